@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The four special folders that the data folders live in.
+enum class SpecialFolder { Music, Preferences, ApplicationSupport, Logs };
+
+// Where the special folders are. With QUILLSTONE_HOME set, all four sit under it
+// (tests and the demo station use this); otherwise the XDG locations.
+class Folders {
+ public:
+  static QString special(SpecialFolder which);
+  // special(which) / dataFolderName, e.g. ~/Music/Quillstone.
+  static QString data(SpecialFolder which, const QString& dataFolderName);
+  // Creates the folder and its missing parents; true when it exists afterwards.
+  static bool ensure(const QString& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString fromEnvironment(const char* name, const QString& fallback) {
+  const QString value = qEnvironmentVariable(name);
+  return value.isEmpty() ? fallback : value;
+}
+
+}  // namespace
+
+QString Folders::special(SpecialFolder which) {
+  const QString home = qEnvironmentVariable("QUILLSTONE_HOME");
+  if (!home.isEmpty()) {
+    switch (which) {
+      case SpecialFolder::Music: return home + "/Music";
+      case SpecialFolder::Preferences: return home + "/Preferences";
+      case SpecialFolder::ApplicationSupport: return home + "/Application Support";
+      case SpecialFolder::Logs: return home + "/Logs";
+    }
+  }
+  const QString user = QDir::homePath();
+  switch (which) {
+    case SpecialFolder::Music: {
+      const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+      return music.isEmpty() ? user + "/Music" : music;
+    }
+    case SpecialFolder::Preferences: return fromEnvironment("XDG_CONFIG_HOME", user + "/.config");
+    case SpecialFolder::ApplicationSupport:
+      return fromEnvironment("XDG_DATA_HOME", user + "/.local/share");
+    case SpecialFolder::Logs: return fromEnvironment("XDG_STATE_HOME", user + "/.local/state");
+  }
+  return user;
+}
+
+QString Folders::data(SpecialFolder which, const QString& dataFolderName) {
+  return special(which) + "/" + dataFolderName;
+}
+
+bool Folders::ensure(const QString& path) {
+  return !path.isEmpty() && QDir().mkpath(path);
+}
+
+}  // namespace platform

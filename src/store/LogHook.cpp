@@ -1,0 +1,40 @@
+#include "store/LogHook.h"
+
+#include <cstdio>
+
+namespace LogHook {
+
+namespace {
+
+Writer& schedulerWriter() {
+  static Writer writer;
+  return writer;
+}
+
+Writer& errorWriter() {
+  static Writer writer;
+  return writer;
+}
+
+void toStandardError(const char* kind, const QString& message) {
+  std::fprintf(stderr, "%s: %s\n", kind, message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void Install(Writer schedulerLog, Writer errorLog) {
+  schedulerWriter() = std::move(schedulerLog);
+  errorWriter() = std::move(errorLog);
+}
+
+void LogIt(const QString& message) {
+  if (schedulerWriter()) schedulerWriter()(message);
+  else toStandardError("log", message);
+}
+
+void LogError(const QString& message) {
+  if (errorWriter()) errorWriter()(message);
+  else toStandardError("error", message);
+}
+
+}  // namespace LogHook

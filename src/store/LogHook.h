@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The store sits below the logger, so it logs through these two writers, which the
+// logger installs at start-up. Until then lines go to standard error.
+// Callers never pass a password or user name.
+namespace LogHook {
+
+using Writer = std::function<void(const QString&)>;
+
+void Install(Writer schedulerLog, Writer errorLog);
+void LogIt(const QString& message);
+void LogError(const QString& message);
+
+}  // namespace LogHook
