@@ -53,6 +53,7 @@ QString LibraryPathSearch, LibraryPathReplace;
 bool ForceiTunes;
 QString AudioEditor1 = QStringLiteral("…");
 QStringList SpotCategories = QStringList(21, QString());
+int ScriptTimeoutSecs = 300;
 
 QString KVFolder = QStringLiteral("Quillstone");
 QString KVDisplayName = QStringLiteral("Quillstone Scheduler");
@@ -135,6 +136,7 @@ void ResetState() {
   ForceiTunes = false;
   AudioEditor1 = QStringLiteral("…");
   SpotCategories = QStringList(21, QString());
+  ScriptTimeoutSecs = 300;
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");

@@ -64,6 +64,8 @@ extern QString LibraryPathSearch, LibraryPathReplace;
 extern bool ForceiTunes;
 extern QString AudioEditor1;
 extern QStringList SpotCategories;  // 21 labels, indexes 0 to 20
+// Seconds a user script that is waited for may run before it is stopped.
+extern int ScriptTimeoutSecs;
 
 // Instance names and system.
 extern QString KVFolder;
