@@ -1,8 +1,58 @@
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/ProgramSet.h"
+
+namespace {
+
+// One line per program: number, name, length, start slots with their masks, enabled.
+QString describeProgram(const FormatSegment& program) {
+  const QStringList slots = program.starttime.split('/', Qt::SkipEmptyParts);
+  const QStringList masks = program.daysoftheweek.split('/');
+  QStringList starts;
+  for (qsizetype k = 0; k < slots.size(); ++k) {
+    const int slot = slots[k].toInt();
+    const QString time =
+        slot >= 0 && slot < Module1::HourArray.size() ? Module1::HourArray[slot] : QString("?");
+    starts << QStringLiteral("%1 (%2) %3").arg(slot).arg(time, k < masks.size() ? masks[k] : "");
+  }
+  return QStringLiteral("%1  %2  %3 min  %4  %5")
+      .arg(program.myIndex + 1, 3, 10, QChar('0'))
+      .arg(program.name)
+      .arg(program.Lengthmins)
+      .arg(starts.isEmpty() ? QStringLiteral("no start times") : starts.join(", "))
+      .arg(program.enabled ? "enabled" : "disabled");
+}
+
+int listPrograms() {
+  Module1::ReadFormatSegmentSettings();
+  Module1::BuildTimeArrays();
+  for (const auto& program : Module1::FormatSet) {
+    if (program) std::puts(describeProgram(*program).toUtf8().constData());
+  }
+  if (Module1::FormatSet.empty()) std::puts("The station has no programs.");
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::puts("quillstone-scheduler");
-  return 0;
+  QCoreApplication::setApplicationName("quillstone-scheduler");
+  QCoreApplication::setApplicationVersion(QS_VERSION);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Plans a radio station's programming for Quillstone DJ.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption list("list", "Print the station's programs as read from their files.");
+  parser.addOption(list);
+  parser.process(app);
+
+  if (parser.isSet(list)) return listPrograms();
+  std::fputs("The window is not available in this build; use --list.\n", stderr);
+  return 2;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+// Our own process and other programs by executable name.
+class Processes {
+ public:
+  // An 8-byte block that names this process: its pid as a 64-bit little-endian value.
+  static QByteArray currentProcessSerial();
+
+  // The window registers how it brings itself to the front (raise and activate).
+  using FrontHandler = std::function<void()>;
+  static void setFrontHandler(FrontHandler handler);
+
+  // Brings the process of `serial` to the front. Only our own process can be raised;
+  // false for another block or when no handler is registered.
+  static bool setFrontProcess(const QByteArray& serial);
+
+  // True when a live process runs the executable `executableName` (its comm or the
+  // file name of its argv[0]).
+  static bool isRunning(const QString& executableName);
+
+  // Starts a program detached, with an argument vector; true when it started.
+  static bool launch(const QString& command, const QStringList& arguments = {});
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+namespace {
+
+Dialogs*& registered() {
+  static Dialogs* dialogs = nullptr;
+  return dialogs;
+}
+
+}  // namespace
+
+void registerDialogs(Dialogs* dialogs) { registered() = dialogs; }
+
+Dialogs* registeredDialogs() { return registered(); }
+
+}  // namespace platform

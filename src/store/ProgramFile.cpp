@@ -1,0 +1,397 @@
+#include "store/ProgramFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+#include <climits>
+
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "store/FormatSegment.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+#include "store/PathComponent.h"
+#include "store/Utilities.h"
+
+using platform::LocalSeconds;
+
+namespace {
+
+const QString kHeader = QStringLiteral("Quillstone Schedule Segment");
+const QString kBeginScript = QStringLiteral("Begin Script");
+const QString kBreakPlaylist = QString::fromUtf8(
+    "\xE2\x80\xA2"
+    "Break (silence)");
+constexpr QChar kTab = u'\t';
+constexpr QChar kCR = u'\r';
+constexpr QChar kLF = u'\n';
+
+// Script phrases as held in memory and as written in the file.
+const QString kMemoryArtistOff = QStringLiteral("a then h off");
+const QString kFileArtistOff = QStringLiteral("Artist Separation off");
+const QString kMemoryUniqueOff = QStringLiteral("a, h, then u off");
+const QString kFileUniqueOff = QStringLiteral("Artist off, Unique off");
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The decimal number at the start of the text, fraction dropped; 0 when there is none.
+int numberValue(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == kTab)) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// A line break inside a single-line value would move every later line of the file.
+QString singleLine(QString text) {
+  text.remove(kCR);
+  text.remove(kLF);
+  return text;
+}
+
+QString notesForFile(QString notes) {
+  notes.replace(QStringLiteral("\r\n"), QStringLiteral("<cr>"));
+  notes.replace(kCR, QStringLiteral("<cr>"));
+  notes.replace(kLF, QStringLiteral("<cr>"));
+  return notes;
+}
+
+QString scriptForFile(QString script) {
+  script.replace(kMemoryArtistOff, kFileArtistOff, Qt::CaseInsensitive);
+  script.replace(kMemoryUniqueOff, kFileUniqueOff, Qt::CaseInsensitive);
+  // CR separates the script's lines; a LF would split a line when read back.
+  script.remove(kLF);
+  return script;
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString dateLine(const std::optional<double>& date, const QString& none) {
+  if (!date) return none;
+  const QTime time = LocalSeconds::time(*date);
+  return platform::abbreviatedDateText(LocalSeconds::date(*date)) + kTab +
+         QString::number(time.hour() * 60 + time.minute());
+}
+
+// The first TAB field as a date, the second as minutes after its midnight. "Always",
+// "Never" and dates that do not parse leave the value as it was.
+void readDateLine(const QString& line, std::optional<double>& date) {
+  const QStringList fields = line.split(kTab);
+  const std::optional<QDate> day = platform::parseStoredDate(fields.value(0));
+  if (!day) return;
+  date = LocalSeconds::from(*day) + numberValue(fields.value(1)) * 60.0;
+}
+
+// The value of a keyed line (all text after the first "="), or none when its key is
+// another.
+std::optional<QString> keyedValue(const QString& line, const QString& key) {
+  const qsizetype equals = line.indexOf(u'=');
+  if (equals < 0 || !same(line.left(equals), key)) return std::nullopt;
+  return line.mid(equals + 1);
+}
+
+QString copyPathFromFile(const QString& value) {
+  if (same(value, QStringLiteral("nopath"))) return {};
+  const QString url = Module1::CleanURLPath(value);
+  if (url.isEmpty()) return {};
+  return QUrl(url, QUrl::StrictMode).toLocalFile();
+}
+
+QString copyPathForFile(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("nopath");
+  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+// Lines ended by CR, LF or CR LF.
+QStringList splitLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != kCR && text[i] != kLF) continue;
+    lines << text.mid(start, i - start);
+    if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF) ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines << text.mid(start);
+  return lines;
+}
+
+QStringList definitionLines(const FormatSegment& p) {
+  const RGBColor& c = p.colorLabel;
+  return {
+      kHeader,
+      singleLine(p.daysoftheweek),
+      QString::number(p.Lengthmins),
+      singleLine(p.preferenceset),
+      QStringLiteral("ProgramTo=") + QString::number(p.ProgramTo),
+      singleLine(p.starttime),
+      QString::number(p.artistsepmin),
+      singleLine(p.DJVoiceFolder),
+      dateLine(p.StartDate, QStringLiteral("Always")),
+      dateLine(p.StopDate, QStringLiteral("Never")),
+      QStringLiteral("ProgramCopyPath=") + copyPathForFile(p.ProgramFileCopy),
+      QStringLiteral("ColorLabel=%1,%2,%3").arg(c.red).arg(c.green).arg(c.blue),
+      QString::number(p.TitleSepMin),
+      singleLine(p.PlayiTunesPlaylist) + kTab + boolText(p.GlobalRotated),
+      QStringLiteral("Display=") + boolText(p.Display),
+      QStringLiteral("PlayRotatediniTunes=") + boolText(p.PlayRotatediniTunes),
+      QStringLiteral("Notes=") + notesForFile(p.Notes),
+      QStringLiteral("PrePostAppleScripts=") + singleLine(p.PreScheduleScriptName) + kTab +
+          singleLine(p.PostScheduleScriptName),
+      QStringLiteral("AlbumSeparation=") + QString::number(p.AlbumSepMin),
+      QStringLiteral("SilenceSensorProfile=") + singleLine(p.SilSenProf),
+      QStringLiteral("Enabled=") + boolText(p.enabled),
+      kBeginScript,
+      scriptForFile(p.Script),
+  };
+}
+
+// Stores header line 8 to 21 (position = line number) into the record.
+void readHeaderLine(FormatSegment& p, int position, const QString& line) {
+  switch (position) {
+    case 8: p.DJVoiceFolder = same(line, QStringLiteral("Default")) ? QString() : line; break;
+    case 9: readDateLine(line, p.StartDate); break;
+    case 10: readDateLine(line, p.StopDate); break;
+    case 11:
+      if (auto v = keyedValue(line, QStringLiteral("ProgramCopyPath")))
+        p.ProgramFileCopy = copyPathFromFile(*v);
+      break;
+    case 12:
+      if (auto v = keyedValue(line, QStringLiteral("ColorLabel"))) {
+        const QStringList rgb = v->split(u',');
+        p.colorLabel = {numberValue(rgb.value(0)), numberValue(rgb.value(1)),
+                        numberValue(rgb.value(2))};
+      }
+      break;
+    case 13: p.TitleSepMin = numberValue(line); break;
+    case 14: {
+      const QStringList fields = line.split(kTab);
+      p.PlayiTunesPlaylist = fields[0];
+      if (fields.size() > 1) p.GlobalRotated = same(fields[1], QStringLiteral("True"));
+      break;
+    }
+    case 15:
+      if (auto v = keyedValue(line, QStringLiteral("Display")))
+        p.Display = !same(*v, QStringLiteral("false"));
+      break;
+    case 16:
+      if (auto v = keyedValue(line, QStringLiteral("PlayRotatediniTunes")))
+        p.PlayRotatediniTunes = !same(*v, QStringLiteral("false"));
+      break;
+    case 17:
+      if (auto v = keyedValue(line, QStringLiteral("Notes")))
+        p.Notes = QString(*v).replace(QStringLiteral("<cr>"), QString(kCR), Qt::CaseInsensitive);
+      break;
+    case 18:
+      if (auto v = keyedValue(line, QStringLiteral("PrePostAppleScripts"))) {
+        const QStringList names = v->split(kTab);
+        p.PreScheduleScriptName = names.value(0);
+        p.PostScheduleScriptName = names.value(1);
+      }
+      break;
+    case 19:
+      if (auto v = keyedValue(line, QStringLiteral("AlbumSeparation")))
+        p.AlbumSepMin = numberValue(*v);
+      break;
+    case 20:
+      if (auto v = keyedValue(line, QStringLiteral("SilenceSensorProfile"))) p.SilSenProf = *v;
+      break;
+    case 21:
+      if (auto v = keyedValue(line, QStringLiteral("Enabled")))
+        p.enabled = !same(*v, QStringLiteral("False"));
+      break;
+  }
+}
+
+// Reads the script block from lines[at] on. A line with fewer than six fields is kept
+// as it is (its missing fields read as empty) and logged.
+void readScript(FormatSegment& p, const QStringList& lines, qsizetype at, const QString& path) {
+  p.Script.clear();
+  for (; at < lines.size(); ++at) {
+    QString line = lines[at];
+    if (line.isEmpty()) continue;
+    QStringList fields = line.split(kTab);
+    if (fields.size() < 6) {
+      LogHook::LogError(QStringLiteral("Program file \"%1\", line %2: the script line has "
+                                       "fewer than six fields; the missing ones read as empty")
+                            .arg(path)
+                            .arg(at + 1));
+    } else if (same(fields[5], kBreakPlaylist)) {
+      fields[2].clear();
+      fields[3].clear();
+      line = fields.join(kTab);
+    }
+    p.Script += line + kCR;
+  }
+  if (p.Script.isEmpty()) return;
+  p.Script.chop(1);
+  p.Script.replace(kFileArtistOff, kMemoryArtistOff, Qt::CaseInsensitive);
+  p.Script.replace(kFileUniqueOff, kMemoryUniqueOff, Qt::CaseInsensitive);
+  p.Script.remove(QChar(8));
+}
+
+// Lines 2 to the end, lines[0] being the header.
+void readDefinition(FormatSegment& p, const QStringList& lines, const QString& path) {
+  qsizetype at = 1;
+  auto next = [&]() { return lines.value(at++); };  // a line beyond the end reads as empty
+
+  p.daysoftheweek = next().replace(QChar(u'L'), QChar(u'5'), Qt::CaseInsensitive);
+  const int length = numberValue(next());
+  p.Lengthmins = length == 0 ? 60 : length;
+  p.preferenceset = next();
+  if (auto v = keyedValue(next(), QStringLiteral("ProgramTo"))) {
+    const int to = numberValue(*v);
+    p.ProgramTo = to < 0 || to > 2 ? 0 : to;
+  }
+  p.starttime = next();
+  p.artistsepmin = numberValue(next());
+
+  // Older files end their header early with "Begin Script"; line 10 always follows 9.
+  bool inScript = false;
+  for (int position = 8; position <= 21 && !inScript; ++position) {
+    const QString line = next();
+    if (position != 10 && same(line, kBeginScript)) {
+      if (position == 16 && !p.PlayiTunesPlaylist.isEmpty()) p.PlayRotatediniTunes = true;
+      inScript = true;
+    } else {
+      readHeaderLine(p, position, line);
+    }
+  }
+  while (!inScript && at < lines.size()) inScript = same(lines[at++], kBeginScript);
+  readScript(p, lines, at, path);
+}
+
+// True when the bytes begin with the header line (letter case ignored).
+bool beginsWithHeader(QByteArray head) {
+  if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
+  qsizetype end = 0;
+  while (end < head.size() && head[end] != '\r' && head[end] != '\n') ++end;
+  return same(QString::fromUtf8(head.left(end)), kHeader);
+}
+
+}  // namespace
+
+bool FormatSegment::SaveSettings(int fileNumber) {
+  const QString script = scriptForFile(Script);
+  const QString dataFolder =
+      platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
+  if (!platform::Folders::ensure(dataFolder)) {
+    LogHook::LogError(QStringLiteral("Program \"%1\" not saved: could not create the folder %2")
+                          .arg(name, dataFolder));
+    return false;
+  }
+  const QString folder = Module1::ScheduleFolder();
+  if (!QFileInfo(folder).isDir()) {
+    LogHook::LogError(
+        QStringLiteral("Program \"%1\" not saved: there is no folder %2").arg(name, folder));
+    return false;
+  }
+  const QString path = folder + u'/' + Module1::ProgramFileName(fileNumber, name);
+  const QByteArray bytes = (definitionLines(*this).join(kLF) + kLF).toUtf8();
+
+  // Written beside the old file and renamed over it, so a failure keeps the old copy.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    LogHook::LogError(
+        QStringLiteral("Program file \"%1\" not written: %2").arg(path, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+namespace Module1 {
+
+QString ScheduleFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Music, KVFolder) +
+         QStringLiteral("/Schedule");
+}
+
+QString ProgramFileName(int number, const QString& name) {
+  return PathComponent(QStringLiteral("%1 - ").arg(number, 3, 10, QChar(u'0')) + name, u':');
+}
+
+std::optional<ProgramFileTitle> ParseProgramFileName(const QString& fileName) {
+  qsizetype digits = 0;
+  while (digits < fileName.size() && fileName[digits] >= u'0' && fileName[digits] <= u'9') ++digits;
+  if (digits == 0 || fileName.mid(digits, 3) != QLatin1String(" - ")) return std::nullopt;
+  ProgramFileTitle title;
+  const long long number = digits > 9 ? LLONG_MAX : fileName.left(digits).toLongLong();
+  title.number = number > kMaxProgramNumber ? kMaxProgramNumber + 1 : static_cast<int>(number);
+  title.name = fileName.mid(digits + 3).replace(u':', u'/');
+  return title;
+}
+
+SegmentRead ReadSegmentFile(int index, const QString& filePath,
+                            std::vector<LaterProgram>* laterPrograms) {
+  const QFileInfo info(filePath);
+  if (info.isDir()) return SegmentRead::PassedOver;
+  const std::optional<ProgramFileTitle> title = ParseProgramFileName(info.fileName());
+  const bool setMode = index < 0;
+  if (setMode && (!title || title->number < 1)) return SegmentRead::PassedOver;
+
+  QFile file(filePath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    LogHook::LogError(
+        QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, file.errorString()));
+    return SegmentRead::Failed;
+  }
+  if (!beginsWithHeader(file.peek(256))) return SegmentRead::PassedOver;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    LogHook::LogError(
+        QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, file.errorString()));
+    return SegmentRead::Failed;
+  }
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  const QStringList lines = splitLines(text);
+
+  std::shared_ptr<FormatSegment> record;
+  qsizetype slot = index;
+  if (setMode) {
+    record = std::make_shared<FormatSegment>();
+    slot = title->number - 1;
+    const bool taken = slot < qsizetype(FormatSet.size()) && FormatSet[slot];
+    if (taken || title->number > kMaxProgramNumber) {
+      if (laterPrograms) {
+        laterPrograms->push_back({record, filePath});
+      } else {
+        FormatSet.push_back(record);
+        LogHook::LogError(QStringLiteral("Program file \"%1\": its number is taken or too "
+                                         "large; the program is loaded as number %2")
+                              .arg(filePath)
+                              .arg(FormatSet.size()));
+      }
+      slot = qsizetype(FormatSet.size()) - 1;
+    } else {
+      if (slot >= qsizetype(FormatSet.size())) FormatSet.resize(slot + 1);
+      FormatSet[slot] = record;
+    }
+  } else {
+    if (slot >= qsizetype(FormatSet.size()) || !FormatSet[slot]) {
+      LogHook::LogError(QStringLiteral("Program file \"%1\" not read: there is no program %2")
+                            .arg(filePath)
+                            .arg(index + 1));
+      return SegmentRead::Failed;
+    }
+    record = FormatSet[slot];
+  }
+
+  record->myIndex = static_cast<int>(slot);
+  if (title) record->name = title->name;
+  readDefinition(*record, lines, filePath);
+  return SegmentRead::Read;
+}
+
+void ReadASegment(int index, const QString& filePath) { ReadSegmentFile(index, filePath); }
+
+}  // namespace Module1

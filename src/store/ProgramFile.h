@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FormatSegment;
+
+// One program definition file per program in the Schedule folder: its name, and the
+// reader (FormatSegment::SaveSettings, declared with the record, is the writer).
+namespace Module1 {
+
+// The folder of the program definition files: ~/Music/<KVFolder>/Schedule.
+QString ScheduleFolder();
+
+// "005 - Rock:Pop Hour": the number with at least three digits (more when it needs
+// them), " - ", and the name with "/" as ":", kept to one component of the folder.
+QString ProgramFileName(int number, const QString& name);
+
+// Numbers above this are not given a slot of their own: a stray file name must not
+// grow the set to millions of programs.
+constexpr int kMaxProgramNumber = 9999;
+
+// What a file name says: the leading digits before " - " and the name after, with ":"
+// back to "/". None when the name does not begin that way. A number too long to hold
+// reads as kMaxProgramNumber + 1.
+struct ProgramFileTitle {
+  int number = 0;
+  QString name;
+};
+std::optional<ProgramFileTitle> ParseProgramFileName(const QString& fileName);
+
+enum class SegmentRead {
+  Read,        // the file was read into a record
+  PassedOver,  // not a program definition file, or no slot for it
+  Failed,      // a program file that could not be read; logged
+};
+
+// A record read in set mode whose slot was already taken (two files with one number)
+// or whose number is out of range; the caller puts it at the end of the set.
+struct LaterProgram {
+  std::shared_ptr<FormatSegment> record;
+  QString filePath;
+};
+
+// ReadASegment with its outcome. In set mode a record whose slot is taken goes to
+// *laterPrograms when given, else straight to the end of the set (logged either way).
+SegmentRead ReadSegmentFile(int index, const QString& filePath,
+                            std::vector<LaterProgram>* laterPrograms = nullptr);
+
+// Reads one program definition file. index -1 (set mode): the slot comes from the
+// file name and gets a new record; index 0 or more (in-place mode): the file is read
+// over the record in that slot without resetting it.
+void ReadASegment(int index, const QString& filePath);
+
+}  // namespace Module1

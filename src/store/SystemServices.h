@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The services that talk to the user or to the operating system: messages, bringing
+// the scheduler to the front, revealing files, user scripts and stubborn deletes.
+// All run on the main thread.
+namespace Module1 {
+
+// A modal message with one "OK" button. Without a window it goes to the error log.
+void Alert(const QString& message, const QString& explanation, int icon);
+// The same with "Cancel" and "Open Security && Privacy". Without a window it goes to
+// the error log.
+void AutomationQuestion(const QString& message, const QString& explanation, int icon);
+
+// 8 bytes that name the scheduler's own process.
+QByteArray GetCurrentProcess();
+// Brings the scheduler's window to the front.
+void SetAppToFrontmost();
+// Shows the file in the file manager; failures are ignored.
+void RevealinFinder(const QString& path);
+
+// The user's scripts: ~/Music/<KVFolder>/Scripts.
+QString ScriptsFolder();
+// Runs the user's script `name` from the Scripts folder. Mode 0 waits (up to
+// ScriptTimeoutSecs, serving the event loop); any other mode starts it and returns.
+void DoNamedAppleScript(const QString& name, int mode, const QString& label);
+
+// Deletes the file, clearing its write protection when a plain delete fails.
+void FullyDeleteFile(const QString& path);
+
+}  // namespace Module1

@@ -1,0 +1,133 @@
+#include "store/Utilities.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+
+#include "platform/Calendar.h"
+
+namespace Module1 {
+
+namespace {
+
+QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+struct Clock {
+  double hours, minutes, seconds;
+};
+
+// Floors towards minus infinity (-30 gives -1:59:30); callers pass lengths of zero or more.
+// A non-finite value reads as 0 rather than overflowing the casts below.
+Clock clockOf(double x) {
+  if (!std::isfinite(x)) x = 0;
+  const double hours = std::floor(x / 3600);
+  const double minutes = std::floor(x / 60 - hours * 60);
+  const double seconds = std::floor(x - minutes * 60 - hours * 3600);
+  return {hours, minutes, seconds};
+}
+
+QString clockText(const Clock& c) {
+  // + 0.0 turns -0 into 0.
+  return QString::number(c.hours + 0.0, 'f', 0) + QLatin1Char(':') + twoDigits(qint64(c.minutes)) +
+         QLatin1Char(':') + twoDigits(qint64(c.seconds));
+}
+
+// The user's number formatting with thousands separators, as "#,###" patterns show.
+QLocale numberLocale() {
+  QLocale locale = platform::systemLocale();
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+// "#,###.0" followed by the unit, with a whole number's ".0" removed.
+QString withOneDecimal(double value, const char* unit) {
+  const QLocale locale = numberLocale();
+  QString text = locale.toString(value, 'f', 1);
+  // Removes the decimal separator and its zero; with "." as the group separator a
+  // plain ".0" could hit the thousands.
+  const QString zeroFraction = locale.decimalPoint() + QLatin1Char('0');
+  if (text.endsWith(zeroFraction)) text.chop(zeroFraction.size());
+  return text + QLatin1String(unit);
+}
+
+}  // namespace
+
+QString SecsToTime(qint64 n) {
+  const qint64 m = n >= 0 ? n : -n;
+  const qint64 hours = m / 3600;
+  const qint64 minutes = m / 60 - hours * 60;
+  const qint64 seconds = m - hours * 3600 - minutes * 60;
+  return (n >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(hours) +
+         QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') + twoDigits(seconds);
+}
+
+QString SecsToTimeSimple(double x) {
+  if (x == 0) return {};
+  return QStringLiteral(" (") + clockText(clockOf(x)) + QLatin1Char(')');
+}
+
+QString SecsToTimeWhole(double x) { return clockText(clockOf(x)); }
+
+QString FileSizeDisplay(qint64 n) {
+  if (n == -1) return QStringLiteral("…");
+  if (n == 0) return QStringLiteral(" ");
+  if (n <= 16383) return QStringLiteral("  ");
+  if (n <= 999999) return numberLocale().toString(double(n) / 1e3, 'f', 0) + QStringLiteral(" KB");
+  if (n <= 999999999) return withOneDecimal(double(n) / 1e6, " MB");
+  if (n <= 999999999999) return withOneDecimal(double(n) / 1e9, " GB");
+  if (n <= 999999999999999) return withOneDecimal(double(n) / 1e12, " TB");
+  return {};
+}
+
+QString CleanforLabel(const QString& text) {
+  QString out = text;
+  return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString CleanURLPath(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() < 33 || c.unicode() > 126) return {};
+  return text;
+}
+
+QString ConvertWebChars(const QString& text) {
+  QString out = text;
+  out.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
+  out.replace(QStringLiteral("&#60;"), QStringLiteral("<"));
+  out.replace(QStringLiteral("&#62;"), QStringLiteral(">"));
+  return out;
+}
+
+bool RegExMatch(const QString& text, const QString& pattern) {
+  const QRegularExpression expression(pattern);
+  if (!expression.isValid()) return true;
+  return expression.match(text).hasMatch();
+}
+
+bool isValidAudioType(const QString& t) {
+  if (t.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) return false;
+  if (t.isEmpty()) return false;
+  const QString extension = t.mid(t.lastIndexOf(QLatin1Char('.')) + 1);
+  static const QStringList types{"mp3", "mp4", "m4v", "m4a", "wav", "aif", "aiff"};
+  return types.contains(extension, Qt::CaseInsensitive);
+}
+
+}  // namespace Module1
+
+namespace Logging {
+
+std::optional<QString> PathFromURL(const QString& text) {
+  QUrl url(text);
+  if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+  // "localhost" names this machine; any other host, or a relative path, no local file.
+  if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+    url.setHost(QString());
+  if (!url.host().isEmpty()) return std::nullopt;
+  const QString path = url.toLocalFile();
+  if (!QDir::isAbsolutePath(path)) return std::nullopt;
+  return QDir::toNativeSeparators(path);
+}
+
+}  // namespace Logging
