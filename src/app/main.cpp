@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -10,11 +11,11 @@ namespace {
 
 // One line per program: number, name, length, start slots with their masks, enabled.
 QString describeProgram(const FormatSegment& program) {
-  const QStringList slots = program.starttime.split('/', Qt::SkipEmptyParts);
+  const QStringList startSlots = program.starttime.split('/', Qt::SkipEmptyParts);
   const QStringList masks = program.daysoftheweek.split('/');
   QStringList starts;
-  for (qsizetype k = 0; k < slots.size(); ++k) {
-    const int slot = slots[k].toInt();
+  for (qsizetype k = 0; k < startSlots.size(); ++k) {
+    const int slot = startSlots[k].toInt();
     const QString time =
         slot >= 0 && slot < Module1::HourArray.size() ? Module1::HourArray[slot] : QString("?");
     starts << QStringLiteral("%1 (%2) %3").arg(slot).arg(time, k < masks.size() ? masks[k] : "");
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   parser.addOption(list);
   parser.process(app);
 
+  Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
+  Logging::Install();
   if (parser.isSet(list)) return listPrograms();
   std::fputs("The window is not available in this build; use --list.\n", stderr);
   return 2;

@@ -1,0 +1,161 @@
+#include "log/LogMaintenance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
+#include "platform/DoEvents.h"
+#include "platform/Folders.h"
+#include "store/Module1.h"
+
+namespace Logging {
+
+namespace {
+
+QString banner(const QString& event) {
+  return QStringLiteral("----------- Quillstone Scheduler ") + ShortVersion() +
+         QStringLiteral(" (") + QString::number(NonReleaseVersion()) + QStringLiteral(") ") +
+         event + QStringLiteral(" <timebegin> -----------");
+}
+
+QString preferencesFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
+}
+
+// Unbuffered, so a short write (a full disk) shows in write()'s count and the old file stays;
+// a buffered QSaveFile can commit a cut file in that case.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+// Keeps the last kKeptPieces of the LF-separated pieces, servicing the event loop about
+// every half second while it works. False when the file could not be read or written.
+bool trimByLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray content = file.readAll();
+  file.close();
+  const qsizetype pieces = content.count('\n') + 1;
+  if (pieces < kTrimFromPieces) return true;
+
+  qsizetype toDrop = pieces - kKeptPieces;
+  qsizetype cut = 0;
+  QElapsedTimer sinceEvents;
+  sinceEvents.start();
+  while (toDrop > 0) {
+    cut = content.indexOf('\n', cut) + 1;
+    --toDrop;
+    if (sinceEvents.elapsed() >= 500) {
+      platform::DoEvents();
+      sinceEvents.restart();
+    }
+  }
+  return writeWhole(path, content.mid(cut) + '\n');
+}
+
+// One file of the nightly trim; false ends the routine for the night.
+bool trimLogFile(const QString& path, const QString& name) {
+  if (!platform::Folders::ensure(LogsFolder())) return false;
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  if (info.size() > kMaxLogBytes) {
+    if (!QFile::remove(path)) return false;
+    LogIt(name + QStringLiteral(" too big, deleting"));
+    return true;
+  }
+  return trimByLines(path);
+}
+
+// The year that a daily log file's name begins with, or 0 when it does not begin with one.
+int yearOfName(const QString& name) {
+  const QString head = name.left(4);
+  bool ok = false;
+  const int year = head.size() == 4 ? head.toInt(&ok) : 0;
+  if (!ok || year <= 1999 || year >= 3000) return 0;
+  for (QChar c : head)
+    if (!c.isDigit()) return 0;
+  return year;
+}
+
+QFileInfoList schedulerItems(const QDir& folder) {
+  return folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+bool organize(const QString& schedulerPath) {
+  if (!platform::Folders::ensure(schedulerPath)) return false;
+  const QDir folder(schedulerPath);
+  const QFileInfoList first = schedulerItems(folder);
+  for (qsizetype i = first.size() - 1; i >= 0; --i) {
+    if (first[i].isDir()) continue;
+    const int year = yearOfName(first[i].fileName());
+    if (year && !platform::Folders::ensure(folder.filePath(QString::number(year)))) return false;
+  }
+  const QFileInfoList second = schedulerItems(folder);
+  for (qsizetype i = second.size() - 1; i >= 0; --i) {
+    if (second[i].isDir()) continue;
+    const int year = yearOfName(second[i].fileName());
+    if (!year) continue;
+    // A move within the folder: the file is either still in place or in its year folder.
+    const QString target = folder.filePath(QString::number(year) + u'/' + second[i].fileName());
+    if (!QFile::rename(second[i].filePath(), target)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString SavedLogPath() { return preferencesFolder() + QStringLiteral("/Last Scheduler Log"); }
+
+void RollLog() {
+  LogIt(banner(QStringLiteral("new log file")));
+  LogIt(QStringLiteral("<time>Daily maintenance: Trimming Errors.log, Silence Sensor.log"));
+  if (!trimLogFile(ErrorLogPath(), QStringLiteral("Errors.log"))) return;
+  trimLogFile(SilenceLogPath(), QStringLiteral("Silence Sensor.log"));
+}
+
+void OrganizeLogsByYear() {
+  if (!organize(SchedulerFolder()))
+    LogError(QStringLiteral("Exception at attempting to organize logs"));
+}
+
+void ReadLog() {
+  if (!platform::Folders::ensure(preferencesFolder())) return;
+  QFile file(SavedLogPath());
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray content = file.readAll();
+  if (file.error() != QFileDevice::NoError) return;
+  OnScreen().setText(QString::fromUtf8(content));
+}
+
+}  // namespace Logging
+
+namespace Module1 {
+
+void SaveLog() {
+  if (!platform::Folders::ensure(
+          platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder)))
+    return;
+  QSaveFile file(Logging::SavedLogPath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+  if (IsQuitting) {
+    Logging::LogIt(Logging::banner(QStringLiteral("quit on")));
+  }
+  const QByteArray bytes = Logging::OnScreen().text().toUtf8();
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();
+}
+
+}  // namespace Module1

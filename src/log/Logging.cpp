@@ -1,0 +1,163 @@
+#include "log/Logging.h"
+
+#include <QFile>
+#include <QRecursiveMutex>
+#include <QSysInfo>
+#include <cmath>
+
+#include "log/OnScreenLog.h"
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+
+namespace Logging {
+
+namespace {
+
+constexpr int kColumn = 12;
+
+struct State {
+  QString shortVersion;
+  int nonReleaseVersion = 0;
+  std::function<QDateTime()> clock;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Calls arrive on the main thread; the lock only keeps a stray caller on another thread
+// from interleaving with it.
+QRecursiveMutex& lock() {
+  static QRecursiveMutex mutex;
+  return mutex;
+}
+
+QString padded(QString text) {
+  if (text.size() < kColumn) text += QString(kColumn - text.size(), u' ');
+  return text;
+}
+
+double clockSeconds(const QDateTime& now) { return static_cast<double>(now.toSecsSinceEpoch()); }
+
+QString secondsText(double seconds) {
+  if (std::floor(seconds) == seconds && std::fabs(seconds) < 1e15)
+    return QString::number(static_cast<qint64>(seconds));
+  return QString::number(seconds, 'f', 3);
+}
+
+bool appendLine(const QString& folder, const QString& path, const QString& line) {
+  if (!platform::Folders::ensure(folder)) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  const QByteArray bytes = line.toUtf8() + '\n';
+  return file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+QString ExpandTags(const QString& message, int lineNumber, const QDateTime& now) {
+  static const QString timeBegin = QStringLiteral("<timebegin>");
+  static const QString timeEnd = QStringLiteral("<timeend>");
+  static const QString time = QStringLiteral("<time>");
+  static const QString line = QStringLiteral("<line>");
+  QString text = message;
+  if (text.contains(timeBegin)) {
+    Module1::logtimecache = clockSeconds(now);
+    return text.replace(timeBegin, platform::abbreviatedDateText(now.date()) +
+                                       QStringLiteral(" at ") + platform::longTimeText(now.time()));
+  }
+  if (text.contains(timeEnd)) {
+    Module1::logtimecache = clockSeconds(now) - Module1::logtimecache;
+    return text.replace(timeEnd, platform::longTimeText(now.time()) + QStringLiteral(" (") +
+                                     secondsText(Module1::logtimecache) +
+                                     QStringLiteral(" seconds)"));
+  }
+  if (text.contains(time)) return text.replace(time, padded(platform::longTimeText(now.time())));
+  if (text.contains(line))
+    return text.replace(line, padded(QStringLiteral("Line ") + QString::number(lineNumber)));
+  if (text.startsWith(u'(')) return text;
+  return QString(kColumn, u' ') + text;
+}
+
+QString ErrorLine(const QString& message, const QDateTime& now) {
+  return platform::sqlDateTimeText(now) + QStringLiteral(" Scheduler ") + state().shortVersion +
+         QStringLiteral(" (") + QString::number(state().nonReleaseVersion) +
+         QStringLiteral(") macOS ") + QSysInfo::prettyProductName() + QStringLiteral(" : ") +
+         message;
+}
+
+void LogIt(const QString& message) {
+  try {
+    LogIt1(message, Module1::CurrentScriptLine);
+  } catch (...) {
+  }
+}
+
+void LogIt1(const QString& message, int lineNumber) {
+  QMutexLocker locker(&lock());
+  const QDateTime now = Now();
+  const QString expanded = ExpandTags(message, lineNumber, now);
+  // The day's file comes first, so a line reaches it whether or not anything shows it.
+  const QString year = QString::number(now.date().year());
+  appendLine(SchedulerFolder() + u'/' + year, DailyLogPath(now.date()), expanded);
+  OnScreen().appendLine(expanded);
+}
+
+void LogError(const QString& message) {
+  try {
+    LogError1(message);
+  } catch (...) {
+  }
+}
+
+void LogError1(const QString& message) {
+  QMutexLocker locker(&lock());
+  appendLine(LogsFolder(), ErrorLogPath(), ErrorLine(message, Now()));
+}
+
+void SetVersion(const QString& shortVersion, int nonReleaseVersion) {
+  state().shortVersion = shortVersion;
+  state().nonReleaseVersion = nonReleaseVersion;
+}
+
+QString ShortVersion() { return state().shortVersion; }
+int NonReleaseVersion() { return state().nonReleaseVersion; }
+
+void SetClock(std::function<QDateTime()> clock) { state().clock = std::move(clock); }
+
+QDateTime Now() { return state().clock ? state().clock() : QDateTime::currentDateTime(); }
+
+QString LogsFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Logs, Module1::KVFolder);
+}
+
+QString SchedulerFolder() { return LogsFolder() + QStringLiteral("/Scheduler"); }
+
+QString DailyLogPath(const QDate& date) {
+  return SchedulerFolder() + u'/' + QString::number(date.year()) + u'/' +
+         platform::sqlDateText(date) + QStringLiteral(".log");
+}
+
+QString ErrorLogPath() { return LogsFolder() + QStringLiteral("/Errors.log"); }
+QString SilenceLogPath() { return LogsFolder() + QStringLiteral("/Silence Sensor.log"); }
+
+OnScreenLog& OnScreen() {
+  static OnScreenLog log;
+  return log;
+}
+
+void Install() {
+  LogHook::Install([](const QString& message) { LogIt(message); },
+                   [](const QString& message) { LogError(message); });
+}
+
+void ResetState() {
+  QMutexLocker locker(&lock());
+  state() = State{};
+  OnScreen().setText(QString());
+}
+
+}  // namespace Logging

@@ -1,0 +1,316 @@
+#include "settings/Preferences.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "settings/WindowSettings.h"
+#include "store/Module1.h"
+
+namespace Preferences {
+
+namespace {
+
+const QString kEquals = QStringLiteral("[equals]");
+constexpr int kSpotCategoryCount = 21;
+
+QString folder() {
+  return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
+}
+
+bool trueOnly(const QString& value) { return value.compare(u"true", Qt::CaseInsensitive) == 0; }
+bool falseOnly(const QString& value) { return value.compare(u"false", Qt::CaseInsensitive) != 0; }
+
+// The number at the start of the value, fraction dropped toward zero; 0 when there is none.
+int leadingNumber(const QString& value) {
+  static const QRegularExpression number(
+      QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+  const QRegularExpressionMatch match = number.match(value);
+  if (!match.hasMatch()) return 0;
+  const double parsed = std::trunc(match.captured(0).trimmed().toDouble());
+  if (!std::isfinite(parsed)) return 0;
+  constexpr double lowest = std::numeric_limits<int>::min();
+  constexpr double highest = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(parsed, lowest, highest));
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// A field of a ","-separated text, 1-based; missing fields are empty.
+QString field(const QString& text, QChar separator, int n) {
+  const QStringList fields = text.split(separator);
+  return n <= fields.size() ? fields[n - 1] : QString();
+}
+
+void sliderSet(TrackPrepSlider slider, int& setting, int value) {
+  setting = value;
+  if (WindowHooks* hooks = windowHooks()) hooks->TrackPrepSliderSet(slider, value);
+}
+
+void controlsChanged() {
+  if (WindowHooks* hooks = windowHooks()) hooks->ControlSettingsChanged();
+}
+
+void readForceiTunes(const QString& value) {
+  if (trueOnly(value)) {
+    Module1::ForceiTunes = true;
+    Module1::UseMusicAPI = false;
+  } else {
+    Module1::ForceiTunes = false;
+    if (Module1::CurrentOSMinorVersion < 15) Module1::UseMusicAPI = false;
+  }
+}
+
+void readWindowBounds(const QString& value) {
+  WindowBounds bounds;
+  bounds.left = leadingNumber(field(value, u',', 1));
+  bounds.top = leadingNumber(field(value, u',', 2));
+  bounds.height = leadingNumber(field(value, u',', 3));
+  bounds.width = leadingNumber(field(value, u',', 4));
+  bounds = ClampWindowBounds(bounds, screens());
+  Window().Bounds = bounds;
+  if (WindowHooks* hooks = windowHooks()) {
+    hooks->HideWindow();
+    hooks->ApplyWindowBounds(bounds);
+  }
+}
+
+void readSubscribeToBetas(const QString& value) {
+  if (trueOnly(value)) Module1::SubscribeToBetas = true;
+  if (UpdaterHooks* updater = updaterHooks()) updater->UsePrereleaseFeed(Module1::SubscribeToBetas);
+}
+
+void readSpotCategories(const QString& value) {
+  QStringList labels = value.split(u'\t');
+  labels[0] = QStringLiteral("Default");
+  labels.resize(kSpotCategoryCount);
+  Module1::SpotCategories = labels;
+}
+
+void readLibraryPathReplace(const QString& value) {
+  Module1::LibraryPathSearch = field(value, u' ', 1);
+  Module1::LibraryPathReplace = field(value, u' ', 2);
+}
+
+void readLastScheduledText(const QString& value) {
+  Module1::LastScheduledText = QString(value).replace(kEquals, QStringLiteral("="));
+  Window().NextLastScheduleLabel = Module1::LastScheduledText;
+  controlsChanged();
+}
+
+struct Key {
+  const char* name;
+  void (*read)(const QString& value);
+  QString (*write)();
+};
+
+// The settings in the order they are written. Keys are matched without regard to case.
+const std::array<Key, 33> kKeys = {{
+    {"ForceiTunes", readForceiTunes, [] { return boolText(Module1::ForceiTunes); }},
+    {"Left,Top,Height,Width", readWindowBounds,
+     [] {
+       const WindowBounds b =
+           Window().Bounds.value_or(WindowBounds{0, 100, kWindowMinHeight, kWindowMinWidth});
+       return QStringLiteral("%1,%2,%3,%4").arg(b.left).arg(b.top).arg(b.height).arg(b.width);
+     }},
+    {"ProgramColumn",
+     [](const QString& v) {
+       Window().ProgramListBoxColumnWidths = v + QStringLiteral(",75,4000,0");
+       controlsChanged();
+     },
+     [] { return field(Window().ProgramListBoxColumnWidths, u',', 1); }},
+    {"TrafficAccountColumns",
+     [](const QString& v) {
+       Window().FlightsListBoxColumnWidths = v;
+       controlsChanged();
+     },
+     [] { return Window().FlightsListBoxColumnWidths; }},
+    {"Last Update Check", [](const QString& v) { Module1::lastupdatecheck = v; },
+     [] { return Module1::lastupdatecheck; }},
+    {"SubscribeToBetas", readSubscribeToBetas, [] { return boolText(Module1::SubscribeToBetas); }},
+    {"SpotCategories", readSpotCategories,
+     [] {
+       QStringList labels = Module1::SpotCategories;
+       labels.resize(kSpotCategoryCount);
+       return labels.join(u'\t');
+     }},
+    {"MonitorDJ", [](const QString& v) { Module1::MonitorDJ = trueOnly(v); },
+     [] { return boolText(Module1::MonitorDJ); }},
+    {"Overlap Threshold",
+     [](const QString& v) {
+       sliderSet(TrackPrepSlider::Threshold, Window().ThresholdSlider, leadingNumber(v) / 10);
+     },
+     [] { return QString::number(Window().ThresholdSlider * 10); }},
+    {"Overlap Padding",
+     [](const QString& v) {
+       sliderSet(TrackPrepSlider::AddSeconds, Window().AddSecondsSlider, leadingNumber(v));
+     },
+     [] { return QString::number(Window().AddSecondsSlider); }},
+    {"Start Threshold",
+     [](const QString& v) {
+       sliderSet(TrackPrepSlider::StartTrim, Window().StartTrimSlider, leadingNumber(v));
+     },
+     [] { return QString::number(Window().StartTrimSlider); }},
+    {"Maximum Overlap",
+     [](const QString& v) {
+       sliderSet(TrackPrepSlider::MaxOverlap, Window().MaxOverlapCheckbox, leadingNumber(v));
+     },
+     [] { return QString::number(Window().MaxOverlapCheckbox); }},
+    {"Fade Time",
+     [](const QString& v) {
+       sliderSet(TrackPrepSlider::FadeTime, Window().FadeTimeSlider, leadingNumber(v));
+     },
+     [] { return QString::number(Window().FadeTimeSlider); }},
+    {"LastScheduledText", readLastScheduledText,
+     [] { return QString(Module1::LastScheduledText).replace(QStringLiteral("="), kEquals); }},
+    {"LastScheduledMark", [](const QString& v) { Module1::LastScheduledMark = v; },
+     [] { return Module1::LastScheduledMark; }},
+    {"CheckForUnscheduled", [](const QString& v) { Module1::CheckForUnscheduled = trueOnly(v); },
+     [] { return boolText(Module1::CheckForUnscheduled); }},
+    {"Schedule Mins Before Start", [](const QString& v) { Module1::schBMins = leadingNumber(v); },
+     [] { return QString::number(Module1::schBMins); }},
+    {"OpenAudioFilesToGetTimes",
+     [](const QString& v) { Module1::OpenAudioFilesToGetTimes = trueOnly(v); },
+     [] { return boolText(Module1::OpenAudioFilesToGetTimes); }},
+    {"LAMEVBRCorrection", [](const QString& v) { Module1::LAMEVBRCorrection = trueOnly(v); },
+     [] { return boolText(Module1::LAMEVBRCorrection); }},
+    {"RunOverbookings", [](const QString& v) { Module1::RunOverbookings = trueOnly(v); },
+     [] { return boolText(Module1::RunOverbookings); }},
+    {"RemoteDJ", [](const QString& v) { Module1::RemoteDJ = trueOnly(v); },
+     [] { return boolText(Module1::RemoteDJ); }},
+    {"iTunesXMLLocation", [](const QString& v) { Module1::iTunesXMLLocation = v; },
+     [] { return Module1::iTunesXMLLocation; }},
+    {"LibraryPathReplace", readLibraryPathReplace,
+     [] { return Module1::LibraryPathSearch + u' ' + Module1::LibraryPathReplace; }},
+    {"AutoRefreshMenus", [](const QString& v) { Module1::AutoRefreshMenus = falseOnly(v); },
+     [] { return boolText(Module1::AutoRefreshMenus); }},
+    {"GetTrackProperties", [](const QString& v) { Module1::GetTrackProperties = falseOnly(v); },
+     [] { return boolText(Module1::GetTrackProperties); }},
+    {"UseComposerSeparation",
+     [](const QString& v) { Module1::UseComposerSeparation = falseOnly(v); },
+     [] { return boolText(Module1::UseComposerSeparation); }},
+    {"OnlyShowPlaylistWithRegExMatch",
+     [](const QString& v) { Module1::OnlyShowPlaylistWithRegExMatch = v; },
+     [] { return Module1::OnlyShowPlaylistWithRegExMatch; }},
+    {"FadeiTunes", [](const QString& v) { Module1::FadeiTunes = trueOnly(v); },
+     [] { return boolText(Module1::FadeiTunes); }},
+    {"ShowLogWhenBuilding",
+     [](const QString& v) {
+       Window().ShowLogBuildingButton = falseOnly(v);
+       controlsChanged();
+     },
+     [] { return boolText(Window().ShowLogBuildingButton); }},
+    {"RampOnlyToNotYetSet", [](const QString& v) { Module1::RampOnlyToNotYetSet = trueOnly(v); },
+     [] { return boolText(Module1::RampOnlyToNotYetSet); }},
+    {"ComboConnectorRotation",
+     [](const QString& v) { Module1::ComboConnectorRotation = leadingNumber(v); },
+     [] { return QString::number(Module1::ComboConnectorRotation); }},
+    {"AudioEditor1", [](const QString& v) { Module1::AudioEditor1 = v; },
+     [] { return Module1::AudioEditor1; }},
+    // Extra settings of this port follow the 32 settings; older readers skip them.
+    {"ScriptTimeoutSecs",
+     [](const QString& v) {
+       const int seconds = leadingNumber(v);
+       if (seconds > 0) Module1::ScriptTimeoutSecs = seconds;
+     },
+     [] { return QString::number(Module1::ScriptTimeoutSecs); }},
+}};
+
+// Applies one line: the key is the text before the first "=", the value all after it.
+void applyLine(const QString& line) {
+  const qsizetype equals = line.indexOf(u'=');
+  const QString key = equals < 0 ? line : line.left(equals);
+  const QString value = equals < 0 ? QString() : line.mid(equals + 1);
+  for (const Key& known : kKeys) {
+    if (key.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) {
+      known.read(value);
+      return;
+    }
+  }
+}
+
+// Splits at LF, taking a CR before it as part of the line end.
+QStringList fileLines(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines)
+    if (line.endsWith(u'\r')) line.chop(1);
+  return lines;
+}
+
+void readFile() {
+  QFile file(FilePath());
+  if (!file.open(QIODevice::ReadOnly)) {
+    Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") +
+                      file.errorString());
+    return;
+  }
+  const QByteArray content = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    Logging::LogError(QStringLiteral("Preferences could not be read, defaults kept: ") +
+                      file.errorString());
+    return;
+  }
+  for (const QString& line : fileLines(QString::fromUtf8(content))) applyLine(line);
+}
+
+void complete() {
+  if (WindowHooks* hooks = windowHooks()) hooks->RefreshCategoryMenu();
+  Module1::WeekViewDate = Module1::GetSunMidnight(Module1::WeekViewDate);
+  Window().SchBLabel = QStringLiteral("Normally auto builds ") +
+                       QString::number(Module1::schBMins) +
+                       QStringLiteral(" mins before program start time");
+  controlsChanged();
+}
+
+}  // namespace
+
+QString FilePath() { return folder() + QStringLiteral("/Quillstone Scheduler Preferences"); }
+
+QStringList WrittenKeys() {
+  QStringList keys;
+  for (const Key& key : kKeys) keys.append(QLatin1String(key.name));
+  return keys;
+}
+
+}  // namespace Preferences
+
+namespace Module1 {
+
+void ReadPreferences() {
+  using namespace Preferences;
+  WeekViewDate = platform::LocalSeconds::now();
+  platform::Folders::ensure(folder());
+  OpenAudioFilesToGetTimes = true;
+  if (!QFile::exists(FilePath())) {
+    if (UpdaterHooks* updater = updaterHooks()) updater->SetAutomaticallyChecks(true);
+  } else {
+    readFile();
+  }
+  complete();
+}
+
+void WritePreferences() {
+  using namespace Preferences;
+  if (WindowHooks* hooks = windowHooks()) hooks->StoreControlSettings(Window());
+  if (!platform::Folders::ensure(folder())) return;
+  QByteArray content;
+  for (const Key& key : kKeys)
+    content += (QString::fromLatin1(key.name) + u'=' + key.write()).toUtf8() + '\n';
+  // Unbuffered, so a short write shows in write()'s count and the old file stays.
+  QSaveFile file(FilePath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+  if (file.write(content) != content.size()) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();
+}
+
+}  // namespace Module1

@@ -1,0 +1,379 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "settings/FileSizeLimit.h"
+#include "settings/Preferences.h"
+#include "settings/WindowSettings.h"
+#include "store/Module1.h"
+#include "support/TestStation.h"
+
+using Preferences::Window;
+using Preferences::WindowBounds;
+
+namespace {
+
+// Records what the reader and writer ask of the window and the updater.
+struct RecordingWindow : Preferences::WindowHooks {
+  QStringList calls;
+  std::optional<WindowBounds> storeBounds;
+  void HideWindow() override { calls << "hide"; }
+  void ApplyWindowBounds(const WindowBounds& b) override {
+    calls << QStringLiteral("bounds %1,%2,%3,%4").arg(b.left).arg(b.top).arg(b.height).arg(b.width);
+  }
+  void TrackPrepSliderSet(Preferences::TrackPrepSlider, int value) override {
+    calls << QStringLiteral("slider %1").arg(value);
+  }
+  void RefreshCategoryMenu() override { calls << "categories"; }
+  void StoreControlSettings(Preferences::WindowSettings& settings) override {
+    calls << "store";
+    if (storeBounds) settings.Bounds = storeBounds;
+  }
+};
+
+struct RecordingUpdater : Preferences::UpdaterHooks {
+  QStringList calls;
+  void UsePrereleaseFeed(bool prerelease) override {
+    calls << (prerelease ? "prerelease" : "release");
+  }
+  void SetAutomaticallyChecks(bool on) override { calls << (on ? "auto on" : "auto off"); }
+};
+
+}  // namespace
+
+class PreferencesTest : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    Preferences::ResetState();
+    Logging::ResetState();
+  }
+  void TearDown() override {
+    Preferences::ResetState();
+    Logging::ResetState();
+    TestStation::TearDown();
+  }
+
+  QString file() const { return preferencesFolder() + "/Quillstone Scheduler Preferences"; }
+  void readFrom(const QByteArray& content) {
+    ASSERT_TRUE(writeFile(file(), content));
+    Module1::ReadPreferences();
+  }
+  QStringList writtenLines() {
+    Module1::WritePreferences();
+    QStringList lines = QString::fromUtf8(readFile(file())).split('\n');
+    EXPECT_EQ(lines.takeLast(), "");  // every line ends with LF
+    return lines;
+  }
+  QString writtenValue(const QString& key) {
+    for (const QString& line : writtenLines())
+      if (line.startsWith(key + "=")) return line.mid(key.size() + 1);
+    return "<missing>";
+  }
+};
+
+TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKey) {
+  const QStringList lines = writtenLines();
+  ASSERT_EQ(lines.size(), 33);
+  EXPECT_EQ(Preferences::FilePath(), file());
+  EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
+  EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
+  EXPECT_EQ(lines[31], "AudioEditor1=…");
+  EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
+  EXPECT_EQ(lines[22], "LibraryPathReplace= ");
+  EXPECT_EQ(lines[8], "Overlap Threshold=180");
+  EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
+}
+
+TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
+  Module1::ForceiTunes = true;
+  Window().Bounds = WindowBounds{40, 120, 700, 1100};
+  Window().ProgramListBoxColumnWidths = "230,75,4000,0";
+  Window().FlightsListBoxColumnWidths = "1,2,3,4,5,6";
+  Module1::lastupdatecheck = "3/1/26";
+  Module1::SubscribeToBetas = true;
+  Module1::SpotCategories = QStringList(21, "label");
+  Module1::SpotCategories[0] = "Default";
+  Module1::MonitorDJ = true;
+  Window().ThresholdSlider = 24;
+  Window().AddSecondsSlider = -10;
+  Window().StartTrimSlider = 49;
+  Window().MaxOverlapCheckbox = 99;
+  Window().FadeTimeSlider = 0;
+  Module1::LastScheduledText = "Built a=b at 9:00";
+  Module1::LastScheduledMark = "2026-03-09 10:00=x";
+  Module1::CheckForUnscheduled = true;
+  Module1::schBMins = 35;
+  Module1::OpenAudioFilesToGetTimes = false;
+  Module1::LAMEVBRCorrection = true;
+  Module1::RunOverbookings = false;
+  Module1::RemoteDJ = true;
+  Module1::iTunesXMLLocation = "/music/lib=1.xml";
+  Module1::LibraryPathSearch = "file:///Volumes/A/";
+  Module1::LibraryPathReplace = "file:///srv/a=b/";
+  Module1::AutoRefreshMenus = false;
+  Module1::GetTrackProperties = false;
+  Module1::UseComposerSeparation = false;
+  Module1::OnlyShowPlaylistWithRegExMatch = "^(?=Show) = .*$";
+  Module1::FadeiTunes = true;
+  Window().ShowLogBuildingButton = false;
+  Module1::RampOnlyToNotYetSet = true;
+  Module1::ComboConnectorRotation = 7;
+  Module1::AudioEditor1 = "Sound=Editor";
+  Module1::ScriptTimeoutSecs = 45;
+  Module1::WritePreferences();
+  EXPECT_TRUE(readFile(file()).contains("LastScheduledText=Built a[equals]b at 9:00\n"));
+  const Preferences::WindowSettings written = Window();
+
+  Module1::ResetState();
+  Preferences::ResetState();
+  Module1::ReadPreferences();
+  EXPECT_TRUE(Module1::ForceiTunes);
+  EXPECT_EQ(Window().Bounds, written.Bounds);
+  EXPECT_EQ(Window().ProgramListBoxColumnWidths, written.ProgramListBoxColumnWidths);
+  EXPECT_EQ(Window().FlightsListBoxColumnWidths, written.FlightsListBoxColumnWidths);
+  EXPECT_EQ(Module1::lastupdatecheck, "3/1/26");
+  EXPECT_TRUE(Module1::SubscribeToBetas);
+  QStringList labels(21, "label");
+  labels[0] = "Default";
+  EXPECT_EQ(Module1::SpotCategories, labels);
+  EXPECT_TRUE(Module1::MonitorDJ);
+  EXPECT_EQ(Window().ThresholdSlider, 24);
+  EXPECT_EQ(Window().AddSecondsSlider, -10);
+  EXPECT_EQ(Window().StartTrimSlider, 49);
+  EXPECT_EQ(Window().MaxOverlapCheckbox, 99);
+  EXPECT_EQ(Window().FadeTimeSlider, 0);
+  EXPECT_EQ(Module1::LastScheduledText, "Built a=b at 9:00");
+  EXPECT_EQ(Window().NextLastScheduleLabel, "Built a=b at 9:00");
+  EXPECT_EQ(Module1::LastScheduledMark, "2026-03-09 10:00=x");
+  EXPECT_TRUE(Module1::CheckForUnscheduled);
+  EXPECT_EQ(Module1::schBMins, 35);
+  EXPECT_EQ(Window().SchBLabel, "Normally auto builds 35 mins before program start time");
+  EXPECT_FALSE(Module1::OpenAudioFilesToGetTimes);
+  EXPECT_TRUE(Module1::LAMEVBRCorrection);
+  EXPECT_FALSE(Module1::RunOverbookings);
+  EXPECT_TRUE(Module1::RemoteDJ);
+  EXPECT_EQ(Module1::iTunesXMLLocation, "/music/lib=1.xml");
+  EXPECT_EQ(Module1::LibraryPathSearch, "file:///Volumes/A/");
+  EXPECT_EQ(Module1::LibraryPathReplace, "file:///srv/a=b/");
+  EXPECT_FALSE(Module1::AutoRefreshMenus);
+  EXPECT_FALSE(Module1::GetTrackProperties);
+  EXPECT_FALSE(Module1::UseComposerSeparation);
+  EXPECT_EQ(Module1::OnlyShowPlaylistWithRegExMatch, "^(?=Show) = .*$");
+  EXPECT_TRUE(Module1::FadeiTunes);
+  EXPECT_FALSE(Window().ShowLogBuildingButton);
+  EXPECT_TRUE(Module1::RampOnlyToNotYetSet);
+  EXPECT_EQ(Module1::ComboConnectorRotation, 7);
+  EXPECT_EQ(Module1::AudioEditor1, "Sound=Editor");
+  EXPECT_EQ(Module1::ScriptTimeoutSecs, 45);
+}
+
+TEST_F(PreferencesTest, lastUpdateCheckKeepsTheDateOfTheLastCheck) {
+  readFrom("Last Update Check=2/28/26\n");
+  EXPECT_EQ(Module1::lastupdatecheck, "2/28/26");
+  EXPECT_EQ(writtenValue("Last Update Check"), "2/28/26");
+}
+
+TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
+  struct Case {
+    QByteArray lines;
+    std::function<bool()> holds;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"AutoRefreshMenus=no\n", [] { return Module1::AutoRefreshMenus; }, "false-only: no"},
+      {"AutoRefreshMenus=\n", [] { return Module1::AutoRefreshMenus; }, "false-only: empty"},
+      {"autorefreshmenus=FALSE\n", [] { return !Module1::AutoRefreshMenus; }, "false-only"},
+      {"ShowLogWhenBuilding=False\n", [] { return !Window().ShowLogBuildingButton; }, "checkbox"},
+      {"MonitorDJ=yes\n", [] { return !Module1::MonitorDJ; }, "true-only: yes"},
+      {"monitordj=TRUE\n", [] { return Module1::MonitorDJ; }, "letter case"},
+      {"MonitorDJ=true\nMonitorDJ\n", [] { return !Module1::MonitorDJ; }, "key without ="},
+      {"Fade Time=5\nFade Time=7\n", [] { return Window().FadeTimeSlider == 7; }, "second wins"},
+      {"Overlap Threshold=185\n", [] { return Window().ThresholdSlider == 18; }, "x10"},
+      {"Overlap Threshold=-15\n", [] { return Window().ThresholdSlider == -1; }, "x10 negative"},
+      {"Schedule Mins Before Start=12.9 mins\n", [] { return Module1::schBMins == 12; },
+       "fraction dropped"},
+      {"Schedule Mins Before Start=-3.7\n", [] { return Module1::schBMins == -3; }, "negative"},
+      {"Schedule Mins Before Start=soon\n", [] { return Module1::schBMins == 0; }, "no number"},
+      {"ProgramColumn=230\n", [] { return Window().ProgramListBoxColumnWidths == "230,75,4000,0"; },
+       "column"},
+      {"LastScheduledText=a [equals] b\n",
+       [] {
+         return Module1::LastScheduledText == "a = b" && Window().NextLastScheduleLabel == "a = b";
+       },
+       "[equals]"},
+      {"OnlyShowPlaylistWithRegExMatch=^a=b=c$\r\n",
+       [] { return Module1::OnlyShowPlaylistWithRegExMatch == "^a=b=c$"; }, "CRLF, ="},
+      {"LibraryPathReplace=file:///a/ file:///b/ file:///c/\n",
+       [] {
+         return Module1::LibraryPathSearch == "file:///a/" &&
+                Module1::LibraryPathReplace == "file:///b/";
+       },
+       "third field dropped"},
+      {"LibraryPathReplace=file:///a/\n",
+       [] {
+         return Module1::LibraryPathSearch == "file:///a/" && Module1::LibraryPathReplace == "";
+       },
+       "one field"},
+      {"Not A Key=true\nMonitor DJ=true\n", [] { return !Module1::MonitorDJ; }, "unknown keys"},
+      {"ScriptTimeoutSecs=0\n", [] { return Module1::ScriptTimeoutSecs == 300; }, "timeout"},
+  };
+  for (const Case& c : cases) {
+    Module1::ResetState();
+    Preferences::ResetState();
+    readFrom(c.lines);
+    EXPECT_TRUE(c.holds()) << c.what;
+  }
+}
+
+TEST_F(PreferencesTest, spotCategoriesAreAlways21LabelsBeginningWithDefault) {
+  QStringList labels;
+  for (int i = 1; i <= 25; ++i) labels << QStringLiteral("L%1").arg(i);
+  readFrom("SpotCategories=" + labels.join('\t').toUtf8() + "\n");
+  ASSERT_EQ(Module1::SpotCategories.size(), 21);
+  EXPECT_EQ(Module1::SpotCategories[0], "Default");
+  EXPECT_EQ(Module1::SpotCategories[1], "L2");
+  EXPECT_EQ(Module1::SpotCategories[20], "L21");
+
+  readFrom("SpotCategories=a\tb\tc\n");
+  EXPECT_EQ(Module1::SpotCategories,
+            QStringList({"Default", "b", "c"}) + QStringList(18, QString()));
+  readFrom("SpotCategories=\n");
+  EXPECT_EQ(Module1::SpotCategories, QStringList({"Default"}) + QStringList(20, QString()));
+  EXPECT_EQ(writtenValue("SpotCategories"), "Default" + QString(20, u'\t'));
+}
+
+TEST_F(PreferencesTest, forceiTunesAndTheUpdaterFeed) {
+  RecordingUpdater updater;
+  Preferences::SetUpdaterHooks(&updater);
+  Module1::CurrentOSMinorVersion = 15;
+  Module1::UseMusicAPI = true;
+  readFrom("ForceiTunes=False\nSubscribeToBetas=False\n");
+  EXPECT_TRUE(Module1::UseMusicAPI);
+  EXPECT_EQ(updater.calls, QStringList({"release"}));
+
+  Module1::CurrentOSMinorVersion = 14;
+  readFrom("ForceiTunes=False\nSubscribeToBetas=true\n");
+  EXPECT_FALSE(Module1::UseMusicAPI);
+  EXPECT_TRUE(Module1::SubscribeToBetas);
+  EXPECT_EQ(updater.calls.last(), "prerelease");
+
+  Module1::CurrentOSMinorVersion = 15;
+  Module1::UseMusicAPI = true;
+  readFrom("ForceiTunes=TRUE\n");
+  EXPECT_TRUE(Module1::ForceiTunes);
+  EXPECT_FALSE(Module1::UseMusicAPI);
+  EXPECT_EQ(updater.calls.size(), 2);  // the feed is left alone without the key
+}
+
+TEST_F(PreferencesTest, windowBoundsAreKeptOnTheScreensAndAtTheMinimumSize) {
+  struct Case {
+    QByteArray value;
+    WindowBounds expected;
+  };
+  const Case cases[] = {
+      {"-5000,20,300,800", {0, 100, 650, 1052}},
+      {"900,50,700,1200", {868, 100, 700, 1200}},
+      {"10,200", {10, 200, 650, 1052}},
+      {"-100,300,900,1400", {0, 100, 900, 1400}},
+  };
+  Preferences::SetScreens(Preferences::ScreenSpan{0, 1920});
+  for (const Case& c : cases) {
+    RecordingWindow window;
+    Preferences::SetWindowHooks(&window);
+    readFrom("Left,Top,Height,Width=" + c.value + "\n");
+    EXPECT_EQ(Window().Bounds, c.expected) << c.value.constData();
+    EXPECT_EQ(window.calls.mid(0, 2), QStringList({"hide", QStringLiteral("bounds %1,%2,%3,%4")
+                                                               .arg(c.expected.left)
+                                                               .arg(c.expected.top)
+                                                               .arg(c.expected.height)
+                                                               .arg(c.expected.width)}));
+    Preferences::SetWindowHooks(nullptr);
+  }
+  // Without a screen span from the application, any position is accepted.
+  Preferences::SetScreens(std::nullopt);
+  readFrom("Left,Top,Height,Width=-5000,300,700,1100\n");
+  EXPECT_EQ(Window().Bounds, (WindowBounds{-5000, 300, 700, 1100}));
+}
+
+TEST_F(PreferencesTest, theWindowIsAskedForItsControlsBeforeAWrite) {
+  RecordingWindow window;
+  window.storeBounds = WindowBounds{5, 150, 800, 1300};
+  Preferences::SetWindowHooks(&window);
+  EXPECT_EQ(writtenValue("Left,Top,Height,Width"), "5,150,800,1300");
+  EXPECT_EQ(window.calls, QStringList({"store"}));
+  Preferences::SetWindowHooks(nullptr);
+}
+
+TEST_F(PreferencesTest, slidersRunTheirHandlersAsTheyAreRead) {
+  RecordingWindow window;
+  Preferences::SetWindowHooks(&window);
+  readFrom("Start Threshold=40\nOverlap Threshold=185\n");
+  EXPECT_EQ(window.calls, QStringList({"slider 40", "slider 18", "categories"}));
+  EXPECT_EQ(writtenValue("Overlap Threshold"), "180");
+  Preferences::SetWindowHooks(nullptr);
+}
+
+TEST_F(PreferencesTest, aMissingFileKeepsTheDefaultsAndTurnsOnUpdateChecks) {
+  RecordingWindow window;
+  RecordingUpdater updater;
+  Preferences::SetWindowHooks(&window);
+  Preferences::SetUpdaterHooks(&updater);
+  Module1::ReadPreferences();
+  EXPECT_TRUE(Module1::OpenAudioFilesToGetTimes);
+  EXPECT_EQ(Module1::schBMins, 20);
+  EXPECT_TRUE(Module1::AutoRefreshMenus);
+  EXPECT_EQ(Module1::SpotCategories, QStringList(21, QString()));
+  EXPECT_EQ(window.calls, QStringList({"categories"}));  // neither hidden nor moved
+  EXPECT_FALSE(Window().Bounds.has_value());
+  EXPECT_EQ(Window().SchBLabel, "Normally auto builds 20 mins before program start time");
+  EXPECT_EQ(updater.calls, QStringList({"auto on"}));
+  const QDateTime week = platform::LocalSeconds::toDateTime(Module1::WeekViewDate);
+  EXPECT_EQ(platform::dayOfWeek(week.date()), 1);
+  EXPECT_EQ(week.time(), QTime(0, 0));
+  EXPECT_LE(week.date().daysTo(QDate::currentDate()), 6);
+  EXPECT_TRUE(QFileInfo(preferencesFolder()).isDir());
+  Preferences::SetWindowHooks(nullptr);
+  Preferences::SetUpdaterHooks(nullptr);
+}
+
+TEST_F(PreferencesTest, anEmptyFileOnlyRunsTheCompletion) {
+  RecordingUpdater updater;
+  Preferences::SetUpdaterHooks(&updater);
+  readFrom("");
+  EXPECT_TRUE(Module1::OpenAudioFilesToGetTimes);
+  EXPECT_TRUE(updater.calls.isEmpty());
+  Preferences::SetUpdaterHooks(nullptr);
+}
+
+TEST_F(PreferencesTest, anUnreadableFileIsLoggedAndTheDefaultsStay) {
+  // A folder in the file's place exists but cannot be read as a file.
+  ASSERT_TRUE(QDir().mkpath(file()));
+  Module1::ReadPreferences();
+  EXPECT_TRUE(Module1::OpenAudioFilesToGetTimes);
+  EXPECT_EQ(Window().SchBLabel, "Normally auto builds 20 mins before program start time");
+  EXPECT_TRUE(readFile(logsFolder() + "/Errors.log").contains("Preferences could not be"));
+}
+
+TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
+  Module1::schBMins = 33;
+  Module1::WritePreferences();
+  const QByteArray previous = readFile(file());
+  ASSERT_FALSE(previous.isEmpty());
+  Module1::schBMins = 44;
+  {
+    FileSizeLimit limit(64);
+    Module1::WritePreferences();
+  }
+  EXPECT_EQ(readFile(file()), previous);
+  EXPECT_EQ(QDir(preferencesFolder()).entryList(QDir::Files),
+            QStringList({file().section('/', -1)}));
+
+  // A preferences folder that cannot be made: nothing is written and nothing fails.
+  Module1::KVFolder = "Blocked";
+  ASSERT_TRUE(writeFile(home() + "/Preferences/Blocked", "a file"));
+  Module1::WritePreferences();
+  EXPECT_EQ(readFile(home() + "/Preferences/Blocked"), QByteArray("a file"));
+}
