@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "log/FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "log/LogMaintenance.h"
 #include "log/LogStation.h"
 #include "log/OnScreenLog.h"

@@ -4,7 +4,7 @@
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
-#include "settings/FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
