@@ -9,6 +9,10 @@
 // A fresh data root for one test: QUILLSTONE_HOME points at a temporary folder, the
 // shared module state is reset, and everything is removed when the test ends.
 class TestStation : public ::testing::Test {
+ public:
+  static bool writeFile(const QString& path, const QByteArray& content);
+  static QByteArray readFile(const QString& path);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -19,9 +23,6 @@ class TestStation : public ::testing::Test {
   QString preferencesFolder() const;    // …/Preferences/Quillstone
   QString supportFolder() const;        // …/Application Support/Quillstone
   QString logsFolder() const;           // …/Logs/Quillstone
-
-  static bool writeFile(const QString& path, const QByteArray& content);
-  static QByteArray readFile(const QString& path);
 
  private:
   QTemporaryDir dir_;

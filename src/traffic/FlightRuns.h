@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Runs per flight: past runs, runs logged by Quillstone DJ, and runs to come.
+namespace TrafficModule {
+
+// Past and future counts stop mattering at this many runs; the cell shows ">9,999".
+inline constexpr qint64 kRunsCap = 10000;
+
+// The flights list's runs cell: past/actual/future with grouped digits, e.g. "12/10/40".
+QString RunsCellText(qint64 past, qint64 completed, qint64 future);
+
+// One entry of FutureFlightTimes: "2025-03-03 06:00 (Mon) Morning_Show 60m".
+QString FutureRunEntry(double moment, const QString& programName, qint64 lengthMins);
+
+// Counts the runs of the flight at index (-1: every flight) against now, rebuilds its
+// FutureFlightTimes and writes its runs cell. Full evaluations (-1, or while
+// RefreshAllFlights is set) are throttled to one call in 99, and -1 does nothing while
+// the Traffic page is hidden. Yields to the event loop now and then, and stops early
+// when RedoRefreshWeek is set meanwhile.
+void EvalFlightRunsPerFlight(int index, double now);
+// The same against the current time.
+void EvalFlightRunsPerFlight(int index);
+
+}  // namespace TrafficModule

@@ -1,0 +1,152 @@
+#include "traffic/FlightStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/Folders.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+#include "traffic/TrafficModule.h"
+#include "traffic/TrafficText.h"
+#include "traffic/TrafficViews.h"
+
+namespace {
+
+constexpr qint64 kLastCategory = 20;
+
+QString trafficFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
+         QStringLiteral("/Traffic");
+}
+
+void setAside(const QString& path, const QString& why) {
+  TrafficModule::SetAsideFlightFiles.insert(path);
+  LogHook::LogError(QStringLiteral("Traffic flight file %1 was not read (%2); it is left as it is")
+                        .arg(path, why));
+}
+
+// One flight file into the store; false when it was set aside.
+bool readFlightFile(const QFileInfo& file, const QString& accountName) {
+  const QString path = file.filePath();
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) {
+    setAside(path, in.errorString());
+    return false;
+  }
+  TrafficModule::FlightFileRead read = TrafficModule::ReadFlightFileText(in.readAll());
+  if (in.error() != QFileDevice::NoError) {
+    setAside(path, in.errorString());
+    return false;
+  }
+  if (!read.flight) {
+    setAside(path, read.error);
+    return false;
+  }
+  auto flight = std::make_shared<TrafficFlight>(std::move(*read.flight));
+  if (flight->Serial.isEmpty()) {
+    setAside(path, QStringLiteral("no serial"));
+    return false;
+  }
+  if (flight->category < 0 || flight->category > kLastCategory) {
+    LogHook::LogError(QStringLiteral("Traffic flight %1 had category %2, outside 0 to 20; set to 0")
+                          .arg(flight->Serial)
+                          .arg(flight->category));
+    flight->category = 0;
+  }
+  const QString unique = TrafficModule::UniqueSerial(flight->Serial);
+  if (unique != flight->Serial) {
+    LogHook::LogIt(QStringLiteral("Traffic flight file %1 repeats serial %2; the flight is now %3")
+                       .arg(path, flight->Serial, unique));
+    flight->Serial = unique;
+  }
+  flight->AccountName = accountName;
+  TrafficModule::Flight.push_back(flight);
+  TrafficModule::StoredFlightFiles.insert(path, flight->Serial);
+  if (auto* list = TrafficModule::CurrentFlightsListView())
+    list->AddRow(TrafficModule::FlightRowCells(*flight));
+  return true;
+}
+
+// Removes a file the store wrote earlier, and its account folder once that is empty.
+bool removeStaleFile(const QString& path) {
+  if (!QFile::remove(path) && QFileInfo::exists(path)) {
+    LogHook::LogError(QStringLiteral("Could not remove the old traffic flight file ") + path);
+    return false;
+  }
+  QDir().rmdir(QFileInfo(path).absolutePath());  // fails, as it should, while not empty
+  return true;
+}
+
+}  // namespace
+
+namespace TrafficModule {
+
+QStringList FlightRowCells(const TrafficFlight& flight) {
+  const QString label = flight.category >= 0 && flight.category < Module1::SpotCategories.size()
+                            ? Module1::SpotCategories[flight.category]
+                            : QString();
+  const QString audio =
+      flight.AudioFile.isEmpty() ? QStringLiteral("None") : QFileInfo(flight.AudioFile).fileName();
+  return {flight.AccountName,
+          ListDateText(flight.Start),
+          ListDateText(flight.Stop),
+          QString(),
+          QString::number(flight.category) + '-' + label,
+          audio,
+          flight.Serial};
+}
+
+}  // namespace TrafficModule
+
+namespace Module1 {
+
+void ReadTrafficFiles() {
+  const QString root = trafficFolder();
+  if (!platform::Folders::ensure(root)) {
+    LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + root);
+    return;
+  }
+  const QFileInfoList accounts =
+      QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& account : accounts) {
+    const QFileInfoList files =
+        QDir(account.filePath()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) readFlightFile(file, account.fileName());
+  }
+}
+
+void SaveTraffic() {
+  using namespace TrafficModule;
+  if (!platform::Folders::ensure(trafficFolder())) {
+    LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + trafficFolder());
+    return;
+  }
+  QHash<QString, QString> written;
+  QSet<QString> unsaved;  // serials of flights whose new file could not be written
+  for (const auto& flight : Flight) {
+    if (!flight) continue;
+    const QString path = flight->FilePath();
+    if (SetAsideFlightFiles.contains(path) || written.contains(path)) {
+      LogHook::LogError(
+          QStringLiteral("Traffic flight %1 not saved: %2 holds another flight's file")
+              .arg(flight->Serial, path));
+      unsaved.insert(flight->Serial);
+      continue;
+    }
+    if (flight->SaveSettings())
+      written.insert(path, flight->Serial);
+    else
+      unsaved.insert(flight->Serial);
+  }
+  // Stale files go last, so a failure above never leaves a flight without any file.
+  QHash<QString, QString> kept = written;
+  for (auto it = StoredFlightFiles.cbegin(); it != StoredFlightFiles.cend(); ++it) {
+    if (written.contains(it.key())) continue;
+    if (unsaved.contains(it.value()) || !removeStaleFile(it.key()))
+      kept.insert(it.key(), it.value());
+  }
+  StoredFlightFiles = kept;
+}
+
+}  // namespace Module1

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+class TrafficFlight;
+
+namespace Module1 {
+
+// Reads every flight file of Music/<KVFolder>/Traffic into the (empty) store, in account
+// and file name order, and adds one flights-list row per flight. A file that cannot be
+// read is logged and set aside, never removed or written over by a save.
+void ReadTrafficFiles();
+
+// Writes every flight of the store to its file, then removes the files of flights that
+// were deleted or moved to another account (and account folders left empty). A flight
+// that cannot be written is logged and its last file kept.
+void SaveTraffic();
+
+}  // namespace Module1
+
+namespace TrafficModule {
+
+// The flights-list row of a flight: account, start, stop, runs (empty), category, audio
+// name or "None", Serial.
+QStringList FlightRowCells(const TrafficFlight& flight);
+
+}  // namespace TrafficModule

@@ -1,0 +1,195 @@
+#include "traffic/TrafficFlight.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+#include "store/PathComponent.h"
+#include "traffic/TrafficText.h"
+
+namespace TrafficModule {
+
+int FlightWriteRetryPauseMs = 300;
+
+QString AccountFolderName(const QString& accountName) {
+  const QString name = PathComponent(accountName);
+  return name.isEmpty() ? QStringLiteral("Account") : name;
+}
+
+}  // namespace TrafficModule
+
+namespace {
+
+constexpr int kWriteAttempts = 16;
+constexpr double kHalfHour = 1800.0;
+
+QString dayText(double moment) {
+  return platform::sqlDateText(platform::LocalSeconds::date(moment));
+}
+
+// The notes keep their line breaks as "<cr>"; a LF would otherwise start a new line
+// of the file and be read as a key.
+QString escapedNotes(QString notes) {
+  notes.replace(QLatin1String("\r\n"), QLatin1String("<cr>"));
+  notes.replace(QLatin1Char('\r'), QLatin1String("<cr>"));
+  notes.replace(QLatin1Char('\n'), QLatin1String("<cr>"));
+  return notes;
+}
+
+QString audioUrl(const QString& path) {
+  QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  if (QFileInfo(path).isDir() && !url.endsWith('/')) url += '/';
+  return url;
+}
+
+// A file URL, or a plain absolute path, gives the path; anything else no audio.
+QString audioPath(const QString& value) {
+  const QUrl url(value, QUrl::StrictMode);
+  QString path;
+  if (url.isValid() && url.isLocalFile())
+    path = url.toLocalFile();
+  else if (value.startsWith('/'))
+    path = value;
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  return path;
+}
+
+std::optional<QDate> fileDate(const QString& value) {
+  const QDate day = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
+  if (!day.isValid()) return std::nullopt;
+  return day;
+}
+
+bool writeOnce(const QString& path, const QByteArray& text) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(text) != text.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace
+
+QString TrafficFlight::FilePath() const {
+  return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
+         QStringLiteral("/Traffic/") + TrafficModule::AccountFolderName(AccountName) + '/' +
+         PathComponent(Serial);
+}
+
+QByteArray TrafficFlight::FileText() const {
+  QString text;
+  auto line = [&text](const char* key, const QString& value) {
+    text += QLatin1String(key) + '=' + value + '\n';
+  };
+  line("Serial", Serial);
+  if (Start) {
+    line("Start", dayText(*Start));
+    line("starttimeIndex", QString::number(starttimeIndex));
+  }
+  if (Stop) {
+    line("Stop", dayText(*Stop));
+    line("stoptimeIndex", QString::number(stoptimeIndex));
+  }
+  if (!FlightTimes.isEmpty()) line("FlightTimes", FlightTimes.join(':'));
+  if (!AudioFile.isEmpty()) line("AudioFile", audioUrl(AudioFile));
+  line("Category", QString::number(category));
+  line("Info", escapedNotes(FlightInfo));
+  line("folderRotation", QString::number(folderRotation));
+  line("MultiplePerSegment", QString::number(MultiplePerSegment));
+  return text.toUtf8();
+}
+
+bool TrafficFlight::SaveSettings() const {
+  const QString path = FilePath();
+  if (PathComponent(Serial).isEmpty()) {
+    LogHook::LogError(QStringLiteral("Traffic flight of account \"%1\" has no serial; not saved")
+                          .arg(AccountName));
+    return false;
+  }
+  if (!platform::Folders::ensure(QFileInfo(path).absolutePath())) {
+    LogHook::LogError(QStringLiteral("Could not create the traffic folder for ") + path);
+    return false;
+  }
+  const QByteArray text = FileText();
+  for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
+    if (writeOnce(path, text)) return true;
+    if (attempt < kWriteAttempts) QThread::msleep(TrafficModule::FlightWriteRetryPauseMs);
+  }
+  LogHook::LogError(QStringLiteral("Could not write traffic flight file ") + path);
+  return false;
+}
+
+void TrafficFlight::RecordStart(const QString& startCaption, int startMenuIndex) {
+  const std::optional<QDate> day = TrafficModule::ParseDateCaption(startCaption);
+  if (!day) {
+    Start.reset();
+    return;
+  }
+  starttimeIndex = startMenuIndex;
+  Start = platform::LocalSeconds::from(*day) + startMenuIndex * kHalfHour;
+}
+
+void TrafficFlight::RecordStop(const QString& stopCaption, int stopMenuIndex) {
+  const std::optional<QDate> day = TrafficModule::ParseDateCaption(stopCaption);
+  if (!day) {
+    Stop.reset();
+    return;
+  }
+  stoptimeIndex = stopMenuIndex;
+  Stop = platform::LocalSeconds::from(*day) + stopMenuIndex * kHalfHour;
+}
+
+TrafficModule::FlightFileRead TrafficModule::ReadFlightFileText(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+  TrafficFlight flight;
+  std::optional<QDate> startDay, stopDay;
+  // The half-hour indexes are applied once every line is read, so a file whose keys
+  // stand in another order gives the same flight.
+  for (const QString& line : text.split('\n')) {
+    const qsizetype equals = line.indexOf('=');
+    const QString key = equals < 0 ? line : line.left(equals);
+    const QString value = equals < 0 ? QString() : line.mid(equals + 1);
+    auto is = [&key](const char* name) {
+      return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Serial")) {
+      flight.Serial = value;
+    } else if (is("Start") || is("Stop")) {
+      const std::optional<QDate> day = fileDate(value);
+      if (!day)
+        return {std::nullopt, QStringLiteral("%1 is no year-month-day date: %2").arg(key, value)};
+      (is("Start") ? startDay : stopDay) = day;
+    } else if (is("starttimeIndex")) {
+      flight.starttimeIndex = LeadingNumber(value);
+    } else if (is("stoptimeIndex")) {
+      flight.stoptimeIndex = LeadingNumber(value);
+    } else if (is("FlightTimes")) {
+      flight.FlightTimes = value.split(':', Qt::SkipEmptyParts);
+    } else if (is("AudioFile")) {
+      flight.AudioFile = audioPath(value);
+    } else if (is("Category")) {
+      flight.category = LeadingNumber(value);
+    } else if (is("Info")) {
+      flight.FlightInfo = QString(value).replace(QLatin1String("<cr>"), QLatin1String("\r"));
+    } else if (is("FolderRotation")) {
+      flight.folderRotation = LeadingNumber(value);
+    } else if (is("MultiplePerSegment")) {
+      flight.MultiplePerSegment = LeadingNumber(value);
+    }
+  }
+  if (startDay)
+    flight.Start = platform::LocalSeconds::from(*startDay) + flight.starttimeIndex * kHalfHour;
+  if (stopDay)
+    flight.Stop = platform::LocalSeconds::from(*stopDay) + flight.stoptimeIndex * kHalfHour;
+  return {std::move(flight), QString()};
+}

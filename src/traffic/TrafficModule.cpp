@@ -1,0 +1,99 @@
+#include "traffic/TrafficModule.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+#include "store/PathComponent.h"
+#include "traffic/TrafficText.h"
+#include "traffic/TrafficViews.h"
+
+namespace TrafficModule {
+
+std::vector<std::shared_ptr<TrafficFlight>> Flight;
+std::array<std::array<qint64, 48>, 7> FlightTimesArrayWeek{};
+std::array<std::array<QString, 48>, 7> FlightTimesArrayWeekCat;
+QString BuildProgramTimesForFlightCompare;
+bool RedoRefreshWeek = false;
+bool DoingRefresh = false;
+bool RefreshAllFlights = true;
+qint64 RefreshAllFlightsSkipCounter = 0;
+QHash<QString, QString> StoredFlightFiles;
+QSet<QString> SetAsideFlightFiles;
+
+namespace {
+
+FlightsListView* flightsList = nullptr;
+TrafficPage* trafficPage = nullptr;
+FlightEditorView* flightEditor = nullptr;
+
+// Sixtieths of a second since the system started (the monotonic clock's reference).
+qint64 systemTicks() {
+  QElapsedTimer timer;
+  timer.start();
+  return timer.msecsSinceReference() * 60 / 1000;
+}
+
+QString bumpedTicks(const QString& serial) {
+  const qsizetype dot = serial.lastIndexOf('.');
+  if (dot >= 0) {
+    const QString tail = serial.mid(dot + 1);
+    bool ok = false;
+    const qint64 ticks = tail.toLongLong(&ok);
+    if (ok && !tail.isEmpty() && ticks >= 0 && !tail.startsWith('+') &&
+        ticks < std::numeric_limits<qint64>::max())
+      return serial.left(dot + 1) + QString::number(ticks + 1).rightJustified(tail.size(), '0');
+  }
+  return serial + QStringLiteral(".001");
+}
+
+}  // namespace
+
+void SetFlightsListView(FlightsListView* view) { flightsList = view; }
+FlightsListView* CurrentFlightsListView() { return flightsList; }
+void SetTrafficPage(TrafficPage* page) { trafficPage = page; }
+TrafficPage* CurrentTrafficPage() { return trafficPage; }
+void SetFlightEditorView(FlightEditorView* view) { flightEditor = view; }
+FlightEditorView* CurrentFlightEditorView() { return flightEditor; }
+
+int GetFlightIndexFromSerial(const QString& serial) {
+  for (size_t i = 0; i < Flight.size(); ++i)
+    if (Flight[i] && Flight[i]->Serial == serial) return static_cast<int>(i);
+  return -1;
+}
+
+QString UniqueSerial(const QString& serial) {
+  // A file that could not be read keeps its name, so no flight may take it.
+  QSet<QString> setAsideNames;
+  for (const QString& path : SetAsideFlightFiles) setAsideNames.insert(QFileInfo(path).fileName());
+  QString candidate = serial;
+  while (GetFlightIndexFromSerial(candidate) >= 0 ||
+         setAsideNames.contains(PathComponent(candidate)))
+    candidate = bumpedTicks(candidate);
+  return candidate;
+}
+
+QString MakeSerial(double totalSeconds) {
+  const auto seconds = static_cast<qint64>(std::floor(totalSeconds));
+  return UniqueSerial(GroupedDigits(seconds, 10) + '.' +
+                      QString::number(systemTicks()).rightJustified(3, '0'));
+}
+
+void ResetState() {
+  Flight.clear();
+  for (auto& day : FlightTimesArrayWeek) day.fill(0);
+  for (auto& day : FlightTimesArrayWeekCat) day.fill(QString());
+  BuildProgramTimesForFlightCompare.clear();
+  RedoRefreshWeek = DoingRefresh = false;
+  RefreshAllFlights = true;
+  RefreshAllFlightsSkipCounter = 0;
+  StoredFlightFiles.clear();
+  SetAsideFlightFiles.clear();
+  flightsList = nullptr;
+  trafficPage = nullptr;
+  flightEditor = nullptr;
+  FlightWriteRetryPauseMs = 300;
+}
+
+}  // namespace TrafficModule

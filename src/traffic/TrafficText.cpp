@@ -1,0 +1,61 @@
+#include "traffic/TrafficText.h"
+
+#include <QLocale>
+#include <limits>
+
+#include "platform/Calendar.h"
+#include "store/Module1.h"
+
+namespace TrafficModule {
+
+qint64 LeadingNumber(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  qint64 value = 0;
+  for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
+    if (value > (std::numeric_limits<qint64>::max() - 9) / 10) break;  // keeps what fits
+    value = value * 10 + (text[i].unicode() - '0');
+  }
+  return negative ? -value : value;
+}
+
+QString GroupedDigits(qint64 value, int minDigits) {
+  const bool negative = value < 0;
+  QString digits = QString::number(negative ? -static_cast<quint64>(value) : value);
+  digits = digits.rightJustified(minDigits, '0');
+  QString out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return negative ? '-' + out : out;
+}
+
+QString ListDateText(const std::optional<double>& moment) {
+  if (!moment) return {};
+  const QDate day = platform::LocalSeconds::date(*moment);
+  const int weekday = platform::dayOfWeek(day) - 1;
+  const QString name = weekday < Module1::WeekArray.size() ? Module1::WeekArray[weekday] : "";
+  return platform::sqlDateText(day) + ' ' +
+         platform::LocalSeconds::time(*moment).toString(QStringLiteral("HH:mm:ss")) + " (" + name +
+         ')';
+}
+
+QString DateCaption(const std::optional<double>& moment) {
+  if (!moment) return QStringLiteral("None");
+  return platform::systemLocale().toString(platform::LocalSeconds::date(*moment),
+                                           QLocale::LongFormat);
+}
+
+std::optional<QDate> ParseDateCaption(const QString& caption) {
+  const QString text = caption.trimmed();
+  if (text.isEmpty() || text == QLatin1String("None")) return std::nullopt;
+  const QDate day = platform::systemLocale().toDate(text, QLocale::LongFormat);
+  if (day.isValid()) return day;
+  return platform::parseStoredDate(text);
+}
+
+}  // namespace TrafficModule

@@ -1,0 +1,214 @@
+#include <random>
+
+#include "traffic/FlightRuns.h"
+#include "traffic/FlightStore.h"
+#include "traffic/ProgramSlots.h"
+#include "traffic/TrafficStation.h"
+#include "traffic/TrafficText.h"
+
+namespace {
+
+using TrafficModule::EvalFlightRunsPerFlight;
+
+class FlightRuns : public TrafficStation {
+ protected:
+  std::shared_ptr<TrafficFlight> listedFlight(const QString& serial, double start, double stop,
+                                              const QStringList& keys) {
+    auto flight = addFlight(serial, start, stop, keys);
+    list.AddRow(TrafficModule::FlightRowCells(*flight));
+    return flight;
+  }
+  // One evaluation of the flight at index, as after an edit of it.
+  static void evaluate(int index, double now) {
+    TrafficModule::RefreshAllFlights = false;
+    EvalFlightRunsPerFlight(index, now);
+  }
+};
+
+TEST_F(FlightRuns, countsRunsBeforeAndAfterNowWithinTheFlightsDates) {
+  addProgram("Morning Show", "12", "_MTWTF_");
+  // Starts exactly at Monday 3 March 06:00 and stops exactly at Wednesday 12 March 06:00.
+  auto flight = listedFlight("a", at(2025, 3, 3, 6), at(2025, 3, 12, 6), {"312", "112", "412"});
+  flight->Completed = 10;
+
+  evaluate(0, at(2025, 3, 10, 6));  // now is Monday 10 March 06:00 itself
+
+  // Past: 3 (start), 5, 6 March. Monday 10 is now: neither. Thursday 13 lies after Stop.
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("3/10/0"));
+  EXPECT_TRUE(flight->FutureFlightTimes.isEmpty());
+
+  evaluate(0, at(2025, 3, 4));
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("1/10/3"));
+  EXPECT_EQ(flight->FutureFlightTimes, QStringList({"2025-03-05 06:00 (Wed) Morning_Show 60m",
+                                                    "2025-03-06 06:00 (Thu) Morning_Show 60m",
+                                                    "2025-03-10 06:00 (Mon) Morning_Show 60m"}));
+  EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 1);
+  EXPECT_FALSE(TrafficModule::DoingRefresh);
+}
+
+TEST_F(FlightRuns, aDaylightSavingWeekCountsTheSameRunsAsAnyOther) {
+  addProgram("Sunday Brunch", "4/12", "S______/S______");
+  addProgram("Late Night", "47", "______S", 120);  // runs past midnight
+  auto flight = listedFlight("a", at(2025, 3, 2), at(2025, 3, 23), {"004", "012", "647"});
+  auto fall = listedFlight("b", at(2025, 10, 26), at(2025, 11, 16), {"004", "012", "647"});
+
+  TrafficModule::RefreshAllFlights = true;
+  EvalFlightRunsPerFlight(-1, at(2025, 1, 1));
+
+  // Three weeks, three runs each, though 9 March and 2 November change the clock.
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("0/0/9"));
+  EXPECT_EQ(list.runsOf("b"), QStringLiteral("0/0/9"));
+  EXPECT_EQ(flight->FutureFlightTimes.mid(3, 3),
+            QStringList({"2025-03-09 02:00 (Sun) Sunday_Brunch 60m",
+                         "2025-03-09 06:00 (Sun) Sunday_Brunch 60m",
+                         "2025-03-15 23:30 (Sat) Late_Night 120m"}));
+  EXPECT_EQ(fall->FutureFlightTimes[4], QStringLiteral("2025-11-02 06:00 (Sun) Sunday_Brunch 60m"));
+}
+
+TEST_F(FlightRuns, capsPastAndFutureCountsButNotTheLoggedRuns) {
+  QStringList starts, masks, keys;
+  for (int slot = 0; slot < 48; ++slot) {
+    starts << QString::number(slot);
+    masks << "SMTWTFS";
+    for (int day = 0; day < 7; ++day)
+      keys << QString::number(day) + QString::number(slot).rightJustified(2, '0');
+  }
+  addProgram("Always", starts.join('/'), masks.join('/'));
+  auto flight = listedFlight("a", at(2024, 1, 1), at(2026, 1, 1), keys);
+  flight->Completed = 12345;
+
+  evaluate(0, at(2025, 3, 10, 12));
+
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral(">9,999/12,345/>9,999"));
+  // The cap is tested once a week, so the list ends within one week past 10,000.
+  EXPECT_GE(flight->FutureFlightTimes.size(), 10000);
+  EXPECT_LT(flight->FutureFlightTimes.size(), 10000 + keys.size());
+}
+
+TEST_F(FlightRuns, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
+  addProgram("Zero", "12", "SMTWTFS", 0);
+  addProgram("No spots", "14", "SMTWTFS")->Script = "playlist\tHits\t\r";
+  listedFlight("no audio", at(2025, 1, 1), at(2026, 1, 1), {"112"})->AudioFile.clear();
+  listedFlight("no start", 0, at(2026, 1, 1), {"112"})->Start.reset();
+  listedFlight("zero length", at(2025, 1, 1), at(2026, 1, 1), {"112"});
+  listedFlight("no spot line", at(2025, 1, 1), at(2026, 1, 1), {"114"});
+  listedFlight("no keys", at(2025, 1, 1), at(2026, 1, 1), {});
+  TrafficModule::Flight.front()->FutureFlightTimes = {"stale"};
+
+  TrafficModule::RefreshAllFlights = true;
+  EvalFlightRunsPerFlight(-1, at(2025, 6, 1));
+
+  for (const QStringList& row : list.rows) EXPECT_EQ(row[3], QStringLiteral("0/0/0")) << row[6];
+  EXPECT_TRUE(TrafficModule::Flight.front()->FutureFlightTimes.isEmpty());
+}
+
+TEST_F(FlightRuns, fullEvaluationsAreGatedAndThrottled) {
+  addProgram("Show", "12", "SMTWTFS");
+  auto flight = listedFlight("a", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  auto unlisted = addFlight("b", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  const double now = at(2025, 1, 15);
+
+  page.shown = false;
+  EvalFlightRunsPerFlight(-1, now);
+  EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 0);
+  EXPECT_EQ(list.runsOf("a"), QString());
+
+  page.shown = true;
+  EvalFlightRunsPerFlight(-1, now);  // the first full evaluation goes through
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
+  EXPECT_EQ(unlisted->FutureFlightTimes.size(), 2);  // evaluated without a row
+
+  flight->Completed = 7;
+  for (int call = 1; call <= 98; ++call) EvalFlightRunsPerFlight(-1, now);
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
+  EvalFlightRunsPerFlight(-1, now);  // the 99th
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/7/2"));
+
+  // One flight after an edit goes through at once, and restarts the count.
+  flight->Completed = 8;
+  evaluate(0, now);
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/8/2"));
+  EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 1);
+  evaluate(5, now);  // no such flight: nothing, and nothing left running
+  EXPECT_FALSE(TrafficModule::DoingRefresh);
+}
+
+// The runs as the week scan finds them with one program answer per candidate slot.
+struct ReferenceRuns {
+  qint64 past = 0, future = 0;
+  QStringList entries;
+};
+
+ReferenceRuns referenceRuns(const TrafficFlight& f, double now) {
+  ReferenceRuns runs;
+  const int last = static_cast<int>(Module1::FormatSet.size()) - 1;
+  double week = Module1::GetSunMidnight(*f.Start);
+  for (;;) {
+    for (int half = 0; half < 2; ++half) {
+      const bool past = half == 0;
+      if (past && !(runs.past < 10000 && now > week)) continue;
+      if (!past && !(runs.future < 10000 && *f.Stop > now && week + 604800 > now)) continue;
+      for (const QString& key : f.FlightTimes) {
+        const double t = week + TrafficModule::LeadingNumber(key.left(1)) * 86400.0 +
+                         TrafficModule::LeadingNumber(key.right(2)) * 1800.0;
+        if (!(*f.Start <= t && t < *f.Stop && (past ? t < now : now < t))) continue;
+        const QString answer = TrafficModule::IsThereAProgramatThisTime(t, last, key);
+        const qint64 minutes = TrafficModule::LeadingNumber(answer.section('\t', 0, 0));
+        if (minutes <= 0) continue;
+        if (past) {
+          ++runs.past;
+        } else {
+          ++runs.future;
+          runs.entries << TrafficModule::FutureRunEntry(t, answer.section('\t', 1), minutes);
+        }
+      }
+    }
+    week += 604800;
+    if (week > *f.Stop || runs.future >= 10000) return runs;
+  }
+}
+
+TEST_F(FlightRuns, givesTheSameRunsAsAskingEverySlot) {
+  std::mt19937 random(5);
+  const QStringList masks = {"SMTWTFS",  "_M_W_F_",  "_MTWTF_13", "S_____SE",
+                             "_M_____O", "___W___5", "SMTWTFS24", "_______"};
+  for (int p = 0; p < 12; ++p) {
+    QStringList starts, programMasks;
+    for (int s = 0; s < 3; ++s) {
+      starts << QString::number(random() % 48);
+      programMasks << masks[random() % masks.size()];
+    }
+    auto program = addProgram(QString("Program %1").arg(p), starts.join('/'),
+                              programMasks.join('/'), static_cast<int>(random() % 3) * 30);
+    if (p % 5 == 1) program->StartDate = at(2025, 2, 10);
+    if (p % 5 == 2) program->StopDate = at(2025, 5, 20, 12);
+    if (p % 7 == 3) program->enabled = false;
+  }
+  for (int f = 0; f < 16; ++f) {
+    QStringList keys;
+    for (int k = 0; k < 6; ++k)
+      keys << QString::number(random() % 7) + QString::number(random() % 48).rightJustified(2, '0');
+    const double start = at(2024, 11, 1) + (random() % 200) * 86400.0 + (random() % 48) * 1800.0;
+    listedFlight(QString::number(f), start, start + (random() % 300) * 86400.0, keys);
+  }
+  const double now = at(2025, 4, 2, 9, 30);
+
+  TrafficModule::RefreshAllFlights = true;
+  EvalFlightRunsPerFlight(-1, now);
+
+  for (const auto& flight : TrafficModule::Flight) {
+    SCOPED_TRACE(flight->Serial);
+    const ReferenceRuns expected = referenceRuns(*flight, now);
+    EXPECT_EQ(list.runsOf(flight->Serial),
+              TrafficModule::RunsCellText(expected.past, 0, expected.future));
+    EXPECT_EQ(flight->FutureFlightTimes, expected.entries);
+  }
+}
+
+TEST_F(FlightRuns, writesTheRunsCellWithGroupedDigits) {
+  EXPECT_EQ(TrafficModule::RunsCellText(12, 10, 40), QStringLiteral("12/10/40"));
+  EXPECT_EQ(TrafficModule::RunsCellText(9999, 1234567, 10000),
+            QStringLiteral("9,999/1,234,567/>9,999"));
+}
+
+}  // namespace
