@@ -1,0 +1,105 @@
+#include "library/SchedulingDatabase.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+#include "platform/Folders.h"
+#include "store/FormatSegment.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+
+namespace Module1 {
+
+std::unique_ptr<SQLite::Database> db;
+
+namespace {
+
+const char kCreateLibrary[] =
+    "create table library( id TEXT, artist TEXT, composer TEXT, album TEXT, title TEXT, "
+    "tracknumber INTEGER, tone REAL, duration REAL, comment TEXT, genre TEXT, year TEXT, "
+    "filepath TEXT, persistentid TEXT, playlists TEXT)";
+
+QString supportFolder() {
+  const QString folder =
+      platform::Folders::data(platform::SpecialFolder::ApplicationSupport, KVFolder);
+  platform::Folders::ensure(folder);
+  return folder;
+}
+
+void removeItem(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink())
+    QDir(path).removeRecursively();
+  else
+    QFile::remove(path);
+}
+
+void runIgnoringErrors(SQLite::Database& database, const char* sql) {
+  try {
+    database.exec(sql);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+QString SchedulingDatabasePath() { return supportFolder() + QStringLiteral("/Scheduler Database"); }
+
+void OpenDatabase() {
+  try {
+    // The previous connection goes first, so nothing holds the old file.
+    db.reset();
+    const QString path = SchedulingDatabasePath();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) removeItem(path);
+    auto database = std::make_unique<SQLite::Database>(
+        QFile::encodeName(SchedulingDatabasePath()).toStdString(),
+        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    runIgnoringErrors(*database, "delete from library");
+    runIgnoringErrors(*database, kCreateLibrary);
+    // The cache is rebuilt by every load, so it needs no journal or disk sync.
+    runIgnoringErrors(*database, "PRAGMA journal_mode = OFF");
+    runIgnoringErrors(*database, "PRAGMA synchronous = OFF");
+    db = std::move(database);
+  } catch (const std::exception&) {
+    LogHook::LogError(QStringLiteral("Unable to create database file for scheduling"));
+    LogHook::LogIt(QStringLiteral("Unable To create database file For scheduling"));
+  }
+}
+
+void DeleteDatabases() {
+  try {
+    const QString path = SchedulingDatabasePath();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) removeItem(path);
+  } catch (...) {
+  }
+}
+
+void CloseDatabase() { db.reset(); }
+
+}  // namespace Module1
+
+bool FormatSegment::CheckDatabaseIntegrity() {
+  auto fail = [this](const QString& text, const QString& code) {
+    LogHook::LogIt(text);
+    LogHook::LogError(text);
+    retrying = code;
+    return false;
+  };
+  if (!Module1::db) return fail(QStringLiteral("Database problem: database is nil"), "NilDatabase");
+  std::unique_ptr<SQLite::Statement> query;
+  try {
+    query = std::make_unique<SQLite::Statement>(*Module1::db,
+                                                "SELECT * FROM library WHERE filepath != ''");
+  } catch (const SQLite::Exception&) {
+    // No table to query: the load left no usable result set.
+    return fail(QStringLiteral("Database problem: recordset is nil"), "NilRecordSet");
+  }
+  if (query->executeStep()) return true;
+  return fail(QStringLiteral("Database problem: no recordsets found with filepaths"),
+              "NoRecordSets");
+}

@@ -1,0 +1,399 @@
+#include <QDir>
+#include <QProcess>
+
+#include "LibraryFixture.h"
+#include "library/LibraryLoad.h"
+#include "library/SchedulingDatabase.h"
+#include "platform/MusicApp.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace {
+
+const QString kBreak = "•Break (silence)";
+const QStringList kScript{"Rock & Roll",      "Mixed", "mixed", "Empty", "Last",
+                          "No Such Playlist", kBreak};
+
+QStringList idsOf(const FormatSegment& program, const QString& name) {
+  for (const PlaylistCont& c : program.PlaylistContents)
+    if (c.name == name) return c.ids;
+  return {"<no container>"};
+}
+
+QStringList containerNames(const FormatSegment& program) {
+  QStringList names;
+  for (const PlaylistCont& c : program.PlaylistContents) names.append(c.name);
+  return names;
+}
+
+// A music application that answers from a table, for orders the library file does not
+// give.
+class TableMusicApp : public platform::MusicApp {
+ public:
+  explicit TableMusicApp(QMap<QString, QString> answers) : answers_(std::move(answers)) {}
+  platform::TrackOrderAnswer playlistTrackOrder(const QString& name,
+                                                platform::MusicAppKind) override {
+    asked.append(name);
+    if (name == "fails") return {false, {}, "no answer", false};
+    return {true, answers_.value(name), {}, false};
+  }
+  QStringList asked;
+
+ private:
+  QMap<QString, QString> answers_;
+};
+
+class LibraryLoad : public LibraryStation {
+ protected:
+  void SetUp() override {
+    LibraryStation::SetUp();
+    audio = home() + "/Music/Audio";
+    writeLibrary(sampleLibrary(audio).text());
+  }
+  QString audio;
+};
+
+}  // namespace
+
+TEST_F(LibraryLoad, xmlRoadLoadsTheSampleLibraryWithTheMusicAppOrder) {
+  auto program = programWith(kScript);
+  ASSERT_TRUE(attempt(*program, false));
+
+  EXPECT_EQ(containerNames(*program),
+            QStringList({kBreak, "Rock & Roll", "Mixed", "mixed", "Empty", "Last"}));
+  EXPECT_EQ(program->playlistsinScriptNUM, 6);
+  EXPECT_EQ(idsOf(*program, kBreak), QStringList{"9999999"});
+  // The stream and the PDF leave; the track listed twice stays twice.
+  EXPECT_EQ(idsOf(*program, "Rock & Roll"), QStringList({pid(101), pid(102), pid(101)}));
+  // The DRM track listed twice leaves no identifier behind; the track without a
+  // persistent ID is not in the music application's order.
+  EXPECT_EQ(idsOf(*program, "Mixed"), QStringList({pid(102), pid(106), pid(108)}));
+  EXPECT_EQ(idsOf(*program, "mixed"), QStringList{pid(101)});
+  EXPECT_EQ(idsOf(*program, "Last"), QStringList({pid(101), pid(108)}));
+  EXPECT_EQ(program->PlaylistContents[1].rawcount, 5);
+
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 5u);
+  const auto& first = table[0];
+  EXPECT_EQ(first["id"], pid(101));
+  EXPECT_EQ(first["title"], "Rock & Roll Song");
+  EXPECT_EQ(first["artist"], "Artist & Co");
+  EXPECT_EQ(first["composer"], "Composer One");
+  EXPECT_EQ(first["album"], "Album <1>");
+  EXPECT_EQ(first["comment"], "c <3");
+  EXPECT_EQ(first["genre"], "Rock");
+  EXPECT_EQ(first["year"], "1999");
+  EXPECT_EQ(first["tracknumber"], "10007");
+  EXPECT_EQ(first["duration"], "180000.0");
+  EXPECT_EQ(first["tone"], "0.0");
+  EXPECT_EQ(first["persistentid"], pid(101));
+  EXPECT_EQ(first["filepath"], "file://" + audio + "/one%20song.mp3");
+  EXPECT_EQ(first["playlists"], "|+|Rock & Roll|+|mixed|+|Last|+|");
+  EXPECT_EQ(table[1]["id"], pid(102));
+  EXPECT_EQ(table[1]["tracknumber"], "10000");
+  EXPECT_EQ(table[1]["duration"], "0.0");
+  EXPECT_EQ(table[1]["playlists"], "|+|Rock & Roll|+|Mixed|+|");
+  // A track whose file is gone is loaded; track selection checks the file.
+  EXPECT_EQ(table[2]["title"], "Gone Song");
+  EXPECT_EQ(table[3]["title"], "Less <than>");
+  EXPECT_EQ(table[3]["playlists"], "|+|Mixed|+|Last|+|");
+  const auto& silence = table[4];
+  EXPECT_EQ(silence["id"], "9999999");
+  EXPECT_EQ(silence["artist"], "Quillstone");
+  EXPECT_EQ(silence["title"], "Break");
+  EXPECT_EQ(silence["album"], "");
+  EXPECT_EQ(silence["duration"], "5.0");
+  EXPECT_EQ(silence["tracknumber"], "<null>");
+  EXPECT_EQ(silence["playlists"], "<null>");
+  EXPECT_TRUE(silence["filepath"].endsWith("/Resources/silence.aif"));
+
+  EXPECT_TRUE(logged("<time>Getting playlist data from iTunes..."));
+  EXPECT_TRUE(logged("<time>Getting track data from iTunes XML"));
+  EXPECT_TRUE(
+      logged("Duplicate playlist found: Rock & Roll. The actual playlist used below might "
+             "not be the one you intended. Make sure you only have unique playlists and "
+             "playlist folders in iTunes."));
+  EXPECT_TRUE(
+      errorLogged("Duplicate playlist found: Rock & Roll. Make sure you only have unique "
+                  "playlists and playlist folders in iTunes."));
+  EXPECT_TRUE(logged("Talking to iTunes got no tracks for playlist Empty, trying XML"));
+  EXPECT_TRUE(logged("Playable track(s): 5 of 5 total for playlist Rock & Roll"));
+  EXPECT_TRUE(logged("Playable track(s): 0 of 0 total for playlist Empty"));
+  EXPECT_TRUE(logged("<time>5 track entries found in XML for 6 playlist(s)"));
+  EXPECT_TRUE(program->retrying.isEmpty());
+}
+
+TEST_F(LibraryLoad, xmlRoadWithAChosenFileTakesTrackIdsFromTheXml) {
+  Module1::iTunesXMLLocation = defaultLibraryPath();
+  auto program = programWith({"Mixed", "Last"});
+  auto app = std::make_unique<TableMusicApp>(QMap<QString, QString>{});
+  auto* asked = &app->asked;
+  platform::MusicApp::setInstance(std::move(app));
+  ASSERT_TRUE(attempt(*program, false));
+  EXPECT_TRUE(asked->isEmpty());
+  EXPECT_TRUE(logged("<time>Getting playlist data from XML..."));
+  EXPECT_EQ(idsOf(*program, "Mixed"), QStringList({"102", "106", "107", "108"}));
+  EXPECT_EQ(idsOf(*program, "Last"), QStringList({"101", "108"}));
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 6u);
+  // Without a persistent ID the track is matched by its Track ID alone.
+  EXPECT_EQ(table[3]["id"], "107");
+  EXPECT_EQ(table[3]["persistentid"], "");
+  EXPECT_EQ(table[4]["playlists"], "|+|Mixed|+|Last|+|");
+}
+
+TEST_F(LibraryLoad, aTrackInAnAppOrderedAndAnXmlOrderedPlaylistIsWantedUnderOneId) {
+  platform::MusicApp::setInstance(std::make_unique<TableMusicApp>(
+      QMap<QString, QString>{{"Rock & Roll", pid(101) + ", " + pid(102)}, {"Last", ""}}));
+  auto program = programWith({"Rock & Roll", "Last"});
+  ASSERT_TRUE(attempt(*program, false));
+  EXPECT_TRUE(logged("Talking to iTunes got no tracks for playlist Last, trying XML"));
+  EXPECT_EQ(idsOf(*program, "Last"), QStringList({pid(101), pid(108)}));
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[0]["id"], pid(101));
+  EXPECT_EQ(table[0]["playlists"], "|+|Rock & Roll|+|Last|+|");
+  EXPECT_EQ(table[2]["id"], pid(108));
+}
+
+TEST_F(LibraryLoad, bothRoadsGiveTheSameCache) {
+  auto xml = programWith(kScript);
+  ASSERT_TRUE(attempt(*xml, false));
+  const auto xmlRows = rows();
+  Module1::CloseDatabase();
+  Module1::DeleteDatabases();
+
+  auto framework = programWith(kScript);
+  ASSERT_TRUE(attempt(*framework, true));
+  const auto frameworkRows = rows();
+  EXPECT_TRUE(logged("<time>Getting playlist data from Music app..."));
+
+  // The framework road passes over the empty playlist; the other containers agree.
+  ASSERT_EQ(framework->PlaylistContents.size() + 1, xml->PlaylistContents.size());
+  for (const PlaylistCont& c : framework->PlaylistContents) {
+    EXPECT_EQ(c.ids, idsOf(*xml, c.name)) << c.name;
+  }
+  // The framework road writes a row per playlist visit; its last row of each track is
+  // the XML road's row (the year of a track without one reads "0" there).
+  QMap<QString, QMap<QString, QString>> lastRowOf;
+  for (const auto& row : frameworkRows) lastRowOf[row["id"]] = row;
+  EXPECT_EQ(frameworkRows.size(), 10u);
+  ASSERT_EQ(lastRowOf.size(), qsizetype(xmlRows.size()));
+  for (auto row : xmlRows) {
+    if (row["id"] != "9999999" && row["year"].isEmpty()) row["year"] = "0";
+    EXPECT_EQ(lastRowOf[row["id"]], row) << row["id"].toStdString();
+  }
+  EXPECT_TRUE(logged("<time>10 track entries found for 5 playlist(s)"));
+}
+
+TEST_F(LibraryLoad, frameworkRoadComparesTheFirstPlaylistsUnderTheirOwnNames) {
+  LibraryXml xml = sampleLibrary(audio);
+  xml.playlists.erase(xml.playlists.begin(), xml.playlists.begin() + 2);  // "Rock & Roll" first
+  xml.playlists.insert(xml.playlists.begin(), XmlPlaylist{"Empty first", {}, false, true, false});
+  writeLibrary(xml.text());
+  auto program = programWith({"Empty first", "Rock & Roll", kBreak});
+  ASSERT_TRUE(attempt(*program, true));
+  EXPECT_EQ(containerNames(*program), QStringList({kBreak, "Rock & Roll"}));
+}
+
+TEST_F(LibraryLoad, frameworkRoadFallsBackToTheLibraryOrder) {
+  platform::MusicApp::setInstance(std::make_unique<TableMusicApp>(QMap<QString, QString>{}));
+  auto program = programWith({"Mixed"});
+  ASSERT_TRUE(attempt(*program, true));
+  const QString line =
+      "Talking to Music app got no tracks for playlist Mixed, using default playlist order";
+  EXPECT_TRUE(logged(line));
+  EXPECT_TRUE(errorLogged(line));
+  EXPECT_EQ(idsOf(*program, "Mixed"), QStringList({pid(102), pid(106), pid(108)}));
+  EXPECT_EQ(program->PlaylistContents[0].rawcount, 5);
+  EXPECT_TRUE(logged("Playable track(s): 3 of 5 total for playlist Mixed"));
+}
+
+TEST_F(LibraryLoad, unusablePlaylistGivesTheRoadsOwnMark) {
+  LibraryXml xml = sampleLibrary(audio);
+  xml.playlists.push_back({"Unplayable", {103, 104, 105}});
+  writeLibrary(xml.text());
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    auto program = programWith({"Unplayable"});
+    EXPECT_FALSE(attempt(*program, framework));
+    // The XML road counts the identifiers before the track pass drops them.
+    EXPECT_EQ(program->retrying, framework ? "noXML" : "noXMLTracks");
+    EXPECT_FALSE(databaseExists());
+  }
+  EXPECT_TRUE(
+      logged("<time>Found playlist data but unable to get matching track data from XML. "
+             "Will use XML for playlist data on retry"));
+  EXPECT_TRUE(logged("Unable to get tracks for playlist Unplayable"));
+  EXPECT_TRUE(logged("<time>No tracks found in playlists"));
+  EXPECT_TRUE(errorLogged("No tracks found In playlists"));
+}
+
+// The result matrix of the load: silence flag, containers, track entries, identifiers.
+TEST_F(LibraryLoad, resultMatrix) {
+  struct Case {
+    QStringList playlists;
+    bool result;
+    QString retrying;
+    QString line;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {{kBreak}, true, "", "Only playlist used in script is •Break (silence)", 1},
+      {{"No Such Playlist"}, false, "NoRecordSets", "No usable playlists found in script", 0},
+      {{kBreak, "Empty"}, false, "noXML", "<time>No tracks found in playlists", 0},
+      {{"Empty"}, false, "noXML", "<time>No tracks found in playlists", 0},
+      {{kBreak, "Last"}, true, "", "<time>3 track entries found in XML for 2 playlist(s)", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playlists.join(", ").toStdString());
+    schedulerLog.clear();
+    auto program = programWith(c.playlists);
+    EXPECT_EQ(attempt(*program, false), c.result);
+    EXPECT_EQ(program->retrying, c.retrying);
+    EXPECT_TRUE(logged(c.line)) << schedulerLog.join("\n").toStdString();
+    EXPECT_EQ(rows().size(), c.rows);
+    EXPECT_EQ(databaseExists(), c.rows > 0);
+  }
+  // The silence break alone names no playlist source.
+  schedulerLog.clear();
+  auto program = programWith({kBreak});
+  ASSERT_TRUE(program->GetXMLLibrary());
+  EXPECT_FALSE(logged("<time>Getting playlist data from iTunes..."));
+  EXPECT_TRUE(logged("<time>1 track entries found in XML for 1 playlist(s)"));
+}
+
+TEST_F(LibraryLoad, retryTakesTheXmlOrderAndKeepsTheRotatedPlaylist) {
+  int rotations = 0;
+  Library::setStartPlaylistHook([&](FormatSegment&, bool start) {
+    EXPECT_FALSE(start);
+    ++rotations;
+    return QString("Last");
+  });
+  auto app = std::make_unique<TableMusicApp>(QMap<QString, QString>{});
+  auto* asked = &app->asked;
+  platform::MusicApp::setInstance(std::move(app));
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    rotations = 0;
+    asked->clear();
+    auto program = programWith({"•Rotated Playlist"});
+    ASSERT_TRUE(attempt(*program, framework));
+    program->retrying = "noXMLTracks";
+    program->PlaylistContents.clear();
+    ASSERT_TRUE(attempt(*program, framework));
+    EXPECT_EQ(rotations, 1);
+    EXPECT_EQ(program->rotatedPlaylist, "Last");
+    EXPECT_EQ(idsOf(*program, "Last").size(), 2);
+    // After "noXMLTracks" the XML road no longer asks the music application.
+    EXPECT_EQ(asked->size(), framework ? 2 : 1);
+  }
+  EXPECT_EQ(schedulerLog.count("Rotated Playlist=Last"), 2);
+  EXPECT_TRUE(logged("<time>Getting playlist data from XML..."));
+}
+
+TEST_F(LibraryLoad, cancelWritesNothingAndKeepsTheMark) {
+  for (bool framework : {false, true}) {
+    auto program = programWith({"Last"});
+    program->retrying = "noXML";
+    Module1::CancelScheduling = true;
+    EXPECT_FALSE(framework ? program->GetMusicLibrary() : program->GetXMLLibrary());
+    EXPECT_EQ(program->retrying, "noXML");
+    EXPECT_FALSE(databaseExists());
+  }
+}
+
+TEST_F(LibraryLoad, aMusicAppThatDoesNotAnswerEndsTheLoadThroughTheExceptionPath) {
+  platform::MusicApp::setInstance(std::make_unique<TableMusicApp>(QMap<QString, QString>{}));
+  LibraryXml xml = sampleLibrary(audio);
+  xml.playlists.push_back({"fails", {101}});
+  writeLibrary(xml.text());
+  auto program = programWith({"fails"});
+  EXPECT_FALSE(attempt(*program, false));
+  EXPECT_EQ(program->retrying, "NoXML");
+  EXPECT_TRUE(
+      logged("<time>Exception: Failed to load iTunes xml. Failed at: rotating through "
+             "playlists in script array"));
+  EXPECT_FALSE(databaseExists());
+}
+
+TEST_F(LibraryLoad, libraryPathReplacementAndOverlapShapeTheRow) {
+  Module1::LibraryPathSearch = audio.toUpper();
+  Module1::LibraryPathReplace = "/Volumes/Music";
+  auto program = programWith({"Last"});
+  program->overlap = 1.5;
+  ASSERT_TRUE(attempt(*program, false));
+  const auto table = rows();
+  EXPECT_EQ(table[0]["filepath"], "file:///Volumes/Music/one%20song.mp3");
+  EXPECT_EQ(table[0]["duration"], "178500.0");
+
+  // With track properties on, a registered reduction gives the length.
+  Library::setInOutReductionHook([](FormatSegment&, const QString& url, bool overlap) {
+    EXPECT_TRUE(overlap);
+    return url.endsWith("one%20song.mp3") ? 2500 : 0;
+  });
+  ASSERT_TRUE(attempt(*program, true));
+  EXPECT_EQ(rows()[0]["duration"], "177500.0");
+  // The framework road hands the location over as the library gives it.
+  EXPECT_TRUE(rows()[0]["filepath"].startsWith("file://" + audio));
+}
+
+TEST_F(LibraryLoad, aLocationThatIsNoFileUrl) {
+  LibraryXml xml = sampleLibrary(audio);
+  XmlTrack plain;
+  plain.trackId = 109, plain.persistentId = pid(109), plain.name = "Plain Path";
+  plain.location = audio + "/plain.mp3";
+  xml.tracks.push_back(plain);
+  xml.playlists.push_back({"Plain", {109}});
+  writeLibrary(xml.text());
+  // The XML road takes the location as it stands; the framework road needs a file.
+  auto program = programWith({"Plain"});
+  EXPECT_TRUE(attempt(*program, false));
+  EXPECT_EQ(rows()[0]["filepath"], audio + "/plain.mp3");
+  EXPECT_FALSE(attempt(*program, true));
+  EXPECT_EQ(program->retrying, "noXML");
+}
+
+TEST_F(LibraryLoad, scriptPlaylistsAreTheSixthAndSeventhFieldsOnce) {
+  FormatSegment program;
+  program.Script =
+      "pick\t\t\t\t\tGold\tJazz\t\r"
+      "fill\t\t\t\t\tgold\t\t\r"
+      "play\t\t\t\t\t\tJazz\r"
+      "spot\t\t\t\t2\t0-Default\r";
+  program.GetPlaylistsinScript();
+  EXPECT_EQ(program.PlaylistsInScript, QStringList({"Gold", "Jazz", "0-Default"}));
+  EXPECT_EQ(program.playlistsinScriptNUM, 3);
+}
+
+TEST(GetOrderedPlaylistIDs, splitsTheAnswerAndTrimsEachId) {
+  const struct {
+    QString answer;
+    QStringList ids;
+  } cases[] = {{"A1, B2", {"A1", "B2"}}, {"A1,,B2", {"A1", "", "B2"}}, {"", {}}, {" \n", {""}}};
+  for (const auto& c : cases) {
+    platform::MusicApp::setInstance(
+        std::make_unique<TableMusicApp>(QMap<QString, QString>{{"P", c.answer}}));
+    FormatSegment program;
+    EXPECT_EQ(program.GetOrderedPlaylistIDs("P"), c.ids);
+  }
+  platform::MusicApp::setInstance(nullptr);
+}
+
+TEST_F(LibraryStation, demoStationLibraryLoadsOnBothRoads) {
+  const QString script = qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station";
+  QProcess demo;
+  demo.start(script, {home()});
+  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+      << demo.readAllStandardError().toStdString();
+  for (bool framework : {false, true}) {
+    auto program = programWith({"Station IDs", "Gold"});
+    ASSERT_TRUE(attempt(*program, framework)) << schedulerLog.join('\n').toStdString();
+    ASSERT_EQ(program->PlaylistContents.size(), 2u);
+    // Containers follow the library's playlist order.
+    EXPECT_EQ(program->PlaylistContents[0].name, "Gold");
+    EXPECT_EQ(program->PlaylistContents[0].ids.size(), 8);
+    EXPECT_EQ(program->PlaylistContents[1].ids.size(), 3);
+    EXPECT_EQ(rows().size(), 12u);
+  }
+}

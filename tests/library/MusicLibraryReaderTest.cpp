@@ -1,0 +1,85 @@
+#include "LibraryFixture.h"
+#include "library/LibraryThreads.h"
+#include "platform/MusicLibrary.h"
+
+namespace {
+
+class MusicLibraryReader : public LibraryStation {
+ protected:
+  std::shared_ptr<const platform::MusicLibrary> read(const LibraryXml& xml,
+                                                     QString* error = nullptr) {
+    const QString path = home() + "/library.xml";
+    EXPECT_TRUE(writeFile(path, xml.text()));
+    return platform::MusicLibrary::open(path, error);
+  }
+};
+
+}  // namespace
+
+TEST_F(MusicLibraryReader, readsWhatITunesAndMusicWriteInAnyLayout) {
+  const LibraryXml sample = sampleLibrary(home() + "/Music/Audio");
+  const auto reference = read(sample);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(reference->tracks().size(), 7u);  // the entry without a persistent ID is left out
+  const platform::MediaItem& first = reference->tracks()[0];
+  EXPECT_EQ(first.title, "Rock & Roll Song");
+  EXPECT_EQ(first.album, "Album <1>");
+  EXPECT_EQ(Library::PersistentIdText(first.persistentID), pid(101));
+  EXPECT_EQ(first.locationType, 1);
+  EXPECT_EQ(first.year, 1999);
+  EXPECT_EQ(first.totalTime, 180000);
+  EXPECT_EQ(first.trackNumber, 7);
+  EXPECT_TRUE(reference->tracks()[4].isDRMProtected);
+  EXPECT_EQ(reference->tracks()[2].locationType, 2);  // the stream
+  ASSERT_EQ(reference->allPlaylists().size(), 10u);
+  EXPECT_TRUE(reference->allPlaylists()[0].master);
+  EXPECT_FALSE(reference->allPlaylists()[0].visible);
+  EXPECT_EQ(reference->allPlaylists()[1].distinguishedKind, 4);
+  EXPECT_EQ(reference->allPlaylists()[2].items, std::vector<int>({0, 1, 0, 2, 3}));
+
+  struct Layout {
+    const char* what;
+    QString indent, lineEnd;
+    bool reversed;
+  };
+  for (const Layout& layout :
+       {Layout{"blanks", "  ", "\n", false}, Layout{"CRLF", "\t", "\r\n", false},
+        Layout{"keys in another order", "\t", "\n", true}}) {
+    SCOPED_TRACE(layout.what);
+    LibraryXml xml = sample;
+    xml.indent = layout.indent, xml.lineEnd = layout.lineEnd, xml.keysReversed = layout.reversed;
+    const auto library = read(xml);
+    ASSERT_TRUE(library);
+    ASSERT_EQ(library->tracks().size(), reference->tracks().size());
+    for (size_t i = 0; i < library->tracks().size(); ++i) {
+      const auto& a = library->tracks()[i];
+      const auto& b = reference->tracks()[i];
+      EXPECT_EQ(std::tie(a.persistentID, a.title, a.artist, a.album, a.kind, a.location, a.year,
+                         a.totalTime, a.isDRMProtected),
+                std::tie(b.persistentID, b.title, b.artist, b.album, b.kind, b.location, b.year,
+                         b.totalTime, b.isDRMProtected));
+    }
+    for (size_t p = 0; p < library->allPlaylists().size(); ++p)
+      EXPECT_EQ(library->allPlaylists()[p].items, reference->allPlaylists()[p].items);
+  }
+}
+
+TEST_F(MusicLibraryReader, refusesFilesThatAreNoCompleteLibrary) {
+  const QByteArray whole = sampleLibrary(home() + "/Music/Audio").text();
+  for (const QByteArray& content :
+       {QByteArray(), QByteArray("plain text"), whole.left(whole.size() / 2),
+        QByteArray("<?xml version=\"1.0\"?><html/>")}) {
+    ASSERT_TRUE(writeFile(home() + "/bad.xml", content));
+    QString error;
+    EXPECT_FALSE(platform::MusicLibrary::open(home() + "/bad.xml", &error));
+    EXPECT_FALSE(error.isEmpty());
+  }
+  QString error;
+  EXPECT_FALSE(platform::MusicLibrary::open(home() + "/missing.xml", &error));
+}
+
+TEST(PersistentIdText, padsEveryIdToSixteenDigits) {
+  EXPECT_EQ(Library::PersistentIdText(0xABCDEF012345678ull), "0ABCDEF012345678");
+  EXPECT_EQ(Library::PersistentIdText(0xABCDEF0123456ull), "000ABCDEF0123456");
+  EXPECT_EQ(Library::PersistentIdText(0xFBCDEF0123456789ull), "FBCDEF0123456789");
+}
