@@ -85,6 +85,10 @@ class FormatSegment {
   // Values from the preference set.
   double overlap = 0;
   double FadeDownTime = 0;
+  int DuckingVolume = 0;
+
+  // Track properties last read from a file (tenths of a second), and the tone value.
+  double start = 0, stop = 0, chain = 0, tone = 0;
 
   // Contingent snapshot.
   QString ContingentOutProgram, ContingentLastArtist, ContingentLastTitle, ContingentLastAlbum,

@@ -1,0 +1,70 @@
+#include "engine/TopTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/TextReading.h"
+#include "platform/Calendar.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace engine {
+
+double TopTime(const QDateTime& now, int startSlot, int lengthMins) {
+  using platform::LocalSeconds;
+  const double moment = LocalSeconds::from(now);
+  const double start = LocalSeconds::midnight(moment) + startSlot * 1800.0;
+  if (moment > start + lengthMins * 60.0) return start + LocalSeconds::kDay;
+  return start;
+}
+
+}  // namespace engine
+
+namespace {
+
+int wholePart(double value) {
+  const double limit = std::numeric_limits<int>::max();
+  return int(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+// Field n (from 1) of a TAB-separated script line; empty beyond its end.
+QString scriptField(const QString& line, int n) { return line.section('\t', n - 1, n - 1); }
+
+// A fill-to-the-top line holds the mark in place of a time; the mark is no time.
+bool isTimeText(const QString& field) {
+  return !field.isEmpty() &&
+         field.trimmed().compare(QLatin1String("TOTH"), Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace
+
+void FormatSegment::GetTOTP() {
+  TOTP = engine::TopTime(QDateTime::currentDateTime(), currentStarttime, Lengthmins);
+}
+
+int FormatSegment::GetTimeinSecs(const QString& text) {
+  const int minutes = wholePart(engine::leadingNumber(text.section(':', 0, 0)));
+  const int seconds = wholePart(engine::leadingNumber(text.section(':', 1, 1)));
+  return wholePart(double(minutes) * 60 + seconds);
+}
+
+void FormatSegment::WhichTOTH(int minimum, int maximum) {
+  int min = -1;
+  int max = -1;
+  double t = totaltime;
+  for (int i = std::max(minimum, 0); i <= maximum && i < segs.size(); ++i) {
+    const QString low = scriptField(segs[i], 3);
+    const QString high = scriptField(segs[i], 4);
+    if (isTimeText(low)) min = GetTimeinSecs(low);
+    if (isTimeText(high)) max = GetTimeinSecs(high);
+    if (min != -1 || max != -1) {
+      t = min == -1 ? max : max == -1 ? min : std::min(min, max);
+      break;
+    }
+  }
+  if (currentStarttime % 2 == 1)
+    TOTHSecs = t < 3600 ? 1800 : 5400;
+  else
+    TOTHSecs = t < 1800 ? 0 : 3600;
+}

@@ -1,0 +1,97 @@
+#include "engine/TrackTiming.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/AudioDuration.h"
+#include "engine/TextReading.h"
+#include "engine/TrackProperties.h"
+#include "library/LibraryLoad.h"
+#include "log/Logging.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/Utilities.h"
+
+namespace engine {
+
+QString fileURL(const QString& path) {
+  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+void registerLibraryHooks() {
+  Library::setInOutReductionHook([](FormatSegment& program, const QString& url, bool overlap) {
+    return program.GetInOutReduction(url, overlap);
+  });
+}
+
+}  // namespace engine
+
+namespace {
+
+// Truncates toward zero into the range of int, so that absurd trailer values cannot
+// overflow.
+int truncated(double value) {
+  if (std::isnan(value)) return 0;
+  const double limit = std::numeric_limits<int>::max();
+  return int(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+// The trailer of the file a location names. A location that is not plain ASCII counts as
+// a missing file; one that names no local file is a failure.
+SaveRestoreResources::TrailerText trailerOf(const QString& location, QString& file) {
+  const QString cleaned = Module1::CleanURLPath(location);
+  file.clear();
+  if (cleaned.isEmpty()) return {};
+  const auto path = Logging::PathFromURL(cleaned);
+  if (!path) {
+    SaveRestoreResources::TrailerText failed;
+    failed.status = SaveRestoreResources::TrailerStatus::Failed;
+    failed.error = "not a file URL";
+    return failed;
+  }
+  file = *path;
+  return SaveRestoreResources::FindTrailer(*path);
+}
+
+}  // namespace
+
+double FormatSegment::GetRampTime(const QString& path) {
+  tone = 0;
+  const auto trailer = trailerOf(path, reusablef);
+  if (trailer.status != SaveRestoreResources::TrailerStatus::Found) return 0;
+  return engine::leadingNumber(TrackProperties::field(trailer.text, 1)) * 0.1;
+}
+
+int FormatSegment::GetInOutReduction(const QString& path, bool withDefaultOverlap) {
+  start = 0;
+  stop = 0;
+  chain = -1;
+  const auto trailer = trailerOf(path, reusablef);
+  if (trailer.status == SaveRestoreResources::TrailerStatus::Failed) {
+    Logging::LogError("Exception caught trying to get track properties for " + path);
+    return truncated(overlap * 1000);
+  }
+  if (trailer.status == SaveRestoreResources::TrailerStatus::NotFound)
+    return withDefaultOverlap ? truncated(overlap * 1000) : 0;
+
+  start = engine::leadingNumber(TrackProperties::field(trailer.text, 2));
+  stop = engine::leadingNumber(TrackProperties::field(trailer.text, 3));
+  chain = engine::leadingNumber(TrackProperties::field(trailer.text, 5));
+  int tenths = truncated(start);
+  tenths = truncated(double(tenths) + stop);
+  // -10 marks a file without an overlap of its own: the program's overlap counts.
+  tenths = truncated(double(tenths) + (chain == -10 ? overlap * 10 : chain));
+  return truncated(double(tenths) * 100);
+}
+
+double FormatSegment::GetRealDuration(const QString& file, double duration,
+                                      bool withDefaultOverlap) {
+  if (file.isEmpty() || !QFileInfo::exists(file)) return 0;
+  const double length =
+      Module1::OpenAudioFilesToGetTimes ? Module1::GetDurationFromFile(file) : duration;
+  if (length == 0) return 0;
+  return length - GetInOutReduction(engine::fileURL(file), withDefaultOverlap) / 1000.0;
+}

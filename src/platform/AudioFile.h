@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <span>
+
+namespace platform {
+
+// One audio file opened for reading its samples. Positions and lengths are sample
+// frames (one sample per channel); samples come out as interleaved 32-bit floats in
+// the file's own rate and channel count. Only the frames asked for are decoded, so a
+// long file is never read whole. Failures are results, never exceptions.
+class AudioFile {
+ public:
+  // What one read delivered: the frames that really arrived, and the decoder's error
+  // text when the read stopped on an error rather than at the end of the audio.
+  struct ReadResult {
+    qint64 frames = 0;
+    QString error;
+  };
+
+  ~AudioFile();
+  AudioFile(const AudioFile&) = delete;
+  AudioFile& operator=(const AudioFile&) = delete;
+
+  // Opens the file at the native path; nullptr with the reason in `error` when the
+  // file cannot be opened or holds no decodable audio stream.
+  static std::unique_ptr<AudioFile> open(const QString& path, QString* error = nullptr);
+
+  // The length the file reports, in frames (0 when it reports none).
+  qint64 length() const;
+  int sampleRate() const;
+  int channels() const;
+
+  // Makes the next read start exactly at `frame`. A frame within the reported length
+  // that the audio does not reach (a file cut short) is a position where nothing
+  // arrives. False for a negative frame, or one beyond the length that cannot be reached.
+  bool seek(qint64 frame);
+  // The frame the next read starts at.
+  qint64 position() const;
+
+  // Decodes up to interleaved.size() / channels() frames from the position into the
+  // buffer.
+  ReadResult read(std::span<float> interleaved);
+  // Decodes up to `frames` frames from the position and counts those that arrive,
+  // keeping no samples.
+  ReadResult count(qint64 frames);
+
+ private:
+  struct Impl;
+  explicit AudioFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform

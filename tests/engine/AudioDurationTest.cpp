@@ -1,0 +1,129 @@
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "engine/AudioDuration.h"
+#include "support/AudioFixtures.h"
+#include "engine/EngineStation.h"
+
+namespace {
+
+// Audio made once for the whole suite: the long files take a moment to make.
+class AudioDuration : public EngineStation {
+ protected:
+  static void SetUpTestSuite() { audio_ = std::make_unique<QTemporaryDir>(); }
+  static void TearDownTestSuite() { audio_.reset(); }
+
+  static QString audioPath(const QString& name) { return audio_->filePath(name); }
+  static QString tone(const QString& name, qint64 frames, int rate = 44100) {
+    const QString path = audioPath(name);
+    if (!QFile::exists(path)) {
+      EXPECT_TRUE(testaudio::makeTone(path, frames, rate)) << name;
+    }
+    return path;
+  }
+  // A copy of a 16-bit mono AIFF tone cut so that `kept` frames remain of its sound.
+  static QString cutAiff(const QString& name, qint64 frames, qint64 kept) {
+    const QString whole = tone("whole-" + QString::number(frames) + ".aiff", frames);
+    const QString path = audioPath(name);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(whole, path));
+    EXPECT_TRUE(testaudio::cutFile(path, testaudio::aiffSoundStart(path) + kept * 2));
+    return path;
+  }
+
+  static std::unique_ptr<QTemporaryDir> audio_;
+};
+
+std::unique_ptr<QTemporaryDir> AudioDuration::audio_;
+
+}  // namespace
+
+TEST_F(AudioDuration, measuresPcmFilesToTheFrame) {
+  struct Case {
+    const char* name;
+    qint64 frames;
+    int rate;
+  } cases[] = {
+      {"5s.wav", 220500, 44100},         // read whole from frame 0
+      {"window.wav", 441000, 44100},     // exactly the window: still from frame 0
+      {"window+1.aiff", 441001, 44100},  // read from frame 1
+      {"3min.wav", 7938000, 44100},      // read from frame 7,497,000
+      {"60s-48k.wav", 2880000, 48000},   // a window of 9.1875 seconds at this rate
+      {"least.wav", 2205, 44100},        // just enough audio
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(tone(c.name, c.frames, c.rate)),
+                     double(c.frames) / c.rate)
+        << c.name;
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+}
+
+TEST_F(AudioDuration, measuresOnlyTheFramesThatArriveFromACutFile) {
+  // The header of each file still says 7,938,000 frames.
+  struct Case {
+    const char* name;
+    qint64 kept;
+    double seconds;
+  } cases[] = {
+      // The tail delivers only 1,000 frames: the body is read from frame 0 instead.
+      {"tail-1000.aiff", 7497000 + 1000, 7497000 / 44100.0},
+      // Nothing of the tail is left.
+      {"no-tail.aiff", 7000000, 7000000 / 44100.0},
+      // Enough of the tail arrives to count it.
+      {"tail-300000.aiff", 7497000 + 300000, 7797000 / 44100.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(cutAiff(c.name, 7938000, c.kept)), c.seconds)
+        << c.name;
+
+  // A cut WAV file reports only the frames it holds.
+  const QString wav = audioPath("cut.wav");
+  QFile::remove(wav);
+  ASSERT_TRUE(QFile::copy(tone("3min.wav", 7938000), wav));
+  ASSERT_TRUE(testaudio::cutFile(wav, 44 + 7498000 * 2));
+  EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(wav), 7498000 / 44100.0);
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+}
+
+TEST_F(AudioDuration, logsFilesWithoutEnoughAudio) {
+  const QString tiny = tone("tiny.wav", 2000);
+  EXPECT_EQ(Module1::GetDurationFromFile(tiny), 0);
+  // A long file whose header promises more than the little audio that is left.
+  const QString husk = cutAiff("husk.aiff", 441001 + 1000, 1000);
+  EXPECT_EQ(Module1::GetDurationFromFile(husk), 0);
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains("Audio has 0 length in file: " + tiny)) << log;
+  EXPECT_TRUE(log.contains("Audio has 0 length in file: " + husk)) << log;
+}
+
+TEST_F(AudioDuration, refusesOtherTypesSilentlyAndLogsFilesItCannotOpen) {
+  const QString flac = audioPath("tone.flac");
+  ASSERT_TRUE(testaudio::makeTone(flac, 44100));
+  EXPECT_EQ(Module1::GetDurationFromFile(flac), 0);
+  EXPECT_EQ(Module1::GetDurationFromFile(audioPath("tone.aac")), 0);
+  EXPECT_EQ(Module1::GetDurationFromFile(QString()), 0);
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+
+  const QString missing = audioPath("missing.mp3");
+  EXPECT_EQ(Module1::GetDurationFromFile(missing), 0);
+  const QString text = audioPath("notes.wav");
+  ASSERT_TRUE(writeFile(text, "not audio\n"));
+  EXPECT_EQ(Module1::GetDurationFromFile(text), 0);
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains(
+      QRegularExpression("Unable to open file: .+ " + QRegularExpression::escape(missing))))
+      << log;
+  EXPECT_TRUE(log.contains(
+      QRegularExpression("Unable to open file: .+ " + QRegularExpression::escape(text))))
+      << log;
+}
+
+TEST_F(AudioDuration, measuresEncodedFilesWithinAFrameOrTwo) {
+  for (const QString name : {"tone.mp3", "tone.m4a"}) {
+    const QString path = audioPath(name);
+    ASSERT_TRUE(testaudio::makeEncoded(path, 30));
+    EXPECT_NEAR(Module1::GetDurationFromFile(path), 30.0, 0.06) << name;
+  }
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <vector>
+
+#include "support/AudioFixtures.h"
+#include "platform/AudioFile.h"
+#include "support/QtPrinters.h"
+
+using platform::AudioFile;
+
+namespace {
+
+class AudioFileTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+// Reads `frames` frames at `at` and checks each sample against the counting pattern.
+void expectCountingFrames(AudioFile& file, qint64 at, qint64 frames, qint64 expected) {
+  ASSERT_TRUE(file.seek(at));
+  std::vector<float> samples(frames * file.channels());
+  const AudioFile::ReadResult result = file.read(samples);
+  ASSERT_EQ(result.frames, expected) << "at " << at;
+  for (qint64 i = 0; i < result.frames; ++i)
+    for (int c = 0; c < file.channels(); ++c)
+      ASSERT_FLOAT_EQ(samples[i * file.channels() + c],
+                      testaudio::countingSample(at + i, c) / 32768.0f)
+          << "frame " << at + i << " channel " << c;
+  EXPECT_EQ(file.position(), at + expected);
+}
+
+}  // namespace
+
+TEST_F(AudioFileTest, reportsLengthRateAndChannelsOfPcmFiles) {
+  struct Case {
+    const char* name;
+    qint64 frames;
+    int rate;
+    int channels;
+  } cases[] = {{"a.wav", 22050, 48000, 2}, {"b.aiff", 12345, 44100, 1}, {"c.wav", 1, 8000, 1}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testaudio::makeTone(path(c.name), c.frames, c.rate, c.channels));
+    QString error;
+    const auto file = AudioFile::open(path(c.name), &error);
+    ASSERT_TRUE(file) << c.name << ": " << error;
+    EXPECT_EQ(file->length(), c.frames) << c.name;
+    EXPECT_EQ(file->sampleRate(), c.rate) << c.name;
+    EXPECT_EQ(file->channels(), c.channels) << c.name;
+    EXPECT_EQ(file->count(c.frames + 1000).frames, c.frames) << c.name;
+  }
+}
+
+TEST_F(AudioFileTest, seeksToTheExactFrameInWavAndAiff) {
+  const qint64 frames = 100000;
+  ASSERT_TRUE(testaudio::makeCountingWav(path("count.wav"), frames, 2));
+  ASSERT_TRUE(testaudio::run("sox", {path("count.wav"), path("count.aiff")}));
+  for (const QString name : {"count.wav", "count.aiff"}) {
+    SCOPED_TRACE(name.toStdString());
+    const auto file = AudioFile::open(path(name));
+    ASSERT_TRUE(file);
+    // Forwards, backwards, across packet edges and over the end.
+    for (const qint64 at : {qint64(0), qint64(1), qint64(4095), qint64(70001), qint64(4096),
+                            qint64(50000), qint64(0), frames - 7})
+      expectCountingFrames(*file, at, 20, std::min<qint64>(20, frames - at));
+    expectCountingFrames(*file, frames, 20, 0);
+  }
+}
+
+TEST_F(AudioFileTest, readsGoOnWhereTheLastReadEnded) {
+  ASSERT_TRUE(testaudio::makeCountingWav(path("count.wav"), 30000, 1));
+  const auto file = AudioFile::open(path("count.wav"));
+  ASSERT_TRUE(file);
+  // A seek that no read followed is replaced by the next one.
+  ASSERT_TRUE(file->seek(9000));
+  ASSERT_TRUE(file->seek(0));
+  std::vector<float> head(3);
+  ASSERT_EQ(file->read(head).frames, 3);
+  EXPECT_FLOAT_EQ(head[2], testaudio::countingSample(2, 0) / 32768.0f);
+
+  ASSERT_TRUE(file->seek(777));
+  std::vector<float> first(5000), second(5000);
+  ASSERT_EQ(file->read(first).frames, 5000);
+  ASSERT_EQ(file->count(1234).frames, 1234);
+  ASSERT_EQ(file->read(second).frames, 5000);
+  EXPECT_FLOAT_EQ(first[4999], testaudio::countingSample(777 + 4999, 0) / 32768.0f);
+  EXPECT_FLOAT_EQ(second[0], testaudio::countingSample(777 + 5000 + 1234, 0) / 32768.0f);
+}
+
+TEST_F(AudioFileTest, countsOnlyTheFramesThatArriveFromACutFile) {
+  // The header still says 200,000 frames; only 150,000 are in the file.
+  ASSERT_TRUE(testaudio::makeTone(path("cut.aiff"), 200000));
+  const qint64 soundStart = testaudio::aiffSoundStart(path("cut.aiff"));
+  ASSERT_GT(soundStart, 0);
+  ASSERT_TRUE(testaudio::cutFile(path("cut.aiff"), soundStart + 150000 * 2));
+  const auto file = AudioFile::open(path("cut.aiff"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->length(), 200000);
+  ASSERT_TRUE(file->seek(100000));
+  EXPECT_EQ(file->count(100000).frames, 50000);
+  ASSERT_TRUE(file->seek(0));
+  EXPECT_EQ(file->count(200000).frames, 150000);
+}
+
+TEST_F(AudioFileTest, seeksInsideEncodedFilesWithoutDecodingFromTheStart) {
+  for (const QString name : {"tone.mp3", "tone.m4a"}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(testaudio::makeEncoded(path(name), 20));
+    const auto file = AudioFile::open(path(name));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sampleRate(), 44100);
+    EXPECT_EQ(file->channels(), 2);
+    EXPECT_NEAR(double(file->length()), 20 * 44100.0, 0.05 * 44100);
+    const qint64 whole = file->count(file->length() + 44100).frames;
+    EXPECT_NEAR(double(whole), 20 * 44100.0, 0.05 * 44100);
+    ASSERT_TRUE(file->seek(15 * 44100));
+    EXPECT_NEAR(double(file->count(10 * 44100).frames), 5 * 44100.0, 0.05 * 44100);
+    // Decoded samples of the sine tone stay within full scale.
+    ASSERT_TRUE(file->seek(44100));
+    std::vector<float> samples(2 * 4096);
+    ASSERT_EQ(file->read(samples).frames, 4096);
+    float peak = 0;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(peak, 1.01f);
+  }
+}
+
+TEST_F(AudioFileTest, reportsFilesItCannotOpen) {
+  {
+    QFile text(path("text.wav"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is no audio at all\n");
+  }
+  for (const QString name : {"missing.wav", "text.wav"}) {
+    QString error;
+    EXPECT_FALSE(AudioFile::open(path(name), &error)) << name;
+    EXPECT_FALSE(error.isEmpty()) << name;
+  }
+  ASSERT_TRUE(testaudio::makeTone(path("a.wav"), 100));
+  const auto file = AudioFile::open(path("a.wav"));
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(file->seek(-1));
+}
