@@ -100,6 +100,7 @@ class FormatSegment {
 
   // Output.
   QString outprogram;
+  double voSubtract = 0;  // a voice-over just placed, to lay over the next track's ramp
   bool bundleFiles = false;
   int bundleincrement = 0;
   QString bundlefolder, bundleaudio;
@@ -117,15 +118,15 @@ class FormatSegment {
 
   // The method table.
   bool SaveSettings(int fileNumber);  // 0; true when the file was written
-  bool HasDups(const QString& artist, const QString& title, const QString& album,
-               const QString& composer, bool checkArtist, bool checkTitle, bool checkAlbum,
-               const QString& id);  // 1
-  void GetTracks(int lineCode, bool contingent, const QString& a, const QString& b,
-                 const QString& c, const QString& d);  // 2
+  bool HasDups(const QString& location, const QString& artist, const QString& composer,
+               const QString& title, bool separations, bool unique, bool sameHour,
+               const QString& album);  // 1
+  void GetTracks(int mode, bool single, const QString& letters, const QString& marks,
+                 const QString& studioTimer, const QString& streamProfile);  // 2
   void WriteProgram();                                  // 3
   bool GetAlreadyQueued();                              // 4
   void GetArtistList();                                 // 5
-  int FindRotationPoint(const QString& playlistName, int count, bool advance);  // 6
+  int FindRotationPoint(const QString& playlistName, int count, bool noLoop);  // 6
   void GetTOTP();                                                              // 7
   int GetTimeinSecs(const QString& text);                                      // 8
   void ScheduleMe();                                                           // 9

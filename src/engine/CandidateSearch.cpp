@@ -1,0 +1,214 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+#include "engine/RandomSource.h"
+#include "engine/SelectionState.h"
+#include "library/SchedulingDatabase.h"
+#include "log/Logging.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace engine::selection {
+
+namespace {
+
+SQLite::Database& database() {
+  if (!Module1::db) throw std::runtime_error("no scheduling database");
+  return *Module1::db;
+}
+
+QString text(SQLite::Statement& query, const char* column) {
+  return QString::fromStdString(query.getColumn(column).getString());
+}
+
+CandidateRow readRow(SQLite::Statement& query) {
+  CandidateRow row;
+  row.location = text(query, "filepath");
+  row.length = query.getColumn("duration").getDouble() / 1000.0;
+  row.title = text(query, "title");
+  row.artist = text(query, "artist");
+  row.composer = text(query, "composer");
+  row.comment = text(query, "comment");
+  row.album = text(query, "album");
+  row.genre = text(query, "genre");
+  row.year = text(query, "year");
+  row.persistentId = text(query, "persistentid");
+  return row;
+}
+
+std::vector<CandidateRow> rowsWithId(Selection& s, const QString& id) {
+  if (!s.byId) {
+    // Every pass looks one id up; without an index each lookup would scan the cache.
+    database().exec("CREATE INDEX IF NOT EXISTS library_id ON library(id)");
+    s.byId = std::make_unique<SQLite::Statement>(database(), "SELECT * FROM library WHERE id = ?");
+  }
+  SQLite::Statement& query = *s.byId;
+  query.reset();
+  query.clearBindings();
+  query.bind(1, id.toStdString());
+  std::vector<CandidateRow> rows;
+  while (query.executeStep()) rows.push_back(readRow(query));
+  return rows;
+}
+
+QString idOf(SQLite::Statement& query) {
+  return QString::fromStdString(query.getColumn(0).getString());
+}
+
+// "%" and "_" of a name stand for themselves in a LIKE pattern (ESCAPE '\').
+QString likeEscaped(const QString& name) {
+  QString escaped;
+  escaped.reserve(name.size());
+  for (const QChar ch : name) {
+    if (ch == u'\\' || ch == u'%' || ch == u'_') escaped.append(u'\\');
+    escaped.append(ch);
+  }
+  return escaped;
+}
+
+void logCount(qsizetype count, const QString& one, const QString& many) {
+  Logging::LogIt(count == 1 ? one : QString::number(count) + many);
+}
+
+std::vector<CandidateRow> dateSearch(Selection& s) {
+  FormatSegment& p = s.program;
+  // The condition is written by the builder from dates alone; it holds no outside text.
+  SQLite::Statement query(database(),
+                          ("SELECT id FROM library WHERE title like " + p.search).toStdString());
+  s.candidates.clear();
+  s.positions.clear();
+  while (query.executeStep()) {
+    const QString id = idOf(query);
+    const QString key = idKey(id);
+    const auto found = s.firstPosition.constFind(key);
+    if (found == s.firstPosition.constEnd() || s.tried.contains(key)) continue;
+    s.candidates.append(s.current->ids[*found]);
+    s.tried.insert(key);
+    s.positions.append(*found);
+  }
+  if (s.candidates.isEmpty())
+    Logging::LogIt(QStringLiteral("No date matches found in titles in this playlist"));
+  else
+    logCount(s.candidates.size(), QStringLiteral("1 track found with date match"),
+             QStringLiteral(" tracks found with date match"));
+  if (s.candidates.isEmpty()) {
+    s.attempts = s.trackCount;
+    return {};
+  }
+
+  QString chosen;
+  if (s.mode == -1 && s.candidates.size() >= 2) {
+    Shuffle(s.candidates);
+    chosen = s.candidates.first();
+  } else if (s.candidates.size() == 1) {
+    chosen = s.candidates.first();
+  } else {
+    // The candidates in playlist order, taken in rotation under their own key.
+    QList<int> order(s.candidates.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return s.positions[x] < s.positions[y]; });
+    QStringList sortedCandidates;
+    QList<int> sortedPositions;
+    for (int i : order) {
+      sortedCandidates.append(s.candidates[i]);
+      sortedPositions.append(s.positions[i]);
+    }
+    s.candidates = sortedCandidates;
+    s.positions = sortedPositions;
+    const int at =
+        p.FindRotationPoint(s.current->name + p.search, int(s.candidates.size()), s.noLoop);
+    if (at < 0 || at >= s.candidates.size()) {
+      s.attempts = s.trackCount;
+      return {};
+    }
+    chosen = s.candidates[at];
+  }
+  return rowsWithId(s, chosen);
+}
+
+std::vector<CandidateRow> endTimeWindows(Selection& s) {
+  FormatSegment& p = s.program;
+  if (!s.candidates.isEmpty() && s.walk < s.candidates.size())
+    return rowsWithId(s, s.candidates[s.walk++]);
+
+  s.windowWidth += 500;
+  s.walk = 0;
+  qint64 lower = 0, upper = 0;
+  if (p.filltoid) {
+    const qint64 target = qint64(std::trunc((p.TOTHSecs - p.totaltime) * 1000.0));
+    lower = target - s.windowWidth;
+    upper = target + s.windowWidth;
+  } else {
+    const qint64 target = qint64(std::trunc((p.minsecs - p.totaltime) * 1000.0));
+    lower = target;
+    upper = target + 2 * qint64(s.windowWidth);
+  }
+  SQLite::Statement query(database(), "SELECT id FROM library WHERE duration > ? and duration < ?");
+  query.bind(1, static_cast<int64_t>(lower));
+  query.bind(2, static_cast<int64_t>(upper));
+  s.candidates.clear();
+  while (query.executeStep()) {
+    const QString key = idKey(idOf(query));
+    const auto found = s.firstPosition.constFind(key);
+    if (found == s.firstPosition.constEnd() || s.tried.contains(key)) continue;
+    s.candidates.append(s.current->ids[*found]);
+    s.tried.insert(key);
+  }
+  if (s.candidates.isEmpty()) return {};
+  const QString seconds = QString::number(s.windowWidth / 500);
+  logCount(s.candidates.size(),
+           QStringLiteral("1 track with endtime within a ") + seconds +
+               QStringLiteral(" second window of target"),
+           QStringLiteral(" tracks with endtime within a ") + seconds +
+               QStringLiteral(" second window of target"));
+  if (s.mode == -1 && s.candidates.size() >= 2) Shuffle(s.candidates);
+  s.walk = 1;
+  return rowsWithId(s, s.candidates.first());
+}
+
+std::vector<CandidateRow> twinDraw(Selection& s) {
+  FormatSegment& p = s.program;
+  if (p.twinArtist.isEmpty()) {
+    SQLite::Statement query(database(),
+                            "SELECT artist FROM library WHERE playlists LIKE ? ESCAPE '\\' "
+                            "GROUP BY artist HAVING count(*) > 1");
+    query.bind(1, ("%|+|" + likeEscaped(s.current->name) + "|+|%").toStdString());
+    QStringList artists;
+    while (query.executeStep()) artists.append(idOf(query));
+    if (!artists.isEmpty()) p.twinArtist = artists[Random().below(int(artists.size()))];
+    Logging::LogIt(QStringLiteral("Found ") + QString::number(artists.size()) +
+                   QStringLiteral(" artists that can be used for twin"));
+    // No artist with two tracks: this sweep has nothing to offer.
+    if (artists.isEmpty()) s.attempts = s.trackCount;
+  }
+  if (p.twinArtist.isEmpty()) return {};
+  SQLite::Statement query(database(), "SELECT * FROM library WHERE artist = ?");
+  query.bind(1, p.twinArtist.toStdString());
+  std::vector<CandidateRow> rows;
+  while (query.executeStep()) rows.push_back(readRow(query));
+  for (size_t i = rows.size(); i > 1; --i)
+    std::swap(rows[i - 1], rows[size_t(Random().below(int(i)))]);
+  return rows;
+}
+
+}  // namespace
+
+std::vector<CandidateRow> FindCandidate(Selection& s, int position) {
+  FormatSegment& p = s.program;
+  if (!p.search.isEmpty()) return dateSearch(s);
+  if (p.minsecs != p.maxsecs || s.windowWidth > 9999) {
+    if (s.mode == -4) return twinDraw(s);
+    if (s.windowWidth == 10000) s.windowWidth = 10500;
+    if (position >= s.current->ids.size()) return {};
+    return rowsWithId(s, s.current->ids[position]);
+  }
+  return endTimeWindows(s);
+}
+
+}  // namespace engine::selection

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class FormatSegment;
+struct PlaylistCont;
+namespace SQLite {
+class Statement;
+}
+
+// The working state of one call of FormatSegment::GetTracks, shared by the candidate
+// search, the judging and the placing of a track.
+namespace engine::selection {
+
+// One row of the build cache as the judging reads it.
+struct CandidateRow {
+  QString location, title, artist, composer, comment, album, genre, year, persistentId;
+  double length = 0;  // seconds
+};
+
+struct Selection {
+  Selection(FormatSegment& program, int mode, bool single, const QString& letters);
+  ~Selection();
+
+  FormatSegment& program;
+  const int mode;  // 0 rotation, -1 random, -3 playlist order, -4 twin
+  const bool single;
+  const QString letters;
+  QString marks, studioTimer, streamProfile;
+
+  const PlaylistCont* current = nullptr;
+  const PlaylistCont* fallback = nullptr;
+  int trackCount = 0, fallbackCount = 0;
+  // First position of each id (case-folded) of the current playlist.
+  QHash<QString, int> firstPosition;
+
+  int attempts = 0, passes = 0, sequence = -1;
+  QList<int> shuffled;
+  int orderPosition = 0;
+
+  bool separation = false, unique = false, hourAvoidance = false, noLoop = false,
+       contingent = false;
+  bool stop = false, placed = false, refused = false;
+  bool endCall = false;  // the dependent rule ended the call
+
+  int windowWidth = 0;  // milliseconds
+  qsizetype walk = 0;
+  QStringList candidates;
+  QSet<QString> tried;  // case-folded ids
+  QList<int> positions;
+
+  CandidateRow row;
+  // The last location whose file error was logged in this call.
+  QString lasterrorURL;
+  std::unique_ptr<SQLite::Statement> byId;
+
+  void setCurrent(const PlaylistCont* playlist, int count);
+  void makeShuffledOrder();
+};
+
+// Key of an id in the id sets: ids are compared without regard to letter case.
+inline QString idKey(const QString& id) { return id.toCaseFolded(); }
+
+// The candidate rows of a pass (none when there is no candidate).
+std::vector<CandidateRow> FindCandidate(Selection& s, int position);
+// Judges the candidate and places it when it passes.
+void JudgeCandidate(Selection& s, const std::vector<CandidateRow>& rows);
+// Places a judged candidate whose file was found at the native path.
+void PlaceTrack(Selection& s, const QString& file);
+// The stop rule after a track was placed or turned down by the later checks.
+void ApplyStopRule(Selection& s);
+
+}  // namespace engine::selection

@@ -1,0 +1,188 @@
+#include <SQLiteCpp/Statement.h>
+
+#include <exception>
+
+#include "engine/RandomSource.h"
+#include "engine/SelectionState.h"
+#include "engine/Separation.h"
+#include "log/Logging.h"
+#include "platform/DoEvents.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace engine::selection {
+
+Selection::Selection(FormatSegment& program, int mode, bool single, const QString& letters)
+    : program(program), mode(mode), single(single), letters(letters) {}
+
+Selection::~Selection() = default;
+
+void Selection::setCurrent(const PlaylistCont* playlist, int count) {
+  current = playlist;
+  trackCount = count;
+  firstPosition.clear();
+  if (!playlist) return;
+  firstPosition.reserve(playlist->ids.size());
+  for (int i = 0; i < playlist->ids.size(); ++i) firstPosition.insert(idKey(playlist->ids[i]), i);
+  // insert() keeps the last position of a repeated id; the first one counts.
+  for (int i = int(playlist->ids.size()) - 1; i >= 0; --i)
+    firstPosition[idKey(playlist->ids[i])] = i;
+}
+
+void Selection::makeShuffledOrder() {
+  shuffled.clear();
+  for (int i = 0; i < trackCount; ++i) shuffled.append(i);
+  if (mode == -1 && trackCount >= 2) Shuffle(shuffled);
+}
+
+}  // namespace engine::selection
+
+namespace {
+
+using engine::selection::Selection;
+
+const PlaylistCont* findPlaylist(const FormatSegment& program, const QString& name) {
+  for (const PlaylistCont& entry : program.PlaylistContents)
+    if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return &entry;
+  return nullptr;
+}
+
+// The position a pass takes, or -1 for none. False when a play line has walked past the
+// end of its playlist.
+bool takePosition(Selection& s, int& position) {
+  FormatSegment& p = s.program;
+  switch (s.mode) {
+    case -3:
+      ++s.sequence;
+      if (s.sequence == s.trackCount - 1) s.stop = true;
+      position = s.sequence;
+      return true;
+    case -1:
+      if (s.trackCount < 2) {
+        position = 0;
+        return true;
+      }
+      s.orderPosition = s.orderPosition < s.trackCount ? s.orderPosition + 1 : 1;
+      position = s.shuffled.value(s.orderPosition - 1, 0);
+      return true;
+    case -4: position = 0; return true;
+    default: position = p.FindRotationPoint(s.current->name, s.trackCount, s.noLoop); return true;
+  }
+}
+
+// The fallback ladder after a pass; false when the sweep that failed was the last one.
+bool ladderCheck(Selection& s) {
+  FormatSegment& p = s.program;
+  if (s.attempts < s.trackCount) return true;
+  s.tried.clear();
+  const QString& steps = p.fallbacksteps;
+  if (s.current != s.fallback && s.current &&
+      s.current->name.compare(p.fallbackplaylist, Qt::CaseInsensitive) != 0 &&
+      !p.fallbackplaylist.isEmpty() && s.fallbackCount >= 1) {
+    s.setCurrent(s.fallback, s.fallbackCount);
+    s.makeShuffledOrder();
+    Logging::LogIt(
+        QStringLiteral("<line>*Failed to find qualifying tracks, trying fallback playlist"));
+  } else if (s.separation && steps.contains(u'a', Qt::CaseInsensitive)) {
+    s.separation = false;
+    Logging::LogIt(
+        QStringLiteral("<line>*Failed to find qualifying tracks, trying all separation off"));
+  } else if (s.hourAvoidance && steps.contains(u'h', Qt::CaseInsensitive)) {
+    s.hourAvoidance = false;
+    Logging::LogIt(QStringLiteral(
+        "<line>*Failed to find qualifying tracks, trying without regard to whether it played "
+        "this hour of yesterday or last week"));
+  } else if (s.unique && steps.contains(u'u', Qt::CaseInsensitive)) {
+    s.unique = false;
+    Logging::LogIt(
+        QStringLiteral("<line>*Failed to find qualifying tracks, trying unique tracks off"));
+  } else {
+    return false;
+  }
+  s.attempts = 0;
+  s.orderPosition = 0;
+  return true;
+}
+
+}  // namespace
+
+void FormatSegment::GetTracks(int lineCode, bool contingent, const QString& a, const QString& b,
+                              const QString& c, const QString& d) {
+  // The arguments in order: ordering mode, single, attribute letters, marks, studio timer
+  // and stream profile.
+  const int mode = lineCode;
+  const bool single = contingent;
+  const QString& letters = a;
+
+  previouslinefailed = false;
+  Selection s(*this, mode, single, letters);
+  s.marks = b;
+  s.studioTimer = c;
+  s.streamProfile = d;
+  s.separation = letters.contains(u'a');
+  s.unique = letters.contains(u'u');
+  s.hourAvoidance = letters.contains(u'h');
+  s.noLoop = letters.contains(u'n');
+  s.contingent = letters.contains(u'c');
+  s.stop = single;
+
+  s.fallback = findPlaylist(*this, fallbackplaylist);
+  s.fallbackCount = s.fallback ? int(s.fallback->ids.size()) : 0;
+  const PlaylistCont* current = findPlaylist(*this, playlist);
+  s.setCurrent(current, current ? int(current->ids.size()) : 0);
+  if (s.trackCount == 0) {
+    if (s.fallbackCount == 0) {
+      Logging::LogIt(QStringLiteral("<line>*****Failing this script line (") +
+                     Module1::CurrentScriptLineText +
+                     QStringLiteral(") because no tracks were found in the playlists"));
+      previouslinefailed = true;
+      return;
+    }
+    s.setCurrent(s.fallback, s.fallbackCount);
+    Logging::LogIt(QStringLiteral("Using fallback playlist"));
+  }
+  s.makeShuffledOrder();
+
+  engine::DuplicateIndex duplicates(*this);
+  try {
+    bool complete = false;
+    do {
+      // A play line ends its walk at the playlist's last position.
+      if (mode == -3 && s.sequence + 1 >= s.trackCount) break;
+      platform::DoEvents();
+      ++s.passes;
+      s.placed = false;
+      s.refused = false;
+      int position = -1;
+      takePosition(s, position);
+      if (position >= 0) {
+        const auto rows = engine::selection::FindCandidate(s, position);
+        engine::selection::JudgeCandidate(s, rows);
+        if (s.endCall) return;
+      }
+      const bool goOn = ladderCheck(s);
+      if (s.stop && s.placed) {
+        complete = true;
+        break;
+      }
+      if (!goOn) break;
+    } while (s.attempts < s.trackCount && s.passes <= 10000 && !Module1::CancelScheduling);
+
+    if (!complete && !s.placed) previouslinefailed = true;
+    if (s.attempts >= s.trackCount) {
+      Logging::LogIt(QStringLiteral("<line>*****Exhausted all ") + QString::number(s.trackCount) +
+                     QStringLiteral(" tracks of playlist \"") + s.current->name +
+                     QStringLiteral("\" attempting to find qualifying tracks, exiting this "
+                                    "script line (") +
+                     Module1::CurrentScriptLineText + u')');
+      previouslinefailed = true;
+    }
+    if (!previouslinefailed) introtrigger = 0;
+  } catch (const std::exception&) {
+    introtrigger = 0;
+    Logging::LogIt(
+        QStringLiteral("<line>*****A Program error occurred (likely a bug), exiting this script "
+                       "line (") +
+        Module1::CurrentScriptLineText + u')');
+  }
+}
