@@ -40,6 +40,11 @@ QString padded(QString text) {
   return text;
 }
 
+const QString& systemName() {
+  static const QString name = QSysInfo::prettyProductName();
+  return name;
+}
+
 double clockSeconds(const QDateTime& now) { return static_cast<double>(now.toSecsSinceEpoch()); }
 
 QString secondsText(double seconds) {
@@ -54,6 +59,22 @@ bool appendLine(const QString& folder, const QString& path, const QString& line)
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
   const QByteArray bytes = line.toUtf8() + '\n';
   return file.write(bytes) == bytes.size();
+}
+
+// The day's scheduler log stays open between lines: a build logs many lines a second.
+// It is reopened when the day changes or when the file was moved or removed.
+bool appendDailyLine(const QString& folder, const QString& path, const QString& line) {
+  static QFile file;
+  if (file.isOpen() && (file.fileName() != path || !QFile::exists(path))) file.close();
+  if (!file.isOpen()) {
+    if (!platform::Folders::ensure(folder)) return false;
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  }
+  const QByteArray bytes = line.toUtf8() + '\n';
+  if (file.write(bytes) == bytes.size()) return true;
+  file.close();
+  return false;
 }
 
 }  // namespace
@@ -85,7 +106,7 @@ QString ExpandTags(const QString& message, int lineNumber, const QDateTime& now)
 QString ErrorLine(const QString& message, const QDateTime& now) {
   return platform::sqlDateTimeText(now) + QStringLiteral(" Scheduler ") + state().shortVersion +
          QStringLiteral(" (") + QString::number(state().nonReleaseVersion) +
-         QStringLiteral(") macOS ") + QSysInfo::prettyProductName() + QStringLiteral(" : ") +
+         QStringLiteral(") macOS ") + systemName() + QStringLiteral(" : ") +
          message;
 }
 
@@ -102,7 +123,7 @@ void LogIt1(const QString& message, int lineNumber) {
   const QString expanded = ExpandTags(message, lineNumber, now);
   // The day's file comes first, so a line reaches it whether or not anything shows it.
   const QString year = QString::number(now.date().year());
-  appendLine(SchedulerFolder() + u'/' + year, DailyLogPath(now.date()), expanded);
+  appendDailyLine(SchedulerFolder() + u'/' + year, DailyLogPath(now.date()), expanded);
   OnScreen().appendLine(expanded);
 }
 
