@@ -136,7 +136,7 @@ qint64 peakMemory() {
   return -1;
 }
 
-double timeCommand(const QString& program, const QStringList& arguments) {
+double runCommand(const QString& program, const QStringList& arguments) {
   QProcess process;
   QElapsedTimer timer;
   timer.start();
@@ -147,6 +147,18 @@ double timeCommand(const QString& program, const QStringList& arguments) {
     return -1;
   }
   return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Timed like the load: one untimed run to warm the file cache, then the best of 3.
+double timeCommand(const QString& program, const QStringList& arguments) {
+  if (runCommand(program, arguments) < 0) return -1;
+  double best = 1e18;
+  for (int run = 0; run < 3; ++run) {
+    const double ms = runCommand(program, arguments);
+    if (ms < 0) return -1;
+    best = std::min(best, ms);
+  }
+  return best;
 }
 
 double loadOnce(qint64* peak) {
@@ -167,21 +179,31 @@ double loadOnce(qint64* peak) {
   return ms;
 }
 
+// The load's log lines; a static, so that a line logged after main() still has a home.
+QStringList& loadLog() {
+  static QStringList lines;
+  return lines;
+}
+
 }  // namespace
 
+// library_load [--load-only] [folder]: with a folder the data root stays there afterwards
+// and a library XML already in it is used again; --load-only skips the two other readers.
 int main(int argc, char** argv) {
+  // Line by line, so that the figures printed so far survive a failing run.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication app(argc, argv);
-  // With a folder argument the data root stays there afterwards (to look at the file).
+  QStringList arguments = app.arguments().mid(1);
+  const bool loadOnly = arguments.removeAll(QStringLiteral("--load-only")) > 0;
   QTemporaryDir temporary;
-  const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+  const QString root = arguments.isEmpty() ? temporary.path() : arguments.first();
   qputenv("QUILLSTONE_HOME", root.toUtf8());
-  QStringList log;
-  LogHook::Install([&](const QString& line) { log.append(line); },
-                   [&](const QString& line) { log.append("error: " + line); });
+  LogHook::Install([](const QString& line) { loadLog().append(line); },
+                   [](const QString& line) { loadLog().append("error: " + line); });
 
   const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
   QDir().mkpath(root + "/Music/iTunes");
-  if (!writeLibrary(path)) return 1;
+  if (!QFileInfo::exists(path) && !writeLibrary(path)) return 1;
   const double fileSize = double(QFileInfo(path).size());
   std::printf("library XML: %d tracks, %d playlists, %.1f MB\n", kTracks, kPlaylists,
               fileSize / 1e6);
@@ -198,26 +220,29 @@ int main(int argc, char** argv) {
     qint64 runPeak = 0;
     const double ms = loadOnce(&runPeak);
     if (ms < 0) {
-      std::fprintf(stderr, "load failed:\n%s\n", qPrintable(log.join('\n')));
+      std::fprintf(stderr, "load failed:\n%s\n", qPrintable(loadLog().join('\n')));
+      // The playlist list thread must not be destroyed running, after the application.
+      Library::ResetState();
       return 1;
     }
     best = std::min(best, ms);
     peak = std::max(peak, runPeak);
   }
-  const double python = timeCommand(
-      "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path});
-  const double xmllint = timeCommand("xmllint", {"--stream", "--noout", path});
-
   std::printf("(a) XML-road load of %d playlists of %d tracks: %.1f ms (best of 3)\n",
               kWantedPlaylists, kWantedSize, best);
-  std::printf(
-      "(b) python3 plistlib.load:                  %.1f ms  -> (a) is %.1fx faster (aim 25x)\n",
-      python, python / best);
-  std::printf(
-      "(c) xmllint --stream --noout:               %.1f ms  -> (a) is %.1fx faster (aim 5x)\n",
-      xmllint, xmllint / best);
   std::printf("peak resident memory of (a): %.1f MB = %.2fx the file (aim at most 1.5x)\n",
               double(peak) / 1e6, double(peak) / fileSize);
+  if (!loadOnly) {
+    const double python = timeCommand(
+        "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path});
+    const double xmllint = timeCommand("xmllint", {"--stream", "--noout", path});
+    std::printf(
+        "(b) python3 plistlib.load:                  %.1f ms  -> (a) is %.1fx faster (aim 25x)\n",
+        python, python / best);
+    std::printf(
+        "(c) xmllint --stream --noout:               %.1f ms  -> (a) is %.1fx faster (aim 5x)\n",
+        xmllint, xmllint / best);
+  }
   Library::ResetState();
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
+#include <cmath>
 
 #include "library/LibraryLoad.h"
 #include "library/PlaylistList.h"
@@ -30,6 +32,42 @@ StartPlaylistHook& startPlaylistHook() {
   return hook;
 }
 
+// The insert statement of the rows. SQLiteCpp binds a text without copying only from a
+// std::string, and the rows hold views, so the statement is driven through SQLite itself.
+class RowInsert {
+ public:
+  explicit RowInsert(SQLite::Database& database) : handle_(database.getHandle()) {
+    check(sqlite3_prepare_v2(
+        handle_,
+        "insert into library (id, artist, composer, album, title, tracknumber, tone, duration, "
+        "comment, genre, year, filepath, persistentid, playlists) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &statement_, nullptr));
+  }
+  ~RowInsert() { sqlite3_finalize(statement_); }
+  RowInsert(const RowInsert&) = delete;
+  RowInsert& operator=(const RowInsert&) = delete;
+
+  // An empty text is bound as '', never as NULL.
+  void bindText(int index, std::string_view text) {
+    check(sqlite3_bind_text(statement_, index, text.empty() ? "" : text.data(), int(text.size()),
+                            SQLITE_STATIC));
+  }
+  void bindNull(int index) { check(sqlite3_bind_null(statement_, index)); }
+  void run() {
+    const int stepped = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    if (stepped != SQLITE_DONE) throw SQLite::Exception(handle_, stepped);
+  }
+
+ private:
+  void check(int result) const {
+    if (result != SQLITE_OK) throw SQLite::Exception(handle_, result);
+  }
+  sqlite3* handle_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
 void logBoth(const QString& taggedText, const QString& errorText) {
   LogHook::LogIt(taggedText);
   LogHook::LogError(errorText);
@@ -53,12 +91,6 @@ QString formatCount(qint64 count) { return platform::systemLocale().toString(cou
 void ContainerIndex::add(const QString& id, int container) {
   QList<int>& list = holders_[key(id)];
   if (list.isEmpty() || list.last() != container) list.append(container);
-}
-
-void ContainerIndex::rebuild(const FormatSegment& program) {
-  holders_.clear();
-  for (size_t c = 0; c < program.PlaylistContents.size(); ++c)
-    for (const QString& id : program.PlaylistContents[c].ids) add(id, int(c));
 }
 
 QString ContainerIndex::playlistsValue(const FormatSegment& program, const QString& id) const {
@@ -162,13 +194,19 @@ std::string LoadFrame::duration(qint64 libraryLength, const QString& url) const 
   if (libraryLength <= 0) return "0";
   if (Module1::GetTrackProperties && inOutReductionHook())
     return std::to_string(libraryLength - inOutReductionHook()(program, url, true));
-  return QString::number(double(libraryLength) - 1000.0 * program.overlap, 'g', 15).toStdString();
+  const double length = double(libraryLength) - 1000.0 * program.overlap;
+  // A whole number below 15 digits prints the same as with 'g' and 15 digits, only sooner.
+  if (length == std::trunc(length) && std::abs(length) < 1e15)
+    return std::to_string(qint64(length));
+  return QString::number(length, 'g', 15).toStdString();
 }
 
 std::string LoadFrame::trackNumber(qint64 number) { return std::to_string(number + 10000); }
 
-void LoadFrame::addRow(TrackRow row) {
-  rows_.push_back(std::move(row));
+std::string_view LoadFrame::keep(std::string text) { return kept_.emplace_back(std::move(text)); }
+
+void LoadFrame::addRow(const TrackRow& row) {
+  rows_.push_back(row);
   ++trackEntries_;
 }
 
@@ -194,37 +232,32 @@ void LoadFrame::addSilenceRow() {
   TrackRow row;
   row.silence = true;
   row.duration = "5";
-  row.id = kSilenceId.toStdString();
+  row.id = keep(kSilenceId);
   row.artist = "Quillstone";
   row.title = "Break";
-  row.filepath = SilenceTrackURL().toStdString();
+  row.filepath = keep(SilenceTrackURL());
   row.tone = "0";
-  rows_.push_back(std::move(row));
+  rows_.push_back(row);
 }
 
 void LoadFrame::insertRows() {
   SQLite::Database& database = *Module1::db;
   database.exec("BEGIN TRANSACTION");
-  SQLite::Statement insert(
-      database,
-      "insert into library (id, artist, composer, album, title, tracknumber, tone, duration, "
-      "comment, genre, year, filepath, persistentid, playlists) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  RowInsert insert(database);
   for (const TrackRow& row : rows_) {
-    const std::string* values[] = {
-        &row.id,          &row.artist,   &row.composer,     &row.album,    &row.title,
-        &row.tracknumber, &row.tone,     &row.duration,     &row.comment,  &row.genre,
-        &row.year,        &row.filepath, &row.persistentid, &row.playlists};
+    const std::string_view values[] = {
+        row.id,          row.artist,   row.composer,     row.album,    row.title,
+        row.tracknumber, row.tone,     row.duration,     row.comment,  row.genre,
+        row.year,        row.filepath, row.persistentid, row.playlists};
     for (int column = 0; column < 14; ++column) {
       // The silence row sets only the columns it names.
-      const bool unset = row.silence && values[column]->empty() && column != 3;
+      const bool unset = row.silence && values[column].empty() && column != 3;
       if (unset)
-        insert.bind(column + 1);
+        insert.bindNull(column + 1);
       else
-        insert.bindNoCopy(column + 1, *values[column]);
+        insert.bindText(column + 1, values[column]);
     }
-    insert.exec();
-    insert.reset();
+    insert.run();
   }
   database.exec("COMMIT TRANSACTION");
   // Track selection reads rows by id; the index is quicker to build after the rows.

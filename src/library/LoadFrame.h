@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/PlaylistCont.h"
@@ -14,11 +16,12 @@ class FormatSegment;
 
 namespace Library {
 
-// One row of the table `library`, as UTF-8 texts. The silence row leaves the columns
-// it does not set at NULL.
+// One row of the table `library`, as UTF-8 texts. The texts are views: into the library
+// XML that the load holds, or into texts that the frame keeps (LoadFrame::keep); both
+// outlive insertRows(). The silence row leaves the columns it does not set at NULL.
 struct TrackRow {
-  std::string id, artist, composer, album, title, tracknumber, tone, duration, comment, genre, year,
-      filepath, persistentid, playlists;
+  std::string_view id, artist, composer, album, title, tracknumber, tone, duration, comment, genre,
+      year, filepath, persistentid, playlists;
   bool silence = false;
 };
 
@@ -29,8 +32,6 @@ class ContainerIndex {
  public:
   explicit ContainerIndex(bool foldCase) : foldCase_(foldCase) {}
   void add(const QString& id, int container);
-  void rebuild(const FormatSegment& program);
-  bool holds(const QString& id) const { return holders_.contains(key(id)); }
   // "|+|" + the names of the containers that hold `id` (in container order) + "|+|".
   QString playlistsValue(const FormatSegment& program, const QString& id) const;
   // Removes every occurrence of `id` from every container.
@@ -65,10 +66,14 @@ class LoadFrame {
   // Takes "•Break (silence)": its container, the silence flag and one track entry.
   void takeBreak();
 
+  // Keeps a text for the rows until the load ends and gives a view of it.
+  std::string_view keep(std::string text);
+  std::string_view keep(const QString& text) { return keep(text.toStdString()); }
+
   // Row values that both roads compute alike.
   std::string duration(qint64 libraryLength, const QString& url) const;
   static std::string trackNumber(qint64 number);
-  void addRow(TrackRow row);
+  void addRow(const TrackRow& row);
 
   // Step 9: false when no container was made (the load then returns true).
   bool countPlaylists();
@@ -92,7 +97,8 @@ class LoadFrame {
   Road road_;
   QSet<QString> taken_;  // compared byte for byte
   QSet<QString> wantedFolded_;
-  std::vector<TrackRow> rows_;
+  std::deque<TrackRow> rows_;     // grows without moving the rows already built
+  std::deque<std::string> kept_;  // a deque never moves its texts, so views stay valid
   int trackEntries_ = 0;
   qint64 idTotal_ = 0;
   bool silenceUsed_ = false;

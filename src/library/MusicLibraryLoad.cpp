@@ -101,22 +101,22 @@ bool FormatSegment::GetMusicLibrary() {
         }
         frame.mark = QStringLiteral("getting duration for track");
         Library::TrackRow row;
-        row.id = id.toStdString();
-        row.artist = item.artist.toStdString();
-        row.composer = item.composer.toStdString();
-        row.title = item.title.toStdString();
-        row.album = item.album.toStdString();
-        row.comment = item.comments.toStdString();
-        row.genre = item.genre.toStdString();
-        row.year = std::to_string(item.year);
+        row.id = frame.keep(id);
+        row.artist = frame.keep(item.artist);
+        row.composer = frame.keep(item.composer);
+        row.title = frame.keep(item.title);
+        row.album = frame.keep(item.album);
+        row.comment = frame.keep(item.comments);
+        row.genre = frame.keep(item.genre);
+        row.year = frame.keep(std::to_string(item.year));
         row.persistentid = row.id;
-        row.filepath = item.location.toStdString();
-        row.duration = frame.duration(item.totalTime, item.location);
+        row.filepath = frame.keep(item.location);
+        row.duration = frame.keep(frame.duration(item.totalTime, item.location));
         row.tone = "0";
-        row.tracknumber = LoadFrame::trackNumber(item.trackNumber);
+        row.tracknumber = frame.keep(LoadFrame::trackNumber(item.trackNumber));
         frame.mark = QStringLiteral("compiling all playlists each track is in");
-        row.playlists = holders.playlistsValue(*this, id).toStdString();
-        frame.addRow(std::move(row));
+        row.playlists = frame.keep(holders.playlistsValue(*this, id));
+        frame.addRow(row);
       }
 
       frame.mark = QStringLiteral("determining if there are no tracks in playlist");

@@ -1,11 +1,16 @@
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <map>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "library/LibraryLocation.h"
 #include "library/LoadFrame.h"
@@ -42,26 +47,27 @@ class ByteText {
     const qsizetype end = limit < 0 ? size_ : std::min(limit, size_);
     if (from < 0 || from >= end) return -1;
     if (needle.empty()) return from;
-    // glibc's memmem is quick for long needles; for short ones the first-byte scan of
-    // string_view::find is several times faster.
-    if (needle.size() < 16) {
-      const size_t at = std::string_view(data_ + from, size_t(end - from)).find(needle);
-      return at == std::string_view::npos ? -1 : from + qsizetype(at);
-    }
     const void* hit = memmem(data_ + from, size_t(end - from), needle.data(), needle.size());
     return hit ? static_cast<const char*>(hit) - data_ : -1;
+  }
+  // For a closing tag, which follows within a few bytes: a first-byte scan finds it
+  // sooner than memmem, which prepares a table on every call.
+  qsizetype findNear(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
+    const qsizetype end = limit < 0 ? size_ : std::min(limit, size_);
+    if (from < 0 || from >= end) return -1;
+    const size_t at = std::string_view(data_ + from, size_t(end - from)).find(needle);
+    return at == std::string_view::npos ? -1 : from + qsizetype(at);
   }
   std::string_view view(qsizetype from, qsizetype to) const {
     return std::string_view(data_ + from, size_t(to - from));
   }
   // The text after `key` up to `closer`, both inside [from, limit); empty when absent.
   std::string_view value(std::string_view key, std::string_view closer, qsizetype from,
-                         qsizetype limit, bool* found = nullptr) const {
+                         qsizetype limit) const {
     const qsizetype at = find(key, from, limit);
-    if (found) *found = at >= 0;
     if (at < 0) return {};
     const qsizetype start = at + qsizetype(key.size());
-    const qsizetype close = find(closer, start, limit);
+    const qsizetype close = findNear(closer, start, limit);
     if (close < 0) return {};
     return view(start, close);
   }
@@ -89,7 +95,7 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end,
     if (at < 0) at = text.find(key, from, hint + qsizetype(key.size()));
     if (at < 0) return {};
     const qsizetype start = at + qsizetype(key.size());
-    const qsizetype close = text.find(closer, start, end);
+    const qsizetype close = text.findNear(closer, start, end);
     if (close < 0) return {};
     hint = close;
     return text.view(start, close);
@@ -112,17 +118,89 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end,
 
 // A value as the library writes it, decoded as it is taken (only "&#38;", "&#60;" and
 // "&#62;"; other references stay as they are).
-std::string decoded(std::string_view bytes) {
-  if (bytes.find("&#") == std::string_view::npos) return std::string(bytes);
-  return Module1::ConvertWebChars(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
-      .toStdString();
+bool hasReference(std::string_view bytes) { return bytes.find("&#") != std::string_view::npos; }
+
+QString decodedText(std::string_view bytes) {
+  const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  return hasReference(bytes) ? Module1::ConvertWebChars(text) : text;
 }
 
-QString decodedText(std::string_view bytes) { return QString::fromStdString(decoded(bytes)); }
+// A row value: the bytes of the file where there is nothing to decode, else a decoded
+// copy that the frame keeps.
+std::string_view rowText(LoadFrame& frame, std::string_view bytes) {
+  return hasReference(bytes) ? frame.keep(decodedText(bytes)) : bytes;
+}
 
 QString toText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
+
+// The wanted identifiers of the track scan, keyed by their bytes as the file writes them,
+// so that an entry is tested without making a QString. Each knows the containers that
+// hold it and its "playlists" value; only its own drop changes them, and a dropped
+// identifier is no longer wanted, so both are fixed before the scan. Identifiers held by
+// the same containers share one record of them.
+class WantedIds {
+ public:
+  struct Entry {
+    QString id;
+    size_t holders = 0;  // index into holders_
+    bool dropped = false;
+  };
+
+  explicit WantedIds(const FormatSegment& program) {
+    holders_.push_back({{}, "|+|"});
+    std::map<std::pair<size_t, size_t>, size_t> extended;  // (holders, container) -> holders
+    for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
+      const PlaylistCont& container = program.PlaylistContents[c];
+      for (const QString& id : container.ids) {
+        const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
+        if (isNew) lengths_.insert(found->first.size());
+        Entry& entry = found->second;
+        const std::vector<size_t>& held = holders_[entry.holders].containers;
+        if (!held.empty() && held.back() == c) continue;
+        const auto [next, added] = extended.try_emplace({entry.holders, c}, holders_.size());
+        if (added) {
+          Holders more = holders_[entry.holders];
+          more.containers.push_back(c);
+          more.playlists += container.name.toStdString() + "|+|";
+          holders_.push_back(std::move(more));
+        }
+        entry.holders = next->second;
+      }
+    }
+  }
+
+  // The entry under which `bytes` is wanted; none when it is not (or no longer) wanted.
+  Entry* find(std::string_view bytes) {
+    // Most lookups are of the other identifier kind, which has another length.
+    if (bytes.empty() || !lengths_.contains(bytes.size())) return nullptr;
+    const auto found = byBytes_.find(bytes);
+    return found == byBytes_.end() || found->second.dropped ? nullptr : &found->second;
+  }
+  // "|+|" + the names of the containers that hold the entry + "|+|", in container order.
+  std::string_view playlists(const Entry& entry) const { return holders_[entry.holders].playlists; }
+  // An unusable track: every occurrence of its identifier leaves every container.
+  void drop(Entry& entry, FormatSegment& program) {
+    for (size_t c : holders_[entry.holders].containers)
+      program.PlaylistContents[c].ids.removeIf(
+          [&](const QString& held) { return held == entry.id; });
+    entry.dropped = true;
+  }
+
+ private:
+  struct Holders {
+    std::vector<size_t> containers;  // ascending
+    std::string playlists;
+  };
+  struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+  };
+  std::vector<Holders> holders_;
+  std::set<size_t> lengths_;  // of the wanted identifiers' bytes
+  std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> byBytes_;
+};
 
 // The decimal number at the start of the text (0 when there is none), fraction dropped.
 qint64 leadingNumber(std::string_view text) {
@@ -250,7 +328,7 @@ bool FormatSegment::GetXMLLibrary() {
       const qsizetype nameAt = text.find(kNameKey, position);
       if (nameAt < 0) break;
       position = nameAt + qsizetype(kNameKey.size());
-      const qsizetype nameEnd = text.find(kStringEnd, position);
+      const qsizetype nameEnd = text.findNear(kStringEnd, position);
       if (nameEnd < 0) break;
       const QString name = decodedText(text.view(position, nameEnd));
       frame.mark = QStringLiteral("Setting encoding to UTF8 for ") + name;
@@ -284,7 +362,7 @@ bool FormatSegment::GetXMLLibrary() {
         const qsizetype item = text.find(kTrackIdKey, position);
         if (item < 0 || item >= end) break;
         position = item + qsizetype(kTrackIdKey.size());
-        const qsizetype close = text.find(kIntegerEnd, position);
+        const qsizetype close = text.findNear(kIntegerEnd, position);
         if (close < 0) break;
         if (!gotFromApp && close > position) ids.append(toText(text.view(position, close)));
       }
@@ -302,9 +380,9 @@ bool FormatSegment::GetXMLLibrary() {
     if (!(PlaylistContents.size() == 1 && PlaylistContents.front().name == Library::kBreakName))
       LogHook::LogIt(QStringLiteral("<time>Getting track data from iTunes XML"));
 
-    // Track scan: only the wanted tracks' entries are read beyond their identifiers.
-    Library::ContainerIndex holders(false);
-    holders.rebuild(*this);
+    // Track scan: only the wanted tracks' entries are read beyond their identifiers. The
+    // rows keep views of the mapped text, which `file` holds until the load returns.
+    WantedIds wanted(*this);
     qsizetype trackPosition = 0;
     while (true) {
       if (++pass % 250 == 0) platform::DoEvents();
@@ -316,47 +394,55 @@ bool FormatSegment::GetXMLLibrary() {
       trackPosition = end;
 
       const std::string_view persistentId = text.value(kPersistentIdKey, kStringEnd, start, end);
-      QString id;
-      if (!persistentId.empty() && holders.holds(toText(persistentId))) {
-        id = toText(persistentId);
-      } else {
-        const QString trackId = toText(text.value({}, kIntegerEnd, start + 28, end));
-        if (trackId.isEmpty() || !holders.holds(trackId)) continue;
-        id = trackId;
+      std::string_view id = persistentId;
+      WantedIds::Entry* wantedAs = wanted.find(id);
+      if (!wantedAs) {
+        const qsizetype idStart = start + qsizetype(kTrackIdKey.size());
+        const qsizetype idEnd = text.findNear(kIntegerEnd, idStart, end);
+        id = idEnd < 0 ? std::string_view() : text.view(idStart, idEnd);
+        wantedAs = wanted.find(id);
       }
+      if (!wantedAs) continue;
       const TrackEntry entry = readEntry(text, start, end, persistentId);
 
       QString location = decodedText(entry.location);
+      bool replaced = false;
       if (!Module1::LibraryPathSearch.isEmpty() && !Module1::LibraryPathReplace.isEmpty()) {
         const qsizetype at = location.indexOf(Module1::LibraryPathSearch, 0, Qt::CaseInsensitive);
-        if (at >= 0)
+        if (at >= 0) {
           location.replace(at, Module1::LibraryPathSearch.size(), Module1::LibraryPathReplace);
+          replaced = true;
+        }
       }
       frame.mark = location;
-      const std::string kind = decoded(entry.kind);
-      const bool usable = kind.find("stream") == std::string::npos &&
-                          kind.find("URL") == std::string::npos &&
+      // Neither "stream" nor "URL" can come from decoding, so the kind's bytes are tested.
+      const bool usable = entry.kind.find("stream") == std::string_view::npos &&
+                          entry.kind.find("URL") == std::string_view::npos &&
                           Module1::isValidAudioType(location);
       if (!usable) {
-        holders.dropEverywhere(*this, id);
+        wanted.drop(*wantedAs, *this);
         continue;
       }
       Library::TrackRow row;
-      row.id = id.toStdString();
-      row.title = decoded(entry.name);
-      row.artist = decoded(entry.artist);
-      row.composer = decoded(entry.composer);
-      row.album = decoded(entry.album);
-      row.genre = decoded(entry.genre);
-      row.year = decoded(entry.year);
-      row.persistentid = decoded(entry.persistentId);
-      row.comment = decoded(entry.comments);
-      row.filepath = location.toStdString();
-      row.tracknumber = LoadFrame::trackNumber(leadingNumber(entry.trackNumber));
-      row.duration = frame.duration(leadingNumber(entry.totalTime), location);
+      row.id = id;
+      row.title = rowText(frame, entry.name);
+      row.artist = rowText(frame, entry.artist);
+      row.composer = rowText(frame, entry.composer);
+      row.album = rowText(frame, entry.album);
+      row.genre = rowText(frame, entry.genre);
+      row.year = rowText(frame, entry.year);
+      row.persistentid = rowText(frame, entry.persistentId);
+      row.comment = rowText(frame, entry.comments);
+      // The location goes through QString, which replaces bytes that are not UTF-8.
+      const bool unchanged =
+          !replaced && !hasReference(entry.location) &&
+          QByteArrayView(entry.location.data(), entry.location.size()).isValidUtf8();
+      row.filepath = unchanged ? entry.location : frame.keep(location);
+      row.tracknumber = frame.keep(LoadFrame::trackNumber(leadingNumber(entry.trackNumber)));
+      row.duration = frame.keep(frame.duration(leadingNumber(entry.totalTime), location));
       row.tone = "0";
-      row.playlists = holders.playlistsValue(*this, id).toStdString();
-      frame.addRow(std::move(row));
+      row.playlists = wanted.playlists(*wantedAs);
+      frame.addRow(row);
     }
 
     frame.addSilenceRow();
