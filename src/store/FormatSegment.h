@@ -155,7 +155,7 @@ class FormatSegment {
   QString GetIntroOutroFile(const QStringList& texts, int mode);  // 32 (five texts)
   QString GetOutroIntroCombo(const QString& outro, const QString& connector,
                              const QString& intro);                         // 33
-  QString MakeStudioTime(const QString& specification, double date);        // 34
+  QString MakeStudioTime(const QString& timerText, double date);  // 34
   bool GetMusicLibrary();                                                   // 35
   void GetPodcast(const QString& a, const QString& b, const QString& c);    // 36
   QStringList GetOrderedPlaylistIDs(const QString& playlistName);
