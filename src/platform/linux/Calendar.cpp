@@ -72,8 +72,15 @@ int weekOfYear(const QDate& date) {
 }
 
 QLocale systemLocale() {
+  // Log lines ask for the locale many times a second: keep the last one made.
+  thread_local QString lastName;
+  thread_local QLocale locale = QLocale::system();
   const QString name = qEnvironmentVariable("QUILLSTONE_LOCALE");
-  return name.isEmpty() ? QLocale::system() : QLocale(name);
+  if (name != lastName) {
+    lastName = name;
+    locale = name.isEmpty() ? QLocale::system() : QLocale(name);
+  }
+  return locale;
 }
 
 QString shortTimeText(const QTime& time) {
@@ -83,9 +90,14 @@ QString shortTimeText(const QTime& time) {
 QString longTimeText(const QTime& time) {
   const QLocale locale = systemLocale();
   // The long format carries the time zone name; drop it, as the clock texts do.
-  QString format = locale.timeFormat(QLocale::LongFormat);
-  format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-  return locale.toString(time, format.trimmed());
+  thread_local QString formatLocale;
+  thread_local QString format;
+  if (format.isEmpty() || formatLocale != locale.name()) {
+    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+    formatLocale = locale.name();
+    format = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+  }
+  return locale.toString(time, format);
 }
 
 QString shortDateText(const QDate& date) {
