@@ -40,7 +40,10 @@ QString padded(QString text) {
   return text;
 }
 
-const QString& systemName() {
+// The version that start-up put in Module1::CurrentOSVersion; the system's own name
+// for lines logged before start-up has set it.
+QString systemName() {
+  if (!Module1::CurrentOSVersion.isEmpty()) return Module1::CurrentOSVersion;
   static const QString name = QSysInfo::prettyProductName();
   return name;
 }
@@ -106,8 +109,7 @@ QString ExpandTags(const QString& message, int lineNumber, const QDateTime& now)
 QString ErrorLine(const QString& message, const QDateTime& now) {
   return platform::sqlDateTimeText(now) + QStringLiteral(" Scheduler ") + state().shortVersion +
          QStringLiteral(" (") + QString::number(state().nonReleaseVersion) +
-         QStringLiteral(") macOS ") + systemName() + QStringLiteral(" : ") +
-         message;
+         QStringLiteral(") macOS ") + systemName() + QStringLiteral(" : ") + message;
 }
 
 void LogIt(const QString& message) {

@@ -99,6 +99,11 @@ TEST_F(LoggingTest, errorLineHasTheFixedFieldsAndStaysOffScreen) {
   EXPECT_EQ(QString::fromUtf8(readFile(logsFolder() + "/Errors.log")),
             prefix + "Could not read <time> flight\n" + prefix + "second\n");
   EXPECT_TRUE(Logging::OnScreen().text().isEmpty());
+
+  // Once start-up has set the version global, the line carries it.
+  Module1::CurrentOSVersion = "14.2.1";
+  EXPECT_EQ(Logging::ErrorLine("x", now),
+            "2026-03-09 09:05:07 Scheduler 1.2.3 (45) macOS 14.2.1 : x");
 }
 
 TEST_F(LoggingTest, installRoutesTheStoreHooksToTheLogger) {
