@@ -153,6 +153,8 @@ class WantedIds {
     std::map<std::pair<size_t, size_t>, size_t> extended;  // (holders, container) -> holders
     for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
       const PlaylistCont& container = program.PlaylistContents[c];
+      // The silence break holds the silence row's id, never a library track's.
+      if (container.name == Library::kBreakName) continue;
       for (const QString& id : container.ids) {
         const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
         if (isNew) lengths_.insert(found->first.size());
@@ -234,9 +236,13 @@ void logBoth(const QString& text) {
 // application as persistent IDs.
 void useOneIdKind(FormatSegment& program, const std::vector<bool>& fromApp, const ByteText& text,
                   qsizetype tracksEnd) {
+  // The silence break's id is no Track ID, even where a track's Track ID reads the same.
+  auto mapped = [&](size_t c) {
+    return !fromApp[c] && program.PlaylistContents[c].name != Library::kBreakName;
+  };
   QSet<QString> trackIds;
   for (size_t c = 0; c < program.PlaylistContents.size(); ++c)
-    if (!fromApp[c])
+    if (mapped(c))
       for (const QString& id : program.PlaylistContents[c].ids) trackIds.insert(id);
   if (trackIds.isEmpty()) return;
   QHash<QString, QString> persistentIdOf;
@@ -253,7 +259,7 @@ void useOneIdKind(FormatSegment& program, const std::vector<bool>& fromApp, cons
     if (!pid.empty()) persistentIdOf.insert(trackId, toText(pid));
   }
   for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
-    if (fromApp[c]) continue;
+    if (!mapped(c)) continue;
     for (QString& id : program.PlaylistContents[c].ids) id = persistentIdOf.value(id, id);
   }
 }

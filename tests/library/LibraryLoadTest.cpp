@@ -156,6 +156,22 @@ TEST_F(LibraryLoad, aTrackInAnAppOrderedAndAnXmlOrderedPlaylistIsWantedUnderOneI
   EXPECT_EQ(table[2]["id"], pid(108));
 }
 
+TEST_F(LibraryLoad, theSilenceBreakKeepsItsIdBesideAppOrderedPlaylists) {
+  // A track whose Track ID reads like the silence break's id is not the break.
+  LibraryXml xml = sampleLibrary(audio);
+  XmlTrack nines = xml.tracks.front();
+  nines.trackId = 9999999, nines.persistentId = "00000000009999AA", nines.name = "Nines";
+  xml.tracks.push_back(nines);
+  writeLibrary(xml.text());
+  auto program = programWith({kBreak, "Last"});
+  ASSERT_TRUE(attempt(*program, false));
+  EXPECT_EQ(idsOf(*program, kBreak), QStringList{"9999999"});
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0]["playlists"], "|+|Last|+|");
+  EXPECT_EQ(table[2]["title"], "Break");
+}
+
 TEST_F(LibraryLoad, bothRoadsGiveTheSameCache) {
   auto xml = programWith(kScript);
   ASSERT_TRUE(attempt(*xml, false));
