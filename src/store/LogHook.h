@@ -4,7 +4,8 @@
 #include <functional>
 
 // The store sits below the logger, so it logs through these two writers, which the
-// logger installs at start-up. Until then lines go to standard error.
+// logger installs at start-up; until then lines go to standard error. The library and
+// traffic code log through them too, so their tests can capture the lines.
 // Callers never pass a password or user name.
 namespace LogHook {
 
