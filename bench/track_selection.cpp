@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/DJFiles.h"
-#include "engine/RandomSource.h"
-#include "engine/Separation.h"
+#include "engine/djfiles/DJFiles.h"
+#include "engine/selection/RandomSource.h"
+#include "engine/selection/Separation.h"
 #include "library/SchedulingDatabase.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"

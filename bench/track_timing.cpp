@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/AudioDuration.h"
-#include "engine/TrackProperties.h"
-#include "engine/TrackTiming.h"
+#include "engine/timing/AudioDuration.h"
+#include "engine/timing/TrackProperties.h"
+#include "engine/timing/TrackTiming.h"
 #include "store/FormatSegment.h"
 
 // Measuring a 5-minute MP3 by its last ten seconds (target 20 ms), with ffmpeg decoding

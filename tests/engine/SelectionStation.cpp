@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QUrl>
 
-#include "engine/DJFiles.h"
-#include "engine/TrackPlacing.h"
+#include "engine/djfiles/DJFiles.h"
+#include "engine/selection/TrackPlacing.h"
 #include "library/LibraryLoad.h"
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"

@@ -5,7 +5,7 @@
 #include <deque>
 #include <memory>
 
-#include "engine/RandomSource.h"
+#include "engine/selection/RandomSource.h"
 #include "store/FormatSegment.h"
 #include "support/TestStation.h"
 

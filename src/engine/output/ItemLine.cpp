@@ -1,4 +1,4 @@
-#include "engine/ItemLine.h"
+#include "engine/output/ItemLine.h"
 
 #include <QStringList>
 

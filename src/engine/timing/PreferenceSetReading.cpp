@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/TextReading.h"
+#include "engine/djfiles/TextReading.h"
 #include "log/Logging.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "engine/DJFiles.h"
+#include "engine/djfiles/DJFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "engine/Separation.h"
-#include "engine/TextReading.h"
+#include "engine/selection/Separation.h"
+#include "engine/djfiles/TextReading.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"

@@ -1,9 +1,9 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
-#include "SelectionStation.h"
-#include "engine/ItemLine.h"
-#include "engine/TrackPlacing.h"
+#include "engine/SelectionStation.h"
+#include "engine/output/ItemLine.h"
+#include "engine/selection/TrackPlacing.h"
 #include "library/SchedulingDatabase.h"
 #include "platform/Calendar.h"
 #include "store/Module1.h"

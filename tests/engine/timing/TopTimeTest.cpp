@@ -1,7 +1,7 @@
 #include <QTimeZone>
 
 #include "engine/EngineStation.h"
-#include "engine/TopTime.h"
+#include "engine/timing/TopTime.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 

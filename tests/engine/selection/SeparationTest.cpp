@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SelectionStation.h"
-#include "engine/Separation.h"
+#include "engine/SelectionStation.h"
+#include "engine/selection/Separation.h"
 #include "store/Module1.h"
 
 namespace {

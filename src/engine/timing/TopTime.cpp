@@ -1,10 +1,10 @@
-#include "engine/TopTime.h"
+#include "engine/timing/TopTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/TextReading.h"
+#include "engine/djfiles/TextReading.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"

@@ -1,10 +1,10 @@
-#include "engine/TrackPlacing.h"
+#include "engine/selection/TrackPlacing.h"
 
 #include <QHash>
 #include <algorithm>
 
-#include "engine/ItemLine.h"
-#include "engine/SelectionState.h"
+#include "engine/output/ItemLine.h"
+#include "engine/selection/SelectionState.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"

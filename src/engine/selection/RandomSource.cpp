@@ -1,4 +1,4 @@
-#include "engine/RandomSource.h"
+#include "engine/selection/RandomSource.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
 #include "engine/EngineStation.h"
-#include "engine/ItemLine.h"
+#include "engine/output/ItemLine.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "engine/RandomSource.h"
-#include "engine/SelectionState.h"
-#include "engine/Separation.h"
+#include "engine/selection/RandomSource.h"
+#include "engine/selection/SelectionState.h"
+#include "engine/selection/Separation.h"
 #include "log/Logging.h"
 #include "platform/DoEvents.h"
 #include "store/FormatSegment.h"

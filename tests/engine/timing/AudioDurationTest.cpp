@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "engine/AudioDuration.h"
+#include "engine/timing/AudioDuration.h"
 #include "support/AudioFixtures.h"
 #include "engine/EngineStation.h"
 

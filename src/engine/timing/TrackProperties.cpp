@@ -1,4 +1,4 @@
-#include "engine/TrackProperties.h"
+#include "engine/timing/TrackProperties.h"
 
 #include <QFile>
 #include <optional>

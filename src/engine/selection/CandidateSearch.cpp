@@ -6,8 +6,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "engine/RandomSource.h"
-#include "engine/SelectionState.h"
+#include "engine/selection/RandomSource.h"
+#include "engine/selection/SelectionState.h"
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"

@@ -1,4 +1,4 @@
-#include "engine/TrackTiming.h"
+#include "engine/timing/TrackTiming.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/AudioDuration.h"
-#include "engine/TextReading.h"
-#include "engine/TrackProperties.h"
+#include "engine/timing/AudioDuration.h"
+#include "engine/djfiles/TextReading.h"
+#include "engine/timing/TrackProperties.h"
 #include "library/LibraryLoad.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"

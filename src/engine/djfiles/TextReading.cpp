@@ -1,4 +1,4 @@
-#include "engine/TextReading.h"
+#include "engine/djfiles/TextReading.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "engine/SelectionState.h"
+#include "engine/selection/SelectionState.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"

@@ -1,4 +1,4 @@
-#include "engine/AudioDuration.h"
+#include "engine/timing/AudioDuration.h"
 
 #include "log/Logging.h"
 #include "platform/AudioFile.h"

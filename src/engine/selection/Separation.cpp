@@ -1,4 +1,4 @@
-#include "engine/Separation.h"
+#include "engine/selection/Separation.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "SelectionStation.h"
-#include "engine/DJFiles.h"
+#include "engine/SelectionStation.h"
+#include "engine/djfiles/DJFiles.h"
 #include "platform/Calendar.h"
 #include "store/Module1.h"
 

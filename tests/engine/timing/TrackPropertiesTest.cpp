@@ -3,8 +3,8 @@
 
 #include "support/AudioFixtures.h"
 #include "engine/EngineStation.h"
-#include "engine/TrackProperties.h"
-#include "engine/TrackTiming.h"
+#include "engine/timing/TrackProperties.h"
+#include "engine/timing/TrackTiming.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 
