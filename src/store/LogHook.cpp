@@ -37,4 +37,9 @@ void LogError(const QString& message) {
   else toStandardError("error", message);
 }
 
+void LogBoth(const QString& schedulerText, const QString& errorText) {
+  LogIt(schedulerText);
+  LogError(errorText);
+}
+
 }  // namespace LogHook

@@ -14,5 +14,9 @@ using Writer = std::function<void(const QString&)>;
 void Install(Writer schedulerLog, Writer errorLog);
 void LogIt(const QString& message);
 void LogError(const QString& message);
+// The same event in both logs: `schedulerText` (with its tags) in the scheduler log,
+// `errorText` in the error log.
+void LogBoth(const QString& schedulerText, const QString& errorText);
+inline void LogBoth(const QString& message) { LogBoth(message, message); }
 
 }  // namespace LogHook

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class QFile;
+
+namespace store {
+
+// Writes a whole file through a temporary file in the same folder, checking every write
+// and flushing before it renames the result over `path`. On failure the old file stays
+// byte for byte and `error` (when given) says why. Every store writes through this.
+bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+// Opens `file` for reading only when its path names a regular file (after links), so a
+// FIFO or device in place of an outside file can never block the caller. The open itself
+// does not block either. False, with `error` set, for anything else.
+bool openRegularFile(QFile& file, QString* error = nullptr);
+
+}  // namespace store

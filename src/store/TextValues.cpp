@@ -1,0 +1,66 @@
+#include "store/TextValues.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+template <typename CharAt>
+double leadingNumberOf(qsizetype size, CharAt at) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < size && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
+  double value = 0;
+  bool digits = false;
+  for (; i < size && at(i) >= '0' && at(i) <= '9'; ++i, digits = true)
+    value = value * 10 + (at(i) - '0');
+  if (i < size && at(i) == '.') {
+    double scale = 0.1;
+    for (++i; i < size && at(i) >= '0' && at(i) <= '9'; ++i, scale /= 10, digits = true)
+      value += (at(i) - '0') * scale;
+  }
+  if (!digits) return 0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double leadingNumber(QStringView text) {
+  return leadingNumberOf(text.size(), [text](qsizetype k) { return char(text[k].toLatin1()); });
+}
+
+double leadingNumber(QByteArrayView text) {
+  return leadingNumberOf(text.size(), [text](qsizetype k) { return text[k]; });
+}
+
+int truncatedToInt(double value) {
+  if (std::isnan(value)) return 0;
+  return int(std::trunc(std::clamp(value, double(INT_MIN), double(INT_MAX))));
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool isTrueText(QStringView text) { return text.compare(u"true", Qt::CaseInsensitive) == 0; }
+
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from) {
+  if (from < 0) from = 0;
+  if (needle.isEmpty()) return from <= haystack.size() ? from : -1;
+  if (from >= haystack.size()) return -1;
+  const void* hit = memmem(haystack.data() + from, size_t(haystack.size() - from), needle.data(),
+                           size_t(needle.size()));
+  return hit ? static_cast<const char*>(hit) - haystack.data() : -1;
+}
+
+qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsizetype before) {
+  if (before < 0 || before > haystack.size()) before = haystack.size();
+  const qsizetype last = std::min(before - 1, haystack.size() - needle.size());
+  for (qsizetype i = last; i >= 0; --i)
+    if (std::memcmp(haystack.data() + i, needle.data(), size_t(needle.size())) == 0) return i;
+  return -1;
+}
+
+}  // namespace store

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The one reading of numbers, booleans and fixed names that many readers share.
+namespace store {
+
+// The leading decimal number of a text: an optional sign, digits and an optional "."
+// fraction, read from the first character on (no blanks skipped, no exponent); a text
+// that does not begin with a number reads as 0.
+double leadingNumber(QStringView text);
+double leadingNumber(QByteArrayView text);
+
+// Truncates toward zero into the range of int; NaN reads as 0. Absurd values in outside
+// files can so never overflow an integer.
+int truncatedToInt(double value);
+
+// The leading number of a text truncated toward zero into an int.
+inline int leadingInteger(QStringView text) { return truncatedToInt(leadingNumber(text)); }
+
+// "True" or "False", as the stored files write booleans.
+QString boolText(bool value);
+// True for "true" in any letter case; every other text is false.
+bool isTrueText(QStringView text);
+
+// The name of the playlist that stands for a silence break.
+inline const QString kBreakPlaylistName = QStringLiteral("\u2022Break (silence)");
+
+// Byte search in [from, size) of `haystack`; -1 when there is no match.
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0);
+// The last match that starts before `before` (the whole text when -1); -1 for none.
+qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle,
+                            qsizetype before = -1);
+
+}  // namespace store
