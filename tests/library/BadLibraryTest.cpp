@@ -15,7 +15,7 @@ const QString kNotFound =
 
 }  // namespace
 
-// Every bad file ends the attempt with its log line and mark, and no database stays.
+// Every bad file ends the attempt with its log line and mark, and no row is written.
 TEST_F(BadLibrary, eachBadFileGivesItsMarkAndLeavesNoDatabase) {
   const QByteArray whole = sample();
   struct Case {
@@ -47,7 +47,10 @@ TEST_F(BadLibrary, eachBadFileGivesItsMarkAndLeavesNoDatabase) {
     EXPECT_FALSE(attempt(*program, false));
     EXPECT_EQ(program->retrying, c.xmlMark);
     EXPECT_TRUE(logged(c.xmlLine)) << schedulerLog.join('\n').toStdString();
-    EXPECT_FALSE(databaseExists());
+    // A failed load removes its own database; a load that found no usable playlist
+    // leaves an empty one, which the builder deletes after the failed check.
+    EXPECT_EQ(databaseExists(), loaded);
+    EXPECT_TRUE(rows().empty());
 
     auto framework = programWith({"Last"});
     EXPECT_FALSE(attempt(*framework, true));

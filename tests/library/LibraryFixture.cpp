@@ -9,12 +9,10 @@
 #include <QUrl>
 
 #include "library/LibraryLoad.h"
-#include "library/SchedulingDatabase.h"
 #include "platform/Folders.h"
 #include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
-#include "store/Module1.h"
 
 namespace {
 
@@ -233,13 +231,8 @@ std::shared_ptr<FormatSegment> LibraryStation::programWith(const QStringList& pl
 
 bool LibraryStation::attempt(FormatSegment& program, bool frameworkRoad) {
   program.PlaylistContents.clear();
-  bool ok = frameworkRoad ? program.GetMusicLibrary() : program.GetXMLLibrary();
-  if (ok) ok = program.CheckDatabaseIntegrity();
-  if (!ok) {
-    Module1::CloseDatabase();
-    Module1::DeleteDatabases();
-  }
-  return ok;
+  loaded = frameworkRoad ? program.GetMusicLibrary() : program.GetXMLLibrary();
+  return loaded && program.CheckDatabaseIntegrity();
 }
 
 bool LibraryStation::databaseExists() const {

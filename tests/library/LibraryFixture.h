@@ -54,9 +54,11 @@ class LibraryStation : public TestStation {
   // A program whose script names the playlists (one line each, field 6).
   static std::shared_ptr<FormatSegment> programWith(const QStringList& playlists);
 
-  // One load attempt as the builder makes it: the load, then the check; on a failure
-  // the database is deleted.
+  // One load attempt: the load, then the check when the load returned true. Nothing is
+  // cleaned up here, so what a failed load leaves behind is what the test sees.
   bool attempt(FormatSegment& program, bool frameworkRoad);
+  // What the load itself returned in the last attempt.
+  bool loaded = false;
 
   // The rows of the table `library` in insertion order, as column → text (NULL as
   // "<null>"); empty when there is no database file.

@@ -269,7 +269,8 @@ TEST_F(LibraryLoad, resultMatrix) {
     EXPECT_EQ(program->retrying, c.retrying);
     EXPECT_TRUE(logged(c.line)) << schedulerLog.join("\n").toStdString();
     EXPECT_EQ(rows().size(), c.rows);
-    EXPECT_EQ(databaseExists(), c.rows > 0);
+    // A failed load leaves no database; one that returned true leaves its rows.
+    EXPECT_EQ(databaseExists(), loaded);
   }
   // The silence break alone names no playlist source.
   schedulerLog.clear();
