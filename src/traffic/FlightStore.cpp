@@ -124,6 +124,7 @@ void SaveTraffic() {
   }
   QHash<QString, QString> written;
   QSet<QString> unsaved;  // serials of flights whose new file could not be written
+  bool writeFailed = false;
   for (const auto& flight : Flight) {
     if (!flight) continue;
     const QString path = flight->FilePath();
@@ -134,10 +135,14 @@ void SaveTraffic() {
       unsaved.insert(flight->Serial);
       continue;
     }
-    if (flight->SaveSettings())
+    // Once a flight has failed through all its retries (a full disk, a read-only folder),
+    // the others get one attempt each, so the save cannot hold the window for minutes.
+    if (flight->SaveSettings(writeFailed ? 1 : TrafficFlight::kWriteAttempts)) {
       written.insert(path, flight->Serial);
-    else
+    } else {
       unsaved.insert(flight->Serial);
+      writeFailed = true;
+    }
   }
   // Stale files go last, so a failure above never leaves a flight without any file.
   QHash<QString, QString> kept = written;

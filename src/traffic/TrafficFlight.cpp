@@ -1,7 +1,6 @@
 #include "traffic/TrafficFlight.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 
@@ -10,6 +9,7 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
 #include "traffic/TrafficText.h"
 
 namespace TrafficModule {
@@ -25,7 +25,6 @@ QString AccountFolderName(const QString& accountName) {
 
 namespace {
 
-constexpr int kWriteAttempts = 16;
 constexpr double kHalfHour = 1800.0;
 
 QString dayText(double moment) {
@@ -65,16 +64,6 @@ std::optional<QDate> fileDate(const QString& value) {
   return day;
 }
 
-bool writeOnce(const QString& path, const QByteArray& text) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
-
 }  // namespace
 
 QString TrafficFlight::FilePath() const {
@@ -106,7 +95,7 @@ QByteArray TrafficFlight::FileText() const {
   return text.toUtf8();
 }
 
-bool TrafficFlight::SaveSettings() const {
+bool TrafficFlight::SaveSettings(int attempts) const {
   const QString path = FilePath();
   if (PathComponent(Serial).isEmpty()) {
     LogHook::LogError(QStringLiteral("Traffic flight of account \"%1\" has no serial; not saved")
@@ -118,11 +107,14 @@ bool TrafficFlight::SaveSettings() const {
     return false;
   }
   const QByteArray text = FileText();
-  for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-    if (writeOnce(path, text)) return true;
-    if (attempt < kWriteAttempts) QThread::msleep(TrafficModule::FlightWriteRetryPauseMs);
+  QString error;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (store::writeFileSafely(path, text, &error)) return true;
+    if (attempt < attempts) QThread::msleep(TrafficModule::FlightWriteRetryPauseMs);
   }
-  LogHook::LogError(QStringLiteral("Could not write traffic flight file ") + path);
+  LogHook::LogError(
+      QStringLiteral("Could not write traffic flight file %1 (%2); its last file is kept")
+          .arg(path, error));
   return false;
 }
 

@@ -28,9 +28,11 @@ class TrafficFlight {
   qint64 folderRotation = 0;      // next spot of a folder
   qint64 MultiplePerSegment = 0;  // not 0: may be placed more than once in one build
 
-  // Writes the flight file, retrying a failed write 15 times 0.3 s apart. A flight that
-  // still fails is logged; false then.
-  bool SaveSettings() const;
+  // Writes the flight file whole or not at all, retrying a failed write 0.3 s apart
+  // until `attempts` are spent. A flight that still fails is logged and its old file is
+  // left byte for byte; false then.
+  static constexpr int kWriteAttempts = 16;
+  bool SaveSettings(int attempts = kWriteAttempts) const;
   // Take the start (stop) from the editor: the date button's caption and the position
   // of its half-hour menu. A caption that is no date ("None") clears the start (stop).
   void RecordStart(const QString& startCaption, int startMenuIndex);

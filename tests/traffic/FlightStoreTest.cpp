@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "support/FileSizeLimit.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficStation.h"
 
@@ -120,6 +121,30 @@ TEST_F(FlightStore, aFlightWhoseFileCannotBeWrittenKeepsItsOldFile) {
   Module1::SaveTraffic();
   EXPECT_EQ(filesOnDisk(), QStringList({"Bravo/1.001", "Bravo/1.002"}));
   EXPECT_FALSE(QFileInfo::exists(traffic() + "/Alpha"));
+}
+
+TEST_F(FlightStore, aFullDiskKeepsTheOldFileOfAFlightThatNoLongerFits) {
+  TrafficModule::FlightWriteRetryPauseMs = 1;
+  const QByteArray old = "Serial=1.001\nCategory=2\nInfo=short\n";
+  writeFlight("Alpha", "1.001", old);
+  writeFlight("Alpha", "1.002", "Serial=1.002\n");
+  Module1::ReadTrafficFiles();
+  TrafficModule::Flight[0]->FlightInfo = QString(300, 'x');  // its new file is too big
+  TrafficModule::Flight[1]->AccountName = QStringLiteral("Bravo");
+  {
+    FileSizeLimit limit(200);
+    EXPECT_FALSE(TrafficModule::Flight[0]->SaveSettings(1));
+    Module1::SaveTraffic();
+  }
+
+  EXPECT_EQ(readFile(traffic() + "/Alpha/1.001"), old);
+  // No cut or temporary file is left, and the flight that fits moved as it should.
+  EXPECT_EQ(filesOnDisk(), QStringList({"Alpha/1.001", "Bravo/1.002"}));
+  EXPECT_EQ(errorsWith({"Could not write", traffic() + "/Alpha/1.001"}).size(), 2);
+
+  // With room again, the next save writes it.
+  Module1::SaveTraffic();
+  EXPECT_TRUE(readFile(traffic() + "/Alpha/1.001").contains(QByteArray(300, 'x')));
 }
 
 TEST_F(FlightStore, savedFlightsReadBackTheSame) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "support/TestStation.h"
 #include "traffic/TrafficModule.h"
@@ -48,8 +50,8 @@ class FixedTrafficPage : public TrafficModule::TrafficPage {
   bool TrafficPageShown() const override { return shown; }
 };
 
-// A fresh station with the traffic model reset, the weekday names built, and a
-// recording flights list and Traffic page registered.
+// A fresh station with the traffic model reset, the weekday names built, a recording
+// flights list and Traffic page registered, and the log lines collected.
 class TrafficStation : public TestStation {
  protected:
   void SetUp() override {
@@ -59,8 +61,11 @@ class TrafficStation : public TestStation {
     Module1::SpotCategories[0] = QStringLiteral("Default");
     TrafficModule::SetFlightsListView(&list);
     TrafficModule::SetTrafficPage(&page);
+    LogHook::Install([this](const QString& m) { logLines << m; },
+                     [this](const QString& m) { errorLines << m; });
   }
   void TearDown() override {
+    LogHook::Install({}, {});
     TrafficModule::ResetState();
     TestStation::TearDown();
   }
@@ -96,6 +101,17 @@ class TrafficStation : public TestStation {
     return flight;
   }
 
+  // The error-log lines that contain every one of the texts.
+  QStringList errorsWith(const QStringList& texts) const {
+    QStringList found;
+    for (const QString& line : errorLines)
+      if (std::all_of(texts.begin(), texts.end(),
+                      [&line](const QString& t) { return line.contains(t); }))
+        found << line;
+    return found;
+  }
+
   RecordingFlightsList list;
   FixedTrafficPage page;
+  QStringList logLines, errorLines;
 };
