@@ -2,9 +2,11 @@
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "store/ProgramSet.h"
 
 namespace Module1 {
 
+// Every global is given its value before start-up by assignDefaults() below.
 std::vector<std::shared_ptr<FormatSegment>> FormatSet;
 int programnumber;
 bool Scheduling;
@@ -20,11 +22,11 @@ int ComboConnectorRotation;
 
 double lastCheckTotalSeconds;
 bool runningMaintenance;
-int CurrentFormatSet = -1;
+int CurrentFormatSet;
 QString CurrentHourArrayText;
-int CurrentWeekViewRow = -1, CurrentWeekViewColumn = -1;
-int NextUpFormatSeg = -1, NextUpTime = -1;
-int NextFormatSeg = -1, NextTime = -1;
+int CurrentWeekViewRow, CurrentWeekViewColumn;
+int NextUpFormatSeg, NextUpTime;
+int NextFormatSeg, NextTime;
 QString NextProgramText;
 int RefreshInSecs;
 int StartiTunesPlaylistUpdate;
@@ -33,15 +35,15 @@ bool IsQuitting;
 bool alreadyrunning;
 double WeekViewDate;
 
-int schBMins = 20;
+int schBMins;
 bool MonitorDJ;
 bool RemoteDJ;
 bool CheckForUnscheduled;
 bool OpenAudioFilesToGetTimes;
-bool RunOverbookings = true;
-bool AutoRefreshMenus = true;
-bool GetTrackProperties = true;
-bool UseComposerSeparation = true;
+bool RunOverbookings;
+bool AutoRefreshMenus;
+bool GetTrackProperties;
+bool UseComposerSeparation;
 QString OnlyShowPlaylistWithRegExMatch;
 bool RampOnlyToNotYetSet;
 bool LAMEVBRCorrection;
@@ -51,12 +53,12 @@ QString lastupdatecheck;
 QString iTunesXMLLocation;
 QString LibraryPathSearch, LibraryPathReplace;
 bool ForceiTunes;
-QString AudioEditor1 = QStringLiteral("…");
-QStringList SpotCategories = QStringList(21, QString());
-int ScriptTimeoutSecs = 300;
+QString AudioEditor1;
+QStringList SpotCategories;
+int ScriptTimeoutSecs;
 
-QString KVFolder = QStringLiteral("Quillstone");
-QString KVDisplayName = QStringLiteral("Quillstone Scheduler");
+QString KVFolder;
+QString KVDisplayName;
 QString KVDJName;
 QString CurrentOSVersion;
 int CurrentOSMinorVersion;
@@ -65,9 +67,9 @@ QString vchr9, vchr10, vchr13;
 
 QStringList ITPlaylists;
 QStringList ExistingPlaylists;
-QStringList ITPrograms = QStringList(1, QString());
-QList<int> ITProgramTimes = QList<int>(1, 0);
-QStringList Scripts = QStringList(1, QString());
+QStringList ITPrograms;
+QList<int> ITProgramTimes;
+QStringList Scripts;
 bool PlaylistsReady;
 int populateMenusState;
 bool PopulateMenusNow;
@@ -79,7 +81,7 @@ bool TrackPrepPresetsChanging;
 double logtimecache;
 
 QStringList HourArray;
-QStringList WeekArray = QStringList(7, QString());
+QStringList WeekArray;
 QStringList MonthArray;
 QStringList ShortMonthArray;
 
@@ -101,7 +103,11 @@ double GetSunMidnight(double moment) {
   return platform::LocalSeconds::from(date.addDays(1 - platform::dayOfWeek(date)));
 }
 
-void ResetState() {
+namespace {
+
+// The one table of the values before start-up: the definitions above take them from here
+// when the program starts, and ResetState puts them back.
+void assignDefaults() {
   FormatSet.clear();
   programnumber = 0;
   Scheduling = CancelScheduling = stopScheduling = false;
@@ -163,6 +169,15 @@ void ResetState() {
   WeekArray = QStringList(7, QString());
   MonthArray.clear();
   ShortMonthArray.clear();
+
+  ResetProgramSetState();
 }
+
+// Runs after every definition above, which come first in this file.
+[[maybe_unused]] const bool kDefaultsAssigned = (assignDefaults(), true);
+
+}  // namespace
+
+void ResetState() { assignDefaults(); }
 
 }  // namespace Module1

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 #include <climits>
@@ -14,6 +13,8 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
 using platform::LocalSeconds;
@@ -22,9 +23,6 @@ namespace {
 
 const QString kHeader = QStringLiteral("Quillstone Schedule Segment");
 const QString kBeginScript = QStringLiteral("Begin Script");
-const QString kBreakPlaylist = QString::fromUtf8(
-    "\xE2\x80\xA2"
-    "Break (silence)");
 constexpr QChar kTab = u'\t';
 constexpr QChar kCR = u'\r';
 constexpr QChar kLF = u'\n';
@@ -36,20 +34,6 @@ const QString kMemoryUniqueOff = QStringLiteral("a, h, then u off");
 const QString kFileUniqueOff = QStringLiteral("Artist off, Unique off");
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// The decimal number at the start of the text, fraction dropped; 0 when there is none.
-int numberValue(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == kTab)) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i].unicode() - u'0');
-    if (value > INT_MAX) value = INT_MAX;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
 
 // A line break inside a single-line value would move every later line of the file.
 QString singleLine(QString text) {
@@ -73,8 +57,6 @@ QString scriptForFile(QString script) {
   return script;
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-
 QString dateLine(const std::optional<double>& date, const QString& none) {
   if (!date) return none;
   const QTime time = LocalSeconds::time(*date);
@@ -88,7 +70,7 @@ void readDateLine(const QString& line, std::optional<double>& date) {
   const QStringList fields = line.split(kTab);
   const std::optional<QDate> day = platform::parseStoredDate(fields.value(0));
   if (!day) return;
-  date = LocalSeconds::from(*day) + numberValue(fields.value(1)) * 60.0;
+  date = LocalSeconds::from(*day) + store::leadingInteger(fields.value(1)) * 60.0;
 }
 
 // The value of a keyed line (all text after the first "="), or none when its key is
@@ -141,15 +123,15 @@ QStringList definitionLines(const FormatSegment& p) {
       QStringLiteral("ProgramCopyPath=") + copyPathForFile(p.ProgramFileCopy),
       QStringLiteral("ColorLabel=%1,%2,%3").arg(c.red).arg(c.green).arg(c.blue),
       QString::number(p.TitleSepMin),
-      singleLine(p.PlayiTunesPlaylist) + kTab + boolText(p.GlobalRotated),
-      QStringLiteral("Display=") + boolText(p.Display),
-      QStringLiteral("PlayRotatediniTunes=") + boolText(p.PlayRotatediniTunes),
+      singleLine(p.PlayiTunesPlaylist) + kTab + store::boolText(p.GlobalRotated),
+      QStringLiteral("Display=") + store::boolText(p.Display),
+      QStringLiteral("PlayRotatediniTunes=") + store::boolText(p.PlayRotatediniTunes),
       QStringLiteral("Notes=") + notesForFile(p.Notes),
       QStringLiteral("PrePostAppleScripts=") + singleLine(p.PreScheduleScriptName) + kTab +
           singleLine(p.PostScheduleScriptName),
       QStringLiteral("AlbumSeparation=") + QString::number(p.AlbumSepMin),
       QStringLiteral("SilenceSensorProfile=") + singleLine(p.SilSenProf),
-      QStringLiteral("Enabled=") + boolText(p.enabled),
+      QStringLiteral("Enabled=") + store::boolText(p.enabled),
       kBeginScript,
       scriptForFile(p.Script),
   };
@@ -168,15 +150,15 @@ void readHeaderLine(FormatSegment& p, int position, const QString& line) {
     case 12:
       if (auto v = keyedValue(line, QStringLiteral("ColorLabel"))) {
         const QStringList rgb = v->split(u',');
-        p.colorLabel = {numberValue(rgb.value(0)), numberValue(rgb.value(1)),
-                        numberValue(rgb.value(2))};
+        p.colorLabel = {store::leadingInteger(rgb.value(0)), store::leadingInteger(rgb.value(1)),
+                        store::leadingInteger(rgb.value(2))};
       }
       break;
-    case 13: p.TitleSepMin = numberValue(line); break;
+    case 13: p.TitleSepMin = store::leadingInteger(line); break;
     case 14: {
       const QStringList fields = line.split(kTab);
       p.PlayiTunesPlaylist = fields[0];
-      if (fields.size() > 1) p.GlobalRotated = same(fields[1], QStringLiteral("True"));
+      if (fields.size() > 1) p.GlobalRotated = store::isTrueText(fields[1]);
       break;
     }
     case 15:
@@ -200,7 +182,7 @@ void readHeaderLine(FormatSegment& p, int position, const QString& line) {
       break;
     case 19:
       if (auto v = keyedValue(line, QStringLiteral("AlbumSeparation")))
-        p.AlbumSepMin = numberValue(*v);
+        p.AlbumSepMin = store::leadingInteger(*v);
       break;
     case 20:
       if (auto v = keyedValue(line, QStringLiteral("SilenceSensorProfile"))) p.SilSenProf = *v;
@@ -225,7 +207,7 @@ void readScript(FormatSegment& p, const QStringList& lines, qsizetype at, const 
                                        "fewer than six fields; the missing ones read as empty")
                             .arg(path)
                             .arg(at + 1));
-    } else if (same(fields[5], kBreakPlaylist)) {
+    } else if (same(fields[5], store::kBreakPlaylistName)) {
       fields[2].clear();
       fields[3].clear();
       line = fields.join(kTab);
@@ -239,21 +221,39 @@ void readScript(FormatSegment& p, const QStringList& lines, qsizetype at, const 
   p.Script.remove(QChar(8));
 }
 
+// A program has at most one entry per half-hour slot in its "/"-separated start times and
+// day masks; entries beyond that are logged and dropped, so a huge line cannot make every
+// later reader of the lists slow.
+QString firstSlotEntries(const QString& list, const QString& path, const QString& what) {
+  qsizetype cut = -1;
+  for (int k = 0; k < Module1::kMaxStartSlots; ++k) {
+    cut = list.indexOf(u'/', cut + 1);
+    if (cut < 0) return list;
+  }
+  LogHook::LogError(QStringLiteral("Program file \"%1\": the %2 hold %3 entries; only the first "
+                                   "%4 are read")
+                        .arg(path, what)
+                        .arg(list.count(u'/') + 1)
+                        .arg(Module1::kMaxStartSlots));
+  return list.left(cut);
+}
+
 // Lines 2 to the end, lines[0] being the header.
 void readDefinition(FormatSegment& p, const QStringList& lines, const QString& path) {
   qsizetype at = 1;
   auto next = [&]() { return lines.value(at++); };  // a line beyond the end reads as empty
 
-  p.daysoftheweek = next().replace(QChar(u'L'), QChar(u'5'), Qt::CaseInsensitive);
-  const int length = numberValue(next());
+  p.daysoftheweek = firstSlotEntries(next(), path, QStringLiteral("day masks"))
+                        .replace(QChar(u'L'), QChar(u'5'), Qt::CaseInsensitive);
+  const int length = store::leadingInteger(next());
   p.Lengthmins = length == 0 ? 60 : length;
   p.preferenceset = next();
   if (auto v = keyedValue(next(), QStringLiteral("ProgramTo"))) {
-    const int to = numberValue(*v);
+    const int to = store::leadingInteger(*v);
     p.ProgramTo = to < 0 || to > 2 ? 0 : to;
   }
-  p.starttime = next();
-  p.artistsepmin = numberValue(next());
+  p.starttime = firstSlotEntries(next(), path, QStringLiteral("start times"));
+  p.artistsepmin = store::leadingInteger(next());
 
   // Older files end their header early with "Begin Script"; line 10 always follows 9.
   bool inScript = false;
@@ -278,6 +278,36 @@ bool beginsWithHeader(QByteArray head) {
   return same(QString::fromUtf8(head.left(end)), kHeader);
 }
 
+struct FileLines {
+  Module1::SegmentRead outcome = Module1::SegmentRead::Failed;
+  QStringList lines;
+  QString reason;
+};
+
+// The lines of a program definition file. A folder, a pipe or a file without the header
+// is passed over; a file that cannot be opened or read (a dangling link) has failed.
+FileLines readFileLines(const QString& filePath) {
+  using Module1::SegmentRead;
+  const QFileInfo info(filePath);
+  if (info.isDir()) return {SegmentRead::PassedOver, {}, QStringLiteral("it is a folder")};
+  if (info.exists() && !info.isFile())
+    return {SegmentRead::PassedOver, {}, QStringLiteral("it is not a regular file")};
+  QFile file(filePath);
+  QString why;
+  if (!store::openRegularFile(file, &why)) return {SegmentRead::Failed, {}, why};
+  if (!beginsWithHeader(file.peek(256)))
+    return {SegmentRead::PassedOver, {}, QStringLiteral("it does not begin with the header line")};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {SegmentRead::Failed, {}, file.errorString()};
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return {SegmentRead::Read, splitLines(text), {}};
+}
+
+void logNotRead(const QString& filePath, const QString& reason) {
+  LogHook::LogError(QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, reason));
+}
+
 }  // namespace
 
 bool FormatSegment::SaveSettings(int fileNumber) {
@@ -299,10 +329,9 @@ bool FormatSegment::SaveSettings(int fileNumber) {
   const QByteArray bytes = (definitionLines(*this).join(kLF) + kLF).toUtf8();
 
   // Written beside the old file and renamed over it, so a failure keeps the old copy.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    LogHook::LogError(
-        QStringLiteral("Program file \"%1\" not written: %2").arg(path, file.errorString()));
+  QString error;
+  if (!store::writeFileSafely(path, bytes, &error)) {
+    LogHook::LogError(QStringLiteral("Program file \"%1\" not written: %2").arg(path, error));
     return false;
   }
   return true;
@@ -330,42 +359,41 @@ std::optional<ProgramFileTitle> ParseProgramFileName(const QString& fileName) {
   return title;
 }
 
+ProgramFileRead ReadProgramFile(const QString& filePath) {
+  ProgramFileRead result;
+  const QFileInfo info(filePath);
+  result.title = ParseProgramFileName(info.fileName());
+  if (!result.title) {
+    result.reason = QStringLiteral("its name does not begin with a number and \" - \"");
+    return result;
+  }
+  if (result.title->number < 1) {
+    result.reason = QStringLiteral("its number is below 1");
+    return result;
+  }
+  FileLines file = readFileLines(filePath);
+  result.outcome = file.outcome;
+  result.reason = file.reason;
+  if (file.outcome != SegmentRead::Read) return result;
+  result.record = std::make_shared<FormatSegment>();
+  result.record->name = result.title->name;
+  readDefinition(*result.record, file.lines, filePath);
+  return result;
+}
+
 SegmentRead ReadSegmentFile(int index, const QString& filePath,
                             std::vector<LaterProgram>* laterPrograms) {
-  const QFileInfo info(filePath);
-  if (info.isDir()) return SegmentRead::PassedOver;
-  const std::optional<ProgramFileTitle> title = ParseProgramFileName(info.fileName());
-  const bool setMode = index < 0;
-  if (setMode && (!title || title->number < 1)) return SegmentRead::PassedOver;
-
-  QFile file(filePath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    LogHook::LogError(
-        QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, file.errorString()));
-    return SegmentRead::Failed;
-  }
-  if (!beginsWithHeader(file.peek(256))) return SegmentRead::PassedOver;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    LogHook::LogError(
-        QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, file.errorString()));
-    return SegmentRead::Failed;
-  }
-  QString text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  const QStringList lines = splitLines(text);
-
-  std::shared_ptr<FormatSegment> record;
-  qsizetype slot = index;
-  if (setMode) {
-    record = std::make_shared<FormatSegment>();
-    slot = title->number - 1;
+  if (index < 0) {
+    const ProgramFileRead read = ReadProgramFile(filePath);
+    if (read.outcome == SegmentRead::Failed) logNotRead(filePath, read.reason);
+    if (read.outcome != SegmentRead::Read) return read.outcome;
+    qsizetype slot = read.title->number - 1;
     const bool taken = slot < qsizetype(FormatSet.size()) && FormatSet[slot];
-    if (taken || title->number > kMaxProgramNumber) {
+    if (taken || read.title->number > kMaxProgramNumber) {
       if (laterPrograms) {
-        laterPrograms->push_back({record, filePath});
+        laterPrograms->push_back({read.record, filePath});
       } else {
-        FormatSet.push_back(record);
+        FormatSet.push_back(read.record);
         LogHook::LogError(QStringLiteral("Program file \"%1\": its number is taken or too "
                                          "large; the program is loaded as number %2")
                               .arg(filePath)
@@ -374,21 +402,23 @@ SegmentRead ReadSegmentFile(int index, const QString& filePath,
       slot = qsizetype(FormatSet.size()) - 1;
     } else {
       if (slot >= qsizetype(FormatSet.size())) FormatSet.resize(slot + 1);
-      FormatSet[slot] = record;
+      FormatSet[slot] = read.record;
     }
-  } else {
-    if (slot >= qsizetype(FormatSet.size()) || !FormatSet[slot]) {
-      LogHook::LogError(QStringLiteral("Program file \"%1\" not read: there is no program %2")
-                            .arg(filePath)
-                            .arg(index + 1));
-      return SegmentRead::Failed;
-    }
-    record = FormatSet[slot];
+    read.record->myIndex = static_cast<int>(slot);
+    return SegmentRead::Read;
   }
 
-  record->myIndex = static_cast<int>(slot);
-  if (title) record->name = title->name;
-  readDefinition(*record, lines, filePath);
+  const FileLines file = readFileLines(filePath);
+  if (file.outcome == SegmentRead::Failed) logNotRead(filePath, file.reason);
+  if (file.outcome != SegmentRead::Read) return file.outcome;
+  if (index >= qsizetype(FormatSet.size()) || !FormatSet[index]) {
+    logNotRead(filePath, QStringLiteral("there is no program %1").arg(index + 1));
+    return SegmentRead::Failed;
+  }
+  FormatSegment& record = *FormatSet[index];
+  record.myIndex = index;
+  if (auto title = ParseProgramFileName(QFileInfo(filePath).fileName())) record.name = title->name;
+  readDefinition(record, file.lines, filePath);
   return SegmentRead::Read;
 }
 

@@ -44,6 +44,22 @@ struct LaterProgram {
   QString filePath;
 };
 
+// One file read on its own, before it has a slot: the record when it was read, and why
+// it was passed over or failed otherwise.
+struct ProgramFileRead {
+  SegmentRead outcome = SegmentRead::PassedOver;
+  std::shared_ptr<FormatSegment> record;
+  std::optional<ProgramFileTitle> title;
+  QString reason;
+};
+
+// Reads a file as set mode does (a new record, name from the file name), without putting
+// it into the set and without logging; myIndex is left for the caller to set.
+ProgramFileRead ReadProgramFile(const QString& filePath);
+
+// Start slots a program can have; longer start-time and day-mask lists are cut there.
+constexpr int kMaxStartSlots = 48;
+
 // ReadASegment with its outcome. In set mode a record whose slot is taken goes to
 // *laterPrograms when given, else straight to the end of the set (logged either way).
 SegmentRead ReadSegmentFile(int index, const QString& filePath,

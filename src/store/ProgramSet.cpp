@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
+#include "store/SafeFile.h"
 
 using platform::Folders;
 using platform::SpecialFolder;
@@ -24,69 +28,201 @@ const QString kPreviousPrefix = QStringLiteral(".previous-");
 
 QString musicDataFolder() { return Folders::data(SpecialFolder::Music, Module1::KVFolder); }
 
-// Removes every item of the Schedule folder that the save did not write, last first.
-// A folder is removed only when empty: it is not ours to empty.
+// A number this far past the highest number below it starts the numbers that do not grow
+// the set: one stray file name must not make thousands of programs.
+constexpr int kMaxNumberGap = 999;
+
+// What the last load found in the Schedule folder.
+struct ScheduleFiles {
+  // Items the load read, and those a save wrote since: a save may remove them when stale.
+  QSet<QString> owned;
+  // Program files that could not be read: never written over or removed.
+  QSet<QString> unreadable;
+  // The default programs that hold the slots of unreadable files: never saved.
+  std::vector<std::pair<std::weak_ptr<FormatSegment>, QString>> placeholders;
+};
+
+ScheduleFiles& scheduleFiles() {
+  static ScheduleFiles files;
+  return files;
+}
+
+// The unreadable file whose slot the program holds, or none.
+std::optional<QString> placeholderFile(const std::shared_ptr<FormatSegment>& program) {
+  for (const auto& [record, fileName] : scheduleFiles().placeholders)
+    if (record.lock() == program) return fileName;
+  return std::nullopt;
+}
+
+// Removes the items of the Schedule folder that the load read or a save wrote and that
+// this save did not write, last first; keeps the names of those it could not remove.
 void removeStaleItems(const QString& folder, const QSet<QString>& written) {
+  QSet<QString> owned = written;
   const QFileInfoList entries = QDir(folder).entryInfoList(kEveryEntry, QDir::Name);
   for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-    if (written.contains(it->fileName())) continue;
-    const bool removed = it->isDir() && !it->isSymLink() ? QDir().rmdir(it->filePath())
-                                                         : QFile::remove(it->filePath());
-    if (!removed)
+    const QString name = it->fileName();
+    if (written.contains(name) || !scheduleFiles().owned.contains(name)) continue;
+    if (!QFile::remove(it->filePath())) {
+      owned.insert(name);
       LogHook::LogError(
           QStringLiteral("Could not remove \"%1\" from the Schedule folder").arg(it->filePath()));
+    }
   }
+  scheduleFiles().owned = owned;
+}
+
+struct FolderEntry {
+  QString path;
+  QString name;
+  Module1::ProgramFileRead read;
+};
+
+// The highest number that still takes its own slot: numbers in order, each at most
+// kMaxNumberGap past the one before (the first past 0).
+int highestSlotNumber(const std::vector<FolderEntry>& entries) {
+  std::vector<int> numbers;
+  for (const FolderEntry& entry : entries)
+    if (entry.read.outcome != Module1::SegmentRead::PassedOver)
+      numbers.push_back(std::min(entry.read.title->number, Module1::kMaxProgramNumber + 1));
+  std::sort(numbers.begin(), numbers.end());
+  int highest = 0;
+  for (int number : numbers) {
+    if (number > Module1::kMaxProgramNumber || number > highest + kMaxNumberGap) break;
+    highest = number;
+  }
+  return highest;
 }
 
 void readScheduleFolder(const QString& folder) {
+  using Module1::FormatSet;
+  using Module1::SegmentRead;
   const QDir dir(folder);
   if (!dir.isReadable()) {
     Module1::FormatSetReadFailed = true;
     LogHook::LogError(QStringLiteral("Programs not loaded: cannot read the folder %1").arg(folder));
     return;
   }
-  std::vector<Module1::LaterProgram> later;
-  const QFileInfoList entries = dir.entryInfoList(kEveryEntry, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    // Sub-folders, pipes and sockets are no program files (a pipe would block the read).
-    if (entry.isDir() || (entry.exists() && !entry.isFile())) continue;
-    if (Module1::ReadSegmentFile(-1, entry.filePath(), &later) == Module1::SegmentRead::Failed)
-      Module1::FormatSetReadFailed = true;
+  std::vector<FolderEntry> entries;
+  for (const QFileInfo& info : dir.entryInfoList(kEveryEntry, QDir::Name)) {
+    FolderEntry entry{info.filePath(), info.fileName(), Module1::ReadProgramFile(info.filePath())};
+    switch (entry.read.outcome) {
+      case SegmentRead::PassedOver:
+        LogHook::LogError(QStringLiteral("\"%1\" in the Schedule folder is no program file (%2); "
+                                         "it is left as it is")
+                              .arg(entry.path, entry.read.reason));
+        break;
+      case SegmentRead::Failed:
+        scheduleFiles().unreadable.insert(entry.name);
+        LogHook::LogError(QStringLiteral("Program file \"%1\" not read: %2; it is kept as it is "
+                                         "and its number stays taken")
+                              .arg(entry.path, entry.read.reason));
+        break;
+      case SegmentRead::Read: scheduleFiles().owned.insert(entry.name); break;
+    }
+    entries.push_back(std::move(entry));
   }
-  // A second file with a number already read keeps its program, at the end of the set.
-  for (const Module1::LaterProgram& extra : later) {
-    extra.record->myIndex = static_cast<int>(Module1::FormatSet.size());
-    Module1::FormatSet.push_back(extra.record);
-    LogHook::LogError(QStringLiteral("Program file \"%1\": its number is taken or too large; "
-                                     "the program is loaded as number %2")
-                          .arg(extra.filePath)
-                          .arg(Module1::FormatSet.size()));
+
+  // Each program takes the slot of its number; a second file with a number already read
+  // and a number past the highest slot number keep their programs, at the end of the set.
+  const int highest = highestSlotNumber(entries);
+  std::vector<std::pair<const FolderEntry*, QString>> later;
+  for (const FolderEntry& entry : entries) {
+    if (entry.read.outcome != SegmentRead::Read) continue;
+    const int number = entry.read.title->number;
+    const size_t slot = size_t(number) - 1;
+    if (number > highest) {
+      later.emplace_back(&entry, QStringLiteral("its number is more than %1 past the highest "
+                                                "other program number or above %2")
+                                     .arg(kMaxNumberGap)
+                                     .arg(Module1::kMaxProgramNumber));
+    } else if (slot < FormatSet.size() && FormatSet[slot]) {
+      later.emplace_back(&entry, QStringLiteral("its number is taken"));
+    } else {
+      if (slot >= FormatSet.size()) FormatSet.resize(slot + 1);
+      FormatSet[slot] = entry.read.record;
+    }
   }
+  // An unreadable file keeps its number: its slot holds a default program that is never saved.
+  for (const FolderEntry& entry : entries) {
+    if (entry.read.outcome != SegmentRead::Failed || entry.read.title->number > highest) continue;
+    const size_t slot = size_t(entry.read.title->number) - 1;
+    if (slot < FormatSet.size() && FormatSet[slot]) continue;
+    if (slot >= FormatSet.size()) FormatSet.resize(slot + 1);
+    FormatSet[slot] = std::make_shared<FormatSegment>();
+    FormatSet[slot]->name = entry.read.title->name;
+    scheduleFiles().placeholders.emplace_back(FormatSet[slot], entry.name);
+  }
+  for (const auto& [entry, reason] : later) {
+    FormatSet.push_back(entry->read.record);
+    LogHook::LogError(QStringLiteral("Program file \"%1\": %2; the program is loaded as number %3")
+                          .arg(entry->path, reason)
+                          .arg(FormatSet.size()));
+  }
+  for (size_t slot = 0; slot < FormatSet.size(); ++slot)
+    if (FormatSet[slot]) FormatSet[slot]->myIndex = static_cast<int>(slot);
 }
 
-// Copies a folder with its content. A link to a folder is copied as a link, so a loop of
-// links cannot make the copy endless; a link to a file is copied as the file.
+enum class Copy { Done, LeftOut, Failed };
+
+// Copies one regular file's bytes. A file that cannot be read is left out (logged); a
+// copy that cannot be written fails.
+Copy copyFile(const QString& from, const QString& to) {
+  QFile source(from);
+  QString why;
+  QByteArray bytes;
+  if (store::openRegularFile(source, &why)) {
+    bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) why = source.errorString();
+  }
+  if (!why.isEmpty()) {
+    LogHook::LogError(
+        QStringLiteral("Backup: could not read %1 (%2); it is left out").arg(from, why));
+    return Copy::LeftOut;
+  }
+  if (!store::writeFileSafely(to, bytes, &why)) {
+    LogHook::LogError(QStringLiteral("Backup: could not copy %1: %2").arg(from, why));
+    return Copy::Failed;
+  }
+  return Copy::Done;
+}
+
+// A link is copied as a link to the same place, so a loop of links or a link that leads
+// nowhere copies as what it is.
+Copy copyLink(const QFileInfo& link, const QString& to) {
+  if (QFile::link(link.symLinkTarget(), to)) return Copy::Done;
+  LogHook::LogError(QStringLiteral("Backup: could not copy the link %1").arg(link.filePath()));
+  return Copy::Failed;
+}
+
+// Copies a folder with what can be read of its content; false when something that was read
+// could not be copied. A link to a file is copied as the file.
 bool copyFolder(const QString& source, const QString& target) {
   if (!QDir().mkpath(target)) {
     LogHook::LogError(QStringLiteral("Backup: could not create %1").arg(target));
     return false;
   }
-  const QFileInfoList entries = QDir(source).entryInfoList(kEveryEntry, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    const QString to = target + u'/' + entry.fileName();
-    bool copied = true;
-    if (entry.isSymLink() && entry.isDir())
-      copied = QFile::link(entry.symLinkTarget(), to);
-    else if (entry.isDir())
-      copied = copyFolder(entry.filePath(), to);
-    else if (entry.isFile() || entry.isSymLink())
-      copied = QFile::copy(entry.filePath(), to);
-    if (!copied) {
-      LogHook::LogError(QStringLiteral("Backup: could not copy %1").arg(entry.filePath()));
-      return false;
-    }
+  const QDir dir(source);
+  if (!dir.isReadable()) {
+    LogHook::LogError(
+        QStringLiteral("Backup: could not read the folder %1; it is left out").arg(source));
+    return true;
   }
-  return true;
+  bool complete = true;
+  for (const QFileInfo& entry : dir.entryInfoList(kEveryEntry, QDir::Name)) {
+    const QString to = target + u'/' + entry.fileName();
+    Copy copied = Copy::Done;
+    if (entry.isSymLink() && !entry.isFile())
+      copied = copyLink(entry, to);
+    else if (entry.isDir())
+      copied = copyFolder(entry.filePath(), to) ? Copy::Done : Copy::Failed;
+    else if (entry.isFile())
+      copied = copyFile(entry.filePath(), to);
+    else
+      LogHook::LogError(
+          QStringLiteral("Backup: %1 is no file or folder; it is left out").arg(entry.filePath()));
+    complete = complete && copied != Copy::Failed;
+  }
+  return complete;
 }
 
 // Moves the named items from one folder to another; on a failure moves back what it
@@ -157,12 +293,30 @@ bool SaveSettings() {
   // old file may be the only copy of a program whose write failed.
   QSet<QString> written;
   int failures = 0;
+  int keptUnread = 0;
   for (size_t i = 0; i < FormatSet.size(); ++i) {
     const std::shared_ptr<FormatSegment>& program = FormatSet[i];
     if (!program) continue;
     const int number = static_cast<int>(i) + 1;
+    if (const std::optional<QString> unread = placeholderFile(program)) {
+      ++keptUnread;
+      LogHook::LogError(QStringLiteral("Program %1 \"%2\" not saved: its file \"%3\" could not be "
+                                       "read when the programs were loaded and is kept as it is")
+                            .arg(number)
+                            .arg(program->name, *unread));
+      continue;
+    }
+    const QString fileName = ProgramFileName(number, program->name);
+    if (scheduleFiles().unreadable.contains(fileName)) {
+      ++failures;
+      LogHook::LogError(QStringLiteral("Program %1 not saved: \"%2\" could not be read when the "
+                                       "programs were loaded and is not written over")
+                            .arg(number)
+                            .arg(fileName));
+      continue;
+    }
     if (program->SaveSettings(number))
-      written.insert(ProgramFileName(number, program->name));
+      written.insert(fileName);
     else
       ++failures;
   }
@@ -171,14 +325,20 @@ bool SaveSettings() {
                                      "in %2 are kept until a save succeeds")
                           .arg(failures)
                           .arg(folder));
+    scheduleFiles().owned.unite(written);
     return false;
   }
   removeStaleItems(folder, written);
-  return true;
+  return keptUnread == 0;
+}
+
+void ResetProgramSetState() {
+  FormatSetReadFailed = false;
+  scheduleFiles() = ScheduleFiles{};
 }
 
 void ReadFormatSegmentSettings() {
-  FormatSetReadFailed = false;
+  ResetProgramSetState();
   const QString dataFolder = musicDataFolder();
   if (!Folders::ensure(dataFolder)) {
     // The folder may only be out of reach for now: do not let a save empty it later.

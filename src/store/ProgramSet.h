@@ -4,20 +4,32 @@
 // keeps one generation of backups of the Schedule and Traffic folders.
 namespace Module1 {
 
-// The last ReadFormatSegmentSettings could not read the folder or a program file; the
-// folder is then never saved over, so what could not be read is not lost.
+// The last ReadFormatSegmentSettings could not read the Schedule folder itself; the
+// folder is then never saved over, so what could not be read is not lost. A single
+// program file that cannot be read does not set this: it is kept as it is and its number
+// stays taken, and every other program is still saved.
 extern bool FormatSetReadFailed;
 
-// Writes one file per program (numbered by slot), then removes the folder's stale
-// items. True when every program was written; failures are logged.
+// Writes one file per program (numbered by slot), then removes the program files that
+// the last load read or a save wrote and that this save did not write again. Files the
+// load did not take (unreadable program files, other items) are never removed or
+// written over. True when every program was written; failures are logged.
 bool SaveSettings();
 
 // Loads every program file of the Schedule folder into the (empty) set and fills the
-// gaps with new programs.
+// gaps with new programs. Items that are no program files are logged and left alone.
+// A number more than 999 past the highest other program's number (or above
+// kMaxProgramNumber) does not grow the set: that program goes to the end, logged.
 void ReadFormatSegmentSettings();
+
+// Forgets what the last load read (for tests, through Module1::ResetState).
+void ResetProgramSetState();
 
 // Replaces Backups/Schedule and Backups/Traffic under Application Support with fresh
 // copies, and logs one line. userInitiated: from the File menu, else daily maintenance.
+// An entry that cannot be read is logged and left out; a link that leads nowhere is
+// copied as a link. The previous backup is replaced only when everything readable was
+// copied.
 void BackupProgramsAndTraffic(bool userInitiated);
 
 }  // namespace Module1

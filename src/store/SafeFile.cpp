@@ -11,6 +11,21 @@
 
 namespace store {
 
+namespace {
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// fsync reports errors that the writes could not (a delayed allocation on a full disk, a
+// failed network write). File systems that cannot sync at all are no error.
+bool syncedToDisk(int fd, QString* why) {
+  if (fd < 0 || ::fsync(fd) == 0) return true;
+  if (errno == EINVAL || errno == EROFS || errno == ENOTSUP) return true;
+  *why = errnoText(errno);
+  return false;
+}
+
+}  // namespace
+
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) {
   auto failed = [error](const QString& why) {
     if (error) *error = why;
@@ -19,8 +34,7 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
   // Unbuffered, so that a short write (a full disk) shows in write()'s count: a buffered
   // QSaveFile only sees it at commit() and may then rename a cut file over the good one.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return failed(file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(file.errorString());
   qsizetype written = 0;
   while (written < bytes.size()) {
     const qint64 n = file.write(bytes.data() + written, bytes.size() - written);
@@ -30,6 +44,11 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
       return failed(why.isEmpty() ? QStringLiteral("short write") : why);
     }
     written += n;
+  }
+  QString why;
+  if (!syncedToDisk(file.handle(), &why)) {
+    file.cancelWriting();
+    return failed(why);
   }
   if (!file.commit()) return failed(file.errorString());
   return true;
@@ -41,8 +60,9 @@ bool openRegularFile(QFile& file, QString* error) {
     return false;
   };
   const QByteArray native = QFile::encodeName(file.fileName());
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+  if (fd < 0) return failed(errnoText(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);

@@ -1,5 +1,10 @@
 #include "store/SystemServices.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +25,19 @@ namespace {
 
 // Seconds a script started without waiting may run before it is stopped.
 constexpr int kUnwaitedScriptTimeoutSecs = 300;
+
+// The file system's lock flags (what chattr +i and +a set), which block even root's
+// delete; clearing them needs the right to set them. Failures leave the file as it was.
+void clearLockFlags(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
+    flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
+}
 
 void logUnshownMessage(const QString& message, const QString& explanation) {
   LogHook::LogError(explanation.isEmpty() ? message : message + QLatin1Char(' ') + explanation);
@@ -87,8 +105,8 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
     const QString text =
         label + QStringLiteral(" Applescript stopped after %1 seconds: ").arg(ScriptTimeoutSecs) +
         name;
-    LogHook::LogIt(QStringLiteral("<time> ") + text);
-    LogHook::LogError(text);
+    // The tag expands to the whole 12-character time column.
+    LogHook::LogBoth(QStringLiteral("<time>") + text, text);
   } else if (!result.started) {
     LogHook::LogError(label + QStringLiteral(" Applescript: ") + result.error);
   }
@@ -97,7 +115,9 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
 void FullyDeleteFile(const QString& path) {
   QFile file(path);
   if (file.remove() || !file.exists()) return;
-  // A write-protected file: make it writable and try once more.
+  // A locked file: clear its immutable and append-only flags and its write protection,
+  // then try once more.
+  clearLockFlags(path);
   file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
   if (file.remove() || !file.exists()) return;
   LogHook::LogError(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") +

@@ -57,9 +57,16 @@ qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype fr
 
 qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsizetype before) {
   if (before < 0 || before > haystack.size()) before = haystack.size();
-  const qsizetype last = std::min(before - 1, haystack.size() - needle.size());
-  for (qsizetype i = last; i >= 0; --i)
-    if (std::memcmp(haystack.data() + i, needle.data(), size_t(needle.size())) == 0) return i;
+  if (needle.isEmpty()) return before > 0 ? before - 1 : -1;
+  // Candidates are the places of the needle's first byte, found from the end by memrchr.
+  qsizetype end = std::min(before, haystack.size() - needle.size() + 1);
+  while (end > 0) {
+    const void* hit = memrchr(haystack.data(), needle[0], size_t(end));
+    if (!hit) return -1;
+    const qsizetype at = static_cast<const char*>(hit) - haystack.data();
+    if (std::memcmp(haystack.data() + at, needle.data(), size_t(needle.size())) == 0) return at;
+    end = at;
+  }
   return -1;
 }
 

@@ -1,8 +1,7 @@
-#include "store/FormatSegment.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Calendar.h"
+#include "store/FormatSegment.h"
 #include "support/TestStation.h"
 
 using platform::LocalSeconds;
@@ -40,7 +39,11 @@ TEST(FormatSegment, activeThisDayHonoursEnabledAndInclusiveBounds) {
 
 TEST(FormatSegment, weekOfMonthAndEvenOddMasks) {
   const FormatSegment p;
-  struct Case { const char* mask; double date; bool active; };
+  struct Case {
+    const char* mask;
+    double date;
+    bool active;
+  };
   const Case cases[] = {
       {"SMTWTFS", at(2026, 12, 31), true},
       {"", at(2026, 12, 31), true},
@@ -56,7 +59,7 @@ TEST(FormatSegment, weekOfMonthAndEvenOddMasks) {
       {"SMTWTFS13", at(2026, 12, 21), true},
       {"SMTWTFS13", at(2026, 12, 22), false},
       // Even and odd weeks of the year, across the turn of the year.
-      {"SMTWTFSE", at(2026, 1, 4), true},    // week 2
+      {"SMTWTFSE", at(2026, 1, 4), true},  // week 2
       {"SMTWTFSO", at(2026, 1, 4), false},
       {"SMTWTFSO", at(2026, 12, 31), true},  // week 53
       {"SMTWTFSO", at(2027, 1, 1), true},    // week 1

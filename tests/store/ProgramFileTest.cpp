@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QUrl>
 #include <functional>
@@ -439,4 +441,36 @@ TEST_F(ProgramFile, writingWithoutTheScheduleFolderWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(schedule()));
   EXPECT_TRUE(QFileInfo(musicFolder()).isDir());
   EXPECT_EQ(errorLines.size(), 1);
+}
+
+TEST_F(ProgramFile, startTimesAndDayMasksBeyondTheSlotsAreLoggedAndDropped) {
+  QStringList starts, masks;
+  for (int k = 0; k < 100000; ++k) {
+    starts << QString::number(k % 48);
+    masks << "SMTWTFS";
+  }
+  QStringList lines = currentLayout();
+  lines[1] = masks.join('/');
+  lines[5] = starts.join('/');
+  const auto p = readLines(lines, "\r");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->starttime, starts.mid(0, 48).join('/'));
+  EXPECT_EQ(p->daysoftheweek, masks.mid(0, 48).join('/'));
+  ASSERT_EQ(errorLines.size(), 2) << errorLines;
+  EXPECT_TRUE(errorLines[0].contains("100000 entries")) << errorLines[0];
+
+  // 48 entries are read as they are, without a log line.
+  errorLines.clear();
+  lines[5] = starts.mid(0, 48).join('/');
+  lines[1] = masks.mid(0, 48).join('/');
+  EXPECT_EQ(readLines(lines, "\r")->starttime, lines[5]);
+  EXPECT_TRUE(errorLines.isEmpty()) << errorLines;
+}
+
+TEST_F(ProgramFile, aPipeInPlaceOfAProgramFileIsPassedOverAtOnce) {
+  ASSERT_TRUE(QDir().mkpath(schedule()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(scheduleFile("002 - Pipe")).constData(), 0600), 0);
+  EXPECT_EQ(Module1::ReadSegmentFile(-1, scheduleFile("002 - Pipe")),
+            Module1::SegmentRead::PassedOver);
+  EXPECT_TRUE(Module1::FormatSet.empty());
 }

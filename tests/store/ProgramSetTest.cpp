@@ -1,9 +1,12 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "store/ProgramSet.h"
 #include "store/ProgramTestStation.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -23,16 +26,31 @@ class ProgramSet : public ProgramTestStation {
   QString backups() const { return supportFolder() + "/Backups"; }
 };
 
-TEST_F(ProgramSet, saveLeavesExactlyOneFilePerProgram) {
+TEST_F(ProgramSet, saveLeavesOneFilePerProgramAndKeepsWhatTheLoadDidNotTake) {
   for (int n = 1; n <= 5; ++n)
     writeProgramFile(Module1::ProgramFileName(n, "Old"), programFile("x"));
   writeProgramFile("stray.txt", "hello");
+  writeProgramFile("006 - notes", "no header");
   QDir().mkpath(scheduleFile("empty folder"));
-  Module1::FormatSet = {program("A"), program("B/C"), program("D")};
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 5u);
+  // Each item that is no program file is named once in the error log.
+  ASSERT_EQ(errorLines.size(), 3) << errorLines;
+  EXPECT_TRUE(errorLines[0].contains("006 - notes") && errorLines[0].contains("header"));
+  EXPECT_TRUE(errorLines[1].contains("empty folder"));
+  EXPECT_TRUE(errorLines[2].contains("stray.txt"));
 
+  Module1::FormatSet = {program("A"), program("B/C"), program("D")};
   EXPECT_TRUE(Module1::SaveSettings());
-  EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", "002 - B:C", "003 - D"}));
-  EXPECT_TRUE(errorLines.isEmpty()) << errorLines;
+  EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", "002 - B:C", "003 - D", "006 - notes",
+                                              "empty folder", "stray.txt"}));
+  EXPECT_EQ(errorLines.size(), 3) << errorLines;
+
+  // A program renamed between two saves leaves only its new file.
+  Module1::FormatSet[2]->name = "E";
+  EXPECT_TRUE(Module1::SaveSettings());
+  EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", "002 - B:C", "003 - E", "006 - notes",
+                                              "empty folder", "stray.txt"}));
 
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 3u);
@@ -87,27 +105,87 @@ TEST_F(ProgramSet, aScheduleThatIsAPlainFileLoadsNothingAndIsNotSavedOver) {
   EXPECT_FALSE(errorLines.isEmpty());
 }
 
-TEST_F(ProgramSet, aFailedReadBlocksTheSave) {
+TEST_F(ProgramSet, anUnreadableFileIsKeptWithItsNumberAndEveryOtherProgramIsSaved) {
   writeProgramFile("001 - A", programFile("first"));
-  ASSERT_TRUE(QFile::link(home() + "/gone", scheduleFile("002 - B")));  // cannot be opened
+  ASSERT_TRUE(QFile::link(home() + "/gone", scheduleFile("002 - B")));         // dangling
+  ASSERT_TRUE(QFile::link(scheduleFile("004 - D"), scheduleFile("004 - D")));  // a loop
+  writeProgramFile("003 - C", programFile("third"));
   load();
-  EXPECT_TRUE(Module1::FormatSetReadFailed);
-  ASSERT_EQ(Module1::FormatSet.size(), 1u);
-  ASSERT_EQ(errorLines.size(), 1);
+  EXPECT_FALSE(Module1::FormatSetReadFailed);
+  ASSERT_EQ(Module1::FormatSet.size(), 4u);
+  EXPECT_EQ(Module1::FormatSet[1]->name, "B");  // its slot holds a default program
+  EXPECT_EQ(Module1::FormatSet[1]->myIndex, 1);
+  EXPECT_EQ(Module1::FormatSet[3]->name, "D");
+  ASSERT_EQ(errorLines.size(), 2) << errorLines;
   EXPECT_TRUE(errorLines[0].contains("002 - B"));
+  EXPECT_TRUE(errorLines[1].contains("004 - D"));
 
   Module1::FormatSet[0]->preferenceset = "changed";
+  Module1::FormatSet.push_back(program("New"));  // takes the next free number, not 2 or 4
   EXPECT_FALSE(Module1::SaveSettings());
-  EXPECT_EQ(readFile(scheduleFile("001 - A")), programFile("first"));
+  EXPECT_TRUE(readFile(scheduleFile("001 - A")).contains("\nchanged\n"));
+  EXPECT_TRUE(readFile(scheduleFile("003 - C")).contains("\nthird\n"));
   EXPECT_TRUE(QFileInfo(scheduleFile("002 - B")).isSymLink());
-  EXPECT_EQ(errorLines.size(), 2);
+  EXPECT_TRUE(QFileInfo(scheduleFile("004 - D")).isSymLink());
+  EXPECT_EQ(listing(schedule()),
+            (QStringList{"001 - A", "002 - B", "003 - C", "004 - D", "005 - New"}));
+  EXPECT_EQ(errorLines.size(), 4) << errorLines;  // one line for each program not saved
+  EXPECT_TRUE(errorLines[2].contains("\"002 - B\" could not be read")) << errorLines[2];
+
+  // The next save, at midnight or at quit, saves as well.
+  Module1::FormatSet[2]->preferenceset = "later";
+  EXPECT_FALSE(Module1::SaveSettings());
+  EXPECT_TRUE(readFile(scheduleFile("003 - C")).contains("\nlater\n"));
+
+  // Once the file can be read, it loads into its own slot.
+  QFile::remove(scheduleFile("002 - B"));
+  writeProgramFile("002 - B", programFile("second"));
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 5u);
+  EXPECT_EQ(Module1::FormatSet[1]->preferenceset, "second");
+  EXPECT_EQ(Module1::FormatSet[4]->name, "New");
+}
+
+TEST_F(ProgramSet, aShortWriteKeepsEveryFileAndIsLogged) {
+  for (const char* name : {"001 - A", "002 - B", "003 - C"})
+    writeProgramFile(name, programFile(name) + QByteArray(400, 'n'));
+  writeProgramFile("stray", "left alone");
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 3u);
+  errorLines.clear();
+  const QStringList before = listing(schedule());
+  QList<QByteArray> contents;
+  for (const QString& name : before) contents << readFile(scheduleFile(name));
+
+  // Programs that are removed, renamed and edited, written on a full disk.
+  Module1::FormatSet.erase(Module1::FormatSet.begin());
+  Module1::FormatSet[0]->Notes = QString(300, 'x');
+  Module1::FormatSet[1]->name = "C2";
+  Module1::FormatSet[1]->Notes = QString(300, 'y');
+  bool saved = true;
+  bool single = true;
+  {
+    FileSizeLimit limit(200);
+    saved = Module1::SaveSettings();
+    single = Module1::FormatSet[0]->SaveSettings(3);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(single);
+  EXPECT_EQ(listing(schedule()), before);
+  for (qsizetype i = 0; i < before.size(); ++i)
+    EXPECT_EQ(readFile(scheduleFile(before[i])), contents[i]) << before[i];
+  ASSERT_GE(errorLines.size(), 3) << errorLines;
+  EXPECT_TRUE(errorLines[0].contains("001 - B") && errorLines[0].contains("not written"))
+      << errorLines[0];
+  EXPECT_TRUE(errorLines[1].contains("002 - C2")) << errorLines[1];
+  EXPECT_TRUE(errorLines[2].contains("could not be saved")) << errorLines[2];
 }
 
 TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
   writeProgramFile("001 - A", programFile("a"));
   writeProgramFile("002 - B", programFile("b"));
   writeProgramFile("003 - C", programFile("c"));
-  writeProgramFile("stray", "keep until a full save");
+  writeProgramFile("stray", "not a program file");
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 3u);
 
@@ -122,10 +200,10 @@ TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
   EXPECT_TRUE(readFile(scheduleFile("001 - B")).contains("\nb2\n"));
   EXPECT_TRUE(errorLines.join('\n').contains("002 - C"));
 
-  // Once every program is written, the stale items go.
+  // Once every program is written, the stale program files go; the stray file stays.
   QDir().rmdir(scheduleFile("002 - C"));
   EXPECT_TRUE(Module1::SaveSettings());
-  EXPECT_EQ(listing(schedule()), (QStringList{"001 - B", "002 - C"}));
+  EXPECT_EQ(listing(schedule()), (QStringList{"001 - B", "002 - C", "stray"}));
   load();
   EXPECT_EQ(Module1::FormatSet[1]->preferenceset, "c");
 }
@@ -150,13 +228,36 @@ TEST_F(ProgramSet, twoFilesWithOneNumberKeepBothPrograms) {
 }
 
 TEST_F(ProgramSet, aFourDigitNumberIsWrittenAndReadAsItIs) {
-  Module1::FormatSet.resize(1000);
-  Module1::FormatSet[999] = program("Big");
+  for (int n = 1; n <= 1000; ++n) Module1::FormatSet.push_back(program(QString::number(n)));
   EXPECT_TRUE(Module1::SaveSettings());
-  EXPECT_TRUE(QFileInfo::exists(scheduleFile("1000 - Big")));
+  EXPECT_TRUE(QFileInfo::exists(scheduleFile("1000 - 1000")));
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 1000u);
-  EXPECT_EQ(Module1::FormatSet[999]->name, "Big");
+  EXPECT_EQ(Module1::FormatSet[999]->name, "1000");
+}
+
+TEST_F(ProgramSet, aNumberFarPastTheOthersGoesToTheEndOfTheSet) {
+  for (int n = 1; n <= 10; ++n)
+    writeProgramFile(Module1::ProgramFileName(n, "P"), programFile("p"));
+  writeProgramFile("5000 - x", programFile("x"));
+  writeProgramFile("1009 - near", programFile("near"));  // 999 past 10: takes its slot
+  writeProgramFile("3000 - y", programFile("y"));        // past 1009 by more than 999
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 1011u);
+  EXPECT_EQ(Module1::FormatSet[1008]->name, "near");
+  EXPECT_EQ(Module1::FormatSet[1009]->name, "y");
+  EXPECT_EQ(Module1::FormatSet[1010]->name, "x");
+  EXPECT_EQ(Module1::FormatSet[1010]->myIndex, 1010);
+  ASSERT_EQ(errorLines.size(), 2) << errorLines;
+  EXPECT_TRUE(errorLines[1].contains("5000 - x") && errorLines[1].contains("number 1011"))
+      << errorLines[1];
+
+  // A lone file far out loads as the first program.
+  QDir(schedule()).removeRecursively();
+  writeProgramFile("5000 - x", programFile("x"));
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 1u);
+  EXPECT_EQ(Module1::FormatSet[0]->name, "x");
 }
 
 TEST_F(ProgramSet, backupKeepsOneGenerationOfScheduleAndTraffic) {
@@ -193,13 +294,40 @@ TEST_F(ProgramSet, backupWithoutTrafficLeavesNoTrafficCopy) {
   EXPECT_EQ(logLines.size(), 2);
 }
 
-TEST_F(ProgramSet, aFailedBackupCopyKeepsThePreviousBackup) {
+TEST_F(ProgramSet, backupCopiesLinksAsLinksAndLeavesOutWhatCannotBeRead) {
   writeProgramFile("001 - A", programFile("a"));
   Module1::BackupProgramsAndTraffic(true);
   ASSERT_TRUE(QFile::link(home() + "/gone", scheduleFile("002 - B")));
+  ASSERT_TRUE(QFile::link(scheduleFile("003 - C"), scheduleFile("003 - C")));
+  ASSERT_TRUE(QFile::link(schedule(), scheduleFile("folder link")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(scheduleFile("pipe")).constData(), 0600), 0);
+  writeProgramFile("004 - D", programFile("d"));
+  Module1::BackupProgramsAndTraffic(false);
+
+  EXPECT_EQ(listing(backups() + "/Schedule"),
+            (QStringList{"001 - A", "002 - B", "003 - C", "004 - D", "folder link"}));
+  EXPECT_EQ(QFileInfo(backups() + "/Schedule/002 - B").symLinkTarget(), home() + "/gone");
+  EXPECT_TRUE(QFileInfo(backups() + "/Schedule/003 - C").isSymLink());
+  EXPECT_TRUE(QFileInfo(backups() + "/Schedule/folder link").isSymLink());
+  EXPECT_EQ(readFile(backups() + "/Schedule/004 - D"), programFile("d"));
+  ASSERT_EQ(logLines.size(), 2);
+  EXPECT_TRUE(logLines[1].startsWith("<time>Daily maintenance: Backed-up")) << logLines[1];
+  ASSERT_EQ(errorLines.size(), 1) << errorLines;
+  EXPECT_TRUE(errorLines[0].contains("pipe") && errorLines[0].contains("left out"));
+}
+
+TEST_F(ProgramSet, aFailedBackupCopyKeepsThePreviousBackup) {
+  writeProgramFile("001 - A", programFile("a"));
   Module1::BackupProgramsAndTraffic(true);
+  writeProgramFile("002 - B", programFile("b") + QByteArray(1000, 'b'));
+  {
+    FileSizeLimit limit(200);
+    Module1::BackupProgramsAndTraffic(true);
+  }
   EXPECT_EQ(listing(backups()), QStringList{"Schedule"});
   EXPECT_EQ(listing(backups() + "/Schedule"), QStringList{"001 - A"});
   EXPECT_EQ(logLines.size(), 1);
-  EXPECT_FALSE(errorLines.isEmpty());
+  ASSERT_FALSE(errorLines.isEmpty());
+  EXPECT_TRUE(errorLines[0].contains("002 - B")) << errorLines[0];
+  EXPECT_TRUE(errorLines.last().contains("Backup not made")) << errorLines.last();
 }

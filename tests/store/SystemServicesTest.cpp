@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,7 +137,8 @@ TEST_F(ServicesStation, aWaitedScriptIsStoppedAndLoggedAtItsTimeOut) {
   EXPECT_GE(clock.elapsed(), 900);
 
   ASSERT_EQ(logLines.size(), 2) << logLines;
-  EXPECT_TRUE(logLines[1].contains("stopped after 1 seconds")) << logLines[1];
+  // The tag stands right before the text: the expanded time is the whole 12-character column.
+  EXPECT_EQ(logLines[1], "<time>TaskScript1 Applescript stopped after 1 seconds: Sleeper");
   ASSERT_EQ(errorLines.size(), 1);
   EXPECT_TRUE(errorLines[0].contains("Sleeper")) << errorLines[0];
 
@@ -164,12 +169,31 @@ TEST_F(ServicesStation, modeOneStartsTheScriptAndReturnsAtOnce) {
   EXPECT_EQ(markerText(), "late");
 }
 
-TEST_F(ServicesStation, fullyDeleteFileRemovesAReadOnlyFile) {
+// Sets or clears the file system's immutable flag (chattr +i); false when the file system
+// or the test's rights do not allow it.
+bool setImmutable(const QString& path, bool on) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+TEST_F(ServicesStation, fullyDeleteFileRemovesALockedFile) {
   const QString path = home() + "/locked.db";
   ASSERT_TRUE(writeFile(path, "data"));
   ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+  if (!setImmutable(path, true)) GTEST_SKIP() << "this file system cannot lock a file here";
+  // The plain delete fails, so only the fallback can remove it.
+  const bool plainDelete = QFile::remove(path);
+  if (plainDelete) GTEST_SKIP() << "a locked file can be deleted here";
   Module1::FullyDeleteFile(path);
-  EXPECT_FALSE(QFile::exists(path));
+  const bool removed = !QFileInfo::exists(path);
+  if (!removed) setImmutable(path, false);
+  EXPECT_TRUE(removed);
   Module1::FullyDeleteFile(path);  // already gone: nothing to report
   EXPECT_TRUE(errorLines.isEmpty()) << errorLines;
 }

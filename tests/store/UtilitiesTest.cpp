@@ -209,3 +209,13 @@ TEST(PathComponent, cutsTo255BytesWithoutSplittingACharacter) {
   const QString ascii = QString(300, 'a');
   EXPECT_EQ(PathComponent(ascii).size(), 255);
 }
+
+TEST(PathComponent, aHugeNameIsCutInOnePass) {
+  // A megabyte of name: cut at 255 bytes, slashes and dropped characters counted as written.
+  const QString huge = QString("a/\x01").repeated(350000);
+  const QString cut = PathComponent(huge, ':');
+  EXPECT_EQ(cut.toUtf8().size(), 255);
+  EXPECT_TRUE(cut.startsWith("a:a:a:"));
+  // A multi-byte slash replacement counts its own bytes.
+  EXPECT_EQ(PathComponent(QString(300, '/'), QChar(0x2215)).toUtf8().size(), 255);
+}

@@ -1,0 +1,93 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "store/SafeFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestStation.h"
+
+namespace {
+
+class SafeFile : public TestStation {
+ protected:
+  QStringList listing() const {
+    return QDir(home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+  }
+};
+
+}  // namespace
+
+TEST_F(SafeFile, replacesTheWholeFileAndLeavesNoWorkFile) {
+  const QString path = home() + "/store";
+  ASSERT_TRUE(writeFile(path, QByteArray(5000, 'o')));
+  QString error;
+  EXPECT_TRUE(store::writeFileSafely(path, "new", &error)) << error;
+  EXPECT_EQ(readFile(path), "new");
+  EXPECT_TRUE(store::writeFileSafely(path, ""));
+  EXPECT_EQ(QFile(path).size(), 0);
+  EXPECT_EQ(listing(), QStringList{"store"});
+}
+
+TEST_F(SafeFile, aShortWriteKeepsTheOldFileByteForByte) {
+  const QString path = home() + "/store";
+  QByteArray old;
+  for (int i = 0; i < 300; ++i) old += "line " + QByteArray::number(i) + "\n";
+  ASSERT_TRUE(writeFile(path, old));
+  const QByteArray bigger = old + old;
+  QString error;
+  bool written = true;
+  {
+    FileSizeLimit limit(200);
+    written = store::writeFileSafely(path, bigger, &error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(listing(), QStringList{"store"});
+
+  // A new file that cannot be written whole is not made at all.
+  {
+    FileSizeLimit limit(200);
+    written = store::writeFileSafely(home() + "/fresh", bigger);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(QFile::exists(home() + "/fresh"));
+}
+
+TEST_F(SafeFile, aMissingFolderIsReported) {
+  QString error;
+  EXPECT_FALSE(store::writeFileSafely(home() + "/no/such/folder/file", "x", &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(SafeFile, opensOnlyRegularFilesAndNeverBlocks) {
+  const QString regular = home() + "/regular";
+  ASSERT_TRUE(writeFile(regular, "content"));
+  const QString fifo = home() + "/fifo";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(regular, home() + "/to-regular"));
+  ASSERT_TRUE(QFile::link(fifo, home() + "/to-fifo"));
+  ASSERT_TRUE(QFile::link(home() + "/gone", home() + "/dangling"));
+  ASSERT_TRUE(QDir().mkpath(home() + "/folder"));
+
+  const struct {
+    QString name;
+    bool opens;
+  } cases[] = {{"regular", true},   {"to-regular", true}, {"fifo", false},   {"to-fifo", false},
+               {"dangling", false}, {"folder", false},    {"missing", false}};
+  QElapsedTimer clock;
+  clock.start();
+  for (const auto& c : cases) {
+    QFile file(home() + "/" + c.name);
+    QString error;
+    EXPECT_EQ(store::openRegularFile(file, &error), c.opens) << c.name;
+    EXPECT_EQ(error.isEmpty(), c.opens) << c.name << error;
+    if (c.opens) {
+      EXPECT_EQ(file.readAll(), "content") << c.name;
+    }
+  }
+  EXPECT_LT(clock.elapsed(), 2000);
+}

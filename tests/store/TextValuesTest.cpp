@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "store/TextValues.h"
+#include "support/QtPrinters.h"
+
+TEST(TextValues, leadingNumberReadsTheDecimalAtTheStart) {
+  const struct {
+    const char* text;
+    double number;
+    int integer;
+  } cases[] = {
+      {"90", 90, 90},
+      {"90.7", 90.7, 90},
+      {"-3.9", -3.9, -3},
+      {"+12", 12, 12},
+      {"1e5", 1, 1},
+      {".5", 0.5, 0},
+      {"5.", 5, 5},
+      {"-", 0, 0},
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {" 20", 0, 0},
+      {"20 mins", 20, 20},
+      {"12/34", 12, 12},
+      {"0x1F", 0, 0},
+      {"-0.5", -0.5, 0},
+      {"007", 7, 7},
+      {"99999999999", 99999999999.0, INT_MAX},
+      {"-99999999999", -99999999999.0, INT_MIN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(store::leadingNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+    EXPECT_DOUBLE_EQ(store::leadingNumber(QByteArrayView(c.text)), c.number) << c.text;
+    EXPECT_EQ(store::leadingInteger(QString::fromLatin1(c.text)), c.integer) << c.text;
+  }
+  // A number of any length is read without overflow; non-Latin-1 text ends the number.
+  EXPECT_EQ(store::leadingInteger(QString(400, u'9')), INT_MAX);
+  EXPECT_EQ(store::leadingInteger(QStringLiteral("4\u0664")), 4);
+}
+
+TEST(TextValues, truncatedToIntStaysInRange) {
+  EXPECT_EQ(store::truncatedToInt(2.99), 2);
+  EXPECT_EQ(store::truncatedToInt(-2.99), -2);
+  EXPECT_EQ(store::truncatedToInt(1e300), INT_MAX);
+  EXPECT_EQ(store::truncatedToInt(-INFINITY), INT_MIN);
+  EXPECT_EQ(store::truncatedToInt(NAN), 0);
+}
+
+TEST(TextValues, onlyTrueInAnyCaseIsTrue) {
+  for (const char* text : {"True", "true", "TRUE", "tRuE"})
+    EXPECT_TRUE(store::isTrueText(QString(text))) << text;
+  for (const char* text : {"False", "", "yes", "1", " true", "true ", "truth"})
+    EXPECT_FALSE(store::isTrueText(QString(text))) << text;
+  EXPECT_EQ(store::boolText(true), "True");
+  EXPECT_EQ(store::boolText(false), "False");
+}
+
+TEST(TextValues, byteSearchesForwardAndBackward) {
+  const QByteArray text = "abcabcab";
+  const struct {
+    const char* needle;
+    qsizetype from, forward;
+    qsizetype before, backward;
+  } cases[] = {
+      {"abc", 0, 0, -1, 3}, {"abc", 1, 3, 3, 0},  {"abc", 4, -1, 0, -1},        {"ab", 7, -1, 7, 6},
+      {"ab", -5, 0, 99, 6}, {"x", 0, -1, -1, -1}, {"abcabcabc", 0, -1, -1, -1}, {"b", 8, -1, 2, 1},
+      {"cab", 0, 2, 5, 2},  {"", 3, 3, 3, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(store::findBytes(text, c.needle, c.from), c.forward)
+        << c.needle << " from " << c.from;
+    EXPECT_EQ(store::findBytesBackward(text, c.needle, c.before), c.backward)
+        << c.needle << " before " << c.before;
+  }
+  // Bytes compare exactly: no case folding, NUL bytes included.
+  const QByteArray binary("a\0B\0b", 5);
+  EXPECT_EQ(store::findBytes(binary, QByteArrayView("\0b", 2)), 3);
+  EXPECT_EQ(store::findBytesBackward(binary, QByteArrayView("\0B", 2)), 1);
+}
