@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "platform/Desktop.h"
+#include "support/QtPrinters.h"
+
+using platform::Desktop;
+
+namespace {
+
+const QString kService = "org.freedesktop.FileManager1";
+
+// A file manager on the session bus, served by this thread's event loop: while the
+// caller waits on its own turn, it cannot answer.
+class FileManager : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+ public:
+  QStringList shown;
+  bool refuse = false;
+
+ public slots:
+  Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) {
+    shown += uris;
+    if (refuse) sendErrorReply(QDBusError::Failed, "refused");
+  }
+};
+
+// Serves the event loop until `done` holds or `ms` have passed.
+template <typename Done>
+bool serveUntil(Done done, int ms = 10000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+class DesktopReveal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    // An xdg-open of our own records what it was asked to open.
+    ASSERT_TRUE(dir_.isValid());
+    marker_ = dir_.filePath("opened");
+    QFile script(dir_.filePath("xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QS_TEST_OPENED\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    oldPath_ = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir_.path()) + ":" + oldPath_);
+    qputenv("QS_TEST_OPENED", QFile::encodeName(marker_));
+    file_ = dir_.filePath("some file.mp3");
+    QFile audio(file_);
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+  }
+  void TearDown() override {
+    if (!oldPath_.isEmpty()) qputenv("PATH", oldPath_);
+    qunsetenv("QS_TEST_OPENED");
+    if (served_) {
+      bus_->unregisterService(kService);
+      QDBusConnection::disconnectFromBus("desktop-test-file-manager");
+    }
+  }
+  void serveFileManager() {
+    bus_ = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-test-file-manager"));
+    ASSERT_TRUE(bus_->registerObject("/org/freedesktop/FileManager1", &manager_,
+                                     QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(bus_->registerService(kService)) << bus_->lastError().message().toStdString();
+    served_ = true;
+  }
+  QString opened() const {
+    QFile file(marker_);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QTemporaryDir dir_;
+  QString marker_, file_;
+  QByteArray oldPath_;
+  FileManager manager_;
+  std::unique_ptr<QDBusConnection> bus_;
+  bool served_ = false;
+};
+
+}  // namespace
+
+TEST_F(DesktopReveal, theFileManagerIsAskedWithoutWaitingForItsAnswer) {
+  serveFileManager();
+  EXPECT_TRUE(Desktop::reveal(file_));
+  // The answer could come only once the caller's turn was over.
+  ASSERT_TRUE(serveUntil([&] { return !manager_.shown.isEmpty(); }));
+  EXPECT_EQ(manager_.shown, QStringList{QUrl::fromLocalFile(file_).toString(QUrl::FullyEncoded)});
+  serveUntil([] { return false; }, 500);  // time for a wrong fall-back to show
+  EXPECT_EQ(opened(), "");
+}
+
+TEST_F(DesktopReveal, aFileManagerThatRefusesOrIsMissingGivesTheFolder) {
+  serveFileManager();
+  manager_.refuse = true;
+  EXPECT_TRUE(Desktop::reveal(file_));
+  ASSERT_TRUE(serveUntil([&] { return !opened().isEmpty(); }));
+  EXPECT_EQ(opened(), dir_.path() + "\n");
+  EXPECT_EQ(manager_.shown.size(), 1);
+
+  bus_->unregisterService(kService);
+  QFile::remove(marker_);
+  EXPECT_TRUE(Desktop::reveal(file_));
+  ASSERT_TRUE(serveUntil([&] { return !opened().isEmpty(); }));
+  EXPECT_EQ(opened(), dir_.path() + "\n");
+}
+
+TEST_F(DesktopReveal, aMissingFileIsNotRevealed) {
+  EXPECT_FALSE(Desktop::reveal(dir_.filePath("missing.mp3")));
+  EXPECT_FALSE(Desktop::reveal(""));
+}
+
+#include "DesktopTest.moc"
