@@ -1,8 +1,5 @@
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "engine/djfiles/TextReading.h"
 #include "log/Logging.h"
@@ -11,6 +8,8 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
+#include "store/TextValues.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ const QString kMainFile = QStringLiteral("Quillstone DJ Preferences");
 constexpr int kMostLines = 101;
 
 // The text between a line's first and second "=", read as a number.
-double valueOf(const QString& line) { return engine::leadingNumber(line.section('=', 1, 1)); }
+double valueOf(const QString& line) { return store::leadingNumber(line.section('=', 1, 1)); }
 
 bool folderExists(const QString& path) { return QFileInfo(path).isDir(); }
 
@@ -35,8 +34,10 @@ void FormatSegment::GetOverlapFromPref() {
   QString setName = preferenceset;
   if (setName.isEmpty()) {
     setName = kDefaultSet;
+    // Quillstone DJ's files are read only when they are regular files: a FIFO in their
+    // place would block the build.
     QFile current(folder + "/Preference Set");
-    if (!current.open(QIODevice::ReadOnly)) return;
+    if (!store::openRegularFile(current)) return;
     engine::LineReader reader(current);
     QString first;
     if (reader.next(first) && !first.isEmpty()) setName = first;
@@ -54,7 +55,7 @@ void FormatSegment::GetOverlapFromPref() {
   if (fileName.isEmpty()) return;
   QFile preferences(folder + "/" + fileName);
   reusablef = preferences.fileName();
-  if (!QFileInfo(reusablef).isFile() || !preferences.open(QIODevice::ReadOnly)) return;
+  if (!store::openRegularFile(preferences)) return;
   const QString shownName = fileName == kMainFile ? kDefaultSet : fileName;
 
   engine::LineReader reader(preferences);
@@ -68,9 +69,7 @@ void FormatSegment::GetOverlapFromPref() {
     if (line.contains(QLatin1String("Fade Down Time="), Qt::CaseInsensitive))
       FadeDownTime = valueOf(line);
     if (line.contains(QLatin1String("Ducking Volume="), Qt::CaseInsensitive)) {
-      const double volume = std::trunc(valueOf(line));
-      const double limit = std::numeric_limits<int>::max();
-      DuckingVolume = int(std::clamp(volume, -limit, limit));
+      DuckingVolume = store::truncatedToInt(valueOf(line));
       break;
     }
     platform::DoEvents();

@@ -1,13 +1,11 @@
 #include "engine/timing/TopTime.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
-#include "engine/djfiles/TextReading.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 
 namespace engine {
 
@@ -22,11 +20,6 @@ double TopTime(const QDateTime& now, int startSlot, int lengthMins) {
 }  // namespace engine
 
 namespace {
-
-int wholePart(double value) {
-  const double limit = std::numeric_limits<int>::max();
-  return int(std::trunc(std::clamp(value, -limit, limit)));
-}
 
 // Field n (from 1) of a TAB-separated script line; empty beyond its end.
 QString scriptField(const QString& line, int n) { return line.section('\t', n - 1, n - 1); }
@@ -44,9 +37,9 @@ void FormatSegment::GetTOTP() {
 }
 
 int FormatSegment::GetTimeinSecs(const QString& text) {
-  const int minutes = wholePart(engine::leadingNumber(text.section(':', 0, 0)));
-  const int seconds = wholePart(engine::leadingNumber(text.section(':', 1, 1)));
-  return wholePart(double(minutes) * 60 + seconds);
+  const int minutes = store::leadingInteger(text.section(':', 0, 0));
+  const int seconds = store::leadingInteger(text.section(':', 1, 1));
+  return store::truncatedToInt(double(minutes) * 60 + seconds);
 }
 
 void FormatSegment::WhichTOTH(int minimum, int maximum) {

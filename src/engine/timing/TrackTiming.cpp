@@ -2,17 +2,14 @@
 
 #include <QFileInfo>
 #include <QUrl>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "engine/timing/AudioDuration.h"
-#include "engine/djfiles/TextReading.h"
 #include "engine/timing/TrackProperties.h"
 #include "library/LibraryLoad.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
 namespace engine {
@@ -30,14 +27,6 @@ void registerLibraryHooks() {
 }  // namespace engine
 
 namespace {
-
-// Truncates toward zero into the range of int, so that absurd trailer values cannot
-// overflow.
-int truncated(double value) {
-  if (std::isnan(value)) return 0;
-  const double limit = std::numeric_limits<int>::max();
-  return int(std::trunc(std::clamp(value, -limit, limit)));
-}
 
 // The trailer of the file a location names. A location that is not plain ASCII counts as
 // a missing file; one that names no local file is a failure.
@@ -62,7 +51,7 @@ double FormatSegment::GetRampTime(const QString& path) {
   tone = 0;
   const auto trailer = trailerOf(path, reusablef);
   if (trailer.status != SaveRestoreResources::TrailerStatus::Found) return 0;
-  return engine::leadingNumber(TrackProperties::field(trailer.text, 1)) * 0.1;
+  return store::leadingNumber(TrackProperties::field(trailer.text, 1)) * 0.1;
 }
 
 int FormatSegment::GetInOutReduction(const QString& path, bool withDefaultOverlap) {
@@ -72,19 +61,19 @@ int FormatSegment::GetInOutReduction(const QString& path, bool withDefaultOverla
   const auto trailer = trailerOf(path, reusablef);
   if (trailer.status == SaveRestoreResources::TrailerStatus::Failed) {
     Logging::LogError("Exception caught trying to get track properties for " + path);
-    return truncated(overlap * 1000);
+    return store::truncatedToInt(overlap * 1000);
   }
   if (trailer.status == SaveRestoreResources::TrailerStatus::NotFound)
-    return withDefaultOverlap ? truncated(overlap * 1000) : 0;
+    return withDefaultOverlap ? store::truncatedToInt(overlap * 1000) : 0;
 
-  start = engine::leadingNumber(TrackProperties::field(trailer.text, 2));
-  stop = engine::leadingNumber(TrackProperties::field(trailer.text, 3));
-  chain = engine::leadingNumber(TrackProperties::field(trailer.text, 5));
-  int tenths = truncated(start);
-  tenths = truncated(double(tenths) + stop);
+  start = store::leadingNumber(TrackProperties::field(trailer.text, 2));
+  stop = store::leadingNumber(TrackProperties::field(trailer.text, 3));
+  chain = store::leadingNumber(TrackProperties::field(trailer.text, 5));
+  int tenths = store::truncatedToInt(start);
+  tenths = store::truncatedToInt(double(tenths) + stop);
   // -10 marks a file without an overlap of its own: the program's overlap counts.
-  tenths = truncated(double(tenths) + (chain == -10 ? overlap * 10 : chain));
-  return truncated(double(tenths) * 100);
+  tenths = store::truncatedToInt(double(tenths) + (chain == -10 ? overlap * 10 : chain));
+  return store::truncatedToInt(double(tenths) * 100);
 }
 
 double FormatSegment::GetRealDuration(const QString& file, double duration,

@@ -123,3 +123,26 @@ TEST_F(PreferenceSetTest, missingFilesChangeNothing) {
   EXPECT_EQ(program.DuckingVolume, 7);
   EXPECT_TRUE(overlapLines().isEmpty());
 }
+
+TEST_F(PreferenceSetTest, fifoInPlaceOfAPreferenceFileIsPassedOverWithoutWaiting) {
+  struct Case {
+    const char* programSet;
+    const char* fifo;  // relative to the preferences folder
+  } cases[] = {{"", "Preference Set"},
+               {"Default", "Quillstone DJ Preferences"},
+               {"Evening", "Preferences/Evening"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    QDir().mkpath(preferencesFolder() + "/Preferences");
+    const QString fifo = preferencesFolder() + "/" + c.fifo;
+    QFile::remove(fifo);
+    program.preferenceset = c.programSet;
+    presetValues();
+    EXPECT_TRUE(returnsBesideFifo(fifo, [this] { program.GetOverlapFromPref(); }));
+    EXPECT_DOUBLE_EQ(program.overlap, 9);
+    EXPECT_DOUBLE_EQ(program.FadeDownTime, 8);
+    EXPECT_EQ(program.DuckingVolume, 7);
+    QFile::remove(fifo);
+  }
+  EXPECT_TRUE(overlapLines().isEmpty());
+}
