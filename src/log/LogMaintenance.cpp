@@ -4,13 +4,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 
 namespace Logging {
 
@@ -24,18 +24,6 @@ QString banner(const QString& event) {
 
 QString preferencesFolder() {
   return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
-}
-
-// Unbuffered, so a short write (a full disk) shows in write()'s count and the old file stays;
-// a buffered QSaveFile can commit a cut file in that case.
-bool writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 // Keeps the last kKeptPieces of the LF-separated pieces, servicing the event loop about
@@ -60,7 +48,7 @@ bool trimByLines(const QString& path) {
       sinceEvents.restart();
     }
   }
-  return writeWhole(path, content.mid(cut) + '\n');
+  return store::writeFileSafely(path, content.mid(cut) + '\n');
 }
 
 // One file of the nightly trim; false ends the routine for the night.
@@ -145,17 +133,11 @@ void SaveLog() {
   if (!platform::Folders::ensure(
           platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder)))
     return;
-  QSaveFile file(Logging::SavedLogPath());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
   if (IsQuitting) {
     Logging::LogIt(Logging::banner(QStringLiteral("quit on")));
   }
-  const QByteArray bytes = Logging::OnScreen().text().toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return;
-  }
-  file.commit();
+  // A save that fails keeps the previous saved log whole.
+  store::writeFileSafely(Logging::SavedLogPath(), Logging::OnScreen().text().toUtf8());
 }
 
 }  // namespace Module1

@@ -1,47 +1,30 @@
 #include "settings/Preferences.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
+#include "store/TextValues.h"
 
 namespace Preferences {
 
 namespace {
 
 const QString kEquals = QStringLiteral("[equals]");
+const QString kTab = QStringLiteral("[tab]");
 constexpr int kSpotCategoryCount = 21;
 
 QString folder() {
   return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
 }
 
-bool trueOnly(const QString& value) { return value.compare(u"true", Qt::CaseInsensitive) == 0; }
+bool trueOnly(const QString& value) { return store::isTrueText(value); }
 bool falseOnly(const QString& value) { return value.compare(u"false", Qt::CaseInsensitive) != 0; }
-
-// The number at the start of the value, fraction dropped toward zero; 0 when there is none.
-int leadingNumber(const QString& value) {
-  static const QRegularExpression number(
-      QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-  const QRegularExpressionMatch match = number.match(value);
-  if (!match.hasMatch()) return 0;
-  const double parsed = std::trunc(match.captured(0).trimmed().toDouble());
-  if (!std::isfinite(parsed)) return 0;
-  constexpr double lowest = std::numeric_limits<int>::min();
-  constexpr double highest = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(parsed, lowest, highest));
-}
-
-QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // A field of a ","-separated text, 1-based; missing fields are empty.
 QString field(const QString& text, QChar separator, int n) {
@@ -70,10 +53,10 @@ void readForceiTunes(const QString& value) {
 
 void readWindowBounds(const QString& value) {
   WindowBounds bounds;
-  bounds.left = leadingNumber(field(value, u',', 1));
-  bounds.top = leadingNumber(field(value, u',', 2));
-  bounds.height = leadingNumber(field(value, u',', 3));
-  bounds.width = leadingNumber(field(value, u',', 4));
+  bounds.left = store::leadingInteger(field(value, u',', 1));
+  bounds.top = store::leadingInteger(field(value, u',', 2));
+  bounds.height = store::leadingInteger(field(value, u',', 3));
+  bounds.width = store::leadingInteger(field(value, u',', 4));
   bounds = ClampWindowBounds(bounds, screens());
   Window().Bounds = bounds;
   if (WindowHooks* hooks = windowHooks()) {
@@ -87,20 +70,45 @@ void readSubscribeToBetas(const QString& value) {
   if (UpdaterHooks* updater = updaterHooks()) updater->UsePrereleaseFeed(Module1::SubscribeToBetas);
 }
 
+// TAB separates the labels, so a TAB inside a label is written as "[tab]".
 void readSpotCategories(const QString& value) {
   QStringList labels = value.split(u'\t');
+  for (QString& label : labels) label.replace(kTab, QStringLiteral("\t"), Qt::CaseInsensitive);
   labels[0] = QStringLiteral("Default");
   labels.resize(kSpotCategoryCount);
   Module1::SpotCategories = labels;
 }
 
+QString writeSpotCategories() {
+  QStringList labels = Module1::SpotCategories;
+  labels.resize(kSpotCategoryCount);
+  for (QString& label : labels) label.replace(u'\t', kTab);
+  return labels.join(u'\t');
+}
+
+// The two halves of the path rewrite. Halves without blanks are written in the original
+// form, one blank between them; halves that hold blanks are separated by a TAB instead,
+// which a half never holds.
 void readLibraryPathReplace(const QString& value) {
-  Module1::LibraryPathSearch = field(value, u' ', 1);
-  Module1::LibraryPathReplace = field(value, u' ', 2);
+  const QChar separator = value.contains(u'\t') ? u'\t' : u' ';
+  const qsizetype at = value.indexOf(separator);
+  Module1::LibraryPathSearch = at < 0 ? value : value.left(at);
+  Module1::LibraryPathReplace = at < 0               ? QString()
+                                : separator == u'\t' ? value.mid(at + 1)
+                                                     : field(value, u' ', 2);
+}
+
+QString writeLibraryPathReplace() {
+  auto half = [](QString path) { return path.remove(u'\t'); };
+  const QString search = half(Module1::LibraryPathSearch);
+  const QString replace = half(Module1::LibraryPathReplace);
+  const bool blanks = search.contains(u' ') || replace.contains(u' ');
+  return search + (blanks ? u'\t' : u' ') + replace;
 }
 
 void readLastScheduledText(const QString& value) {
-  Module1::LastScheduledText = QString(value).replace(kEquals, QStringLiteral("="));
+  Module1::LastScheduledText =
+      QString(value).replace(kEquals, QStringLiteral("="), Qt::CaseInsensitive);
   Window().NextLastScheduleLabel = Module1::LastScheduledText;
   controlsChanged();
 }
@@ -113,7 +121,7 @@ struct Key {
 
 // The settings in the order they are written. Keys are matched without regard to case.
 const std::array<Key, 33> kKeys = {{
-    {"ForceiTunes", readForceiTunes, [] { return boolText(Module1::ForceiTunes); }},
+    {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
        const WindowBounds b =
@@ -134,38 +142,36 @@ const std::array<Key, 33> kKeys = {{
      [] { return Window().FlightsListBoxColumnWidths; }},
     {"Last Update Check", [](const QString& v) { Module1::lastupdatecheck = v; },
      [] { return Module1::lastupdatecheck; }},
-    {"SubscribeToBetas", readSubscribeToBetas, [] { return boolText(Module1::SubscribeToBetas); }},
-    {"SpotCategories", readSpotCategories,
-     [] {
-       QStringList labels = Module1::SpotCategories;
-       labels.resize(kSpotCategoryCount);
-       return labels.join(u'\t');
-     }},
+    {"SubscribeToBetas", readSubscribeToBetas,
+     [] { return store::boolText(Module1::SubscribeToBetas); }},
+    {"SpotCategories", readSpotCategories, writeSpotCategories},
     {"MonitorDJ", [](const QString& v) { Module1::MonitorDJ = trueOnly(v); },
-     [] { return boolText(Module1::MonitorDJ); }},
+     [] { return store::boolText(Module1::MonitorDJ); }},
     {"Overlap Threshold",
      [](const QString& v) {
-       sliderSet(TrackPrepSlider::Threshold, Window().ThresholdSlider, leadingNumber(v) / 10);
+       sliderSet(TrackPrepSlider::Threshold, Window().ThresholdSlider,
+                 store::leadingInteger(v) / 10);
      },
      [] { return QString::number(Window().ThresholdSlider * 10); }},
     {"Overlap Padding",
      [](const QString& v) {
-       sliderSet(TrackPrepSlider::AddSeconds, Window().AddSecondsSlider, leadingNumber(v));
+       sliderSet(TrackPrepSlider::AddSeconds, Window().AddSecondsSlider, store::leadingInteger(v));
      },
      [] { return QString::number(Window().AddSecondsSlider); }},
     {"Start Threshold",
      [](const QString& v) {
-       sliderSet(TrackPrepSlider::StartTrim, Window().StartTrimSlider, leadingNumber(v));
+       sliderSet(TrackPrepSlider::StartTrim, Window().StartTrimSlider, store::leadingInteger(v));
      },
      [] { return QString::number(Window().StartTrimSlider); }},
     {"Maximum Overlap",
      [](const QString& v) {
-       sliderSet(TrackPrepSlider::MaxOverlap, Window().MaxOverlapCheckbox, leadingNumber(v));
+       sliderSet(TrackPrepSlider::MaxOverlap, Window().MaxOverlapCheckbox,
+                 store::leadingInteger(v));
      },
      [] { return QString::number(Window().MaxOverlapCheckbox); }},
     {"Fade Time",
      [](const QString& v) {
-       sliderSet(TrackPrepSlider::FadeTime, Window().FadeTimeSlider, leadingNumber(v));
+       sliderSet(TrackPrepSlider::FadeTime, Window().FadeTimeSlider, store::leadingInteger(v));
      },
      [] { return QString::number(Window().FadeTimeSlider); }},
     {"LastScheduledText", readLastScheduledText,
@@ -173,51 +179,51 @@ const std::array<Key, 33> kKeys = {{
     {"LastScheduledMark", [](const QString& v) { Module1::LastScheduledMark = v; },
      [] { return Module1::LastScheduledMark; }},
     {"CheckForUnscheduled", [](const QString& v) { Module1::CheckForUnscheduled = trueOnly(v); },
-     [] { return boolText(Module1::CheckForUnscheduled); }},
-    {"Schedule Mins Before Start", [](const QString& v) { Module1::schBMins = leadingNumber(v); },
+     [] { return store::boolText(Module1::CheckForUnscheduled); }},
+    {"Schedule Mins Before Start",
+     [](const QString& v) { Module1::schBMins = store::leadingInteger(v); },
      [] { return QString::number(Module1::schBMins); }},
     {"OpenAudioFilesToGetTimes",
      [](const QString& v) { Module1::OpenAudioFilesToGetTimes = trueOnly(v); },
-     [] { return boolText(Module1::OpenAudioFilesToGetTimes); }},
+     [] { return store::boolText(Module1::OpenAudioFilesToGetTimes); }},
     {"LAMEVBRCorrection", [](const QString& v) { Module1::LAMEVBRCorrection = trueOnly(v); },
-     [] { return boolText(Module1::LAMEVBRCorrection); }},
+     [] { return store::boolText(Module1::LAMEVBRCorrection); }},
     {"RunOverbookings", [](const QString& v) { Module1::RunOverbookings = trueOnly(v); },
-     [] { return boolText(Module1::RunOverbookings); }},
+     [] { return store::boolText(Module1::RunOverbookings); }},
     {"RemoteDJ", [](const QString& v) { Module1::RemoteDJ = trueOnly(v); },
-     [] { return boolText(Module1::RemoteDJ); }},
+     [] { return store::boolText(Module1::RemoteDJ); }},
     {"iTunesXMLLocation", [](const QString& v) { Module1::iTunesXMLLocation = v; },
      [] { return Module1::iTunesXMLLocation; }},
-    {"LibraryPathReplace", readLibraryPathReplace,
-     [] { return Module1::LibraryPathSearch + u' ' + Module1::LibraryPathReplace; }},
+    {"LibraryPathReplace", readLibraryPathReplace, writeLibraryPathReplace},
     {"AutoRefreshMenus", [](const QString& v) { Module1::AutoRefreshMenus = falseOnly(v); },
-     [] { return boolText(Module1::AutoRefreshMenus); }},
+     [] { return store::boolText(Module1::AutoRefreshMenus); }},
     {"GetTrackProperties", [](const QString& v) { Module1::GetTrackProperties = falseOnly(v); },
-     [] { return boolText(Module1::GetTrackProperties); }},
+     [] { return store::boolText(Module1::GetTrackProperties); }},
     {"UseComposerSeparation",
      [](const QString& v) { Module1::UseComposerSeparation = falseOnly(v); },
-     [] { return boolText(Module1::UseComposerSeparation); }},
+     [] { return store::boolText(Module1::UseComposerSeparation); }},
     {"OnlyShowPlaylistWithRegExMatch",
      [](const QString& v) { Module1::OnlyShowPlaylistWithRegExMatch = v; },
      [] { return Module1::OnlyShowPlaylistWithRegExMatch; }},
     {"FadeiTunes", [](const QString& v) { Module1::FadeiTunes = trueOnly(v); },
-     [] { return boolText(Module1::FadeiTunes); }},
+     [] { return store::boolText(Module1::FadeiTunes); }},
     {"ShowLogWhenBuilding",
      [](const QString& v) {
        Window().ShowLogBuildingButton = falseOnly(v);
        controlsChanged();
      },
-     [] { return boolText(Window().ShowLogBuildingButton); }},
+     [] { return store::boolText(Window().ShowLogBuildingButton); }},
     {"RampOnlyToNotYetSet", [](const QString& v) { Module1::RampOnlyToNotYetSet = trueOnly(v); },
-     [] { return boolText(Module1::RampOnlyToNotYetSet); }},
+     [] { return store::boolText(Module1::RampOnlyToNotYetSet); }},
     {"ComboConnectorRotation",
-     [](const QString& v) { Module1::ComboConnectorRotation = leadingNumber(v); },
+     [](const QString& v) { Module1::ComboConnectorRotation = store::leadingInteger(v); },
      [] { return QString::number(Module1::ComboConnectorRotation); }},
     {"AudioEditor1", [](const QString& v) { Module1::AudioEditor1 = v; },
      [] { return Module1::AudioEditor1; }},
     // Extra settings of this port follow the 32 settings; older readers skip them.
     {"ScriptTimeoutSecs",
      [](const QString& v) {
-       const int seconds = leadingNumber(v);
+       const int seconds = store::leadingInteger(v);
        if (seconds > 0) Module1::ScriptTimeoutSecs = seconds;
      },
      [] { return QString::number(Module1::ScriptTimeoutSecs); }},
@@ -246,9 +252,9 @@ QStringList fileLines(const QString& text) {
 
 void readFile() {
   QFile file(FilePath());
-  if (!file.open(QIODevice::ReadOnly)) {
-    Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") +
-                      file.errorString());
+  QString error;
+  if (!store::openRegularFile(file, &error)) {
+    Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") + error);
     return;
   }
   const QByteArray content = file.readAll();
@@ -301,16 +307,16 @@ void WritePreferences() {
   if (WindowHooks* hooks = windowHooks()) hooks->StoreControlSettings(Window());
   if (!platform::Folders::ensure(folder())) return;
   QByteArray content;
-  for (const Key& key : kKeys)
-    content += (QString::fromLatin1(key.name) + u'=' + key.write()).toUtf8() + '\n';
-  // Unbuffered, so a short write shows in write()'s count and the old file stays.
-  QSaveFile file(FilePath());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-  if (file.write(content) != content.size()) {
-    file.cancelWriting();
-    return;
+  for (const Key& key : kKeys) {
+    // Every value is one line: a line break would cut it and start another key.
+    QString value = key.write();
+    value.remove(u'\r');
+    value.remove(u'\n');
+    content += (QString::fromLatin1(key.name) + u'=' + value).toUtf8() + '\n';
   }
-  file.commit();
+  QString error;
+  if (!store::writeFileSafely(FilePath(), content, &error))
+    Logging::LogError(QStringLiteral("Preferences not saved, the previous file is kept: ") + error);
 }
 
 }  // namespace Module1

@@ -1,13 +1,15 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
-#include "support/FileSizeLimit.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestStation.h"
 
 using Preferences::Window;
@@ -199,6 +201,16 @@ TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
       {"Schedule Mins Before Start=soon\n", [] { return Module1::schBMins == 0; }, "no number"},
       {"ProgramColumn=230\n", [] { return Window().ProgramListBoxColumnWidths == "230,75,4000,0"; },
        "column"},
+      {"Schedule Mins Before Start=1e5\n", [] { return Module1::schBMins == 1; }, "no exponent"},
+      {"Schedule Mins Before Start=.5\n", [] { return Module1::schBMins == 0; }, "fraction only"},
+      {"LastScheduledText=a [EQUALS] b[Equals]c\n",
+       [] { return Module1::LastScheduledText == "a = b=c"; }, "[equals] in any case"},
+      {"LibraryPathReplace=/Volumes/My Music\t/home/dj/My Music\n",
+       [] {
+         return Module1::LibraryPathSearch == "/Volumes/My Music" &&
+                Module1::LibraryPathReplace == "/home/dj/My Music";
+       },
+       "TAB between halves"},
       {"LastScheduledText=a [equals] b\n",
        [] {
          return Module1::LastScheduledText == "a = b" && Window().NextLastScheduleLabel == "a = b";
@@ -226,6 +238,70 @@ TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
     readFrom(c.lines);
     EXPECT_TRUE(c.holds()) << c.what;
   }
+}
+
+TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
+  using Module1::LibraryPathReplace;
+  using Module1::LibraryPathSearch;
+  const struct {
+    QString* setting;
+    QString value;
+    QString readBack;
+    QString* second = nullptr;
+    QString secondValue = {};
+  } cases[] = {
+      {&LibraryPathSearch, "/Volumes/My Music", "/Volumes/My Music", &LibraryPathReplace,
+       "/home/dj/My Music"},
+      {&LibraryPathSearch, "file:///Volumes/A/", "file:///Volumes/A/", &LibraryPathReplace,
+       "file:///srv/My%20Music/"},
+      {&LibraryPathSearch, "", "", &LibraryPathReplace, "/only replace"},
+      {&LibraryPathSearch, "/a\tb", "/ab"},
+      {&Module1::iTunesXMLLocation, "/home/dj/My Music/Library=1.xml",
+       "/home/dj/My Music/Library=1.xml"},
+      {&Module1::iTunesXMLLocation, "/a\nMonitorDJ=true\r\n/b.xml", "/aMonitorDJ=true/b.xml"},
+      {&Module1::AudioEditor1, "Audio\rEditor\tPro", "AudioEditor\tPro"},
+      {&Module1::LastScheduledMark, "2026-03-09 10:00=x\ty", "2026-03-09 10:00=x\ty"},
+      {&Module1::OnlyShowPlaylistWithRegExMatch, "^(Gold|Hits)\\s=\t.*$", "^(Gold|Hits)\\s=\t.*$"},
+      {&Module1::LastScheduledText, "Built a=b\nnext", "Built a=bnext"},
+  };
+  for (const auto& c : cases) {
+    Module1::ResetState();
+    *c.setting = c.value;
+    if (c.second) *c.second = c.secondValue;
+    Module1::WritePreferences();
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 33) << c.value;
+    Module1::ResetState();
+    Module1::ReadPreferences();
+    EXPECT_EQ(*c.setting, c.readBack) << c.value;
+    if (c.second) {
+      EXPECT_EQ(*c.second, c.secondValue) << c.secondValue;
+    }
+    EXPECT_FALSE(Module1::MonitorDJ) << c.value;
+  }
+  // Halves without blanks keep the original blank-separated form.
+  Module1::ResetState();
+  LibraryPathSearch = "file:///a/";
+  LibraryPathReplace = "file:///b/";
+  EXPECT_EQ(writtenValue("LibraryPathReplace"), "file:///a/ file:///b/");
+
+  // A TAB inside a category label stays inside it.
+  Module1::SpotCategories[3] = "News\tWeather";
+  Module1::SpotCategories[4] = "Line\nbreak";
+  Module1::WritePreferences();
+  Module1::ResetState();
+  Module1::ReadPreferences();
+  EXPECT_EQ(Module1::SpotCategories[3], "News\tWeather");
+  EXPECT_EQ(Module1::SpotCategories[4], "Linebreak");
+  EXPECT_EQ(Module1::SpotCategories[5], "");
+  EXPECT_EQ(Module1::SpotCategories.size(), 21);
+}
+
+TEST_F(PreferencesTest, aPipeInPlaceOfTheFileIsLoggedAndNeverWaitedFor) {
+  ASSERT_TRUE(QDir().mkpath(preferencesFolder()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+  Module1::ReadPreferences();  // would wait for a writer for ever if it opened the pipe
+  EXPECT_TRUE(Module1::OpenAudioFilesToGetTimes);
+  EXPECT_TRUE(readFile(logsFolder() + "/Errors.log").contains("not a regular file"));
 }
 
 TEST_F(PreferencesTest, spotCategoriesAreAlways21LabelsBeginningWithDefault) {
@@ -370,6 +446,13 @@ TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(readFile(file()), previous);
   EXPECT_EQ(QDir(preferencesFolder()).entryList(QDir::Files),
             QStringList({file().section('/', -1)}));
+
+  // A write that cannot replace the file is logged.
+  ASSERT_TRUE(QFile::remove(file()));
+  ASSERT_TRUE(QDir().mkpath(file() + "/inner"));
+  Module1::WritePreferences();
+  EXPECT_TRUE(QFileInfo(file()).isDir());
+  EXPECT_TRUE(readFile(logsFolder() + "/Errors.log").contains("Preferences not saved"));
 
   // A preferences folder that cannot be made: nothing is written and nothing fails.
   Module1::KVFolder = "Blocked";
