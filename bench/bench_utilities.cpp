@@ -54,4 +54,13 @@ static void BM_PathComponent(benchmark::State& state) {
 }
 BENCHMARK(BM_PathComponent);
 
+// A name from an outside file can be of any length (a 1 MB "Serial=" value): the cut at
+// 255 bytes must not depend on it.
+static void BM_PathComponentHugeName(benchmark::State& state) {
+  const QString name = QStringLiteral("Spot \u00e9/\x01").repeated(state.range(0) / 8);
+  for (auto _ : state) benchmark::DoNotOptimize(PathComponent(name, ':'));
+  state.SetLabel(QStringLiteral("%1 characters").arg(name.size()).toStdString());
+}
+BENCHMARK(BM_PathComponentHugeName)->Arg(1000)->Arg(1 << 20);
+
 BENCHMARK_MAIN();

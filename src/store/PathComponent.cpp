@@ -1,22 +1,14 @@
 #include "store/PathComponent.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
 constexpr qsizetype kMaxComponentBytes = 255;
 
-// The UTF-8 length of the code point that starts at name[i], and its length in QChars.
-// A lone surrogate is written as U+FFFD (three bytes).
-std::pair<int, int> codePointAt(const QString& name, qsizetype i) {
-  const char16_t c = name[i].unicode();
-  if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
-    return {4, 2};
-  if (c < 0x80) return {1, 1};
-  if (c < 0x800) return {2, 1};
-  return {3, 1};
-}
+// UTF-8 bytes of one UTF-16 unit that is not part of a surrogate pair. A lone surrogate
+// is written as U+FFFD (three bytes).
+int utf8Bytes(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
 }  // namespace
 
@@ -24,20 +16,20 @@ QString PathComponent(const QString& name, QChar slash) {
   // One pass that stops at 255 bytes, whatever the length of the name.
   QString out;
   out.reserve(std::min(name.size(), kMaxComponentBytes));
+  const QChar* text = name.constData();
+  const qsizetype size = name.size();
   qsizetype bytes = 0;
-  const int slashBytes = int(QString(slash).toUtf8().size());
-  for (qsizetype i = 0; i < name.size();) {
-    const auto [length, units] = codePointAt(name, i);
-    const QChar c = name[i];
-    const bool dropped = units == 1 && (c.unicode() < 0x20 || c.unicode() == 0x7f);
-    if (!dropped) {
-      const int addedBytes = c == u'/' ? slashBytes : length;
-      if (bytes + addedBytes > kMaxComponentBytes) break;
-      bytes += addedBytes;
-      if (c == u'/')
-        out += slash;
-      else
-        out += QStringView(name).mid(i, units);
+  for (qsizetype i = 0; i < size;) {
+    const char16_t c = text[i].unicode();
+    const bool pair = QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate();
+    const int units = pair ? 2 : 1;
+    if (pair || (c >= 0x20 && c != 0x7f)) {
+      const QChar written = c == u'/' ? slash : QChar(c);
+      const int added = pair ? 4 : utf8Bytes(written.unicode());
+      if (bytes + added > kMaxComponentBytes) break;
+      bytes += added;
+      out.append(written);
+      if (pair) out.append(text[i + 1]);
     }
     i += units;
   }
