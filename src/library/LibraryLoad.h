@@ -9,10 +9,13 @@ class FormatSegment;
 // what it needs from subsystems above it, which register themselves at start-up.
 namespace Library {
 
-// FormatSegment::GetInOutReduction, registered by track selection. The load uses it
-// only while Module1::GetTrackProperties is set and a hook is registered.
-using InOutReductionHook =
-    std::function<int(FormatSegment& program, const QString& url, bool useOverlap)>;
+// FormatSegment::GetInOutReduction in its two halves, registered by track selection, so
+// that a load reads the files of many tracks on worker threads while its scan goes on.
+// The hook reads what the call needs from the file that `url` names (on any thread; it
+// touches no program) and returns the rest of the call, which the load runs on the main
+// thread in track order. The load uses it only while Module1::GetTrackProperties is set.
+using InOutReduction = std::function<int(FormatSegment& program)>;
+using InOutReductionHook = std::function<InOutReduction(const QString& url, bool useOverlap)>;
 void setInOutReductionHook(InOutReductionHook hook);
 
 // FormatSegment::StartiTunesPlaylist, registered by the build output. Without it,
@@ -23,6 +26,17 @@ void setStartPlaylistHook(StartPlaylistHook hook);
 // The file URL of the application's own silence track, "silence.aif" in its
 // resources folder (the folder "Resources" beside the executable's folder).
 QString SilenceTrackURL();
+
+// Where the time of the last library load went, in milliseconds (for the benchmark).
+struct LoadPhaseTimes {
+  double total = 0;
+  double inserts = 0;      // writing the rows
+  double index = 0;        // indexing the table after the rows
+  double trailerWait = 0;  // the load waiting for track properties still being read
+  double trailerRead = 0;  // the worker threads reading them, summed over the threads
+  int trailers = 0;        // files read
+};
+LoadPhaseTimes LastLoadPhaseTimes();
 
 // Puts the library subsystem's state back to its start-up value (for tests): closes
 // and forgets the database, the library object and the hooks.

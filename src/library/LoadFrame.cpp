@@ -7,7 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "library/LibraryLoad.h"
 #include "library/PlaylistList.h"
@@ -32,8 +39,18 @@ StartPlaylistHook& startPlaylistHook() {
   return hook;
 }
 
-// The insert statement of the rows. SQLiteCpp binds a text without copying only from a
-// std::string, and the rows hold views, so the statement is driven through SQLite itself.
+LoadPhaseTimes& lastTimes() {
+  static LoadPhaseTimes times;
+  return times;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The insert statement of the rows, driven through SQLite itself so that texts are bound
+// as the views they are, without a copy.
 class RowInsert {
  public:
   explicit RowInsert(SQLite::Database& database) : handle_(database.getHandle()) {
@@ -53,10 +70,13 @@ class RowInsert {
     check(sqlite3_bind_text(statement_, index, text.empty() ? "" : text.data(), int(text.size()),
                             SQLITE_STATIC));
   }
+  // The column's affinity stores a whole number as the text of it would be stored.
+  void bindInteger(int index, qint64 value) { check(sqlite3_bind_int64(statement_, index, value)); }
   void bindNull(int index) { check(sqlite3_bind_null(statement_, index)); }
   void run() {
     const int stepped = sqlite3_step(statement_);
     sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
     if (stepped != SQLITE_DONE) throw SQLite::Exception(handle_, stepped);
   }
 
@@ -68,12 +88,232 @@ class RowInsert {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-void logBoth(const QString& taggedText, const QString& errorText) {
-  LogHook::LogIt(taggedText);
-  LogHook::LogError(errorText);
-}
+// Reads the track properties of many files on a few worker threads, in the order asked;
+// the load takes each result on the main thread in that order.
+class ReductionReader {
+ public:
+  explicit ReductionReader(InOutReductionHook hook) : hook_(std::move(hook)) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::clamp(cores, 2u, 4u);
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~ReductionReader() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void submit(const QString& url) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(Job{url, {}, false});
+    }
+    wake_.notify_one();
+  }
+  bool oldestDone() {
+    std::lock_guard lock(mutex_);
+    return !jobs_.empty() && jobs_.front().finished;
+  }
+  // The oldest job's result; waits for it.
+  InOutReduction takeOldest(double& waited) {
+    std::unique_lock lock(mutex_);
+    if (!jobs_.front().finished) {
+      const auto start = std::chrono::steady_clock::now();
+      done_.wait(lock, [this] { return jobs_.front().finished; });
+      waited += msSince(start);
+    }
+    InOutReduction result = std::move(jobs_.front().result);
+    jobs_.pop_front();
+    ++taken_;
+    return result;
+  }
+  double readTime() {
+    std::lock_guard lock(mutex_);
+    return readTime_;
+  }
+
+ private:
+  struct Job {
+    QString url;
+    InOutReduction result;
+    bool finished;
+  };
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stopping_ || claimed_ < taken_ + jobs_.size(); });
+      if (stopping_) return;
+      // A deque keeps its elements in place while others are added or taken.
+      Job& job = jobs_[claimed_++ - taken_];
+      const QString url = job.url;
+      lock.unlock();
+      const auto start = std::chrono::steady_clock::now();
+      InOutReduction result;
+      try {
+        result = hook_(url, true);
+      } catch (...) {
+      }
+      const double ms = msSince(start);
+      lock.lock();
+      readTime_ += ms;
+      job.result = std::move(result);
+      job.finished = true;
+      done_.notify_all();
+    }
+  }
+
+  InOutReductionHook hook_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<Job> jobs_;
+  size_t taken_ = 0;    // jobs taken by the load (those before jobs_.front())
+  size_t claimed_ = 0;  // jobs claimed by a worker, counted from the first
+  bool stopping_ = false;
+  double readTime_ = 0;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
+
+// The rows of one load on their way into the table.
+class RowWriter {
+ public:
+  RowWriter(SQLite::Database& database, FormatSegment& program)
+      : insert_(database), program_(program) {
+    if (Module1::GetTrackProperties && inOutReductionHook()) reader_.emplace(inOutReductionHook());
+  }
+
+  void add(const TrackRow& row, const QString& location, LoadFrame::Texts texts) {
+    const bool needsReduction = reader_ && row.libraryLength > 0;
+    if (!needsReduction && waiting_.empty()) {
+      write(row, durationWithoutProperties(row.libraryLength));
+      return;
+    }
+    Waiting& waiting = waiting_.emplace_back();
+    waiting.row = row;
+    waiting.reduced = needsReduction;
+    if (texts == LoadFrame::Texts::Copy) copyTexts(waiting);
+    if (needsReduction) {
+      reader_->submit(location);
+      ++times_.trailers;
+    }
+    // Rows wait for their files only as long as the workers need; a long queue is
+    // written down to a few hundred at once.
+    while (!waiting_.empty() && (!waiting_.front().reduced || reader_->oldestDone())) writeOldest();
+    while (waiting_.size() > kMaxWaiting) writeOldest();
+  }
+
+  void flush() {
+    while (!waiting_.empty()) writeOldest();
+  }
+
+  void writeSilenceRow(std::string_view filepath) {
+    insert_.bindInteger(8, 5);
+    insert_.bindText(1, kSilenceIdText);
+    insert_.bindText(2, "Quillstone");
+    insert_.bindText(5, "Break");
+    insert_.bindText(4, "");
+    insert_.bindText(12, filepath);
+    insert_.bindInteger(7, 0);
+    // The silence row sets no other column: they stay NULL.
+    const auto start = std::chrono::steady_clock::now();
+    insert_.run();
+    times_.inserts += msSince(start);
+  }
+
+  LoadPhaseTimes times() {
+    LoadPhaseTimes result = times_;
+    if (reader_) result.trailerRead = reader_->readTime();
+    return result;
+  }
+
+ private:
+  static constexpr size_t kMaxWaiting = 4096;
+  static constexpr std::string_view kSilenceIdText = "9999999";
+
+  struct Waiting {
+    TrackRow row;
+    bool reduced = false;
+    std::string texts;  // the row's texts when they had to be copied
+  };
+
+  static void copyTexts(Waiting& waiting) {
+    TrackRow& row = waiting.row;
+    std::string_view* views[] = {&row.id,       &row.artist,       &row.composer, &row.album,
+                                 &row.title,    &row.comment,      &row.genre,    &row.year,
+                                 &row.filepath, &row.persistentid, &row.playlists};
+    size_t size = 0;
+    for (const std::string_view* view : views) size += view->size();
+    waiting.texts.reserve(size);
+    for (const std::string_view* view : views) waiting.texts += *view;
+    size_t at = 0;
+    for (std::string_view* view : views) {
+      const size_t length = view->size();
+      *view = std::string_view(waiting.texts).substr(at, length);
+      at += length;
+    }
+  }
+
+  // The playing length with the program's overlap, when track properties are not read.
+  struct Duration {
+    qint64 whole = 0;
+    std::string text;  // set for a length that is no whole number
+  };
+  Duration durationWithoutProperties(qint64 libraryLength) const {
+    if (libraryLength <= 0) return {};
+    if (Module1::GetTrackProperties && inOutReductionHook()) return {libraryLength, {}};
+    const double length = double(libraryLength) - 1000.0 * program_.overlap;
+    if (length == std::trunc(length) && std::abs(length) < 1e15) return {qint64(length), {}};
+    return {0, QString::number(length, 'g', 15).toStdString()};
+  }
+
+  void writeOldest() {
+    Waiting& waiting = waiting_.front();
+    Duration duration;
+    if (waiting.reduced) {
+      const InOutReduction reduction = reader_->takeOldest(times_.trailerWait);
+      if (!reduction) throw std::runtime_error("the track properties could not be read");
+      duration.whole = waiting.row.libraryLength - reduction(program_);
+    } else {
+      duration = durationWithoutProperties(waiting.row.libraryLength);
+    }
+    write(waiting.row, duration);
+    waiting_.pop_front();
+  }
+
+  void write(const TrackRow& row, const Duration& duration) {
+    insert_.bindText(1, row.id);
+    insert_.bindText(2, row.artist);
+    insert_.bindText(3, row.composer);
+    insert_.bindText(4, row.album);
+    insert_.bindText(5, row.title);
+    insert_.bindInteger(6, row.trackNumber + 10000);
+    insert_.bindInteger(7, 0);
+    if (duration.text.empty())
+      insert_.bindInteger(8, duration.whole);
+    else
+      insert_.bindText(8, duration.text);
+    insert_.bindText(9, row.comment);
+    insert_.bindText(10, row.genre);
+    insert_.bindText(11, row.year);
+    insert_.bindText(12, row.filepath);
+    insert_.bindText(13, row.persistentid);
+    insert_.bindText(14, row.playlists);
+    const auto start = std::chrono::steady_clock::now();
+    insert_.run();
+    times_.inserts += msSince(start);
+  }
+
+  RowInsert insert_;
+  FormatSegment& program_;
+  std::optional<ReductionReader> reader_;
+  std::deque<Waiting> waiting_;
+  LoadPhaseTimes times_;
+};
 
 void setInOutReductionHook(InOutReductionHook hook) { inOutReductionHook() = std::move(hook); }
 void setStartPlaylistHook(StartPlaylistHook hook) { startPlaylistHook() = std::move(hook); }
@@ -101,17 +341,26 @@ QString ContainerIndex::playlistsValue(const FormatSegment& program, const QStri
   return value;
 }
 
-void ContainerIndex::dropEverywhere(FormatSegment& program, const QString& id) {
+void ContainerIndex::dropEverywhere(const FormatSegment& program, const QString& id) {
   const auto found = holders_.constFind(key(id));
   if (found == holders_.constEnd()) return;
-  const Qt::CaseSensitivity cs = foldCase_ ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  for (int container : found.value())
-    program.PlaylistContents[size_t(container)].ids.removeIf(
-        [&](const QString& held) { return held.compare(id, cs) == 0; });
+  dropped_.insert(found.key(), program.PlaylistContents.size());
   holders_.erase(found);
 }
 
-LoadFrame::LoadFrame(FormatSegment& program, Road road) : program(program), road_(road) {}
+void ContainerIndex::removeDropped(FormatSegment& program, size_t first) const {
+  if (dropped_.isEmpty()) return;
+  for (size_t c = first; c < program.PlaylistContents.size(); ++c)
+    program.PlaylistContents[c].ids.removeIf(
+        [&](const QString& held) { return dropped_.value(key(held), 0) > c; });
+}
+
+LoadFrame::LoadFrame(FormatSegment& program, Road road) : program(program), road_(road) {
+  lastTimes() = {};
+  started_ = std::chrono::steady_clock::now();
+}
+
+LoadFrame::~LoadFrame() { lastTimes().total = msSince(started_); }
 
 bool LoadFrame::prepareDatabase() {
   mark = QStringLiteral("about to open database");
@@ -123,7 +372,6 @@ bool LoadFrame::prepareDatabase() {
   mark = QStringLiteral("got playlists okay");
   if (!Module1::db) return false;
   mark = QStringLiteral("database is not nil");
-  rows_.clear();
   mark = QStringLiteral("reccord created");
   return true;
 }
@@ -190,30 +438,48 @@ void LoadFrame::takeBreak() {
   ++trackEntries_;
 }
 
-std::string LoadFrame::duration(qint64 libraryLength, const QString& url) const {
-  if (libraryLength <= 0) return "0";
-  if (Module1::GetTrackProperties && inOutReductionHook())
-    return std::to_string(libraryLength - inOutReductionHook()(program, url, true));
-  const double length = double(libraryLength) - 1000.0 * program.overlap;
-  // A whole number below 15 digits prints the same as with 'g' and 15 digits, only sooner.
-  if (length == std::trunc(length) && std::abs(length) < 1e15)
-    return std::to_string(qint64(length));
-  return QString::number(length, 'g', 15).toStdString();
-}
-
-std::string LoadFrame::trackNumber(qint64 number) { return std::to_string(number + 10000); }
-
 std::string_view LoadFrame::keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
-void LoadFrame::addRow(const TrackRow& row) {
-  rows_.push_back(row);
+void LoadFrame::beginRows() {
+  SQLite::Database& database = *Module1::db;
+  // The whole table fits in the page cache while it is written and indexed.
+  database.exec("PRAGMA cache_size = -65536");
+  database.exec("BEGIN TRANSACTION");
+  writer_ = std::make_unique<RowWriter>(database, program);
+}
+
+void LoadFrame::addRow(const TrackRow& row, const QString& location, Texts texts) {
+  if (!writer_) beginRows();
+  writer_->add(row, location, texts);
   ++trackEntries_;
 }
 
-bool LoadFrame::countPlaylists() {
+void LoadFrame::flushRows() {
+  if (writer_) writer_->flush();
+}
+
+void LoadFrame::finishRows() {
+  if (!writer_) beginRows();
+  writer_->flush();
+  writer_->writeSilenceRow(keep(SilenceTrackURL()));
+  SQLite::Database& database = *Module1::db;
+  database.exec("COMMIT TRANSACTION");
+  LoadPhaseTimes& times = lastTimes();
+  times = writer_->times();
+  writer_.reset();
+  const auto start = std::chrono::steady_clock::now();
+  // Track selection reads rows by id, and its end-time windows by duration; both indexes
+  // are quicker to build after the rows.
+  database.exec("create index if not exists library_id on library(id)");
+  database.exec("create index if not exists library_duration on library(duration)");
+  times.index = msSince(start);
+}
+
+bool LoadFrame::countPlaylists(const QString& noPlaylists) {
   program.playlistsinScriptNUM = int(program.PlaylistContents.size());
   if (program.PlaylistContents.empty()) {
-    LogHook::LogIt(QStringLiteral("No usable playlists found in script"));
+    LogHook::LogIt(noPlaylists.isEmpty() ? QStringLiteral("No usable playlists found in script")
+                                         : noPlaylists);
     return false;
   }
   return true;
@@ -226,42 +492,6 @@ void LoadFrame::logPlayableCounts() {
                    container.name);
     idTotal_ += container.ids.size();
   }
-}
-
-void LoadFrame::addSilenceRow() {
-  TrackRow row;
-  row.silence = true;
-  row.duration = "5";
-  row.id = keep(kSilenceId);
-  row.artist = "Quillstone";
-  row.title = "Break";
-  row.filepath = keep(SilenceTrackURL());
-  row.tone = "0";
-  rows_.push_back(row);
-}
-
-void LoadFrame::insertRows() {
-  SQLite::Database& database = *Module1::db;
-  database.exec("BEGIN TRANSACTION");
-  RowInsert insert(database);
-  for (const TrackRow& row : rows_) {
-    const std::string_view values[] = {
-        row.id,          row.artist,   row.composer,     row.album,    row.title,
-        row.tracknumber, row.tone,     row.duration,     row.comment,  row.genre,
-        row.year,        row.filepath, row.persistentid, row.playlists};
-    for (int column = 0; column < 14; ++column) {
-      // The silence row sets only the columns it names.
-      const bool unset = row.silence && values[column].empty() && column != 3;
-      if (unset)
-        insert.bindNull(column + 1);
-      else
-        insert.bindText(column + 1, values[column]);
-    }
-    insert.run();
-  }
-  database.exec("COMMIT TRANSACTION");
-  // Track selection reads rows by id; the index is quicker to build after the rows.
-  database.exec("create index if not exists library_id on library(id)");
 }
 
 void LoadFrame::logTrackEntries() const {
@@ -292,13 +522,13 @@ bool LoadFrame::result() {
                   "Found playlist data but unable to get matching track data from XML. "
                   "Will use XML for playlist data on retry")
             : QStringLiteral("Found playlist data but unable to get matching track data");
-    logBoth(QStringLiteral("<time>") + text, text);
+    LogHook::LogBoth(QStringLiteral("<time>") + text, text);
     program.retrying = QStringLiteral("noXMLTracks");
     return fail();
   }
   if (I == 0 || (S && I == 1 && P >= 2)) {
-    logBoth(QStringLiteral("<time>No tracks found in playlists"),
-            QStringLiteral("No tracks found In playlists"));
+    LogHook::LogBoth(QStringLiteral("<time>No tracks found in playlists"),
+                     QStringLiteral("No tracks found In playlists"));
     program.retrying = QStringLiteral("noXML");
     return fail();
   }
@@ -306,20 +536,26 @@ bool LoadFrame::result() {
 }
 
 bool LoadFrame::fail() {
+  // The statement goes before its connection, and the readers stop with the load.
+  writer_.reset();
   Module1::CloseDatabase();
   Module1::DeleteDatabases();
   return false;
 }
 
-bool LoadFrame::exception() {
+bool LoadFrame::exception(const char* reason) {
   const QString text =
       road_ == Road::LibraryXml
           ? QStringLiteral("Exception: Failed to load iTunes xml. Failed at: ")
           : QStringLiteral("Exception: Failed to get Music Library API. Failed at: ");
-  logBoth(QStringLiteral("<time>") + text + mark, text + mark);
+  LogHook::LogBoth(QStringLiteral("<time>") + text + mark, text + mark);
+  // What went wrong, beside where.
+  if (reason && *reason) LogHook::LogBoth(QStringLiteral("Reason: ") + QString::fromUtf8(reason));
   program.retrying = QStringLiteral("NoXML");
   return fail();
 }
+
+LoadPhaseTimes LastLoadPhaseTimes() { return lastTimes(); }
 
 }  // namespace Library
 

@@ -5,24 +5,28 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/PlaylistCont.h"
+#include "store/TextValues.h"
 
 class FormatSegment;
 
 namespace Library {
 
-// One row of the table `library`, as UTF-8 texts. The texts are views: into the library
-// XML that the load holds, or into texts that the frame keeps (LoadFrame::keep); both
-// outlive insertRows(). The silence row leaves the columns it does not set at NULL.
+// One track row of the table `library`, as UTF-8 texts and two numbers. The texts are
+// views that stay valid until LoadFrame::addRow returns (the frame copies what it keeps
+// longer), or for the whole load when the road says so.
 struct TrackRow {
-  std::string_view id, artist, composer, album, title, tracknumber, tone, duration, comment, genre,
-      year, filepath, persistentid, playlists;
-  bool silence = false;
+  std::string_view id, artist, composer, album, title, comment, genre, year, filepath, persistentid,
+      playlists;
+  qint64 trackNumber = 0;    // the track's own number; the row holds it plus 10000
+  qint64 libraryLength = 0;  // milliseconds; the row's duration is taken from it
 };
 
 // Which containers hold each identifier, so that the "playlists" column and the
@@ -34,14 +38,21 @@ class ContainerIndex {
   void add(const QString& id, int container);
   // "|+|" + the names of the containers that hold `id` (in container order) + "|+|".
   QString playlistsValue(const FormatSegment& program, const QString& id) const;
-  // Removes every occurrence of `id` from every container.
-  void dropEverywhere(FormatSegment& program, const QString& id);
+  // An unusable track: every occurrence of `id` leaves every container made so far. The
+  // containers are filtered once, by removeDropped(), not once per dropped id.
+  void dropEverywhere(const FormatSegment& program, const QString& id);
+  // Removes the dropped identifiers from the containers from `first` on.
+  void removeDropped(FormatSegment& program, size_t first = 0) const;
 
  private:
   QString key(const QString& id) const { return foldCase_ ? id.toUpper() : id; }
   bool foldCase_;
   QHash<QString, QList<int>> holders_;
+  // Each dropped identifier, with the number of containers that existed at its last drop.
+  QHash<QString, size_t> dropped_;
 };
+
+class RowWriter;
 
 // The frame that both roads of the load share: step marks, taken names, containers,
 // rows, the silence row, the transaction, the log lines and the result.
@@ -49,13 +60,16 @@ class LoadFrame {
  public:
   enum class Road { LibraryXml, MusicFramework };
   LoadFrame(FormatSegment& program, Road road);
+  ~LoadFrame();
 
-  // Steps 1 to 4: recreates the database and starts the playlist list refresh. False
-  // when no database could be set up.
+  // Recreates the database and starts the playlist list refresh. False when no database
+  // could be set up.
   bool prepareDatabase();
-  // Step 6's line on where the playlist data come from.
+  // Logs where the playlist data come from, unless the silence break is all the script
+  // wants.
   void logPlaylistSource(const QString& line) const;
-  // Step 7: resolves "•Rotated Playlist" entries.
+  // Replaces "•Rotated Playlist" entries by the rotation's playlist, which moves once a
+  // build.
   void resolveRotatedPlaylist();
 
   bool isWanted(const QString& name) const;
@@ -70,25 +84,30 @@ class LoadFrame {
   std::string_view keep(std::string text);
   std::string_view keep(const QString& text) { return keep(text.toStdString()); }
 
-  // Row values that both roads compute alike.
-  std::string duration(qint64 libraryLength, const QString& url) const;
-  static std::string trackNumber(qint64 number);
-  void addRow(const TrackRow& row);
+  // The rows go into the table as they are built, inside one transaction that
+  // beginRows() opens. A row whose length needs the file's track properties waits for
+  // them (read on worker threads meanwhile); rows are written in the order they came.
+  enum class Texts { Stable, Copy };  // Stable: the views outlive the load's rows
+  void beginRows();
+  void addRow(const TrackRow& row, const QString& location, Texts texts);
+  // Writes every row still waiting for its track properties.
+  void flushRows();
+  // The silence row goes last; then the transaction is committed and indexed.
+  void finishRows();
 
-  // Step 9: false when no container was made (the load then returns true).
-  bool countPlaylists();
-  // Step 10: the playable count of every container; sums the identifier total.
+  // Counts the containers; false when there is none (the load then returns true), after
+  // logging `noPlaylists` or else "No usable playlists found in script".
+  bool countPlaylists(const QString& noPlaylists = {});
+  // Logs the playable count of every container and sums the identifier total.
   void logPlayableCounts();
-  // Step 13: the silence row goes last, then every row is written in one transaction.
-  void addSilenceRow();
-  void insertRows();
   void logTrackEntries() const;
-  // Step 14: the result with its log lines and marks.
+  // The load's result from the silence flag and the counts, with its log lines and
+  // retry marks.
   bool result();
   // A failed attempt: the database is closed and deleted, so none is left behind.
   bool fail();
-  // The exception path: logs the step mark and sets "NoXML".
-  bool exception();
+  // The exception path: logs the step mark and the exception's reason, sets "NoXML".
+  bool exception(const char* reason);
 
   FormatSegment& program;
   QString mark;
@@ -97,15 +116,16 @@ class LoadFrame {
   Road road_;
   QSet<QString> taken_;  // compared byte for byte
   QSet<QString> wantedFolded_;
-  std::deque<TrackRow> rows_;     // grows without moving the rows already built
   std::deque<std::string> kept_;  // a deque never moves its texts, so views stay valid
+  std::unique_ptr<RowWriter> writer_;
+  std::chrono::steady_clock::time_point started_;
   int trackEntries_ = 0;
   qint64 idTotal_ = 0;
   bool silenceUsed_ = false;
 };
 
 // Texts of the load.
-inline const QString kBreakName = QStringLiteral("•Break (silence)");
+inline const QString& kBreakName = store::kBreakPlaylistName;
 inline const QString kRotatedName = QStringLiteral("•Rotated Playlist");
 inline const QString kSilenceId = QStringLiteral("9999999");
 

@@ -1,9 +1,13 @@
+#include <QStringList>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "library/LibraryThreads.h"
 #include "library/LoadFrame.h"
 #include "platform/DoEvents.h"
+#include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -27,10 +31,39 @@ bool isUsable(const platform::MediaItem& item) {
   return Module1::isValidAudioType(item.location);
 }
 
-void logBoth(const QString& text) {
-  LogHook::LogIt(text);
-  LogHook::LogError(text);
-}
+// While the load runs, the music application's order of a playlist is the one of the
+// library the load opened: its first playlist of the name, else of the name without
+// regard to case.
+class OrderFromLibrary {
+ public:
+  explicit OrderFromLibrary(std::shared_ptr<const platform::MusicLibrary> library)
+      : library_(std::move(library)) {
+    platform::MusicApp::setOrderSource([this](const QString& name) { return answer(name); });
+  }
+  ~OrderFromLibrary() { platform::MusicApp::setOrderSource({}); }
+  OrderFromLibrary(const OrderFromLibrary&) = delete;
+  OrderFromLibrary& operator=(const OrderFromLibrary&) = delete;
+
+ private:
+  std::optional<QString> answer(const QString& name) const {
+    const platform::LibraryPlaylist* found = nullptr;
+    for (const platform::LibraryPlaylist& playlist : library_->allPlaylists()) {
+      if (playlist.name == name) {
+        found = &playlist;
+        break;
+      }
+      if (!found && playlist.name.compare(name, Qt::CaseInsensitive) == 0) found = &playlist;
+    }
+    if (!found) return std::nullopt;
+    QStringList ids;
+    ids.reserve(qsizetype(found->items.size()));
+    for (int item : found->items)
+      ids.append(Library::PersistentIdText(library_->tracks()[size_t(item)].persistentID));
+    return ids.join(u',');
+  }
+
+  std::shared_ptr<const platform::MusicLibrary> library_;
+};
 
 }  // namespace
 
@@ -42,7 +75,12 @@ bool FormatSegment::GetMusicLibrary() {
     frame.logPlaylistSource(QStringLiteral("<time>Getting playlist data from Music app..."));
     frame.resolveRotatedPlaylist();
     const auto library = Library::OpenMusicLibrary();
-    if (!library) throw std::runtime_error("the music library did not open");
+    if (!library) {
+      const QString why = ThreadsMod::GetITL1 ? ThreadsMod::GetITL1->error : QString();
+      throw std::runtime_error(why.isEmpty() ? std::string("the music library did not open")
+                                             : why.toStdString());
+    }
+    const OrderFromLibrary order(library);
 
     // The silence break needs no library playlist, so it is taken apart from the walk
     // and every library playlist is compared under its own name.
@@ -75,8 +113,8 @@ bool FormatSegment::GetMusicLibrary() {
       }
       const bool defaultOrder = ids.isEmpty();
       if (defaultOrder)
-        logBoth(QStringLiteral("Talking to Music app got no tracks for playlist ") + name +
-                QStringLiteral(", using default playlist order"));
+        LogHook::LogBoth(QStringLiteral("Talking to Music app got no tracks for playlist ") + name +
+                         QStringLiteral(", using default playlist order"));
       PlaylistContents[size_t(index)].ids = ids;
       PlaylistContents[size_t(index)].rawcount = int(ids.size());
       for (const QString& id : ids) holders.add(id, index);
@@ -100,44 +138,52 @@ bool FormatSegment::GetMusicLibrary() {
           continue;
         }
         frame.mark = QStringLiteral("getting duration for track");
+        const std::string idText = id.toStdString(), artist = item.artist.toStdString(),
+                          composer = item.composer.toStdString(), title = item.title.toStdString(),
+                          album = item.album.toStdString(), comment = item.comments.toStdString(),
+                          genre = item.genre.toStdString(), year = std::to_string(item.year),
+                          location = item.location.toStdString();
         Library::TrackRow row;
-        row.id = frame.keep(id);
-        row.artist = frame.keep(item.artist);
-        row.composer = frame.keep(item.composer);
-        row.title = frame.keep(item.title);
-        row.album = frame.keep(item.album);
-        row.comment = frame.keep(item.comments);
-        row.genre = frame.keep(item.genre);
-        row.year = frame.keep(std::to_string(item.year));
+        row.id = idText;
+        row.artist = artist;
+        row.composer = composer;
+        row.title = title;
+        row.album = album;
+        row.comment = comment;
+        row.genre = genre;
+        row.year = year;
         row.persistentid = row.id;
-        row.filepath = frame.keep(item.location);
-        row.duration = frame.keep(frame.duration(item.totalTime, item.location));
-        row.tone = "0";
-        row.tracknumber = frame.keep(LoadFrame::trackNumber(item.trackNumber));
+        row.filepath = location;
+        row.libraryLength = item.totalTime;
+        row.trackNumber = item.trackNumber;
         frame.mark = QStringLiteral("compiling all playlists each track is in");
-        row.playlists = frame.keep(holders.playlistsValue(*this, id));
-        frame.addRow(row);
+        const std::string playlists = holders.playlistsValue(*this, id).toStdString();
+        row.playlists = playlists;
+        frame.addRow(row, item.location, LoadFrame::Texts::Copy);
       }
 
+      // The rows of this playlist are written before anything is logged about it.
+      frame.flushRows();
+      holders.removeDropped(*this, size_t(index));
       frame.mark = QStringLiteral("determining if there are no tracks in playlist");
       if (PlaylistContents[size_t(index)].ids.isEmpty() && Module1::iTunesXMLLocation.isEmpty() &&
           retrying != u"noXMLTracks")
-        logBoth(QStringLiteral("Unable to get tracks for playlist ") + name);
+        LogHook::LogBoth(QStringLiteral("Unable to get tracks for playlist ") + name);
     }
 
+    holders.removeDropped(*this);
     frame.mark = QStringLiteral("totaling usable playlists");
     if (!frame.countPlaylists()) return true;
     frame.mark = QStringLiteral("totaling playable tracks in playlists");
     frame.logPlayableCounts();
     frame.mark = QStringLiteral("Attempting to add silence sound item and playlist");
-    frame.addSilenceRow();
-    frame.insertRows();
+    frame.finishRows();
     frame.mark = QStringLiteral("totaling track entries for all playlists");
     frame.logTrackEntries();
     return frame.result();
-  } catch (const std::exception&) {
-    return frame.exception();
+  } catch (const std::exception& error) {
+    return frame.exception(error.what());
   } catch (...) {
-    return frame.exception();
+    return frame.exception(nullptr);
   }
 }

@@ -23,9 +23,11 @@ QStringList FormatSegment::GetOrderedPlaylistIDs(const QString& playlistName) {
 
   QStringList result;
   if (!answer.text.isEmpty()) {
+    int fields = 0;
     for (const QString& field : answer.text.split(u',')) {
       result.append(field.trimmed());
-      platform::DoEvents();
+      // Other work is served every few hundred fields, not once per track.
+      if (++fields % 250 == 0) platform::DoEvents();
     }
   }
   // An outside program is left a little over a second to settle after it answered.

@@ -3,26 +3,31 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "library/LibraryLocation.h"
 #include "library/LoadFrame.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
-// The library-XML road of the build's library load: the file is mapped once and
-// scanned with forward byte searches, in the layout that iTunes writes.
+// The library-XML road of the build's library load: the file is read into memory once
+// and scanned with byte searches, in the layout that iTunes writes.
 
 namespace {
 
@@ -32,34 +37,65 @@ constexpr std::string_view kPlaylistsKey = "<key>Playlists</key>";
 constexpr std::string_view kNameKey = "<key>Name</key><string>";
 constexpr std::string_view kNameKeyOnly = "<key>Name</key>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
+constexpr std::string_view kTrackIdKeyOnly = "<key>Track ID</key>";
 constexpr std::string_view kPersistentIdKey = "<key>Persistent ID</key><string>";
 constexpr std::string_view kStringEnd = "</string>";
 constexpr std::string_view kIntegerEnd = "</integer>";
-constexpr std::string_view kDictEnd = "</dict>";
 constexpr std::string_view kArrayEnd = "</array>";
 
-// The mapped text with byte searches that give -1 when there is no match.
+QByteArrayView bytesOf(std::string_view text) {
+  return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+// The library text with byte searches that give -1 when there is no match.
 class ByteText {
  public:
-  ByteText(const char* data, qsizetype size) : data_(data), size_(size) {}
+  void assign(QByteArray bytes) { bytes_ = std::move(bytes); }
+  qsizetype size() const { return bytes_.size(); }
 
   qsizetype find(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype end = limit < 0 ? size_ : std::min(limit, size_);
+    const qsizetype end = limit < 0 ? size() : std::min(limit, size());
     if (from < 0 || from >= end) return -1;
-    if (needle.empty()) return from;
-    const void* hit = memmem(data_ + from, size_t(end - from), needle.data(), needle.size());
-    return hit ? static_cast<const char*>(hit) - data_ : -1;
+    const qsizetype at =
+        store::findBytes(QByteArrayView(bytes_.constData(), end), bytesOf(needle), from);
+    return at;
   }
   // For a closing tag, which follows within a few bytes: a first-byte scan finds it
-  // sooner than memmem, which prepares a table on every call.
+  // sooner than a full search, which prepares itself on every call.
   qsizetype findNear(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype end = limit < 0 ? size_ : std::min(limit, size_);
+    const qsizetype end = limit < 0 ? size() : std::min(limit, size());
     if (from < 0 || from >= end) return -1;
-    const size_t at = std::string_view(data_ + from, size_t(end - from)).find(needle);
+    const size_t at = std::string_view(bytes_.constData() + from, size_t(end - from)).find(needle);
     return at == std::string_view::npos ? -1 : from + qsizetype(at);
   }
+  // The last match that lies wholly in [from, to); searched backwards from `to`.
+  qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to) const {
+    const char* data = bytes_.constData();
+    qsizetype end = std::min(to, size()) - qsizetype(needle.size());
+    while (end >= from) {
+      const void* hit = memrchr(data + from, needle.front(), size_t(end - from + 1));
+      if (!hit) return -1;
+      const qsizetype at = static_cast<const char*>(hit) - data;
+      if (std::memcmp(data + at, needle.data(), needle.size()) == 0) return at;
+      end = at - 1;
+    }
+    return -1;
+  }
+  // The last match in the whole text, looked for window by window from the end.
+  qsizetype findFromEnd(std::string_view needle) const {
+    constexpr qsizetype kWindow = 1 << 20;
+    for (qsizetype to = size(); to > 0;) {
+      const qsizetype from = std::max<qsizetype>(0, to - kWindow);
+      qsizetype last = -1;
+      for (qsizetype at = find(needle, from, to); at >= 0; at = find(needle, at + 1, to)) last = at;
+      if (last >= 0) return last;
+      if (from == 0) break;
+      to = from + qsizetype(needle.size()) - 1;
+    }
+    return -1;
+  }
   std::string_view view(qsizetype from, qsizetype to) const {
-    return std::string_view(data_ + from, size_t(to - from));
+    return std::string_view(bytes_.constData() + from, size_t(to - from));
   }
   // The text after `key` up to `closer`, both inside [from, limit); empty when absent.
   std::string_view value(std::string_view key, std::string_view closer, qsizetype from,
@@ -73,22 +109,27 @@ class ByteText {
   }
 
  private:
-  const char* data_;
-  qsizetype size_;
+  QByteArray bytes_;
+};
+
+// One track entry of the library: from its "Track ID" key up to the next track's, or up
+// to the playlists for the last one.
+struct TrackSpan {
+  qsizetype start = 0, end = 0;
+  std::string_view trackId;
 };
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
-  std::string_view persistentId, name, artist, composer, album, genre, kind, year, totalTime,
-      trackNumber, comments, location;
+  std::string_view name, artist, composer, album, genre, kind, year, totalTime, trackNumber,
+      comments, location;
 };
 
 // Reads the values of a wanted track's entry [from, end). Keys are looked for in the
 // order iTunes writes them, each from where the one before was found; a key not found
 // there is looked for from the entry's start. A dictionary holds each key once, so this
 // finds the same first occurrence as a search from the start.
-TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end,
-                     std::string_view persistentId) {
+TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end) {
   qsizetype hint = from;
   auto take = [&](std::string_view key, std::string_view closer) -> std::string_view {
     qsizetype at = text.find(key, hint, end);
@@ -101,7 +142,6 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end,
     return text.view(start, close);
   };
   TrackEntry entry;
-  entry.persistentId = persistentId;
   entry.name = take("<key>Name</key><string>", kStringEnd);
   entry.artist = take("<key>Artist</key><string>", kStringEnd);
   entry.composer = take("<key>Composer</key><string>", kStringEnd);
@@ -117,7 +157,7 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end,
 }
 
 // A value as the library writes it, decoded as it is taken (only "&#38;", "&#60;" and
-// "&#62;"; other references stay as they are).
+// "&#62;"; other references stay as they are). Bytes that are not UTF-8 become U+FFFD.
 bool hasReference(std::string_view bytes) { return bytes.find("&#") != std::string_view::npos; }
 
 QString decodedText(std::string_view bytes) {
@@ -125,14 +165,59 @@ QString decodedText(std::string_view bytes) {
   return hasReference(bytes) ? Module1::ConvertWebChars(text) : text;
 }
 
-// A row value: the bytes of the file where there is nothing to decode, else a decoded
+bool isPlainText(std::string_view bytes) {
+  return !hasReference(bytes) &&
+         QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+}
+
+// A row value: the bytes of the file where they are the text already, else a decoded
 // copy that the frame keeps.
 std::string_view rowText(LoadFrame& frame, std::string_view bytes) {
-  return hasReference(bytes) ? frame.keep(decodedText(bytes)) : bytes;
+  return isPlainText(bytes) ? bytes : frame.keep(decodedText(bytes));
 }
 
 QString toText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// A whole number read by the leading-number rule and cut toward zero.
+qint64 wholeNumber(std::string_view bytes) {
+  return store::truncatedToInt(store::leadingNumber(bytesOf(bytes)));
+}
+
+// A path as a shell would take it, for the log.
+QString shellPath(const QString& path) {
+  QString out;
+  for (QChar c : path) {
+    if (!c.isLetterOrNumber() && !QStringLiteral("/._-+,@%").contains(c)) out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+// The library path replacement. "file://localhost/" and "file:///" name the same place,
+// so a search text in one form also finds locations written in the other.
+QString replacedLocation(const QString& location, bool& replaced) {
+  replaced = false;
+  const QString& search = Module1::LibraryPathSearch;
+  if (search.isEmpty() || Module1::LibraryPathReplace.isEmpty()) return location;
+  static const QString withHost = QStringLiteral("file://localhost/");
+  static const QString withoutHost = QStringLiteral("file:///");
+  auto prefixOf = [&](const QString& text) -> const QString* {
+    if (text.startsWith(withHost, Qt::CaseInsensitive)) return &withHost;
+    if (text.startsWith(withoutHost, Qt::CaseInsensitive)) return &withoutHost;
+    return nullptr;
+  };
+  QString subject = location;
+  const QString* searchPrefix = prefixOf(search);
+  const QString* locationPrefix = prefixOf(location);
+  if (searchPrefix && locationPrefix && searchPrefix != locationPrefix)
+    subject = *searchPrefix + location.mid(locationPrefix->size());
+  const qsizetype at = subject.indexOf(search, 0, Qt::CaseInsensitive);
+  if (at < 0) return location;
+  subject.replace(at, search.size(), Module1::LibraryPathReplace);
+  replaced = true;
+  return subject;
 }
 
 // The wanted identifiers of the track scan, keyed by their bytes as the file writes them,
@@ -144,7 +229,8 @@ class WantedIds {
  public:
   struct Entry {
     QString id;
-    size_t holders = 0;  // index into holders_
+    size_t holders = 0;     // index into holders_
+    bool answered = false;  // a track entry of the library has it
     bool dropped = false;
   };
 
@@ -182,12 +268,24 @@ class WantedIds {
   }
   // "|+|" + the names of the containers that hold the entry + "|+|", in container order.
   std::string_view playlists(const Entry& entry) const { return holders_[entry.holders].playlists; }
-  // An unusable track: every occurrence of its identifier leaves every container.
-  void drop(Entry& entry, FormatSegment& program) {
-    for (size_t c : holders_[entry.holders].containers)
-      program.PlaylistContents[c].ids.removeIf(
-          [&](const QString& held) { return held == entry.id; });
+  // An unusable track: its identifier is no longer wanted, and leaves the containers
+  // when the scan is over (removeDropped).
+  void drop(Entry& entry) {
     entry.dropped = true;
+    droppedIds_.insert(entry.id);
+  }
+  // Removes from every library container the identifiers that the drops name, and with
+  // `unanswered` those that no track entry had, each container in one pass.
+  void removeFrom(FormatSegment& program, bool unanswered) const {
+    for (PlaylistCont& container : program.PlaylistContents) {
+      if (container.name == Library::kBreakName) continue;
+      container.ids.removeIf([&](const QString& id) {
+        if (droppedIds_.contains(id)) return true;
+        if (!unanswered) return false;
+        const auto found = byBytes_.find(id.toStdString());
+        return found == byBytes_.end() || !found->second.answered;
+      });
+    }
   }
 
  private:
@@ -202,262 +300,394 @@ class WantedIds {
   std::vector<Holders> holders_;
   std::set<size_t> lengths_;  // of the wanted identifiers' bytes
   std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> byBytes_;
+  QSet<QString> droppedIds_;
 };
 
-// The decimal number at the start of the text (0 when there is none), fraction dropped.
-qint64 leadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  qint64 value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    if (value < (qint64(1) << 58)) value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
-}
+// The library-XML road, one operation per step, in the order the load takes them.
+class XmlRoad {
+ public:
+  XmlRoad(FormatSegment& program, LoadFrame& frame) : program_(program), frame_(frame) {}
+  ~XmlRoad() { platform::MusicApp::setOrderSource({}); }
 
-// A path as a shell would take it, for the log.
-QString shellPath(const QString& path) {
-  QString out;
-  for (QChar c : path) {
-    if (!c.isLetterOrNumber() && !QStringLiteral("/._-+,@%").contains(c)) out += u'\\';
-    out += c;
+  // Finds the library file; without one, logs why and marks the attempt "NoXML".
+  bool findLibraryFile() {
+    path_ = Module1::GetiTunesLibFile();
+    frame_.mark = QStringLiteral("got iTunesLibFile okay");
+    if (!path_.isEmpty()) return true;
+    logBoth(QStringLiteral(
+        "Failed to find iTunes XML file. In iTunes-->Preferences-->Advanced, make sure "
+        "\"Share iTunes Library XML with other applications\" is checked."));
+    program_.retrying = QStringLiteral("NoXML");
+    return false;
   }
-  return out;
-}
 
-void logBoth(const QString& text) {
-  LogHook::LogIt(QStringLiteral("<time>") + text);
-  LogHook::LogError(text);
-}
+  void logModificationDate() {
+    frame_.mark = QStringLiteral("f of itunes lib is not nil");
+    const QFileInfo info(path_);
+    LogHook::LogIt(info.fileName() + " last modified " +
+                   platform::sqlDateTimeText(info.lastModified()));
+  }
 
-// Maps the Track IDs of XML-ordered playlists to persistent IDs, so that every track is
-// wanted under one identifier when other playlists' orders came from the music
-// application as persistent IDs.
-void useOneIdKind(FormatSegment& program, const std::vector<bool>& fromApp, const ByteText& text,
-                  qsizetype tracksEnd) {
-  // The silence break's id is no Track ID, even where a track's Track ID reads the same.
-  auto mapped = [&](size_t c) {
-    return !fromApp[c] && program.PlaylistContents[c].name != Library::kBreakName;
+  // Opens the file, trying again for a while when it does not open at once.
+  bool openLibraryFile() {
+    file_.setFileName(path_);
+    for (int attempt = 1; attempt <= 20 && !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+         ++attempt) {
+      if (attempt == 20) break;
+      platform::DoEvents();
+      platform::PauseWithEvents(300);
+    }
+    frame_.mark = QStringLiteral("got binary stream okay");
+    if (file_.isOpen()) {
+      frame_.mark = QStringLiteral("binary stream is not nil");
+      return true;
+    }
+    logBoth(QStringLiteral("Failed to open iTunes Library file at ") + shellPath(path_));
+    program_.retrying = QStringLiteral("NoXML");
+    return false;
+  }
+
+  // The wanted playlists, and where their track order comes from.
+  void namePlaylistSource() {
+    program_.GetPlaylistsinScript();
+    askApp_ = Module1::iTunesXMLLocation.isEmpty() && program_.retrying != u"noXMLTracks";
+    frame_.logPlaylistSource(askApp_ ? QStringLiteral("<time>Getting playlist data from iTunes...")
+                                     : QStringLiteral("<time>Getting playlist data from XML..."));
+  }
+
+  // Reads the whole file into memory (never mapped: a file cut short meanwhile must not
+  // end the process), finds the playlists from the end, where they are, and the tracks.
+  void readLibraryText() {
+    frame_.mark = QStringLiteral("reading TextInputStream");
+    QByteArray bytes(file_.size(), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      const qint64 n = file_.read(bytes.data() + got, bytes.size() - got);
+      if (n < 0) throw std::runtime_error(file_.errorString().toStdString());
+      if (n == 0) break;
+      got += qsizetype(n);
+    }
+    // A file that grows meanwhile is read as far as its size when opened.
+    bytes.truncate(got);
+    file_.close();
+    text_.assign(std::move(bytes));
+    frame_.mark = QStringLiteral("Before ConvertWebChars");
+    playlistsMark_ = text_.findFromEnd(kPlaylistsKey);
+    indexTracks();
+    // The music application's answer on this system is the order the file gives.
+    if (askApp_)
+      platform::MusicApp::setOrderSource([this](const QString& name) { return orderAnswer(name); });
+  }
+
+  // Takes every wanted playlist and collects its identifiers.
+  void scanPlaylists() {
+    // The silence break needs no library playlist, so it is offered first, apart from
+    // the walk.
+    if (frame_.isWanted(Library::kBreakName)) {
+      frame_.takeBreak();
+      fromApp_.push_back(false);
+    }
+    // Without a playlists key (a file cut short, or no library) there is no playlist.
+    position_ = playlistsMark_;
+    while (playlistsMark_ >= 0) {
+      if (++pass_ % 4 == 0) platform::DoEvents();
+      const qsizetype nameAt = text_.find(kNameKey, position_);
+      if (nameAt < 0) break;
+      position_ = nameAt + qsizetype(kNameKey.size());
+      const qsizetype nameEnd = text_.findNear(kStringEnd, position_);
+      if (nameEnd < 0) break;
+      frame_.mark =
+          QStringLiteral("Setting encoding to UTF8 for ") + toText(text_.view(position_, nameEnd));
+      const QString name = decodedText(text_.view(position_, nameEnd));
+      if (!frame_.isWanted(name)) continue;
+      frame_.mark = QStringLiteral("rotating through playlists in script array");
+      if (frame_.isTaken(name)) {
+        frame_.logDuplicate(name);
+        continue;
+      }
+      takePlaylist(name);
+    }
+  }
+
+  // Which wanted identifiers a track entry answers; a playlist item that answers none is
+  // dropped now, so the playable counts tell what is there.
+  void matchTracks() {
+    // The identifiers are persistent ones only when the music application gave them.
+    const bool persistentWanted =
+        std::find(fromApp_.begin(), fromApp_.end(), true) != fromApp_.end();
+    if (persistentWanted) useOneIdKind();
+    wanted_.emplace(program_);
+    for (size_t s = 0; s < spans_.size(); ++s) {
+      const TrackSpan& span = spans_[s];
+      std::string_view id = persistentWanted ? persistentIdOf(span) : std::string_view();
+      WantedIds::Entry* entry = wanted_->find(id);
+      if (!entry) {
+        id = span.trackId;
+        entry = wanted_->find(id);
+      }
+      if (!entry) continue;
+      entry->answered = true;
+      matches_.push_back({s, id});
+    }
+    wanted_->removeFrom(program_, true);
+  }
+
+  void logTrackDataSource() {
+    const auto& containers = program_.PlaylistContents;
+    if (!(containers.size() == 1 && containers.front().name == Library::kBreakName))
+      LogHook::LogIt(QStringLiteral("<time>Getting track data from iTunes XML"));
+  }
+
+  // Reads the wanted tracks' entries into rows. False when the build was cancelled.
+  bool scanTracks() {
+    frame_.beginRows();
+    for (const Match& match : matches_) {
+      if (++pass_ % 250 == 0) platform::DoEvents();
+      if (Module1::CancelScheduling) return false;
+      WantedIds::Entry* wantedAs = wanted_->find(match.id);
+      if (!wantedAs) continue;
+      addTrack(spans_[match.span], match.id, *wantedAs);
+    }
+    wanted_->removeFrom(program_, false);
+    return true;
+  }
+
+  // The line logged in place of "No usable playlists found in script" when the file is
+  // not in the layout this road reads.
+  QString layoutProblem() const {
+    const qsizetype tracksEnd = playlistsMark_ < 0 ? text_.size() : playlistsMark_;
+    const bool tracksOther =
+        text_.find(kTrackIdKey, 0, tracksEnd) < 0 && text_.find(kTrackIdKeyOnly, 0, tracksEnd) >= 0;
+    const bool playlistsOther = playlistsMark_ >= 0 && text_.find(kNameKey, playlistsMark_) < 0 &&
+                                text_.find(kNameKeyOnly, playlistsMark_) >= 0;
+    if (!tracksOther && !playlistsOther) return {};
+    return QStringLiteral("The library file ") + QFileInfo(path_).fileName() +
+           QStringLiteral(
+               " is not in the layout that the library XML road reads (each key followed by "
+               "its value on the same line, as iTunes writes it). Set SystemVersion to 10.15 "
+               "to read it through the music library framework.");
+  }
+
+ private:
+  struct Match {
+    size_t span;
+    std::string_view id;
   };
-  QSet<QString> trackIds;
-  for (size_t c = 0; c < program.PlaylistContents.size(); ++c)
-    if (mapped(c))
-      for (const QString& id : program.PlaylistContents[c].ids) trackIds.insert(id);
-  if (trackIds.isEmpty()) return;
-  QHash<QString, QString> persistentIdOf;
-  qsizetype position = 0;
-  while (true) {
-    const qsizetype start = text.find(kTrackIdKey, position, tracksEnd);
-    if (start < 0) break;
-    const qsizetype end = text.find(kDictEnd, start, tracksEnd);
-    if (end < 0) break;
-    position = end;
-    const QString trackId = toText(text.value({}, kIntegerEnd, start + 28, end));
-    if (!trackIds.contains(trackId)) continue;
-    const std::string_view pid = text.value(kPersistentIdKey, kStringEnd, start, end);
-    if (!pid.empty()) persistentIdOf.insert(trackId, toText(pid));
+
+  static void logBoth(const QString& text) {
+    LogHook::LogBoth(QStringLiteral("<time>") + text, text);
   }
-  for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
-    if (!mapped(c)) continue;
-    for (QString& id : program.PlaylistContents[c].ids) id = persistentIdOf.value(id, id);
+
+  qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
+
+  // Every track entry, in file order, bounded by the next one.
+  void indexTracks() {
+    const qsizetype end = tracksEnd();
+    qsizetype position = 0;
+    while (true) {
+      const qsizetype at = text_.find(kTrackIdKey, position, end);
+      if (at < 0) break;
+      if (!spans_.empty()) spans_.back().end = at;
+      const qsizetype idStart = at + qsizetype(kTrackIdKey.size());
+      const qsizetype idEnd = text_.findNear(kIntegerEnd, idStart, end);
+      spans_.push_back({at, end, idEnd < 0 ? std::string_view() : text_.view(idStart, idEnd)});
+      position = idEnd < 0 ? idStart : idEnd;
+    }
   }
-}
+
+  // The persistent ID of an entry; iTunes writes it near the entry's end.
+  std::string_view persistentIdOf(const TrackSpan& span) const {
+    const qsizetype at = text_.findLast(kPersistentIdKey, span.start, span.end);
+    if (at < 0) return {};
+    const qsizetype start = at + qsizetype(kPersistentIdKey.size());
+    const qsizetype close = text_.findNear(kStringEnd, start, span.end);
+    return close < 0 ? std::string_view() : text_.view(start, close);
+  }
+
+  const TrackSpan* spanOfTrackId(std::string_view trackId) {
+    if (byTrackId_.empty() && !spans_.empty()) {
+      byTrackId_.reserve(spans_.size());
+      for (size_t s = 0; s < spans_.size(); ++s) byTrackId_.try_emplace(spans_[s].trackId, s);
+    }
+    const auto found = byTrackId_.find(trackId);
+    return found == byTrackId_.end() ? nullptr : &spans_[found->second];
+  }
+
+  // Where a playlist's items end: at the next playlist's name, or at the end of the list.
+  qsizetype itemsEnd(qsizetype from) const {
+    qsizetype end = text_.find(kNameKeyOnly, from);
+    if (end < 0) end = text_.find(kArrayEnd, from);
+    return end < 0 ? 0 : end;
+  }
+
+  // The Track IDs of the items in [from, end).
+  template <typename Each>
+  qsizetype walkItems(qsizetype from, qsizetype end, Each each) const {
+    qsizetype position = from;
+    while (true) {
+      const qsizetype item = text_.find(kTrackIdKey, position);
+      if (item < 0 || item >= end) break;
+      position = item + qsizetype(kTrackIdKey.size());
+      const qsizetype close = text_.findNear(kIntegerEnd, position);
+      if (close < 0) break;
+      if (close > position) each(text_.view(position, close));
+    }
+    return position;
+  }
+
+  // The music application's order of a playlist: its items in the file's order, each as
+  // its track's Persistent ID (its Track ID when the track has none). Items whose track
+  // entry is missing are not in the library, so not in the answer.
+  std::optional<QString> orderAnswer(const QString& name) {
+    qsizetype from = -1;
+    if (name == currentName_) {
+      from = currentItems_;
+    } else {
+      for (qsizetype at = text_.find(kNameKey, std::max<qsizetype>(playlistsMark_, 0));
+           at >= 0 && playlistsMark_ >= 0; at = text_.find(kNameKey, at + 1)) {
+        const qsizetype start = at + qsizetype(kNameKey.size());
+        const qsizetype close = text_.findNear(kStringEnd, start);
+        if (close < 0) break;
+        if (decodedText(text_.view(start, close)) == name) {
+          from = start;
+          break;
+        }
+      }
+    }
+    if (from < 0) return std::nullopt;
+    QString answer;
+    walkItems(from, itemsEnd(from), [&](std::string_view trackId) {
+      const TrackSpan* span = spanOfTrackId(trackId);
+      if (!span) return;
+      const std::string_view pid = persistentIdOf(*span);
+      if (!answer.isEmpty()) answer += u',';
+      answer += toText(pid.empty() ? trackId : pid);
+    });
+    return answer;
+  }
+
+  void takePlaylist(const QString& name) {
+    frame_.take(name);
+    const size_t index = program_.PlaylistContents.size() - 1;
+    QStringList ids;
+    const qsizetype end = itemsEnd(position_);
+    bool gotFromApp = false;
+    if (askApp_) {
+      currentName_ = name;
+      currentItems_ = position_;
+      for (const QString& id : program_.GetOrderedPlaylistIDs(name)) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty()) ids.append(trimmed);
+      }
+      currentName_.clear();
+      gotFromApp = !ids.isEmpty();
+      if (!gotFromApp)
+        LogHook::LogBoth(QStringLiteral("Talking to iTunes got no tracks for playlist ") + name +
+                         QStringLiteral(", trying XML"));
+    }
+    position_ = walkItems(position_, end, [&](std::string_view trackId) {
+      if (!gotFromApp) ids.append(toText(trackId));
+    });
+    PlaylistCont& container = program_.PlaylistContents[index];
+    container.ids = ids;
+    container.rawcount = int(ids.size());
+    fromApp_.push_back(gotFromApp);
+  }
+
+  // Maps the Track IDs of XML-ordered playlists to persistent IDs, so that every track is
+  // wanted under one identifier when other playlists' orders came from the music
+  // application as persistent IDs.
+  void useOneIdKind() {
+    for (size_t c = 0; c < program_.PlaylistContents.size(); ++c) {
+      PlaylistCont& container = program_.PlaylistContents[c];
+      // The silence break's id is no Track ID, even where a track's Track ID reads the same.
+      if (fromApp_[c] || container.name == Library::kBreakName) continue;
+      for (QString& id : container.ids) {
+        const TrackSpan* span = spanOfTrackId(id.toStdString());
+        if (!span) continue;
+        const std::string_view pid = persistentIdOf(*span);
+        if (!pid.empty()) id = toText(pid);
+      }
+    }
+  }
+
+  void addTrack(const TrackSpan& span, std::string_view id, WantedIds::Entry& wantedAs) {
+    const TrackEntry entry = readEntry(text_, span.start, span.end);
+    const std::string_view persistentId = persistentIdOf(span);
+    bool replaced = false;
+    const QString location = replacedLocation(decodedText(entry.location), replaced);
+    frame_.mark = location;
+    // Neither "stream" nor "URL" can come from decoding, so the kind's bytes are tested.
+    const bool usable = entry.kind.find("stream") == std::string_view::npos &&
+                        entry.kind.find("URL") == std::string_view::npos &&
+                        Module1::isValidAudioType(location);
+    if (!usable) {
+      wanted_->drop(wantedAs);
+      return;
+    }
+    Library::TrackRow row;
+    row.id = id;
+    row.title = rowText(frame_, entry.name);
+    row.artist = rowText(frame_, entry.artist);
+    row.composer = rowText(frame_, entry.composer);
+    row.album = rowText(frame_, entry.album);
+    row.genre = rowText(frame_, entry.genre);
+    row.year = rowText(frame_, entry.year);
+    row.persistentid = rowText(frame_, persistentId);
+    row.comment = rowText(frame_, entry.comments);
+    row.filepath =
+        !replaced && isPlainText(entry.location) ? entry.location : frame_.keep(location);
+    row.trackNumber = wholeNumber(entry.trackNumber);
+    row.libraryLength = wholeNumber(entry.totalTime);
+    row.playlists = wanted_->playlists(wantedAs);
+    // The row's texts are views of the library text, the frame's kept texts and the
+    // wanted identifiers, which all live until the load ends.
+    frame_.addRow(row, location, LoadFrame::Texts::Stable);
+  }
+
+  FormatSegment& program_;
+  LoadFrame& frame_;
+  QString path_;
+  QFile file_;
+  bool askApp_ = false;
+  ByteText text_;
+  qsizetype playlistsMark_ = -1;
+  qsizetype position_ = -1;
+  int pass_ = 0;  // counts the passes of both scans; paces the yields
+  std::vector<TrackSpan> spans_;
+  std::unordered_map<std::string_view, size_t> byTrackId_;
+  std::vector<bool> fromApp_;  // per container: its identifiers came from the music app
+  QString currentName_;        // the playlist being taken, while the music app is asked
+  qsizetype currentItems_ = -1;
+  std::optional<WantedIds> wanted_;
+  std::vector<Match> matches_;
+};
 
 }  // namespace
 
 bool FormatSegment::GetXMLLibrary() {
   LoadFrame frame(*this, LoadFrame::Road::LibraryXml);
   try {
+    XmlRoad road(*this, frame);
     if (!frame.prepareDatabase()) return frame.fail();
-
-    // Finding and opening the file.
-    const QString path = Module1::GetiTunesLibFile();
-    frame.mark = QStringLiteral("got iTunesLibFile okay");
-    if (path.isEmpty()) {
-      logBoth(QStringLiteral(
-          "Failed to find iTunes XML file. In iTunes-->Preferences-->Advanced, make sure "
-          "\"Share iTunes Library XML with other applications\" is checked."));
-      retrying = QStringLiteral("NoXML");
-      return frame.fail();
-    }
-    frame.mark = QStringLiteral("f of itunes lib is not nil");
-    const QFileInfo info(path);
-    LogHook::LogIt(info.fileName() + " last modified " +
-                   platform::sqlDateTimeText(info.lastModified()));
-    QFile file(path);
-    for (int attempt = 1; attempt <= 20 && !file.open(QIODevice::ReadOnly); ++attempt) {
-      if (attempt == 20) break;
-      platform::DoEvents();
-      platform::PauseWithEvents(300);
-    }
-    frame.mark = QStringLiteral("got binary stream okay");
-    if (!file.isOpen()) {
-      logBoth(QStringLiteral("Failed to open iTunes Library file at ") + shellPath(path));
-      retrying = QStringLiteral("NoXML");
-      return frame.fail();
-    }
-    frame.mark = QStringLiteral("binary stream is not nil");
-
-    GetPlaylistsinScript();
-    const bool askApp = Module1::iTunesXMLLocation.isEmpty() && retrying != u"noXMLTracks";
-    frame.logPlaylistSource(askApp ? QStringLiteral("<time>Getting playlist data from iTunes...")
-                                   : QStringLiteral("<time>Getting playlist data from XML..."));
-
-    // The file is mapped, not copied; values are decoded one by one as they are taken.
-    frame.mark = QStringLiteral("reading TextInputStream");
-    // The file is mapped, not copied; a file that cannot be mapped is read once.
-    QByteArray whole;
-    const qint64 size = file.size();
-    const char* data = size > 0 ? reinterpret_cast<const char*>(file.map(0, size)) : nullptr;
-    if (!data) {
-      whole = file.readAll();
-      data = whole.constData();
-    }
-    const ByteText text(data, data == whole.constData() ? whole.size() : size);
-    frame.mark = QStringLiteral("Before ConvertWebChars");
-    const qsizetype playlistsMark = text.find(kPlaylistsKey, 0);
+    if (!road.findLibraryFile()) return frame.fail();
+    road.logModificationDate();
+    if (!road.openLibraryFile()) return frame.fail();
+    road.namePlaylistSource();
+    road.readLibraryText();
     frame.resolveRotatedPlaylist();
-
-    // Playlist scan. The silence break needs no library playlist, so it is offered
-    // first, apart from the walk.
-    std::vector<bool> fromApp;
-    if (frame.isWanted(Library::kBreakName)) {
-      frame.takeBreak();
-      fromApp.push_back(false);
-    }
-    int pass = 0;
-    // Without a playlists key (a file cut short, or no library) there is no playlist.
-    qsizetype position = playlistsMark;
-    while (playlistsMark >= 0) {
-      if (++pass % 4 == 0) platform::DoEvents();
-      const qsizetype nameAt = text.find(kNameKey, position);
-      if (nameAt < 0) break;
-      position = nameAt + qsizetype(kNameKey.size());
-      const qsizetype nameEnd = text.findNear(kStringEnd, position);
-      if (nameEnd < 0) break;
-      const QString name = decodedText(text.view(position, nameEnd));
-      frame.mark = QStringLiteral("Setting encoding to UTF8 for ") + name;
-      frame.mark = QStringLiteral("rotating through playlists in script array");
-      if (!frame.isWanted(name)) continue;
-      if (frame.isTaken(name)) {
-        frame.logDuplicate(name);
-        continue;
-      }
-      frame.take(name);
-      const size_t index = PlaylistContents.size() - 1;
-      QStringList ids;
-      qsizetype end = text.find(kNameKeyOnly, position);
-      if (end < 0) end = text.find(kArrayEnd, position);
-      if (end < 0) end = 0;
-      bool gotFromApp = false;
-      if (askApp) {
-        for (const QString& id : GetOrderedPlaylistIDs(name)) {
-          const QString trimmed = id.trimmed();
-          if (!trimmed.isEmpty()) ids.append(trimmed);
-        }
-        gotFromApp = !ids.isEmpty();
-        if (!gotFromApp) {
-          const QString line = QStringLiteral("Talking to iTunes got no tracks for playlist ") +
-                               name + QStringLiteral(", trying XML");
-          LogHook::LogIt(line);
-          LogHook::LogError(line);
-        }
-      }
-      while (true) {
-        const qsizetype item = text.find(kTrackIdKey, position);
-        if (item < 0 || item >= end) break;
-        position = item + qsizetype(kTrackIdKey.size());
-        const qsizetype close = text.findNear(kIntegerEnd, position);
-        if (close < 0) break;
-        if (!gotFromApp && close > position) ids.append(toText(text.view(position, close)));
-      }
-      PlaylistCont& container = PlaylistContents[index];
-      container.ids = ids;
-      container.rawcount = int(ids.size());
-      fromApp.push_back(gotFromApp);
-    }
-
-    if (!frame.countPlaylists()) return true;
+    road.scanPlaylists();
+    if (!frame.countPlaylists(road.layoutProblem())) return true;
+    road.matchTracks();
     frame.logPlayableCounts();
-    const qsizetype tracksEnd = playlistsMark < 0 ? 0 : playlistsMark;
-    if (std::find(fromApp.begin(), fromApp.end(), true) != fromApp.end())
-      useOneIdKind(*this, fromApp, text, tracksEnd);
-    if (!(PlaylistContents.size() == 1 && PlaylistContents.front().name == Library::kBreakName))
-      LogHook::LogIt(QStringLiteral("<time>Getting track data from iTunes XML"));
-
-    // Track scan: only the wanted tracks' entries are read beyond their identifiers. The
-    // rows keep views of the mapped text, which `file` holds until the load returns.
-    WantedIds wanted(*this);
-    qsizetype trackPosition = 0;
-    while (true) {
-      if (++pass % 250 == 0) platform::DoEvents();
-      if (Module1::CancelScheduling) return frame.fail();
-      const qsizetype start = text.find(kTrackIdKey, trackPosition, tracksEnd);
-      if (start < 0) break;
-      const qsizetype end = text.find(kDictEnd, start, tracksEnd);
-      if (end < 0) break;
-      trackPosition = end;
-
-      const std::string_view persistentId = text.value(kPersistentIdKey, kStringEnd, start, end);
-      std::string_view id = persistentId;
-      WantedIds::Entry* wantedAs = wanted.find(id);
-      if (!wantedAs) {
-        const qsizetype idStart = start + qsizetype(kTrackIdKey.size());
-        const qsizetype idEnd = text.findNear(kIntegerEnd, idStart, end);
-        id = idEnd < 0 ? std::string_view() : text.view(idStart, idEnd);
-        wantedAs = wanted.find(id);
-      }
-      if (!wantedAs) continue;
-      const TrackEntry entry = readEntry(text, start, end, persistentId);
-
-      QString location = decodedText(entry.location);
-      bool replaced = false;
-      if (!Module1::LibraryPathSearch.isEmpty() && !Module1::LibraryPathReplace.isEmpty()) {
-        const qsizetype at = location.indexOf(Module1::LibraryPathSearch, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-          location.replace(at, Module1::LibraryPathSearch.size(), Module1::LibraryPathReplace);
-          replaced = true;
-        }
-      }
-      frame.mark = location;
-      // Neither "stream" nor "URL" can come from decoding, so the kind's bytes are tested.
-      const bool usable = entry.kind.find("stream") == std::string_view::npos &&
-                          entry.kind.find("URL") == std::string_view::npos &&
-                          Module1::isValidAudioType(location);
-      if (!usable) {
-        wanted.drop(*wantedAs, *this);
-        continue;
-      }
-      Library::TrackRow row;
-      row.id = id;
-      row.title = rowText(frame, entry.name);
-      row.artist = rowText(frame, entry.artist);
-      row.composer = rowText(frame, entry.composer);
-      row.album = rowText(frame, entry.album);
-      row.genre = rowText(frame, entry.genre);
-      row.year = rowText(frame, entry.year);
-      row.persistentid = rowText(frame, entry.persistentId);
-      row.comment = rowText(frame, entry.comments);
-      // The location goes through QString, which replaces bytes that are not UTF-8.
-      const bool unchanged =
-          !replaced && !hasReference(entry.location) &&
-          QByteArrayView(entry.location.data(), entry.location.size()).isValidUtf8();
-      row.filepath = unchanged ? entry.location : frame.keep(location);
-      row.tracknumber = frame.keep(LoadFrame::trackNumber(leadingNumber(entry.trackNumber)));
-      row.duration = frame.keep(frame.duration(leadingNumber(entry.totalTime), location));
-      row.tone = "0";
-      row.playlists = wanted.playlists(*wantedAs);
-      frame.addRow(row);
-    }
-
-    frame.addSilenceRow();
-    frame.insertRows();
+    road.logTrackDataSource();
+    if (!road.scanTracks()) return frame.fail();
+    frame.finishRows();
     frame.logTrackEntries();
     return frame.result();
-  } catch (const std::exception&) {
-    return frame.exception();
+  } catch (const std::exception& error) {
+    return frame.exception(error.what());
   } catch (...) {
-    return frame.exception();
+    return frame.exception(nullptr);
   }
 }

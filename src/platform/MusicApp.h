@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -37,6 +38,13 @@ class MusicApp {
   // subsystem tells where that file is (an empty path when there is none).
   using LibraryLocator = std::function<QString()>;
   static void setLibraryLocator(LibraryLocator locator);
+
+  // A library load that has read the library already answers from what it read while it
+  // runs, so that the Linux application does not read the file a second time: the source
+  // gives a playlist's answer by name, or none when the library has no such playlist.
+  // An empty source ends that.
+  using OrderSource = std::function<std::optional<QString>(const QString& playlistName)>;
+  static void setOrderSource(OrderSource source);
 };
 
 }  // namespace platform

@@ -66,14 +66,14 @@ TEST_F(LibraryLoad, xmlRoadLoadsTheSampleLibraryWithTheMusicAppOrder) {
   // The stream and the PDF leave; the track listed twice stays twice.
   EXPECT_EQ(idsOf(*program, "Rock & Roll"), QStringList({pid(101), pid(102), pid(101)}));
   // The DRM track listed twice leaves no identifier behind; the track without a
-  // persistent ID is not in the music application's order.
-  EXPECT_EQ(idsOf(*program, "Mixed"), QStringList({pid(102), pid(106), pid(108)}));
+  // persistent ID is in the order under its Track ID.
+  EXPECT_EQ(idsOf(*program, "Mixed"), QStringList({pid(102), pid(106), "107", pid(108)}));
   EXPECT_EQ(idsOf(*program, "mixed"), QStringList{pid(101)});
   EXPECT_EQ(idsOf(*program, "Last"), QStringList({pid(101), pid(108)}));
   EXPECT_EQ(program->PlaylistContents[1].rawcount, 5);
 
   const auto table = rows();
-  ASSERT_EQ(table.size(), 5u);
+  ASSERT_EQ(table.size(), 6u);
   const auto& first = table[0];
   EXPECT_EQ(first["id"], pid(101));
   EXPECT_EQ(first["title"], "Rock & Roll Song");
@@ -95,9 +95,11 @@ TEST_F(LibraryLoad, xmlRoadLoadsTheSampleLibraryWithTheMusicAppOrder) {
   EXPECT_EQ(table[1]["playlists"], "|+|Rock & Roll|+|Mixed|+|");
   // A track whose file is gone is loaded; track selection checks the file.
   EXPECT_EQ(table[2]["title"], "Gone Song");
-  EXPECT_EQ(table[3]["title"], "Less <than>");
-  EXPECT_EQ(table[3]["playlists"], "|+|Mixed|+|Last|+|");
-  const auto& silence = table[4];
+  EXPECT_EQ(table[3]["id"], "107");
+  EXPECT_EQ(table[3]["persistentid"], "");
+  EXPECT_EQ(table[4]["title"], "Less <than>");
+  EXPECT_EQ(table[4]["playlists"], "|+|Mixed|+|Last|+|");
+  const auto& silence = table[5];
   EXPECT_EQ(silence["id"], "9999999");
   EXPECT_EQ(silence["artist"], "Quillstone");
   EXPECT_EQ(silence["title"], "Break");
@@ -119,7 +121,7 @@ TEST_F(LibraryLoad, xmlRoadLoadsTheSampleLibraryWithTheMusicAppOrder) {
   EXPECT_TRUE(logged("Talking to iTunes got no tracks for playlist Empty, trying XML"));
   EXPECT_TRUE(logged("Playable track(s): 5 of 5 total for playlist Rock & Roll"));
   EXPECT_TRUE(logged("Playable track(s): 0 of 0 total for playlist Empty"));
-  EXPECT_TRUE(logged("<time>5 track entries found in XML for 6 playlist(s)"));
+  EXPECT_TRUE(logged("<time>6 track entries found in XML for 6 playlist(s)"));
   EXPECT_TRUE(program->retrying.isEmpty());
 }
 
@@ -184,18 +186,22 @@ TEST_F(LibraryLoad, bothRoadsGiveTheSameCache) {
   const auto frameworkRows = rows();
   EXPECT_TRUE(logged("<time>Getting playlist data from Music app..."));
 
-  // The framework road passes over the empty playlist; the other containers agree.
+  // The framework road passes over the empty playlist; the other containers agree, but
+  // for the track without a persistent ID, which is no media item on that road.
   ASSERT_EQ(framework->PlaylistContents.size() + 1, xml->PlaylistContents.size());
   for (const PlaylistCont& c : framework->PlaylistContents) {
-    EXPECT_EQ(c.ids, idsOf(*xml, c.name)) << c.name;
+    QStringList xmlIds = idsOf(*xml, c.name);
+    xmlIds.removeAll("107");
+    EXPECT_EQ(c.ids, xmlIds) << c.name;
   }
   // The framework road writes a row per playlist visit; its last row of each track is
   // the XML road's row (the year of a track without one reads "0" there).
   QMap<QString, QMap<QString, QString>> lastRowOf;
   for (const auto& row : frameworkRows) lastRowOf[row["id"]] = row;
   EXPECT_EQ(frameworkRows.size(), 10u);
-  ASSERT_EQ(lastRowOf.size(), qsizetype(xmlRows.size()));
+  ASSERT_EQ(lastRowOf.size() + 1, qsizetype(xmlRows.size()));
   for (auto row : xmlRows) {
+    if (row["id"] == "107") continue;
     if (row["id"] != "9999999" && row["year"].isEmpty()) row["year"] = "0";
     EXPECT_EQ(lastRowOf[row["id"]], row) << row["id"].toStdString();
   }
@@ -345,9 +351,10 @@ TEST_F(LibraryLoad, libraryPathReplacementAndOverlapShapeTheRow) {
   EXPECT_EQ(table[0]["duration"], "178500.0");
 
   // With track properties on, a registered reduction gives the length.
-  Library::setInOutReductionHook([](FormatSegment&, const QString& url, bool overlap) {
+  Library::setInOutReductionHook([](const QString& url, bool overlap) -> Library::InOutReduction {
     EXPECT_TRUE(overlap);
-    return url.endsWith("one%20song.mp3") ? 2500 : 0;
+    const int reduction = url.endsWith("one%20song.mp3") ? 2500 : 0;
+    return [reduction](FormatSegment&) { return reduction; };
   });
   ASSERT_TRUE(attempt(*program, true));
   EXPECT_EQ(rows()[0]["duration"], "177500.0");

@@ -1,7 +1,17 @@
 #include "engine/timing/TrackProperties.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QUtf8StringView>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include "store/Utilities.h"
 
 namespace {
 
@@ -19,8 +29,6 @@ std::optional<QByteArray> readAt(QFile& file, qint64 offset, qint64 size) {
   if (bytes.size() != size && file.error() != QFileDevice::NoError) return std::nullopt;
   return bytes;
 }
-
-QString failure(const QFile& file) { return file.errorString() + " " + file.fileName(); }
 
 }  // namespace
 
@@ -57,30 +65,116 @@ TrackProperties TrackProperties::fromText(const QByteArray& text) {
 namespace SaveRestoreResources {
 
 TrailerText FindTrailer(const QString& path) {
+  if (path.isEmpty()) return {};
+  return FindTrailerAt(QFile::encodeName(path));
+}
+
+TrailerText FindTrailerAt(const QByteArray& nativePath) {
   TrailerText result;
-  if (path.isEmpty() || !QFile::exists(path)) return result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (nativePath.isEmpty()) return result;
+  auto failed = [&](int error) {
     result.status = TrailerStatus::Failed;
-    result.error = failure(file);
+    result.error =
+        QString::fromLocal8Bit(std::strerror(error)) + " " + QFile::decodeName(nativePath);
     return result;
+  };
+  // Non-blocking, so that a FIFO in place of an audio file cannot hold the caller.
+  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? result : failed(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    ::close(fd);
+    return failed(error);
   }
-  const qint64 length = file.size();
+  const qint64 length = info.st_size;
+  constexpr qint64 kTail = 384;
+  const qint64 from = std::max<qint64>(0, length - kTail);
+  char tail[kTail];
+  qint64 got = 0;
+  while (got < length - from) {
+    const ssize_t n = ::pread(fd, tail + got, size_t(length - from - got), off_t(from + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return failed(error);
+    }
+    if (n == 0) break;  // the file was cut short meanwhile
+    got += n;
+  }
+  ::close(fd);
   for (const qint64 offset : {length - 256, length - 384}) {
-    const auto magic = readAt(file, offset, 5);
-    if (!magic) break;
-    if (!isMagic(*magic)) continue;
-    const auto text = readAt(file, offset + 5, TrackProperties::kTextSize);
-    if (!text || text->size() != TrackProperties::kTextSize) break;
+    if (offset < from) continue;
+    const qint64 at = offset - from;
+    if (at + 5 > got || !isMagic(QByteArray(tail + at, 5))) continue;
+    if (at + 5 + TrackProperties::kTextSize > got) break;
     result.status = TrailerStatus::Found;
-    result.text = *text;
+    result.text = QByteArray(tail + at + 5, TrackProperties::kTextSize);
     return result;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    result.status = TrailerStatus::Failed;
-    result.error = failure(file);
   }
   return result;
+}
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The native path of a plain "file:" URL without parsing it as a QUrl: "file://" or
+// "file://localhost" then an absolute path of printable ASCII with %XX escapes that
+// decode to UTF-8. Anything else (a query, a fragment, a stray "%") gives none, and
+// the caller asks QUrl.
+std::optional<QByteArray> plainFileUrlPath(const QString& url) {
+  const QStringView text(url);
+  qsizetype at = 0;
+  if (text.startsWith(u"file://", Qt::CaseInsensitive))
+    at = 7;
+  else
+    return std::nullopt;
+  if (text.mid(at).startsWith(u"localhost/", Qt::CaseInsensitive)) at += 9;
+  if (at >= text.size() || text[at] != u'/') return std::nullopt;
+  QByteArray path;
+  path.reserve(text.size() - at);
+  for (qsizetype i = at; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c <= 32 || c >= 127 || c == u'?' || c == u'#' || c == u'\\') return std::nullopt;
+    if (c != u'%') {
+      path += char(c);
+      continue;
+    }
+    const int high = i + 2 < text.size() ? hexValue(char(text[i + 1].unicode())) : -1;
+    const int low = i + 2 < text.size() ? hexValue(char(text[i + 2].unicode())) : -1;
+    if (high < 0 || low < 0) return std::nullopt;
+    path += char(high * 16 + low);
+    i += 2;
+  }
+  // A NUL or bytes that are not UTF-8 are left to QUrl, which decides what they mean.
+  if (path.contains('\0') || !QUtf8StringView(path).isValidUtf8()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+TrailerText FindTrailerOfURL(const QString& url, QString* path) {
+  if (const auto plain = plainFileUrlPath(url)) {
+    if (path) *path = QString::fromUtf8(*plain);
+    return FindTrailerAt(*plain);
+  }
+  const auto local = Logging::PathFromURL(url);
+  if (!local) {
+    if (path) path->clear();
+    TrailerText failed;
+    failed.status = TrailerStatus::Failed;
+    failed.error = "not a file URL";
+    return failed;
+  }
+  if (path) *path = *local;
+  return FindTrailer(*local);
 }
 
 TrailerStatus ReadProperties(const QString& path, TrackProperties& values, QString* error) {

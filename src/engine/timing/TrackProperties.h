@@ -42,6 +42,13 @@ struct TrailerText {
   QString error;    // why the file could not be read, when Failed
 };
 TrailerText FindTrailer(const QString& path);
+// The same for a path given as the bytes the file system takes: one read of the file's
+// last 384 bytes, which hold both places. A missing file has no trailer; a file that
+// cannot be opened, or is no regular file, is Failed.
+TrailerText FindTrailerAt(const QByteArray& nativePath);
+// The trailer of the file that a "file:" URL names (no host, or "localhost"); `path` gets
+// the file's native path. A URL that names no local file is Failed ("not a file URL").
+TrailerText FindTrailerOfURL(const QString& url, QString* path);
 
 // Reads the block of the file at the native path into `values`. NotFound leaves
 // `values` exactly as they were; Failed (the file cannot be opened or read) too, with the

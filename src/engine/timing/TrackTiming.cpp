@@ -12,17 +12,19 @@
 #include "store/TextValues.h"
 #include "store/Utilities.h"
 
+namespace {
+// GetInOutReduction's file read, which may run on any thread; its result finishes the
+// call on a program.
+Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap);
+}  // namespace
+
 namespace engine {
 
 QString fileURL(const QString& path) {
   return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-void registerLibraryHooks() {
-  Library::setInOutReductionHook([](FormatSegment& program, const QString& url, bool overlap) {
-    return program.GetInOutReduction(url, overlap);
-  });
-}
+void registerLibraryHooks() { Library::setInOutReductionHook(readReduction); }
 
 }  // namespace engine
 
@@ -34,15 +36,41 @@ SaveRestoreResources::TrailerText trailerOf(const QString& location, QString& fi
   const QString cleaned = Module1::CleanURLPath(location);
   file.clear();
   if (cleaned.isEmpty()) return {};
-  const auto path = Logging::PathFromURL(cleaned);
-  if (!path) {
-    SaveRestoreResources::TrailerText failed;
-    failed.status = SaveRestoreResources::TrailerStatus::Failed;
-    failed.error = "not a file URL";
-    return failed;
+  return SaveRestoreResources::FindTrailerOfURL(cleaned, &file);
+}
+
+// GetInOutReduction from a trailer already read from `file`.
+int reductionFrom(FormatSegment& program, const SaveRestoreResources::TrailerText& trailer,
+                  const QString& file, const QString& path, bool withDefaultOverlap) {
+  program.start = 0;
+  program.stop = 0;
+  program.chain = -1;
+  program.reusablef = file;
+  if (trailer.status == SaveRestoreResources::TrailerStatus::Failed) {
+    Logging::LogError("Exception caught trying to get track properties for " + path);
+    return store::truncatedToInt(program.overlap * 1000);
   }
-  file = *path;
-  return SaveRestoreResources::FindTrailer(*path);
+  if (trailer.status == SaveRestoreResources::TrailerStatus::NotFound)
+    return withDefaultOverlap ? store::truncatedToInt(program.overlap * 1000) : 0;
+
+  program.start = store::leadingNumber(TrackProperties::field(trailer.text, 2));
+  program.stop = store::leadingNumber(TrackProperties::field(trailer.text, 3));
+  program.chain = store::leadingNumber(TrackProperties::field(trailer.text, 5));
+  int tenths = store::truncatedToInt(program.start);
+  tenths = store::truncatedToInt(double(tenths) + program.stop);
+  // -10 marks a file without an overlap of its own: the program's overlap counts.
+  tenths = store::truncatedToInt(double(tenths) +
+                                 (program.chain == -10 ? program.overlap * 10 : program.chain));
+  return store::truncatedToInt(double(tenths) * 100);
+}
+
+Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap) {
+  QString file;
+  auto trailer = trailerOf(url, file);
+  return [trailer = std::move(trailer), file = std::move(file), url,
+          withDefaultOverlap](FormatSegment& program) {
+    return reductionFrom(program, trailer, file, url, withDefaultOverlap);
+  };
 }
 
 }  // namespace
@@ -55,25 +83,9 @@ double FormatSegment::GetRampTime(const QString& path) {
 }
 
 int FormatSegment::GetInOutReduction(const QString& path, bool withDefaultOverlap) {
-  start = 0;
-  stop = 0;
-  chain = -1;
-  const auto trailer = trailerOf(path, reusablef);
-  if (trailer.status == SaveRestoreResources::TrailerStatus::Failed) {
-    Logging::LogError("Exception caught trying to get track properties for " + path);
-    return store::truncatedToInt(overlap * 1000);
-  }
-  if (trailer.status == SaveRestoreResources::TrailerStatus::NotFound)
-    return withDefaultOverlap ? store::truncatedToInt(overlap * 1000) : 0;
-
-  start = store::leadingNumber(TrackProperties::field(trailer.text, 2));
-  stop = store::leadingNumber(TrackProperties::field(trailer.text, 3));
-  chain = store::leadingNumber(TrackProperties::field(trailer.text, 5));
-  int tenths = store::truncatedToInt(start);
-  tenths = store::truncatedToInt(double(tenths) + stop);
-  // -10 marks a file without an overlap of its own: the program's overlap counts.
-  tenths = store::truncatedToInt(double(tenths) + (chain == -10 ? overlap * 10 : chain));
-  return store::truncatedToInt(double(tenths) * 100);
+  QString file;
+  const auto trailer = trailerOf(path, file);
+  return reductionFrom(*this, trailer, file, path, withDefaultOverlap);
 }
 
 double FormatSegment::GetRealDuration(const QString& file, double duration,

@@ -26,6 +26,11 @@ class LibraryFileMusicApp : public MusicApp {
  public:
   TrackOrderAnswer playlistTrackOrder(const QString& playlistName, MusicAppKind) override {
     TrackOrderAnswer answer;
+    if (source_) {
+      answer.answered = true;
+      answer.text = source_(playlistName).value_or(QString());
+      return answer;
+    }
     const QString path = locator_ ? locator_() : QString();
     if (path.isEmpty()) {
       answer.answered = true;
@@ -42,6 +47,7 @@ class LibraryFileMusicApp : public MusicApp {
   }
 
   LibraryLocator locator_;
+  OrderSource source_;
 
  private:
   bool refresh(const QString& path, QString* error) {
@@ -92,6 +98,8 @@ MusicApp& MusicApp::instance() {
 }
 
 void MusicApp::setInstance(std::unique_ptr<MusicApp> app) { installed() = std::move(app); }
+
+void MusicApp::setOrderSource(OrderSource source) { linuxApp().source_ = std::move(source); }
 
 void MusicApp::setLibraryLocator(LibraryLocator locator) {
   linuxApp().locator_ = std::move(locator);

@@ -1,0 +1,298 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+#include <mutex>
+#include <set>
+
+#include "LibraryFixture.h"
+#include "library/LibraryLoad.h"
+#include "library/SchedulingDatabase.h"
+#include "platform/MusicLibrary.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+// Libraries as stations have them: odd bytes in comments, older location forms, tracks
+// without a persistent ID, items whose track is gone; and the two location settings.
+
+namespace {
+
+using Rows = std::vector<QMap<QString, QString>>;
+
+QString fileUrl(const QString& path) {
+  return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+class RealLibrary : public LibraryStation {
+ protected:
+  void SetUp() override {
+    LibraryStation::SetUp();
+    audio = home() + "/Music/Audio";
+    QDir().mkpath(audio);
+  }
+
+  QString audioFile(const QString& name) {
+    writeFile(audio + "/" + name, "audio");
+    return fileUrl(audio + "/" + name);
+  }
+
+  // A small library in the exported layout. Comments hold a raw vertical tab, "&#11;"
+  // and a byte that is not UTF-8; track 203 has no persistent ID; track 204's location
+  // names the host; the playlist lists track 299, which has no entry.
+  QByteArray oddLibrary() {
+    LibraryXml xml;
+    auto add = [&](int id, const QString& title, const QString& location) -> XmlTrack& {
+      XmlTrack t;
+      t.trackId = id, t.persistentId = pid(id), t.name = title, t.artist = "Artist " + title;
+      t.album = "Album", t.genre = "Pop", t.year = 2001, t.trackNumber = id % 10;
+      t.totalTime = 100000 + id, t.location = location;
+      xml.tracks.push_back(t);
+      return xml.tracks.back();
+    };
+    add(201, "Tab", audioFile("tab.mp3")).comments = "before\vafter";
+    add(202, "Reference", audioFile("ref.mp3")).comments = "x&#11;y";
+    add(203, "No PID", audioFile("nopid.mp3")).persistentId.clear();
+    add(204, "Host", audioFile("host.mp3")).location =
+        "file://localhost" + QUrl::fromLocalFile(audio + "/host.mp3").path(QUrl::FullyEncoded);
+    add(205, "Bad Byte", audioFile("bad.mp3")).comments = "BADBYTE";
+    xml.playlists = {{"Library", {201, 202, 203, 204, 205}, true, false},
+                     {"Odd", {201, 299, 202, 203, 204, 205}},
+                     {"Second", {205, 201}}};
+    QByteArray text = xml.text();
+    // The fixture writes UTF-8 text; the stray byte goes in afterwards.
+    text.replace("BADBYTE",
+                 "bad\xff"
+                 "byte");
+    // The fixture encodes "&"; the reference is written as a library holds it.
+    text.replace("x&#38;#11;y", "x&#11;y");
+    return text;
+  }
+
+  Rows load(bool frameworkRoad, bool pathSet, const QStringList& playlists = {"Odd", "Second"}) {
+    Module1::iTunesXMLLocation = pathSet ? defaultLibraryPath() : QString();
+    auto program = programWith(playlists);
+    EXPECT_TRUE(attempt(*program, frameworkRoad)) << schedulerLog.join('\n').toStdString();
+    Rows result = rows();
+    Module1::CloseDatabase();
+    Module1::DeleteDatabases();
+    lastProgram = program;
+    return result;
+  }
+
+  QString audio;
+  std::shared_ptr<FormatSegment> lastProgram;
+};
+
+// The rows without the "id" column, which holds Track IDs with the path set and
+// persistent IDs otherwise; each id is checked to be the one its setting gives.
+Rows withoutIds(Rows rows, bool persistentIds) {
+  for (auto& row : rows) {
+    const QString id = row.take("id");
+    if (id == "9999999") continue;
+    if (persistentIds && !row["persistentid"].isEmpty())
+      EXPECT_EQ(id, row["persistentid"]);
+    else
+      EXPECT_TRUE(!id.isEmpty() && id != row["persistentid"]) << id.toStdString();
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(RealLibrary, oddLibraryGivesOneCacheOnBothRoadsUnderBothSettings) {
+  writeLibrary(oddLibrary());
+
+  const Rows xmlSet = load(false, true);
+  EXPECT_TRUE(logged("Playable track(s): 5 of 6 total for playlist Odd"));
+  schedulerLog.clear();
+  const Rows xmlDefault = load(false, false);
+  EXPECT_TRUE(logged("<time>Getting playlist data from iTunes..."));
+  EXPECT_TRUE(logged("Playable track(s): 5 of 5 total for playlist Odd"));
+  ASSERT_EQ(xmlSet.size(), 6u);
+  EXPECT_EQ(withoutIds(xmlDefault, true), withoutIds(xmlSet, false));
+
+  // The row values as the library gives them: the raw tab and the undecoded reference
+  // stay, the stray byte reads as U+FFFD, the location keeps its host.
+  EXPECT_EQ(xmlDefault[0]["comment"], "before\vafter");
+  EXPECT_EQ(xmlDefault[1]["comment"], "x&#11;y");
+  EXPECT_EQ(xmlDefault[2]["title"], "No PID");
+  EXPECT_EQ(xmlDefault[2]["id"], "203");
+  EXPECT_TRUE(xmlDefault[3]["filepath"].startsWith("file://localhost/"));
+  EXPECT_EQ(xmlDefault[4]["comment"], QString("bad\uFFFDbyte"));
+  EXPECT_EQ(xmlDefault[4]["playlists"], "|+|Odd|+|Second|+|");
+
+  // The framework road reads the same library under either setting, and gives the XML
+  // road's values, but for what XML forbids in a value (U+FFFD) and the track without
+  // a persistent ID, which is no media item there.
+  const Rows frameworkSet = load(true, true);
+  const Rows frameworkDefault = load(true, false);
+  EXPECT_EQ(frameworkDefault, frameworkSet);
+  QMap<QString, QMap<QString, QString>> lastRowOf;
+  for (const auto& row : frameworkDefault) lastRowOf[row["id"]] = row;
+  ASSERT_EQ(lastRowOf.size() + 1, qsizetype(xmlDefault.size()));
+  for (auto row : xmlDefault) {
+    if (row["id"] == "203") continue;
+    if (row["id"] == pid(201)) row["comment"] = QString("before\uFFFDafter");
+    if (row["id"] == pid(202)) row["comment"] = QString("x\uFFFDy");
+    EXPECT_EQ(lastRowOf[row["id"]], row) << row["id"].toStdString();
+  }
+}
+
+TEST_F(RealLibrary, libraryPathReplacementTakesBothLocationForms) {
+  writeLibrary(oddLibrary());
+  Module1::LibraryPathSearch = "file://" + audio;
+  Module1::LibraryPathReplace = "file:///Volumes/Music";
+  const Rows table = load(false, true);
+  ASSERT_EQ(table.size(), 6u);
+  for (size_t r = 0; r + 1 < table.size(); ++r)
+    EXPECT_TRUE(table[r]["filepath"].startsWith("file:///Volumes/Music/"))
+        << table[r]["filepath"].toStdString();
+  EXPECT_EQ(table[3]["filepath"], "file:///Volumes/Music/host.mp3");
+}
+
+TEST_F(RealLibrary, frameworkReaderTakesPaddingAndLogsWhyItRefuses) {
+  const QByteArray library = oddLibrary();
+  for (const QByteArray& tail : {QByteArray(4096, '\0'), QByteArray("\n\x01junk <<<")}) {
+    writeLibrary(library + tail);
+    QString error;
+    const auto read = platform::MusicLibrary::open(defaultLibraryPath(), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->tracks().size(), 4u);
+  }
+
+  writeLibrary(library.left(library.indexOf("<key>Playlists</key>") + 30));
+  auto program = programWith({"Odd"});
+  EXPECT_FALSE(attempt(*program, true));
+  EXPECT_EQ(program->retrying, "NoXML");
+  const auto reason = [](const QStringList& log) {
+    for (const QString& line : log)
+      if (line.startsWith("Reason: ") && line.contains("could not be read") &&
+          line.contains(QRegularExpression("line \\d+, column \\d+")))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(reason(schedulerLog)) << schedulerLog.join('\n').toStdString();
+  EXPECT_TRUE(reason(errorLog)) << errorLog.join('\n').toStdString();
+}
+
+TEST_F(RealLibrary, aLibraryInAnotherLayoutIsNamedAsSuch) {
+  // Keys and values on lines of their own, as a plist writer of another kind puts them.
+  QByteArray text = oddLibrary();
+  text.replace("</key><", "</key>\n\t\t\t<");
+  writeLibrary(text);
+  Module1::iTunesXMLLocation = defaultLibraryPath();
+  auto program = programWith({"Odd"});
+  EXPECT_FALSE(attempt(*program, false));
+  EXPECT_FALSE(logged("No usable playlists found in script"));
+  bool named = false;
+  for (const QString& line : schedulerLog)
+    named |= line.contains("is not in the layout") && line.contains("SystemVersion");
+  EXPECT_TRUE(named) << schedulerLog.join('\n').toStdString();
+  // The other road reads it.
+  EXPECT_TRUE(attempt(*program, true));
+}
+
+TEST_F(RealLibrary, trackPropertiesAreReadOffTheMainThreadAndAppliedInTrackOrder) {
+  writeLibrary(oddLibrary());
+  std::mutex mutex;
+  std::set<QThread*> readers;
+  QStringList applied;
+  Library::setInOutReductionHook([&](const QString& url, bool) -> Library::InOutReduction {
+    {
+      std::lock_guard lock(mutex);
+      readers.insert(QThread::currentThread());
+    }
+    const int reduction = url.contains("bad.mp3") ? 3000 : 1000;
+    return [&, url, reduction](FormatSegment& program) {
+      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+      applied.append(url.section('/', -1));
+      program.start = reduction;
+      return reduction;
+    };
+  });
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    applied.clear();
+    const Rows table = load(framework, true);
+    ASSERT_GE(table.size(), 5u);
+    QStringList order;
+    for (const auto& row : table)
+      if (row["id"] != "9999999") order.append(row["filepath"].section('/', -1));
+    EXPECT_EQ(applied, order);
+    for (const auto& row : table) {
+      if (row["id"] == "9999999") continue;
+      const int length = 100000 + row["persistentid"].right(3).toInt();
+      const int reduction = row["filepath"].endsWith("bad.mp3") ? 3000 : 1000;
+      if (!row["persistentid"].isEmpty()) {
+        EXPECT_EQ(row["duration"], QString::number(length - reduction) + ".0");
+      }
+    }
+    // The program holds what the last track's properties left.
+    EXPECT_EQ(lastProgram->start, order.last() == "bad.mp3" ? 3000 : 1000);
+  }
+  EXPECT_FALSE(readers.contains(QCoreApplication::instance()->thread()));
+}
+
+TEST_F(RealLibrary, manyUnusableTracksLeaveTheirPlaylistsAtOnce) {
+  // Unusable tracks leave the playlist once the items are read; the usable ones stay in
+  // their order.
+  LibraryXml xml;
+  QList<int> ids;
+  for (int id = 1; id <= 2002; ++id) {
+    XmlTrack t;
+    t.trackId = id, t.persistentId = pid(id), t.name = "T" + QString::number(id);
+    t.location = id <= 2 ? audioFile(QString::number(id) + ".mp3") : "http://radio/" + t.name;
+    t.kind = id <= 2 ? "MPEG audio file" : "Internet audio stream";
+    xml.tracks.push_back(t);
+    ids.append(id);
+  }
+  xml.playlists = {{"Library", {}, true, false}, {"Big", ids}};
+  writeLibrary(xml.text());
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    const Rows table = load(framework, false, {"Big"});
+    EXPECT_EQ(table.size(), 3u);
+    ASSERT_EQ(lastProgram->PlaylistContents.size(), 1u);
+    EXPECT_EQ(lastProgram->PlaylistContents[0].ids, QStringList({pid(1), pid(2)}));
+  }
+}
+
+TEST_F(LibraryStation, demoStationLoadsTheSameCacheWithoutTheLibraryPath) {
+  const QString script = qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station";
+  QProcess demo;
+  demo.start(script, {home()});
+  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+      << demo.readAllStandardError().toStdString();
+  const QStringList playlists{"Current Hits", "Gold", "Station IDs"};
+  auto loadAll = [&] {
+    auto program = programWith(playlists);
+    EXPECT_TRUE(attempt(*program, false)) << schedulerLog.join('\n').toStdString();
+    EXPECT_EQ(program->PlaylistContents.size(), 3u);
+    Rows result = rows();
+    Module1::CloseDatabase();
+    Module1::DeleteDatabases();
+    return result;
+  };
+
+  Module1::iTunesXMLLocation = defaultLibraryPath();
+  const Rows withPath = loadAll();
+  ASSERT_EQ(withPath.size(), 22u);
+
+  // A vertical tab in one track's comment, and the path setting gone.
+  QByteArray text = readFile(defaultLibraryPath());
+  const int at = text.indexOf("<key>Genre</key>");
+  ASSERT_GT(at, 0);
+  text.insert(at, "<key>Comments</key><string>line\vbreak</string>\n\t\t\t");
+  writeLibrary(text);
+  Module1::iTunesXMLLocation.clear();
+  schedulerLog.clear();
+  const Rows withoutPath = loadAll();
+  EXPECT_TRUE(logged("<time>Getting playlist data from iTunes..."));
+  ASSERT_EQ(withoutPath.size(), withPath.size());
+  Rows expected = withoutIds(withPath, false);
+  expected[0]["comment"] = "line\vbreak";
+  EXPECT_EQ(withoutIds(withoutPath, true), expected);
+}
