@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <memory>
 #include <vector>
 
@@ -105,7 +105,8 @@ void BuildTimeArrays();
 // Total seconds of Sunday 00:00:00 of the week that holds the moment.
 double GetSunMidnight(double moment);
 
-// Puts every global of this module back to its value before start-up (for tests).
+// Puts every global of this module back to its value before start-up, and forgets what
+// the last program load read (for tests). The same table gives the values at start-up.
 void ResetState();
 
 }  // namespace Module1

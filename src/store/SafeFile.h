@@ -8,8 +8,9 @@ class QFile;
 namespace store {
 
 // Writes a whole file through a temporary file in the same folder, checking every write
-// and flushing before it renames the result over `path`. On failure the old file stays
-// byte for byte and `error` (when given) says why. Every store writes through this.
+// and syncing it to disk before it renames the result over `path`. On failure the old
+// file stays byte for byte, no work file is left, and `error` (when given) says why.
+// Every store writes through this.
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 // Opens `file` for reading only when its path names a regular file (after links), so a
