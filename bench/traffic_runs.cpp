@@ -1,22 +1,35 @@
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "traffic/Bookings.h"
 #include "traffic/FlightRuns.h"
+#include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficViews.h"
 
-// 1,000 flights over a year and 60 programs with spot lines and mixed day masks: the
-// full runs evaluation (target 200 ms) and the builder's slot-mode booking (target 1 ms).
+// 1,000 flights over a year and 60 programs with spot lines, mixed day masks and start
+// and stop dates: the full runs evaluation, first in a fresh process whose flights were
+// read from their files (as after start-up) and warm (target 200 ms both), and the
+// builder's slot-mode booking (target 1 ms).
 namespace {
+
+constexpr double kTargetMs = 200;
+constexpr int kFreshProcesses = 7;
 
 class ListedFlights : public TrafficModule::FlightsListView {
  public:
@@ -47,15 +60,13 @@ double at(int year, int month, int day, int hour = 0) {
 }
 
 const double kNow = at(2025, 6, 4, 12);
+constexpr double kDay = 86400;
 
-void buildStation() {
-  Module1::ResetState();
-  TrafficModule::ResetState();
-  Module1::BuildTimeArrays();
-  std::mt19937 random(42);
+// The programs, and the slot keys at which some program starts.
+QStringList buildPrograms(std::mt19937& random) {
   const QStringList masks = {"SMTWTFS",  "_MTWTF_",  "S_____S",  "_M_W_F_",   "_MTWTF_13",
                              "S_____SE", "_M_____O", "___W___5", "SMTWTFS24", "__T_T__"};
-  QStringList startKeys;  // the slot keys at which some program starts
+  QStringList startKeys;
   for (int p = 0; p < 60; ++p) {
     auto program = std::make_shared<FormatSegment>();
     program->name = QStringLiteral("Program %1").arg(p);
@@ -73,37 +84,126 @@ void buildStation() {
     program->daysoftheweek = programMasks.join('/');
     program->Lengthmins = 60;
     program->Script = QStringLiteral("playlist\tHits\t0\t0\t\t\rspot\t0\t0\t0\t2\t\t\r");
+    // Seasons: some programs began this year, some end this autumn, some both.
+    if (p % 4 == 1 || p % 4 == 3) program->StartDate = kNow - (60 + p) * kDay;
+    if (p % 4 == 2 || p % 4 == 3) program->StopDate = kNow + (90 + 2 * p) * kDay;
     Module1::FormatSet.push_back(program);
   }
+  return startKeys;
+}
+
+void buildFlights(std::mt19937& random, const QStringList& startKeys) {
   for (int f = 0; f < 1000; ++f) {
     auto flight = std::make_shared<TrafficFlight>();
     flight->Serial = QStringLiteral("3,786,048,000.%1").arg(f, 3, 10, QChar('0'));
     flight->AccountName = QStringLiteral("Account %1").arg(f % 40);
     flight->AudioFile = QStringLiteral("/spots/spot.mp3");
-    flight->Start = kNow - (random() % 300) * 86400.0;
-    flight->Stop = *flight->Start + 365 * 86400.0;
+    flight->starttimeIndex = static_cast<qint64>(random() % 48);
+    flight->Start = platform::LocalSeconds::midnight(kNow - (random() % 300) * kDay) +
+                    flight->starttimeIndex * 1800.0;
+    flight->stoptimeIndex = flight->starttimeIndex;
+    flight->Stop = *flight->Start + 365 * kDay;
     flight->category = f % 21;
     for (int k = 0; k < 8; ++k) flight->FlightTimes << startKeys[random() % startKeys.size()];
     TrafficModule::Flight.push_back(flight);
-    list.AddRow({flight->AccountName, "", "", "", "", "", flight->Serial});
   }
+}
+
+void resetStation() {
+  Module1::ResetState();
+  TrafficModule::ResetState();
+  Module1::BuildTimeArrays();
   TrafficModule::SetFlightsListView(&list);
   TrafficModule::SetTrafficPage(&page);
 }
 
-void BM_FullRunsEvaluation(benchmark::State& state) {
-  buildStation();
-  qint64 future = 0;
-  for (auto _ : state) {
-    TrafficModule::RefreshAllFlights = true;
-    TrafficModule::RefreshAllFlightsSkipCounter = 0;
-    TrafficModule::EvalFlightRunsPerFlight(-1, kNow);
-  }
-  for (const auto& flight : TrafficModule::Flight) future += flight->FutureFlightTimes.size();
-  state.counters["flights"] = static_cast<double>(TrafficModule::Flight.size());
-  state.counters["future_runs"] = static_cast<double>(future);
+void buildStation() {
+  resetStation();
+  std::mt19937 random(42);
+  buildFlights(random, buildPrograms(random));
+  list.runs.clear();
+  for (const auto& flight : TrafficModule::Flight)
+    list.AddRow(TrafficModule::FlightRowCells(*flight));
 }
-BENCHMARK(BM_FullRunsEvaluation)->Unit(benchmark::kMillisecond);
+
+qint64 futureRuns() {
+  qint64 future = 0;
+  for (const auto& flight : TrafficModule::Flight) future += flight->FutureFlightTimes.size();
+  return future;
+}
+
+void evaluateAll() {
+  TrafficModule::RefreshAllFlights = true;
+  TrafficModule::RefreshAllFlightsSkipCounter = 0;
+  TrafficModule::EvalAllFlightRuns(kNow);
+}
+
+// The child: start-up's reading of the flight files, then one full evaluation.
+int firstRun() {
+  resetStation();
+  std::mt19937 random(42);
+  buildPrograms(random);
+  QElapsedTimer timer;
+  timer.start();
+  Module1::ReadTrafficFiles();
+  const double readMs = timer.nsecsElapsed() / 1e6;
+  timer.restart();
+  evaluateAll();
+  const double evalMs = timer.nsecsElapsed() / 1e6;
+  std::printf("%.2f %.2f %zu %lld\n", evalMs, readMs, TrafficModule::Flight.size(),
+              static_cast<long long>(futureRuns()));
+  return 0;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Runs the first evaluation in fresh processes and prints the figures.
+void freshProcesses() {
+  QTemporaryDir home;
+  qputenv("QUILLSTONE_HOME", home.path().toLocal8Bit());
+  buildStation();
+  Module1::SaveTraffic();
+  std::vector<double> evalMs, readMs, processMs;
+  QString counts;
+  for (int run = 0; run < kFreshProcesses; ++run) {
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-run")});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+      std::printf("first run: the child process failed: %s\n",
+                  child.readAllStandardError().constData());
+      return;
+    }
+    processMs.push_back(timer.nsecsElapsed() / 1e6);
+    const QStringList fields = QString::fromLocal8Bit(child.readAllStandardOutput()).split(' ');
+    if (fields.size() < 4) return;
+    evalMs.push_back(fields[0].toDouble());
+    readMs.push_back(fields[1].toDouble());
+    counts = fields[2] + " flights, " + fields[3].trimmed() + " future runs";
+  }
+  const auto [low, high] = std::minmax_element(evalMs.begin(), evalMs.end());
+  std::printf(
+      "first evaluation in a fresh process (%d processes, %s): median %.1f ms (%.1f-%.1f), "
+      "target %.0f ms: %s\n",
+      kFreshProcesses, counts.toLocal8Bit().constData(), median(evalMs), *low, *high, kTargetMs,
+      median(evalMs) <= kTargetMs ? "met" : "MISSED");
+  std::printf("  reading the 1,000 flight files before it: median %.1f ms; whole process %.1f ms\n",
+              median(readMs), median(processMs));
+  qunsetenv("QUILLSTONE_HOME");
+}
+
+void BM_FullRunsEvaluationWarm(benchmark::State& state) {
+  buildStation();
+  evaluateAll();  // the first run is the fresh-process figure; these are the later ones
+  for (auto _ : state) evaluateAll();
+  state.counters["flights"] = static_cast<double>(TrafficModule::Flight.size());
+  state.counters["future_runs"] = static_cast<double>(futureRuns());
+}
+BENCHMARK(BM_FullRunsEvaluationWarm)->Unit(benchmark::kMillisecond);
 
 void BM_SlotModeBookings(benchmark::State& state) {
   buildStation();
@@ -119,7 +219,14 @@ BENCHMARK(BM_SlotModeBookings)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("targets: BM_FullRunsEvaluation <= 200 ms, BM_SlotModeBookings <= 1000 us\n");
+  // As in the application, the evaluation's yields serve a real event loop.
+  QCoreApplication app(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--first-run") == 0) return firstRun();
+  std::printf(
+      "targets: first and warm full runs evaluation <= %.0f ms, "
+      "BM_SlotModeBookings <= 1000 us\n",
+      kTargetMs);
+  freshProcesses();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

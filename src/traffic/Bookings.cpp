@@ -2,8 +2,8 @@
 
 #include "platform/Calendar.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "traffic/TrafficModule.h"
-#include "traffic/TrafficText.h"
 
 namespace TrafficModule {
 
@@ -16,7 +16,8 @@ struct SlotOfKey {
 };
 
 SlotOfKey slotOfKey(const QString& key) {
-  return {LeadingNumber(QStringView(key).left(1)), LeadingNumber(QStringView(key).right(2))};
+  return {store::leadingInteger(QStringView(key).left(1)),
+          store::leadingInteger(QStringView(key).right(2))};
 }
 
 }  // namespace

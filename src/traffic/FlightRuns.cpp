@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "platform/DoEvents.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "traffic/ProgramSlots.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
@@ -26,13 +30,60 @@ constexpr double kDay = 86400.0;
 constexpr double kWeek = 7 * kDay;
 constexpr double kHalfHour = 1800.0;
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// No run is looked for further than this from now, either way, whatever the dates say;
+// at one run a week the future count reaches its cap well within it.
+constexpr double kHorizon = 200 * 365.25 * kDay;
+
+// The pieces of a FutureFlightTimes entry: "2025-03-03" + " 06:00 (Mon" + ") Show 60m".
+using DateText = std::array<char16_t, 10>;
+
+void putDigits(char16_t* at, int value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = u'0' + value % 10;
+}
+
+DateText dateTextOf(const QDate& day) {
+  DateText text;
+  int year = 0, month = 0, dayOfMonth = 0;
+  day.getDate(&year, &month, &dayOfMonth);
+  putDigits(text.data(), year % 10000, 4);
+  text[4] = text[7] = u'-';
+  putDigits(text.data() + 5, month, 2);
+  putDigits(text.data() + 8, dayOfMonth, 2);
+  return text;
+}
+
+// weekday: 0 = Sunday … 6 = Saturday.
+QString timeAndWeekdayText(int secondsOfDay, int weekday) {
+  char16_t time[8] = {u' ', 0, 0, u':', 0, 0, u' ', u'('};
+  putDigits(time + 1, secondsOfDay / 3600, 2);
+  putDigits(time + 4, secondsOfDay / 60 % 60, 2);
+  QString text = QString::fromUtf16(time, 8);
+  if (weekday >= 0 && weekday < Module1::WeekArray.size()) text += Module1::WeekArray[weekday];
+  return text;
+}
+
+QString programText(const QString& name, qint64 lengthMins) {
+  return QLatin1String(") ") + QString(name).replace(' ', '_') + ' ' + QString::number(lengthMins) +
+         'm';
+}
+
+// The entry in one allocation.
+QString joinedEntry(const DateText& date, QStringView time, QStringView program) {
+  QString entry(date.size() + time.size() + program.size(), Qt::Uninitialized);
+  QChar* out = entry.data();
+  out = std::copy(date.begin(), date.end(), out);
+  out = std::copy(time.begin(), time.end(), out);
+  std::copy(program.begin(), program.end(), out);
+  return entry;
+}
 
 // A program that starts at a slot key, with the day mask of its first entry there.
 struct Candidate {
   std::shared_ptr<FormatSegment> program;
   QString mask;
   bool anyWeek = false;  // a mask of just seven characters admits every week
-  QString entryTail;     // ") Name_of_program 60m"
+  qint64 lengthMins = 0;
+  QString entryTail;  // ") Name_of_program 60m"
 };
 
 // The programs that could answer for one slot key, in program order, and the span of
@@ -60,9 +111,8 @@ class CandidateCache {
       std::optional<QString> mask = CompareTextMask(compareText(i, *program), probeKey);
       if (!mask) continue;
       const bool anyWeek = mask->toUtf8().size() == 7;
-      const QString tail = QLatin1String(") ") + QString(program->name).replace(' ', '_') + ' ' +
-                           QString::number(program->Lengthmins) + 'm';
-      made->programs.push_back({program, *mask, anyWeek, tail});
+      made->programs.push_back({program, *mask, anyWeek, program->Lengthmins,
+                                programText(program->name, program->Lengthmins)});
       const double from = program->StartDate.value_or(-kNever);
       const double to = program->StopDate.value_or(kNever);
       if (program->enabled && from <= to) {
@@ -118,11 +168,14 @@ class Yielder {
 
 struct KeyPattern {
   double offset = 0;  // from the week's Sunday 00:00
+  int day = 0;        // the day of the week's start that the slot falls on (may pass 6)
+  QString timeText;   // " 06:00 (Mon" of its entries
   std::shared_ptr<const KeyCandidates> candidates;
 };
 
-// The flight's week, worked out once: for each slot key, the programs that could answer
-// for it, and the span of dates in which any of them can be active.
+// The flight's week, worked out once: for each slot key that some program could answer,
+// its place in the week and those programs, and the span of dates in which any of them
+// can be active. Keys that no program answers are left out: they never give a run.
 struct WeeklyPattern {
   std::vector<KeyPattern> keys;
   double firstActive = kNever;
@@ -133,10 +186,14 @@ struct WeeklyPattern {
 WeeklyPattern patternOf(const TrafficFlight& flight, CandidateCache& cache) {
   WeeklyPattern pattern;
   for (const QString& key : flight.FlightTimes) {
-    KeyPattern slot;
     const QStringView first = QStringView(key).left(1), last = QStringView(key).right(2);
-    slot.offset = LeadingNumber(first) * kDay + LeadingNumber(last) * kHalfHour;
+    KeyPattern slot;
     slot.candidates = cache.of(first.toString() + last.toString());
+    if (slot.candidates->programs.empty()) continue;
+    slot.offset = store::leadingInteger(first) * kDay + store::leadingInteger(last) * kHalfHour;
+    slot.day = static_cast<int>(std::floor(slot.offset / kDay));
+    slot.timeText =
+        timeAndWeekdayText(static_cast<int>(slot.offset - slot.day * kDay), (slot.day % 7 + 7) % 7);
     pattern.firstActive = std::min(pattern.firstActive, slot.candidates->firstActive);
     pattern.lastActive = std::max(pattern.lastActive, slot.candidates->lastActive);
     pattern.keys.push_back(std::move(slot));
@@ -153,31 +210,28 @@ const Candidate* answerAt(const KeyPattern& slot, double moment) {
   return nullptr;
 }
 
-// "2025-03-03 06:00 (Mon" of an entry.
-QString entryHead(double moment) {
-  const QDate day = platform::LocalSeconds::date(moment);
-  const int seconds = platform::LocalSeconds::secondsOfDay(moment);
-  char16_t head[18];
-  auto put = [&head](int at, int value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value /= 10) head[at + i] = u'0' + value % 10;
-  };
-  int year = 0, month = 0, dayOfMonth = 0;
-  day.getDate(&year, &month, &dayOfMonth);
-  put(0, year % 10000, 4);
-  head[4] = head[7] = u'-';
-  put(5, month, 2);
-  put(8, dayOfMonth, 2);
-  head[10] = u' ';
-  put(11, seconds / 3600, 2);
-  head[13] = u':';
-  put(14, seconds / 60 % 60, 2);
-  head[16] = u' ';
-  head[17] = u'(';
-  QString text = QString::fromUtf16(head, 18);
-  const int weekday = platform::dayOfWeek(day) - 1;
-  if (weekday < Module1::WeekArray.size()) text += Module1::WeekArray[weekday];
-  return text;
-}
+// The date texts of the days that one week's slots fall on, each formatted once.
+class WeekDates {
+ public:
+  void startWeek(double week) {
+    week_ = week;
+    known_.fill(false);
+  }
+  // day: days after the week's start, -1 … 13 (a slot lies less than two weeks on).
+  const DateText& of(int day) {
+    const size_t at = static_cast<size_t>(day + 1);
+    if (!known_[at]) {
+      texts_[at] = dateTextOf(platform::LocalSeconds::date(week_ + day * kDay));
+      known_[at] = true;
+    }
+    return texts_[at];
+  }
+
+ private:
+  double week_ = 0;
+  std::array<DateText, 15> texts_{};
+  std::array<bool, 15> known_{};
+};
 
 struct Runs {
   qint64 past = 0;
@@ -187,37 +241,48 @@ struct Runs {
 
 // Walks the weeks from the one holding Start, as long as runs can still be found. Weeks
 // that cannot add a run (before any answering program is active, after the last one
-// stops, or before now once the past count is capped) are stepped over, so the cost
-// follows the runs found, not the distance to Stop. False when asked to stop.
+// stops, beyond the horizon, or before now once the past count is capped) are stepped
+// over, so the cost follows the runs found, not the distance to Stop. A count stops at
+// its cap at once. False when asked to stop.
 bool scanWeeks(const TrafficFlight& flight, const WeeklyPattern& pattern, double now, Runs& runs,
                Yielder& yielder) {
-  if (!pattern.anyActive()) return true;
   const double start = *flight.Start, stop = *flight.Stop;
-  double week = Module1::GetSunMidnight(start);
+  // A moment that is no number counts no runs.
+  if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(now)) return true;
+  if (!pattern.anyActive()) return true;
+  // The last week start whose keys can still meet a run.
+  const double end = std::min({stop, pattern.lastActive + kDay, now + kHorizon});
   // A key lies less than two weeks after its week's start, so earlier weeks hold no run.
-  if (pattern.firstActive > -kNever)
-    week = std::max(week, Module1::GetSunMidnight(pattern.firstActive) - 2 * kWeek);
-  if (week > stop) return true;
+  const double from = std::max({start, now - kHorizon, pattern.firstActive - 2 * kWeek});
+  if (from > end) return true;
+  double week = Module1::GetSunMidnight(from);
   const double nowWeek = Module1::GetSunMidnight(now);
+  if (stop > now) {
+    const double weeks = std::ceil((end - std::max(week, nowWeek)) / kWeek) + 1;
+    const double keySlots = weeks * static_cast<double>(pattern.keys.size());
+    runs.entries.reserve(static_cast<qsizetype>(std::min<double>(keySlots, kRunsCap)));
+  }
+  WeekDates dates;
   for (;;) {
+    dates.startWeek(week);
     if (runs.past < kRunsCap && now > week) {
       for (const KeyPattern& slot : pattern.keys) {
         const double at = week + slot.offset;
         if (start <= at && at < stop && at < now) {
           const Candidate* answer = answerAt(slot, at);
-          if (answer && answer->program->Lengthmins > 0) ++runs.past;
+          if (answer && answer->lengthMins > 0 && ++runs.past >= kRunsCap) break;
         }
         if (!yielder.step()) return false;
       }
     }
-    if (runs.future < kRunsCap && stop > now && week + kWeek > now) {
+    if (stop > now && week + kWeek > now) {
       for (const KeyPattern& slot : pattern.keys) {
         const double at = week + slot.offset;
         if (start <= at && at < stop && now < at) {
           const Candidate* answer = answerAt(slot, at);
-          if (answer && answer->program->Lengthmins >= 1) {
-            ++runs.future;
-            runs.entries.append(entryHead(at) + answer->entryTail);
+          if (answer && answer->lengthMins >= 1) {
+            runs.entries.append(joinedEntry(dates.of(slot.day), slot.timeText, answer->entryTail));
+            if (++runs.future >= kRunsCap) return true;
           }
         }
         if (!yielder.step()) return false;
@@ -225,52 +290,23 @@ bool scanWeeks(const TrafficFlight& flight, const WeeklyPattern& pattern, double
     }
     week += kWeek;
     if (runs.past >= kRunsCap && week + kWeek <= now) week = std::max(week, nowWeek);
-    if (week > stop || runs.future >= kRunsCap) return true;
-    if (week - kDay > pattern.lastActive) return true;  // no key of this week reaches back
+    if (week > end) return true;
   }
 }
 
-}  // namespace
-
-QString RunsCellText(qint64 past, qint64 completed, qint64 future) {
-  auto capped = [](qint64 count) {
-    return count < kRunsCap ? GroupedDigits(count) : QStringLiteral(">9,999");
-  };
-  return capped(past) + '/' + GroupedDigits(completed) + '/' + capped(future);
+// Full evaluations go through once in 99 calls; every evaluated flight restarts the count.
+bool passesThrottle() {
+  RefreshAllFlightsSkipCounter += 1;
+  if (RefreshAllFlightsSkipCounter == 100) RefreshAllFlightsSkipCounter = 1;
+  return RefreshAllFlightsSkipCounter == 1;
 }
 
-QString FutureRunEntry(double moment, const QString& programName, qint64 lengthMins) {
-  return entryHead(moment) + QLatin1String(") ") + QString(programName).replace(' ', '_') + ' ' +
-         QString::number(lengthMins) + 'm';
-}
-
-void EvalFlightRunsPerFlight(int index) {
-  EvalFlightRunsPerFlight(index, platform::LocalSeconds::now());
-}
-
-void EvalFlightRunsPerFlight(int index, double now) {
-  const TrafficPage* page = CurrentTrafficPage();
-  const bool pageShown = page && page->TrafficPageShown();
-  if (index == -1 && !pageShown) return;
-  const bool allFlights = index == -1 || RefreshAllFlights;
-  if (allFlights) {
-    RefreshAllFlightsSkipCounter += 1;
-    if (RefreshAllFlightsSkipCounter == 100) RefreshAllFlightsSkipCounter = 1;
-    if (RefreshAllFlightsSkipCounter != 1) return;
-  }
-
+// The flights are held for the whole call, so a flight deleted while the event loop runs
+// is finished on its own copy and no index goes stale.
+void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, double now) {
   RedoRefreshWeek = false;
   DoingRefresh = true;
-  const int lastProgram = static_cast<int>(Module1::FormatSet.size()) - 1;
-  // The flights are held for the whole call, so a flight deleted while the event loop
-  // runs is finished on its own copy and no index goes stale.
-  std::vector<std::shared_ptr<TrafficFlight>> chosen;
-  if (allFlights)
-    chosen = Flight;
-  else if (index >= 0 && static_cast<size_t>(index) < Flight.size())
-    chosen.push_back(Flight[index]);
-
-  CandidateCache cache(lastProgram);
+  CandidateCache cache(static_cast<int>(Module1::FormatSet.size()) - 1);
   Yielder yielder(cache);
   for (const auto& flight : chosen) {
     if (!flight) continue;
@@ -283,7 +319,7 @@ void EvalFlightRunsPerFlight(int index, double now) {
       const bool finished = scanWeeks(*flight, pattern, now, runs, yielder);
       // Built apart and set whole, so an evaluation nested in a yield never leaves
       // entries twice.
-      flight->FutureFlightTimes = runs.entries;
+      flight->FutureFlightTimes = std::move(runs.entries);
       if (!finished) {
         DoingRefresh = false;
         return;
@@ -293,6 +329,44 @@ void EvalFlightRunsPerFlight(int index, double now) {
       list->SetRunsCell(flight->Serial, RunsCellText(runs.past, flight->Completed, runs.future));
   }
   DoingRefresh = false;
+}
+
+}  // namespace
+
+QString RunsCellText(qint64 past, qint64 completed, qint64 future) {
+  auto capped = [](qint64 count) {
+    return count < kRunsCap ? GroupedDigits(count) : QStringLiteral(">9,999");
+  };
+  return capped(past) + '/' + GroupedDigits(completed) + '/' + capped(future);
+}
+
+QString FutureRunEntry(double moment, const QString& programName, qint64 lengthMins) {
+  const QDate day = platform::LocalSeconds::date(moment);
+  return joinedEntry(dateTextOf(day),
+                     timeAndWeekdayText(platform::LocalSeconds::secondsOfDay(moment),
+                                        platform::dayOfWeek(day) - 1),
+                     programText(programName, lengthMins));
+}
+
+void EvalFlightRunsPerFlight(int index) {
+  EvalFlightRunsPerFlight(index, platform::LocalSeconds::now());
+}
+
+void EvalFlightRunsPerFlight(int index, double now) {
+  if (index < 0 || static_cast<size_t>(index) >= Flight.size()) return;
+  if (RefreshAllFlights) {
+    if (passesThrottle()) evaluateFlights(Flight, now);
+    return;
+  }
+  evaluateFlights({Flight[index]}, now);
+}
+
+void EvalAllFlightRuns() { EvalAllFlightRuns(platform::LocalSeconds::now()); }
+
+void EvalAllFlightRuns(double now) {
+  const TrafficPage* page = CurrentTrafficPage();
+  if (!page || !page->TrafficPageShown()) return;
+  if (passesThrottle()) evaluateFlights(Flight, now);
 }
 
 }  // namespace TrafficModule

@@ -15,13 +15,18 @@ QString RunsCellText(qint64 past, qint64 completed, qint64 future);
 // One entry of FutureFlightTimes: "2025-03-03 06:00 (Mon) Morning_Show 60m".
 QString FutureRunEntry(double moment, const QString& programName, qint64 lengthMins);
 
-// Counts the runs of the flight at index (-1: every flight) against now, rebuilds its
-// FutureFlightTimes and writes its runs cell. Full evaluations (-1, or while
-// RefreshAllFlights is set) are throttled to one call in 99, and -1 does nothing while
-// the Traffic page is hidden. Yields to the event loop now and then, and stops early
-// when RedoRefreshWeek is set meanwhile.
+// Counts the runs of the flight at index against now, rebuilds its FutureFlightTimes and
+// writes its runs cell. While RefreshAllFlights is set it evaluates every flight instead,
+// throttled as EvalAllFlightRuns is. An index that names no flight (such as the -1 of a
+// serial that no flight carries) does nothing at all. Yields to the event loop now and
+// then, and stops early when RedoRefreshWeek is set meanwhile.
 void EvalFlightRunsPerFlight(int index, double now);
 // The same against the current time.
 void EvalFlightRunsPerFlight(int index);
+
+// Evaluates every flight as above. Does nothing while the Traffic page is hidden, and
+// goes through only once in 99 calls (the first call after start-up goes through).
+void EvalAllFlightRuns(double now);
+void EvalAllFlightRuns();
 
 }  // namespace TrafficModule

@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"
@@ -20,32 +21,38 @@ QString trafficFolder() {
          QStringLiteral("/Traffic");
 }
 
-void setAside(const QString& path, const QString& why) {
+void setAside(const QString& path, const QString& why, TrafficModule::SerialsInUse& inUse) {
   TrafficModule::SetAsideFlightFiles.insert(path);
+  inUse.addSetAsideFile(path);
   LogHook::LogError(QStringLiteral("Traffic flight file %1 was not read (%2); it is left as it is")
                         .arg(path, why));
 }
 
 // One flight file into the store; false when it was set aside.
-bool readFlightFile(const QFileInfo& file, const QString& accountName) {
+bool readFlightFile(const QFileInfo& file, const QString& accountName,
+                    TrafficModule::SerialsInUse& inUse) {
   const QString path = file.filePath();
   QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) {
-    setAside(path, in.errorString());
+  QString why;
+  // Only a regular file is opened, so a FIFO in an account folder cannot block the read.
+  if (!store::openRegularFile(in, &why)) {
+    setAside(path, why, inUse);
     return false;
   }
   TrafficModule::FlightFileRead read = TrafficModule::ReadFlightFileText(in.readAll());
   if (in.error() != QFileDevice::NoError) {
-    setAside(path, in.errorString());
+    setAside(path, in.errorString(), inUse);
     return false;
   }
+  for (const QString& note : read.notes)
+    LogHook::LogError(QStringLiteral("Traffic flight file %1: %2").arg(path, note));
   if (!read.flight) {
-    setAside(path, read.error);
+    setAside(path, read.error, inUse);
     return false;
   }
   auto flight = std::make_shared<TrafficFlight>(std::move(*read.flight));
   if (flight->Serial.isEmpty()) {
-    setAside(path, QStringLiteral("no serial"));
+    setAside(path, QStringLiteral("no serial"), inUse);
     return false;
   }
   if (flight->category < 0 || flight->category > kLastCategory) {
@@ -54,13 +61,14 @@ bool readFlightFile(const QFileInfo& file, const QString& accountName) {
                           .arg(flight->category));
     flight->category = 0;
   }
-  const QString unique = TrafficModule::UniqueSerial(flight->Serial);
+  const QString unique = TrafficModule::UniqueSerial(flight->Serial, inUse);
   if (unique != flight->Serial) {
     LogHook::LogIt(QStringLiteral("Traffic flight file %1 repeats serial %2; the flight is now %3")
                        .arg(path, flight->Serial, unique));
     flight->Serial = unique;
   }
   flight->AccountName = accountName;
+  inUse.addSerial(flight->Serial);
   TrafficModule::Flight.push_back(flight);
   TrafficModule::StoredFlightFiles.insert(path, flight->Serial);
   if (auto* list = TrafficModule::CurrentFlightsListView())
@@ -107,12 +115,15 @@ void ReadTrafficFiles() {
     LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + root);
     return;
   }
+  TrafficModule::SerialsInUse inUse;
   const QFileInfoList accounts =
       QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& account : accounts) {
     const QFileInfoList files =
-        QDir(account.filePath()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& file : files) readFlightFile(file, account.fileName());
+        // System too: a FIFO or a dangling link is listed, refused and logged, not passed over.
+        QDir(account.filePath())
+            .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) readFlightFile(file, account.fileName(), inUse);
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "traffic/TrafficModule.h"
-#include "traffic/TrafficText.h"
 
 namespace TrafficModule {
 
@@ -19,7 +19,8 @@ QString ProgramCompareText(const FormatSegment& program) {
   const QStringList masks = program.daysoftheweek.split('/');
   QString text;
   for (qsizetype n = 0; n < starts.size(); ++n) {
-    const QString halfHour = QString::number(LeadingNumber(starts[n])).rightJustified(2, '0');
+    const QString halfHour =
+        QString::number(store::leadingInteger(starts[n])).rightJustified(2, '0');
     const QString mask = n < masks.size() ? masks[n] : QString();
     for (int day = 0; day < 7 && day < mask.size(); ++day) {
       if (mask[day] == '_') continue;

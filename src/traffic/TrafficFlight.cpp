@@ -10,6 +10,7 @@
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/SafeFile.h"
+#include "store/TextValues.h"
 #include "traffic/TrafficText.h"
 
 namespace TrafficModule {
@@ -56,6 +57,18 @@ QString audioPath(const QString& value) {
     path = value;
   while (path.size() > 1 && path.endsWith('/')) path.chop(1);
   return path;
+}
+
+// A whole number as the file gives it: its leading number, fraction dropped.
+qint64 fileNumber(const QString& value) { return store::leadingInteger(value); }
+
+// A half-hour index outside the day's 48 half hours reads as 0, the field's default, so
+// no start or stop can lie beyond its day.
+qint64 halfHourIndex(const QString& key, const QString& value, QStringList& notes) {
+  const qint64 index = fileNumber(value);
+  if (index >= 0 && index < 48) return index;
+  notes << QStringLiteral("%1=%2 is outside 0 to 47; read as 0").arg(key, value.left(40));
+  return 0;
 }
 
 std::optional<QDate> fileDate(const QString& value) {
@@ -144,6 +157,7 @@ TrafficModule::FlightFileRead TrafficModule::ReadFlightFileText(const QByteArray
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
   TrafficFlight flight;
+  QStringList notes;
   std::optional<QDate> startDay, stopDay;
   // The half-hour indexes are applied once every line is read, so a file whose keys
   // stand in another order gives the same flight.
@@ -159,29 +173,30 @@ TrafficModule::FlightFileRead TrafficModule::ReadFlightFileText(const QByteArray
     } else if (is("Start") || is("Stop")) {
       const std::optional<QDate> day = fileDate(value);
       if (!day)
-        return {std::nullopt, QStringLiteral("%1 is no year-month-day date: %2").arg(key, value)};
+        return {std::nullopt, QStringLiteral("%1 is no year-month-day date: %2").arg(key, value),
+                notes};
       (is("Start") ? startDay : stopDay) = day;
     } else if (is("starttimeIndex")) {
-      flight.starttimeIndex = LeadingNumber(value);
+      flight.starttimeIndex = halfHourIndex(key, value, notes);
     } else if (is("stoptimeIndex")) {
-      flight.stoptimeIndex = LeadingNumber(value);
+      flight.stoptimeIndex = halfHourIndex(key, value, notes);
     } else if (is("FlightTimes")) {
       flight.FlightTimes = value.split(':', Qt::SkipEmptyParts);
     } else if (is("AudioFile")) {
       flight.AudioFile = audioPath(value);
     } else if (is("Category")) {
-      flight.category = LeadingNumber(value);
+      flight.category = fileNumber(value);
     } else if (is("Info")) {
       flight.FlightInfo = QString(value).replace(QLatin1String("<cr>"), QLatin1String("\r"));
     } else if (is("FolderRotation")) {
-      flight.folderRotation = LeadingNumber(value);
+      flight.folderRotation = fileNumber(value);
     } else if (is("MultiplePerSegment")) {
-      flight.MultiplePerSegment = LeadingNumber(value);
+      flight.MultiplePerSegment = fileNumber(value);
     }
   }
   if (startDay)
     flight.Start = platform::LocalSeconds::from(*startDay) + flight.starttimeIndex * kHalfHour;
   if (stopDay)
     flight.Stop = platform::LocalSeconds::from(*stopDay) + flight.stoptimeIndex * kHalfHour;
-  return {std::move(flight), QString()};
+  return {std::move(flight), QString(), notes};
 }

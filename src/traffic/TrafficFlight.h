@@ -48,11 +48,13 @@ namespace TrafficModule {
 
 struct FlightFileRead {
   std::optional<TrafficFlight> flight;
-  QString error;  // why the text gave no flight
+  QString error;      // why the text gave no flight
+  QStringList notes;  // values read as something else than written, for the log
 };
 
 // A fresh flight from a flight file's text. Keys are matched without regard to letter
 // case and in any order; a Start or Stop that is no year-month-day date fails the file.
+// A half-hour index outside 0 to 47 reads as 0 and gets a note.
 FlightFileRead ReadFlightFileText(const QByteArray& text);
 
 // Milliseconds between two attempts to write a flight file.

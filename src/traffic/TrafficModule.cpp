@@ -63,16 +63,27 @@ int GetFlightIndexFromSerial(const QString& serial) {
   return -1;
 }
 
-QString UniqueSerial(const QString& serial) {
-  // A file that could not be read keeps its name, so no flight may take it.
-  QSet<QString> setAsideNames;
-  for (const QString& path : SetAsideFlightFiles) setAsideNames.insert(QFileInfo(path).fileName());
+SerialsInUse::SerialsInUse() {
+  for (const auto& flight : Flight)
+    if (flight) serials_.insert(flight->Serial);
+  for (const QString& path : SetAsideFlightFiles) addSetAsideFile(path);
+}
+
+bool SerialsInUse::contains(const QString& serial) const {
+  return serials_.contains(serial) || fileNames_.contains(PathComponent(serial));
+}
+
+void SerialsInUse::addSetAsideFile(const QString& path) {
+  fileNames_.insert(QFileInfo(path).fileName());
+}
+
+QString UniqueSerial(const QString& serial, const SerialsInUse& inUse) {
   QString candidate = serial;
-  while (GetFlightIndexFromSerial(candidate) >= 0 ||
-         setAsideNames.contains(PathComponent(candidate)))
-    candidate = bumpedTicks(candidate);
+  while (inUse.contains(candidate)) candidate = bumpedTicks(candidate);
   return candidate;
 }
+
+QString UniqueSerial(const QString& serial) { return UniqueSerial(serial, SerialsInUse()); }
 
 QString MakeSerial(double totalSeconds) {
   const auto seconds = static_cast<qint64>(std::floor(totalSeconds));

@@ -39,8 +39,26 @@ extern QSet<QString> SetAsideFlightFiles;
 // The index of the first flight whose Serial equals serial; -1 when none does.
 int GetFlightIndexFromSerial(const QString& serial);
 
-// The serial itself when no flight carries it (and no set-aside file bears its name),
-// else the serial with its tick part (after the last ".") counted up until that holds.
+// The serials that no other flight may take: every flight's, and the names of the files
+// set aside (a file that could not be read keeps its name). Kept up to date by whoever
+// adds to the store, so a read of many files checks each serial in constant time.
+class SerialsInUse {
+ public:
+  // The serials of the store and the set-aside files as they stand.
+  SerialsInUse();
+  bool contains(const QString& serial) const;
+  void addSerial(const QString& serial) { serials_.insert(serial); }
+  void addSetAsideFile(const QString& path);
+
+ private:
+  QSet<QString> serials_;
+  QSet<QString> fileNames_;
+};
+
+// The serial itself when it is not in use, else the serial with its tick part (after the
+// last ".") counted up until it is not.
+QString UniqueSerial(const QString& serial, const SerialsInUse& inUse);
+// The same against the store as it stands.
 QString UniqueSerial(const QString& serial);
 
 // A new flight's serial: the moment's total seconds with at least ten digits grouped

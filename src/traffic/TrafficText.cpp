@@ -1,25 +1,11 @@
 #include "traffic/TrafficText.h"
 
 #include <QLocale>
-#include <limits>
 
 #include "platform/Calendar.h"
 #include "store/Module1.h"
 
 namespace TrafficModule {
-
-qint64 LeadingNumber(QStringView text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  qint64 value = 0;
-  for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-    if (value > (std::numeric_limits<qint64>::max() - 9) / 10) break;  // keeps what fits
-    value = value * 10 + (text[i].unicode() - '0');
-  }
-  return negative ? -value : value;
-}
 
 QString GroupedDigits(qint64 value, int minDigits) {
   const bool negative = value < 0;

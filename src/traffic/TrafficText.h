@@ -2,17 +2,12 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringView>
 #include <QtGlobal>
 #include <optional>
 
-// Text forms shared by the traffic model: numbers as the flight files and the flights
-// list write them, and the date texts of the flights list and the flight editor.
+// Text forms shared by the traffic model: numbers as the flights list writes them, and
+// the date texts of the flights list and the flight editor.
 namespace TrafficModule {
-
-// The leading decimal number of the text (blanks and a sign allowed before it), with
-// any fraction dropped; 0 when the text does not start with a number.
-qint64 LeadingNumber(QStringView text);
 
 // Digits grouped by thousands with "," whatever the locale, padded with zeros to at
 // least minDigits digits: GroupedDigits(3786048000, 10) is "3,786,048,000".

@@ -124,6 +124,28 @@ TEST_F(FlightFile, readsOldAndHandMadeFiles) {
   }
 }
 
+TEST_F(FlightFile, aHalfHourIndexOutsideTheDayReadsAsZeroWithANote) {
+  struct Case {
+    const char* value;
+    qint64 index;
+    bool noted;
+  };
+  for (const Case& c :
+       {Case{"47", 47, false}, Case{"47.9", 47, false}, Case{"48", 0, true}, Case{"-1", 0, true},
+        Case{"99999999999999", 0, true}, Case{"none", 0, false}, Case{" 5", 0, false}}) {
+    SCOPED_TRACE(c.value);
+    const auto read = TrafficModule::ReadFlightFileText(
+        QByteArray("Serial=9\nStart=2025-03-03\nstarttimeIndex=") + c.value +
+        "\nStop=2025-03-31\nstoptimeIndex=" + c.value + "\n");
+    ASSERT_TRUE(read.flight.has_value());
+    EXPECT_EQ(read.flight->starttimeIndex, c.index);
+    EXPECT_EQ(read.flight->stoptimeIndex, c.index);
+    EXPECT_EQ(read.flight->Start, at(2025, 3, 3) + c.index * 1800.0);
+    EXPECT_EQ(read.flight->Stop, at(2025, 3, 31) + c.index * 1800.0);
+    EXPECT_EQ(read.notes.size(), c.noted ? 2 : 0) << read.notes.join(" | ").toStdString();
+  }
+}
+
 TEST_F(FlightFile, aStartThatIsNoDateFailsTheFile) {
   const auto read = TrafficModule::ReadFlightFileText("Serial=9\nStart=March 3rd\n");
   EXPECT_FALSE(read.flight.has_value());

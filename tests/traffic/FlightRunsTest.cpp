@@ -1,5 +1,7 @@
+#include <cmath>
 #include <random>
 
+#include "store/TextValues.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/FlightStore.h"
 #include "traffic/ProgramSlots.h"
@@ -53,7 +55,7 @@ TEST_F(FlightRuns, aDaylightSavingWeekCountsTheSameRunsAsAnyOther) {
   auto fall = listedFlight("b", at(2025, 10, 26), at(2025, 11, 16), {"004", "012", "647"});
 
   TrafficModule::RefreshAllFlights = true;
-  EvalFlightRunsPerFlight(-1, at(2025, 1, 1));
+  TrafficModule::EvalAllFlightRuns(at(2025, 1, 1));
 
   // Three weeks, three runs each, though 9 March and 2 November change the clock.
   EXPECT_EQ(list.runsOf("a"), QStringLiteral("0/0/9"));
@@ -76,13 +78,17 @@ TEST_F(FlightRuns, capsPastAndFutureCountsButNotTheLoggedRuns) {
   addProgram("Always", starts.join('/'), masks.join('/'));
   auto flight = listedFlight("a", at(2024, 1, 1), at(2026, 1, 1), keys);
   flight->Completed = 12345;
+  // 12,000 bookings of one half hour in the one week of the flight.
+  auto crowded = listedFlight("b", at(2025, 3, 16), at(2025, 3, 23), QStringList(12000, "112"));
 
-  evaluate(0, at(2025, 3, 10, 12));
+  TrafficModule::RefreshAllFlights = true;
+  TrafficModule::EvalAllFlightRuns(at(2025, 3, 10, 12));
 
   EXPECT_EQ(list.runsOf("a"), QStringLiteral(">9,999/12,345/>9,999"));
-  // The cap is tested once a week, so the list ends within one week past 10,000.
-  EXPECT_GE(flight->FutureFlightTimes.size(), 10000);
-  EXPECT_LT(flight->FutureFlightTimes.size(), 10000 + keys.size());
+  EXPECT_EQ(flight->FutureFlightTimes.size(), 10000);
+  EXPECT_EQ(flight->FutureFlightTimes.back(), flight->FutureFlightTimes[9999]);
+  EXPECT_EQ(list.runsOf("b"), QStringLiteral("0/0/>9,999"));
+  EXPECT_EQ(crowded->FutureFlightTimes.size(), 10000);
 }
 
 TEST_F(FlightRuns, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
@@ -96,7 +102,7 @@ TEST_F(FlightRuns, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
   TrafficModule::Flight.front()->FutureFlightTimes = {"stale"};
 
   TrafficModule::RefreshAllFlights = true;
-  EvalFlightRunsPerFlight(-1, at(2025, 6, 1));
+  TrafficModule::EvalAllFlightRuns(at(2025, 6, 1));
 
   for (const QStringList& row : list.rows) EXPECT_EQ(row[3], QStringLiteral("0/0/0")) << row[6];
   EXPECT_TRUE(TrafficModule::Flight.front()->FutureFlightTimes.isEmpty());
@@ -109,19 +115,19 @@ TEST_F(FlightRuns, fullEvaluationsAreGatedAndThrottled) {
   const double now = at(2025, 1, 15);
 
   page.shown = false;
-  EvalFlightRunsPerFlight(-1, now);
+  TrafficModule::EvalAllFlightRuns(now);
   EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 0);
   EXPECT_EQ(list.runsOf("a"), QString());
 
   page.shown = true;
-  EvalFlightRunsPerFlight(-1, now);  // the first full evaluation goes through
+  TrafficModule::EvalAllFlightRuns(now);  // the first full evaluation goes through
   EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
   EXPECT_EQ(unlisted->FutureFlightTimes.size(), 2);  // evaluated without a row
 
   flight->Completed = 7;
-  for (int call = 1; call <= 98; ++call) EvalFlightRunsPerFlight(-1, now);
+  for (int call = 1; call <= 98; ++call) TrafficModule::EvalAllFlightRuns(now);
   EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
-  EvalFlightRunsPerFlight(-1, now);  // the 99th
+  TrafficModule::EvalAllFlightRuns(now);  // the 99th
   EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/7/2"));
 
   // One flight after an edit goes through at once, and restarts the count.
@@ -131,6 +137,47 @@ TEST_F(FlightRuns, fullEvaluationsAreGatedAndThrottled) {
   EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 1);
   evaluate(5, now);  // no such flight: nothing, and nothing left running
   EXPECT_FALSE(TrafficModule::DoingRefresh);
+}
+
+TEST_F(FlightRuns, aSerialThatNoFlightCarriesStartsNoEvaluation) {
+  addProgram("Show", "12", "SMTWTFS");
+  listedFlight("a", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  const int index = TrafficModule::GetFlightIndexFromSerial("gone");
+  for (const bool refreshAll : {false, true}) {
+    TrafficModule::RefreshAllFlights = refreshAll;
+    EvalFlightRunsPerFlight(index, at(2025, 1, 15));
+    EXPECT_EQ(list.runsOf("a"), QString()) << refreshAll;
+    EXPECT_EQ(TrafficModule::RefreshAllFlightsSkipCounter, 0) << refreshAll;
+  }
+  // While RefreshAllFlights is set, a flight's own call evaluates every flight, throttled.
+  listedFlight("b", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  EvalFlightRunsPerFlight(1, at(2025, 1, 15));
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
+  EXPECT_EQ(list.runsOf("b"), QStringLiteral("2/0/2"));
+}
+
+TEST_F(FlightRuns, theScanEndsWhateverTheDates) {
+  addProgram("Silent", "12", "SMTWTFS", 0);  // answers every day, but gives no run
+  addProgram("Show", "14", "SMTWTFS");
+  const double now = at(2025, 6, 1);
+  // Stop three million years on: without a bound the scan would walk every week of them.
+  addFlight("far", at(2025, 1, 1), now + 1e14, {"012"});
+  auto weekly = addFlight("weekly", at(2025, 1, 1), now + 1e14, {"114"});
+  addFlight("early", now - 1e14, now - 1e13, {"114"});
+  auto nan = addFlight("nan", at(2025, 1, 1), std::nan(""), {"114"});
+  for (const char* serial : {"far", "weekly", "early", "nan"})
+    list.AddRow({"Acme", "", "", "", "0-Default", "acme.mp3", serial});
+
+  TrafficModule::RefreshAllFlights = true;
+  TrafficModule::EvalAllFlightRuns(now);
+
+  EXPECT_EQ(list.runsOf("far"), QStringLiteral("0/0/0"));
+  // The Mondays since January, and one Monday a week up to the cap.
+  EXPECT_EQ(list.runsOf("weekly"), QStringLiteral("21/0/>9,999"));
+  EXPECT_EQ(weekly->FutureFlightTimes.size(), 10000);
+  EXPECT_EQ(list.runsOf("early"), QStringLiteral("0/0/0"));
+  EXPECT_EQ(list.runsOf("nan"), QStringLiteral("0/0/0"));
+  EXPECT_TRUE(nan->FutureFlightTimes.isEmpty());
 }
 
 // The runs as the week scan finds them with one program answer per candidate slot.
@@ -149,17 +196,17 @@ ReferenceRuns referenceRuns(const TrafficFlight& f, double now) {
       if (past && !(runs.past < 10000 && now > week)) continue;
       if (!past && !(runs.future < 10000 && *f.Stop > now && week + 604800 > now)) continue;
       for (const QString& key : f.FlightTimes) {
-        const double t = week + TrafficModule::LeadingNumber(key.left(1)) * 86400.0 +
-                         TrafficModule::LeadingNumber(key.right(2)) * 1800.0;
+        const double t = week + store::leadingInteger(key.left(1)) * 86400.0 +
+                         store::leadingInteger(key.right(2)) * 1800.0;
         if (!(*f.Start <= t && t < *f.Stop && (past ? t < now : now < t))) continue;
         const QString answer = TrafficModule::IsThereAProgramatThisTime(t, last, key);
-        const qint64 minutes = TrafficModule::LeadingNumber(answer.section('\t', 0, 0));
+        const qint64 minutes = store::leadingInteger(answer.section('\t', 0, 0));
         if (minutes <= 0) continue;
         if (past) {
-          ++runs.past;
+          if (++runs.past >= 10000) break;
         } else {
-          ++runs.future;
           runs.entries << TrafficModule::FutureRunEntry(t, answer.section('\t', 1), minutes);
+          if (++runs.future >= 10000) return runs;
         }
       }
     }
@@ -194,7 +241,7 @@ TEST_F(FlightRuns, givesTheSameRunsAsAskingEverySlot) {
   const double now = at(2025, 4, 2, 9, 30);
 
   TrafficModule::RefreshAllFlights = true;
-  EvalFlightRunsPerFlight(-1, now);
+  TrafficModule::EvalAllFlightRuns(now);
 
   for (const auto& flight : TrafficModule::Flight) {
     SCOPED_TRACE(flight->Serial);

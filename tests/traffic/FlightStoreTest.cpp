@@ -1,6 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "support/FileSizeLimit.h"
 #include "traffic/FlightStore.h"
@@ -98,6 +105,37 @@ TEST_F(FlightStore, aSaveKeepsFilesItCouldNotReadAndRemovesOnlyDeletedFlights) {
             QStringList({"Acme/1.002", "Acme/1.003", "Acme/1.005", "Acme/notes.txt"}));
   EXPECT_EQ(readFile(traffic() + "/Acme/1.003"), damaged);
   EXPECT_TRUE(QFileInfo(traffic() + "/Acme/1.004").isDir());
+}
+
+TEST_F(FlightStore, oddFilesAreLoggedByNameAndLeftAlone) {
+  writeFlight("Acme", "1.001",
+              "Serial=1.001\nStart=2025-03-03\nstarttimeIndex=99999999999999\n"
+              "Stop=2025-04-01\nstoptimeIndex=99999999999\n");
+  const QString fifo = traffic() + "/Acme/1.002";
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // Should the read open the FIFO, it would wait for a writer: one comes after 3 s.
+  std::atomic<bool> read{false};
+  std::thread writer([&] {
+    for (int wait = 0; wait < 30 && !read; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+      ::close(fd);
+  });
+  Module1::ReadTrafficFiles();
+  read = true;
+  writer.join();
+
+  ASSERT_EQ(serials(), QStringList({"1.001"}));
+  EXPECT_EQ(TrafficModule::Flight[0]->Start, at(2025, 3, 3));
+  EXPECT_EQ(TrafficModule::Flight[0]->Stop, at(2025, 4, 1));
+  const QString file = traffic() + "/Acme/1.001";
+  EXPECT_EQ(errorsWith({file, "starttimeIndex=99999999999999", "outside 0 to 47"}).size(), 1);
+  EXPECT_EQ(errorsWith({file, "stoptimeIndex=99999999999", "outside 0 to 47"}).size(), 1);
+  EXPECT_EQ(errorsWith({fifo, "not a regular file"}).size(), 1);
+
+  Module1::SaveTraffic();
+  EXPECT_TRUE(QFileInfo(fifo).exists());
+  EXPECT_EQ(filesOnDisk(), QStringList({"Acme/1.001"}));  // QDir::Files lists no FIFO
 }
 
 TEST_F(FlightStore, aFlightWhoseFileCannotBeWrittenKeepsItsOldFile) {

@@ -20,6 +20,10 @@ TEST_F(Serials, countsTheTickPartUpUntilNoFlightCarriesIt) {
   EXPECT_EQ(TrafficModule::UniqueSerial("3,786,048,000.098"), QStringLiteral("3,786,048,000.098"));
   EXPECT_EQ(TrafficModule::UniqueSerial("plain"), QStringLiteral("plain.001"));
 
+  // A file that could not be read keeps its name: no flight takes it.
+  TrafficModule::SetAsideFlightFiles.insert("/Traffic/Acme/3,786,048,000.101");
+  EXPECT_EQ(TrafficModule::UniqueSerial("3,786,048,000.099"), QStringLiteral("3,786,048,000.102"));
+
   const QString made = TrafficModule::MakeSerial(3786048000.0);
   addFlight(made, 0, 1, {});
   EXPECT_NE(TrafficModule::MakeSerial(3786048000.0), made);
