@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "library/LibraryThreads.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -55,7 +56,13 @@ int main(int argc, char** argv) {
 
   Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
   Logging::Install();
-  if (parser.isSet(list)) return listPrograms();
-  std::fputs("The window is not available in this build; use --list.\n", stderr);
-  return 2;
+  int status = 2;
+  if (parser.isSet(list))
+    status = listPrograms();
+  else
+    std::fputs("The window is not available in this build; use --list.\n", stderr);
+  // A mode may have started a library thread (every library load does); the process
+  // ends only once they have stopped.
+  Library::StopThreads();
+  return status;
 }

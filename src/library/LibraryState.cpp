@@ -9,12 +9,7 @@ namespace Library {
 
 void ResetState() {
   // Threads still running finish first, so no run outlives the state it writes.
-  if (ThreadsMod::GetPLThreadA) ThreadsMod::GetPLThreadA->wait();
-  if (ThreadsMod::GetITL1) ThreadsMod::GetITL1->wait();
-  if (ThreadsMod::GetPLItemsThreadA) ThreadsMod::GetPLItemsThreadA->wait();
-  ThreadsMod::GetPLThreadA.reset();
-  ThreadsMod::GetITL1.reset();
-  ThreadsMod::GetPLItemsThreadA.reset();
+  StopThreads();
   Module1::iTunesLibraryO.reset();
   Module1::CloseDatabase();
   setInOutReductionHook({});

@@ -1,6 +1,9 @@
 #include "library/LibraryThreads.h"
 
+#include <QCoreApplication>
+
 #include "library/LibraryLocation.h"
+#include "library/PlaylistList.h"
 #include "platform/DoEvents.h"
 #include "store/LogHook.h"
 
@@ -13,11 +16,30 @@ std::unique_ptr<GetITL> GetITL1;
 std::unique_ptr<GetPLItemsThread> GetPLItemsThreadA;
 }  // namespace ThreadsMod
 
-void GetITL::run() {
-  Module1::iTunesLibraryO.reset();
-  error.clear();
-  Module1::iTunesLibraryO = platform::MusicLibrary::open(libraryFile, &error);
+GetITL::GetITL() {
+  Library::StopThreadsAtExit();
+  // The thread object lives on the main thread, so the hand-over runs there.
+  connect(this, &QThread::finished, this, &GetITL::takeResult, Qt::QueuedConnection);
 }
+
+void GetITL::begin(const QString& file) {
+  Module1::iTunesLibraryO.reset();
+  libraryFile = file;
+  error.clear();
+  opened_.reset();
+  resultWaiting_ = true;
+  start(QThread::LowPriority);
+}
+
+void GetITL::takeResult() {
+  if (!resultWaiting_ || !isFinished()) return;
+  resultWaiting_ = false;
+  Module1::iTunesLibraryO = std::move(opened_);
+}
+
+void GetITL::run() { opened_ = platform::MusicLibrary::open(libraryFile, &error); }
+
+GetPLItemsThread::GetPLItemsThread() { Library::StopThreadsAtExit(); }
 
 void GetPLItemsThread::run() {
   if (!library || !itlp) return;
@@ -29,11 +51,9 @@ namespace Library {
 std::shared_ptr<const platform::MusicLibrary> OpenMusicLibrary() {
   if (!ThreadsMod::GetITL1) ThreadsMod::GetITL1 = std::make_unique<GetITL>();
   GetITL& thread = *ThreadsMod::GetITL1;
-  if (!thread.isRunning()) {
-    thread.libraryFile = Module1::GetiTunesLibFile();
-    thread.start(QThread::LowPriority);
-  }
+  if (!thread.isRunning()) thread.begin(Module1::GetiTunesLibFile());
   while (!thread.wait(50)) platform::DoEvents();
+  thread.takeResult();
   // A failed open reaches the error log as an uncaught error of the thread would.
   if (!Module1::iTunesLibraryO && !thread.error.isEmpty()) LogHook::LogError(thread.error);
   return Module1::iTunesLibraryO;
@@ -55,6 +75,22 @@ std::optional<std::vector<platform::MediaItem>> FetchPlaylistItems(
   thread.itlp = nullptr;
   thread.itms.reset();
   return items;
+}
+
+void StopThreads() {
+  if (ThreadsMod::GetPLThreadA) ThreadsMod::GetPLThreadA->requestInterruption();
+  for (QThread* thread :
+       std::initializer_list<QThread*>{ThreadsMod::GetPLThreadA.get(), ThreadsMod::GetITL1.get(),
+                                       ThreadsMod::GetPLItemsThreadA.get()})
+    if (thread) thread->wait();
+  ThreadsMod::GetPLThreadA.reset();
+  ThreadsMod::GetITL1.reset();
+  ThreadsMod::GetPLItemsThreadA.reset();
+}
+
+void StopThreadsAtExit() {
+  qRemovePostRoutine(&StopThreads);
+  qAddPostRoutine(&StopThreads);
 }
 
 QString PersistentIdText(quint64 persistentID) {

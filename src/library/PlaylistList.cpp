@@ -3,17 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
-#include <cstring>
 #include <numeric>
-#include <string_view>
 
 #include "library/LibraryLocation.h"
+#include "library/LibraryThreads.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
 #include "platform/MusicLibrary.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
 namespace ThreadsMod {
@@ -22,24 +24,17 @@ std::unique_ptr<GetPLThread> GetPLThreadA;
 
 namespace {
 
-const QString kBreakName = QStringLiteral("•Break (silence)");
 const QString kRotatedName = QStringLiteral("•Rotated Playlist");
 
-// Byte search in [from, size); -1 when there is no match.
-qsizetype findBytes(std::string_view text, std::string_view needle, qsizetype from) {
-  if (from < 0 || from >= qsizetype(text.size())) return -1;
-  const void* hit =
-      memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
-  return hit ? static_cast<const char*>(hit) - text.data() : -1;
-}
+// A refresh ends early, without publishing, when the application stops the thread.
+bool stopAsked() { return QThread::currentThread()->isInterruptionRequested(); }
 
-qsizetype countBetween(std::string_view text, std::string_view needle, qsizetype from,
-                       qsizetype to) {
+qsizetype countBetween(QByteArrayView text, QByteArrayView needle, qsizetype from, qsizetype to) {
   if (from < 0 || to <= from) return 0;
-  const std::string_view range = text.substr(size_t(from), size_t(to - from));
+  const QByteArrayView range = text.sliced(from, to - from);
   qsizetype count = 0;
-  for (qsizetype at = findBytes(range, needle, 0); at >= 0;
-       at = findBytes(range, needle, at + qsizetype(needle.size())))
+  for (qsizetype at = store::findBytes(range, needle); at >= 0;
+       at = store::findBytes(range, needle, at + needle.size()))
     ++count;
   return count;
 }
@@ -58,7 +53,8 @@ void sortAndAddPseudoPlaylists(QStringList& texts, QStringList& names) {
   std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
     return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
   });
-  QStringList sortedTexts{kBreakName, kRotatedName}, sortedNames{kBreakName, kRotatedName};
+  QStringList sortedTexts{store::kBreakPlaylistName, kRotatedName},
+      sortedNames{store::kBreakPlaylistName, kRotatedName};
   for (qsizetype i : order) {
     sortedTexts.append(texts[i]);
     sortedNames.append(names[i]);
@@ -77,19 +73,21 @@ bool readFrameworkPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& o
   const auto library = platform::MusicLibrary::open(file, nullptr);
   if (!library) return false;
   QStringList texts, names;
+  // The index of each listed name, keyed by its case-folded form.
+  QHash<QString, qsizetype> listed;
   for (const platform::LibraryPlaylist& playlist : library->allPlaylists()) {
+    if (stopAsked()) return false;
     const qsizetype count = qsizetype(playlist.items.size());
     if (playlist.distinguishedKind != 0 || playlist.master || !playlist.visible ||
         playlist.name == u"Library" || playlist.name == u"Apple Music")
       continue;
-    qsizetype known = -1;
-    for (qsizetype i = 0; i < names.size() && known < 0; ++i)
-      if (names[i].compare(playlist.name, Qt::CaseInsensitive) == 0) known = i;
-    if (known >= 0) {
-      if (count > 0) texts[known] = menuText(playlist.name, count);
+    const QString key = playlist.name.toCaseFolded();
+    if (const auto known = listed.constFind(key); known != listed.cend()) {
+      if (count > 0) texts[*known] = menuText(playlist.name, count);
       continue;
     }
     if (!listedByFilter(playlist.name, in.regExFilter)) continue;
+    listed.insert(key, names.size());
     texts.append(menuText(playlist.name, count));
     names.append(playlist.name);
   }
@@ -99,58 +97,84 @@ bool readFrameworkPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& o
   return true;
 }
 
-// The library-XML road: reads the file only when its modification time changed.
-void readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
+// The library file from its first "<key>Playlists</key>" on, read with read() in windows
+// of 4 MiB; what comes before the key is dropped as it passes, so only the playlists are
+// held. Empty when there is no such key. A file cut short while it is read gives what it
+// held then. None when reading fails or the thread is stopped.
+std::optional<QByteArray> readPlaylistsSection(QFile& file) {
+  constexpr qsizetype kWindow = 4 << 20;
+  constexpr QByteArrayView kKey = "<key>Playlists</key>";
+  QByteArray window;
+  qsizetype keyAt = -1;
+  for (;;) {
+    if (stopAsked()) return std::nullopt;
+    // Before the key, the window keeps only the bytes that could begin a split key.
+    const qsizetype kept = window.size();
+    window.resize(kept + kWindow);
+    const qint64 got = file.read(window.data() + kept, kWindow);
+    if (got < 0) return std::nullopt;
+    window.resize(kept + qsizetype(got));
+    if (got == 0) break;
+    if (keyAt >= 0) continue;
+    keyAt = store::findBytes(window, kKey);
+    if (keyAt >= 0)
+      window.remove(0, keyAt);
+    else
+      window.remove(0, std::max<qsizetype>(0, window.size() - (kKey.size() - 1)));
+  }
+  if (keyAt < 0) return QByteArray();
+  window.squeeze();
+  return window;
+}
+
+// The library-XML road: reads the file only when its modification time changed. False
+// when reading failed (the run then ends).
+bool readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
   const QString path = Library::FindLibraryFile(in.chosenLibraryFile);
-  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  if (path.isEmpty() || !QFileInfo::exists(path)) return true;
   const QFileInfo info(path);
   const double modified = platform::LocalSeconds::from(info.lastModified());
-  if (modified == in.knownModificationDate) return;
+  if (modified == in.knownModificationDate) return true;
   QFile file(path);
-  for (int attempt = 1; !file.open(QIODevice::ReadOnly); ++attempt) {
-    if (attempt == 20) return;
+  for (int attempt = 1; !store::openRegularFile(file); ++attempt) {
+    if (attempt == 20 || stopAsked()) return true;
     QThread::msleep(300);
   }
-  const qint64 size = file.size();
-  const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-  QByteArray whole;
-  if (!mapped) whole = file.readAll();
-  const std::string_view text =
-      mapped ? std::string_view(reinterpret_cast<const char*>(mapped), size_t(size))
-             : std::string_view(whole.constData(), size_t(whole.size()));
+  const std::optional<QByteArray> section = readPlaylistsSection(file);
+  file.close();
+  if (!section) return false;
+  const QByteArrayView text(*section);
 
-  constexpr std::string_view kNameKey = "<key>Name</key><string>";
+  constexpr QByteArrayView kNameKey = "<key>Name</key><string>";
   QStringList texts, names;
-  // A file without its playlists key (cut short) lists no playlist; the scan never
-  // starts again from the top.
-  qsizetype position = findBytes(text, "<key>Playlists</key>", 0);
-  qsizetype previousEnd = 0;
+  // A file cut short lists the playlists that are whole; the scan never starts again
+  // from the top. Every search stays inside its playlist's entry.
+  qsizetype position = text.isEmpty() ? -1 : 0;
   while (position >= 0) {
-    const qsizetype entryStart = findBytes(text, "\n\t\t<dict>", position);
+    if (stopAsked()) return false;
+    const qsizetype entryStart = store::findBytes(text, "\n\t\t<dict>", position);
     if (entryStart < 0) break;
-    const qsizetype entryEnd = findBytes(text, "\n\t\t</dict>", entryStart);
+    const qsizetype entryEnd = store::findBytes(text, "\n\t\t</dict>", entryStart);
     if (entryEnd < 0) break;
     position = entryEnd;
-    const qsizetype nameAt = findBytes(text, kNameKey, entryStart);
-    if (nameAt < 0 || nameAt < previousEnd) break;
-    const qsizetype nameStart = nameAt + qsizetype(kNameKey.size());
-    const qsizetype nameEnd = findBytes(text, "</string>", nameStart);
-    if (nameEnd < 0) break;
-    const QString name =
-        Module1::ConvertWebChars(QString::fromUtf8(text.data() + nameStart, nameEnd - nameStart));
-    previousEnd = entryEnd;
     QThread::yieldCurrentThread();
+    const QByteArrayView entry = text.sliced(entryStart, entryEnd - entryStart);
+    // An entry without a name cannot be named in a script; it is passed over.
+    const qsizetype nameAt = store::findBytes(entry, kNameKey);
+    if (nameAt < 0) continue;
+    const qsizetype nameStart = nameAt + kNameKey.size();
+    const qsizetype nameEnd = store::findBytes(entry, "</string>", nameStart);
+    if (nameEnd < 0) continue;
+    const QString name =
+        Module1::ConvertWebChars(QString::fromUtf8(entry.sliced(nameStart, nameEnd - nameStart)));
 
-    const std::string_view entry = text.substr(size_t(entryStart), size_t(entryEnd - entryStart));
-    const bool special = findBytes(entry, "<key>Distinguished Kind</key>", 0) >= 0 ||
-                         findBytes(entry, "<key>Master</key><true/>", 0) >= 0;
+    const bool special = store::findBytes(entry, "<key>Distinguished Kind</key>") >= 0 ||
+                         store::findBytes(entry, "<key>Master</key><true/>") >= 0;
     const bool alwaysListed = name.compare(u"Genius", Qt::CaseInsensitive) == 0 ||
                               name.compare(u"iTunes DJ", Qt::CaseInsensitive) == 0;
     if (special && !alwaysListed) continue;
     if (!listedByFilter(name, in.regExFilter)) continue;
-    qsizetype itemsEnd = findBytes(text, "<key>Name</key>", nameStart);
-    if (itemsEnd < 0) itemsEnd = findBytes(text, "</array>", nameStart);
-    const qsizetype count = countBetween(text, "Track ID", nameStart, itemsEnd);
+    const qsizetype count = countBetween(entry, "Track ID", nameStart, entry.size());
     texts.append(menuText(name, count));
     names.append(name);
   }
@@ -158,18 +182,12 @@ void readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
   sortAndAddPseudoPlaylists(texts, names);
   out.playlists = texts;
   out.existingPlaylists = names;
+  return true;
 }
 
 // The number between the first and second ":" of the line, cut to a whole number.
 int durationField(const QString& line) {
-  const QString field = line.section(u':', 1, 1).trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < field.size() && (field[i] == u'-' || field[i] == u'+')) negative = field[i++] == u'-';
-  qint64 value = 0;
-  for (; i < field.size() && field[i].isDigit() && value < 1'000'000'000; ++i)
-    value = value * 10 + field[i].digitValue();
-  return int(negative ? -value : value);
+  return store::leadingInteger(QStringView(line.section(u':', 1, 1)).trimmed());
 }
 
 }  // namespace
@@ -187,8 +205,9 @@ void ReadProgramFiles(const QString& programsFolder, QStringList* programs, QLis
     if (!bundle && !item.endsWith(u".txt", Qt::CaseInsensitive) &&
         !item.endsWith(u".kvprg", Qt::CaseInsensitive))
       continue;
+    if (stopAsked()) return;
     QFile file(folder.filePath(bundle ? item + QStringLiteral("/program.kvprg") : item));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) continue;
+    if (!store::openRegularFile(file)) continue;
     QByteArray head = file.read(4096);
     const qsizetype lineEnd = head.indexOf('\r') >= 0 && (head.indexOf('\n') < 0 ||
                                                           head.indexOf('\r') < head.indexOf('\n'))
@@ -217,6 +236,7 @@ void ReadProgramFiles(const QString& programsFolder, QStringList* programs, QLis
 }  // namespace Library
 
 GetPLThread::GetPLThread() {
+  Library::StopThreadsAtExit();
   // The thread object lives on the main thread, so publishing runs there.
   connect(this, &QThread::finished, this, &GetPLThread::publish, Qt::QueuedConnection);
 }
@@ -232,10 +252,10 @@ void GetPLThread::run() {
   if (inputs_.useMusicAPI) {
     if (!readFrameworkPlaylists(inputs_, lists_)) return;
   } else {
-    readXmlPlaylists(inputs_, lists_);
+    if (!readXmlPlaylists(inputs_, lists_)) return;
   }
   Library::ReadProgramFiles(inputs_.programsFolder, &lists_.programs, &lists_.programTimes);
-  lists_.completed = true;
+  lists_.completed = !isInterruptionRequested();
 }
 
 void GetPLThread::publish() {

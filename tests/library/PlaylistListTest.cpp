@@ -15,15 +15,19 @@ class PlaylistList : public LibraryStation {
     LibraryStation::SetUp();
     writeLibrary(sampleLibrary(home() + "/Music/Audio").text());
   }
-  // Runs a refresh and serves the event loop until it has published.
-  bool refresh() {
-    Module1::GetPlayLists(false);
-    QDeadlineTimer deadline(10000);
-    while (!Module1::PlaylistsReady && !deadline.hasExpired()) {
+  // Serves the event loop until the refresh under way has ended (and published).
+  static bool waitForRefresh() {
+    QDeadlineTimer deadline(30000);
+    while (ThreadsMod::GetPLThreadA->busy() && !deadline.hasExpired()) {
       QCoreApplication::processEvents();
       QThread::msleep(2);
     }
-    return Module1::PlaylistsReady;
+    return !ThreadsMod::GetPLThreadA->busy();
+  }
+  // Runs a refresh until it has published.
+  static bool refresh() {
+    Module1::GetPlayLists(false);
+    return waitForRefresh() && Module1::PlaylistsReady;
   }
   QString programs() const { return musicFolder() + "/Programs/"; }
 };
@@ -85,4 +89,62 @@ TEST_F(PlaylistList, noLibraryFileLeavesThePlaylistsEmpty) {
   ASSERT_TRUE(refresh());
   EXPECT_TRUE(Module1::ITPlaylists.isEmpty());
   EXPECT_EQ(Module1::ITPrograms, QStringList{""});
+}
+
+// The playlists of a hand-written library, with nameless entries before "Gold": each
+// search stays inside its own entry, so "Gold" is listed once with its own count.
+TEST_F(PlaylistList, xmlRoadSearchesOnlyInsideEachPlaylistEntry) {
+  auto entry = [](const QByteArray& keys, int items) {
+    QByteArray text = "\t\t<dict>\n" + keys + "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+    for (int i = 0; i < items; ++i)
+      text +=
+          "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>1</integer>\n\t\t\t\t</dict>\n";
+    return text + "\t\t\t</array>\n\t\t</dict>\n";
+  };
+  QByteArray text = "<plist version=\"1.0\">\n<dict>\n\t<key>Playlists</key>\n\t<array>\n";
+  for (int i = 0; i < 3; ++i)
+    text += entry("\t\t\t<key>Playlist ID</key><integer>7</integer>\n", 4);
+  text += entry("\t\t\t<key>Name</key><string>Gold</string>\n", 2);
+  text += entry("\t\t\t<key>Playlist ID</key><integer>8</integer>\n", 0);
+  text += entry("\t\t\t<key>Name</key><string>Jazz &#38; Blues</string>\n", 1);
+  text += "\t</array>\n</dict>\n</plist>\n";
+  writeLibrary(text);
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(Module1::ITPlaylists,
+            QStringList({"•Break (silence)", "•Rotated Playlist", "Gold [2]", "Jazz & Blues [1]"}));
+}
+
+TEST_F(PlaylistList, frameworkRoadMergesNamesThatDifferOnlyInLetterCase) {
+  LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+  xml.playlists = {{"Été", {101}},  {"ÉTÉ", {101, 102}}, {"été", {}, false, true, false},
+                   {"Gold", {101}}, {"Jazz", {102}},     {"GOLD", {101, 102, 108}}};
+  for (int i = 0; i < 2000; ++i) xml.playlists.push_back({i % 2 ? "gold" : "jazz", {}});
+  writeLibrary(xml.text());
+  Module1::UseMusicAPI = true;
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(Module1::ITPlaylists, QStringList({"•Break (silence)", "•Rotated Playlist", "GOLD [3]",
+                                               "Jazz [1]", "ÉTÉ [2]"}));
+  EXPECT_EQ(Module1::ExistingPlaylists,
+            QStringList({"•Break (silence)", "•Rotated Playlist", "Gold", "Jazz", "Été"}));
+}
+
+// The file is read, never mapped: cut short while the thread reads it, the refresh
+// ends with what it read instead of a crash.
+TEST_F(PlaylistList, aLibraryCutShortWhileItIsReadDoesNotCrash) {
+  LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+  xml.playlists.clear();
+  for (int i = 0; i < 15000; ++i)
+    xml.playlists.push_back({QString("Playlist %1").arg(i), {101, 102, 108}});
+  const QByteArray text = xml.text();
+  for (int cut : {2, 10}) {
+    SCOPED_TRACE(cut);
+    writeLibrary(text);
+    Module1::iTunesXMLModificationDate = 0;
+    Module1::PlaylistsReady = false;
+    Module1::GetPlayLists(false);
+    QThread::msleep(cut);
+    ASSERT_TRUE(QFile::resize(defaultLibraryPath(), 100));
+    ASSERT_TRUE(waitForRefresh());
+    EXPECT_LE(Module1::ITPlaylists.size(), 15002);
+  }
 }
