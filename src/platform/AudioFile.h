@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+class QFile;
+
 namespace platform {
 
 // One audio file opened for reading its samples. Positions and lengths are sample
@@ -24,9 +26,15 @@ class AudioFile {
   AudioFile(const AudioFile&) = delete;
   AudioFile& operator=(const AudioFile&) = delete;
 
-  // Opens the file at the native path; nullptr with the reason in `error` when the
-  // file cannot be opened or holds no decodable audio stream.
-  static std::unique_ptr<AudioFile> open(const QString& path, QString* error = nullptr);
+  // Reading never runs on through more than this many bytes without audio (a file of
+  // zeros, a preallocated download's hole): not while the file is opened, nor while it
+  // is read. A leading ID3v2 tag does not count.
+  static constexpr qint64 kBytesWithoutAudio = 16 * 1024 * 1024;
+
+  // Opens the audio of `source`, a file the caller has opened for reading, and keeps it
+  // open; nullptr with the reason in `error` when the file holds no decodable audio
+  // stream, or none within kBytesWithoutAudio.
+  static std::unique_ptr<AudioFile> open(std::unique_ptr<QFile> source, QString* error = nullptr);
 
   // The length the file reports, in frames (0 when it reports none).
   qint64 length() const;

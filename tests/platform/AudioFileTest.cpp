@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "support/AudioFixtures.h"
 #include "platform/AudioFile.h"
+#include "support/AudioFixtures.h"
 #include "support/QtPrinters.h"
 
 using platform::AudioFile;
@@ -14,6 +14,12 @@ namespace {
 class AudioFileTest : public ::testing::Test {
  protected:
   QString path(const QString& name) const { return dir_.filePath(name); }
+  // The audio of the named file, opened for reading as callers open it.
+  std::unique_ptr<AudioFile> open(const QString& name, QString* error = nullptr) const {
+    auto source = std::make_unique<QFile>(path(name));
+    source->open(QIODevice::ReadOnly);
+    return AudioFile::open(std::move(source), error);
+  }
   QTemporaryDir dir_;
 };
 
@@ -43,7 +49,7 @@ TEST_F(AudioFileTest, reportsLengthRateAndChannelsOfPcmFiles) {
   for (const Case& c : cases) {
     ASSERT_TRUE(testaudio::makeTone(path(c.name), c.frames, c.rate, c.channels));
     QString error;
-    const auto file = AudioFile::open(path(c.name), &error);
+    const auto file = open(c.name, &error);
     ASSERT_TRUE(file) << c.name << ": " << error;
     EXPECT_EQ(file->length(), c.frames) << c.name;
     EXPECT_EQ(file->sampleRate(), c.rate) << c.name;
@@ -58,7 +64,7 @@ TEST_F(AudioFileTest, seeksToTheExactFrameInWavAndAiff) {
   ASSERT_TRUE(testaudio::run("sox", {path("count.wav"), path("count.aiff")}));
   for (const QString name : {"count.wav", "count.aiff"}) {
     SCOPED_TRACE(name.toStdString());
-    const auto file = AudioFile::open(path(name));
+    const auto file = open(name);
     ASSERT_TRUE(file);
     // Forwards, backwards, across packet edges and over the end.
     for (const qint64 at : {qint64(0), qint64(1), qint64(4095), qint64(70001), qint64(4096),
@@ -70,7 +76,7 @@ TEST_F(AudioFileTest, seeksToTheExactFrameInWavAndAiff) {
 
 TEST_F(AudioFileTest, readsGoOnWhereTheLastReadEnded) {
   ASSERT_TRUE(testaudio::makeCountingWav(path("count.wav"), 30000, 1));
-  const auto file = AudioFile::open(path("count.wav"));
+  const auto file = open("count.wav");
   ASSERT_TRUE(file);
   // A seek that no read followed is replaced by the next one.
   ASSERT_TRUE(file->seek(9000));
@@ -94,7 +100,7 @@ TEST_F(AudioFileTest, countsOnlyTheFramesThatArriveFromACutFile) {
   const qint64 soundStart = testaudio::aiffSoundStart(path("cut.aiff"));
   ASSERT_GT(soundStart, 0);
   ASSERT_TRUE(testaudio::cutFile(path("cut.aiff"), soundStart + 150000 * 2));
-  const auto file = AudioFile::open(path("cut.aiff"));
+  const auto file = open("cut.aiff");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->length(), 200000);
   ASSERT_TRUE(file->seek(100000));
@@ -107,7 +113,7 @@ TEST_F(AudioFileTest, seeksInsideEncodedFilesWithoutDecodingFromTheStart) {
   for (const QString name : {"tone.mp3", "tone.m4a"}) {
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(testaudio::makeEncoded(path(name), 20));
-    const auto file = AudioFile::open(path(name));
+    const auto file = open(name);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->sampleRate(), 44100);
     EXPECT_EQ(file->channels(), 2);
@@ -135,11 +141,25 @@ TEST_F(AudioFileTest, reportsFilesItCannotOpen) {
   }
   for (const QString name : {"missing.wav", "text.wav"}) {
     QString error;
-    EXPECT_FALSE(AudioFile::open(path(name), &error)) << name;
+    EXPECT_FALSE(open(name, &error)) << name;
     EXPECT_FALSE(error.isEmpty()) << name;
   }
   ASSERT_TRUE(testaudio::makeTone(path("a.wav"), 100));
-  const auto file = AudioFile::open(path("a.wav"));
+  const auto file = open("a.wav");
   ASSERT_TRUE(file);
   EXPECT_FALSE(file->seek(-1));
+}
+
+TEST_F(AudioFileTest, countingStopsWhereAHoleHoldsNoMoreAudio) {
+  const QString name = "audio-then-hole.mp3";
+  ASSERT_TRUE(testaudio::makeEncoded(path(name), 20));
+  ASSERT_TRUE(testaudio::growWithHole(path(name), QFile(path(name)).size() + (qint64(256) << 20)));
+  const auto file = open(name);
+  ASSERT_TRUE(file);
+  const AudioFile::ReadResult result = file->count(file->length());
+  EXPECT_NEAR(double(result.frames), 20 * 44100.0, 0.05 * 44100);
+  EXPECT_EQ(result.error, "no audio found in the first 16 MB");
+  // A seek starts a new search for audio.
+  ASSERT_TRUE(file->seek(0));
+  EXPECT_EQ(file->count(44100).frames, 44100);
 }

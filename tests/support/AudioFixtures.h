@@ -81,4 +81,23 @@ inline qint64 aiffSoundStart(const QString& path) {
   return ssnd + 16 + offset;
 }
 
+// Sets the frame count of the Xing or Info frame at the start of an MP3 (the length
+// the file's header claims). False when the file has no such count.
+inline bool patchMp3FrameCount(const QString& path, quint32 frames) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  const QByteArray head = file.read(8192);
+  qsizetype tag = head.indexOf("Xing");
+  if (tag < 0) tag = head.indexOf("Info");
+  if (tag < 0 || tag + 12 > head.size()) return false;
+  const quint32 flags = qFromBigEndian<quint32>(head.constData() + tag + 4);
+  if (!(flags & 1)) return false;
+  const quint32 count = qToBigEndian(frames);
+  return file.seek(tag + 8) && file.write(reinterpret_cast<const char*>(&count), 4) == 4;
+}
+
+// Grows a file to `size` bytes with a hole (no disk used), as a preallocated download
+// that stopped early leaves it.
+inline bool growWithHole(const QString& path, qint64 size) { return QFile::resize(path, size); }
+
 }  // namespace testaudio

@@ -1,7 +1,11 @@
 #include "platform/AudioFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 extern "C" {
@@ -14,6 +18,11 @@ extern "C" {
 namespace platform {
 
 namespace {
+
+QString noAudio() {
+  return QStringLiteral("no audio found in the first %1 MB")
+      .arg(AudioFile::kBytesWithoutAudio >> 20);
+}
 
 QString errorText(int code) {
   char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -95,6 +104,12 @@ bool copyFrame(const AVFrame* frame, int from, int count, int outChannels, float
 }  // namespace
 
 struct AudioFile::Impl {
+  std::unique_ptr<QFile> source;
+  AVIOContext* io = nullptr;
+  qint64 bytesRead = 0;
+  qint64 bytesAtAudio = 0;   // bytesRead when audio last arrived (or reading was restarted)
+  bool budgetSpent = false;  // kBytesWithoutAudio were read without any audio
+
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
@@ -120,6 +135,51 @@ struct AudioFile::Impl {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+
+  bool overBudget() {
+    if (bytesRead - bytesAtAudio > kBytesWithoutAudio) budgetSpent = true;
+    return budgetSpent;
+  }
+
+  // The file is read through our own I/O: FFmpeg never opens a path itself, every byte
+  // it reads is counted, and reading stops once the budget is spent.
+  static int readBytes(void* opaque, uint8_t* buffer, int size) {
+    auto* d = static_cast<Impl*>(opaque);
+    if (d->overBudget()) return AVERROR_EXIT;
+    ssize_t n;
+    do n = ::read(d->source->handle(), buffer, size_t(size));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    d->bytesRead += n;
+    return int(n);
+  }
+
+  static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
+    auto* d = static_cast<Impl*>(opaque);
+    const int fd = d->source->handle();
+    if (whence & AVSEEK_SIZE) {
+      struct stat info {};
+      return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+  }
+
+  static int interrupted(void* opaque) { return static_cast<Impl*>(opaque)->overBudget(); }
+
+  // The bytes of an ID3v2 tag at the start of the file (cover art can be large): they
+  // are no part of the search for audio.
+  qint64 leadingTagBytes() const {
+    unsigned char head[10];
+    if (::pread(source->handle(), head, sizeof head, 0) != qint64(sizeof head)) return 0;
+    if (head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i) size = (size << 7) | (head[i] & 0x7f);
+    return 10 + size + ((head[5] & 0x10) ? 10 : 0);
   }
 
   // The frame index at which a decoded frame starts.
@@ -169,6 +229,7 @@ struct AudioFile::Impl {
     while (result.frames < wanted) {
       if (!frameHeld) {
         if (!decodeNext(&result.error)) break;
+        bytesAtAudio = bytesRead;
         const qint64 start = startOf(frame);
         nextStart = start + frame->nb_samples;
         frameOffset = 0;
@@ -197,7 +258,10 @@ struct AudioFile::Impl {
         av_frame_unref(frame);
       }
     }
-    if (result.frames == wanted) result.error.clear();
+    if (result.frames == wanted)
+      result.error.clear();
+    else if (budgetSpent)
+      result.error = noAudio();
     return result;
   }
 };
@@ -205,16 +269,38 @@ struct AudioFile::Impl {
 AudioFile::AudioFile(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 AudioFile::~AudioFile() = default;
 
-std::unique_ptr<AudioFile> AudioFile::open(const QString& path, QString* error) {
+std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QString* error) {
   auto fail = [error](const QString& text) {
     if (error) *error = text;
     return nullptr;
   };
+  if (!source || !source->isOpen() || source->handle() < 0)
+    return fail(source ? source->errorString() : QStringLiteral("no file"));
   av_log_set_level(AV_LOG_QUIET);
   auto d = std::make_unique<Impl>();
-  const QByteArray name = QFile::encodeName(path);
+  d->source = std::move(source);
+  d->bytesAtAudio = d->leadingTagBytes();
+
+  constexpr int kBufferSize = 64 * 1024;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  if (buffer)
+    d->io = avio_alloc_context(buffer, kBufferSize, 0, d.get(), Impl::readBytes, nullptr,
+                               Impl::seekBytes);
+  if (!d->io) {
+    av_free(buffer);
+    return fail(QStringLiteral("out of memory"));
+  }
+  d->format = avformat_alloc_context();
+  if (!d->format) return fail(QStringLiteral("out of memory"));
+  d->format->pb = d->io;
+  d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  d->format->interrupt_callback = {Impl::interrupted, d.get()};
+  // What the probe may read and analyse before it must name the audio format.
+  d->format->probesize = 4 * 1024 * 1024;
+  d->format->max_analyze_duration = 5 * AV_TIME_BASE;
+  const QByteArray name = QFile::encodeName(d->source->fileName());
   int result = avformat_open_input(&d->format, name.constData(), nullptr, nullptr);
-  if (result < 0) return fail(errorText(result));
+  if (result < 0) return fail(d->budgetSpent ? noAudio() : errorText(result));
 
   // Containers that state their audio format and length in the header need no probing
   // reads.
@@ -231,6 +317,7 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString& path, QString* error) 
   };
   if (d->format->nb_streams == 0 || !complete()) {
     result = avformat_find_stream_info(d->format, nullptr);
+    if (d->budgetSpent) return fail(noAudio());
     if (result < 0) return fail(errorText(result));
   }
 
@@ -272,6 +359,9 @@ bool AudioFile::seek(qint64 frame) {
   // A freshly opened file already stands at its first frame.
   if (frame == 0 && !d_->touched) return true;
   const int64_t target = d_->startPts + av_rescale_q(frame, AVRational{1, d_->rate}, d_->timeBase);
+  // A seek starts a new search for audio.
+  d_->bytesAtAudio = d_->bytesRead;
+  d_->budgetSpent = false;
   int result = av_seek_frame(d_->format, d_->stream, target, AVSEEK_FLAG_BACKWARD);
   if (result < 0) result = avformat_seek_file(d_->format, d_->stream, INT64_MIN, target, target, 0);
   // A frame within the reported length that the container cannot reach lies past the

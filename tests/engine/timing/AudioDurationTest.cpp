@@ -1,10 +1,11 @@
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "engine/EngineStation.h"
 #include "engine/timing/AudioDuration.h"
 #include "support/AudioFixtures.h"
-#include "engine/EngineStation.h"
 
 namespace {
 
@@ -126,4 +127,63 @@ TEST_F(AudioDuration, measuresEncodedFilesWithinAFrameOrTwo) {
     EXPECT_NEAR(Module1::GetDurationFromFile(path), 30.0, 0.06) << name;
   }
   EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+}
+
+TEST_F(AudioDuration, headerThatClaimsTooFewFramesIsCountedToTheEndOfTheAudio) {
+  struct Case {
+    const char* name;
+    double seconds;  // the audio in the file
+    double claimed;  // the length its Info frame gives
+  } cases[] = {
+      {"claims-30s.mp3", 120, 30},  // the tail window lies inside the audio
+      {"claims-5s.mp3", 20, 5},     // so short a claim that the file is read from frame 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = audioPath(c.name);
+    ASSERT_TRUE(testaudio::makeEncoded(path, c.seconds));
+    ASSERT_TRUE(testaudio::patchMp3FrameCount(path, quint32(c.claimed * 44100 / 1152) + 1));
+    EXPECT_NEAR(Module1::GetDurationFromFile(path), c.seconds, 0.06);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        "Audio runs [0-9.]+ seconds past the " + QString::number(c.claimed, 'f', 0) +
+        "\\.[0-9]+ seconds its header gives in file: " + QRegularExpression::escape(path))))
+        << log;
+  }
+}
+
+TEST_F(AudioDuration, fileOfZerosOrOfAHoleIsGivenUpWithinTheReadersBudget) {
+  // A preallocated download that stopped early: a little audio, then 2 GB of hole.
+  const QString download = audioPath("unfinished.mp3");
+  ASSERT_TRUE(testaudio::makeEncoded(download, 0.3));
+  ASSERT_TRUE(testaudio::growWithHole(download, qint64(2) << 30));
+  const QString zeros = audioPath("zeros.mp3");
+  ASSERT_TRUE(writeFile(zeros, {}));
+  ASSERT_TRUE(testaudio::growWithHole(zeros, qint64(2) << 30));
+  EXPECT_EQ(Module1::GetDurationFromFile(download), 0);
+  EXPECT_TRUE(
+      errorLog().contains("Unable to open file: no audio found in the first 16 MB " + download))
+      << errorLog();
+  // Zeros alone may already fail the format probe.
+  EXPECT_EQ(Module1::GetDurationFromFile(zeros), 0);
+  EXPECT_TRUE(errorLog().contains(
+      QRegularExpression("Unable to open file: .+ " + QRegularExpression::escape(zeros))))
+      << errorLog();
+}
+
+TEST_F(AudioDuration, audioBeforeAHoleIsMeasuredByTheAudio) {
+  // The header's length is estimated from the file's size, so the tail window lies in
+  // the hole; the body is counted up to where the audio stops.
+  const QString path = audioPath("audio-then-hole.mp3");
+  ASSERT_TRUE(testaudio::makeEncoded(path, 20));
+  ASSERT_TRUE(testaudio::growWithHole(path, QFileInfo(path).size() + (qint64(256) << 20)));
+  EXPECT_NEAR(Module1::GetDurationFromFile(path), 20.0, 0.06);
+}
+
+TEST_F(AudioDuration, fifoInPlaceOfAnAudioFileIsNotOpened) {
+  const QString fifo = audioPath("pipe.mp3");
+  double seconds = -1;
+  EXPECT_TRUE(returnsBesideFifo(fifo, [&] { seconds = Module1::GetDurationFromFile(fifo); }));
+  EXPECT_EQ(seconds, 0);
+  EXPECT_TRUE(errorLog().contains("Unable to open file: not a regular file " + fifo)) << errorLog();
 }
