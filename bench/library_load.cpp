@@ -1,38 +1,44 @@
-// Times the build's library load on the library-XML road against reading the same
-// library XML with Python's plistlib and with xmllint, and prints the ratios and the
-// load's peak memory.
+// Times the build's library load as a station runs it: a whole process (the driver in
+// drivers/) loading ten playlists of a generated library whose every location is a real
+// audio file with a track-properties trailer, (a) with iTunesXMLLocation set and (b) with
+// it empty and the file in the default place; against xmllint --stream and python's
+// plistlib reading the same file as whole processes, interleaved, medians of several
+// runs; at 10,000, 50,000 and 150,000 tracks. Prints each figure, the ratios, the peak
+// resident memory of each process and where the load's time goes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
-#include "library/LibraryLoad.h"
-#include "library/PlaylistList.h"
-#include "library/SchedulingDatabase.h"
-#include "store/FormatSegment.h"
-#include "store/LogHook.h"
-#include "store/Module1.h"
+extern char** environ;
 
 namespace {
 
-constexpr int kTracks = 50000;
 constexpr int kPlaylists = 200;
 constexpr int kWantedPlaylists = 10;
-constexpr int kWantedSize = 5000;
-constexpr int kOtherSize = 400;
 
 QByteArray key(const char* name, const char* kind, const QByteArray& value) {
   return QByteArray("\t\t\t<key>") + name + "</key><" + kind + ">" + value + "</" + kind + ">\n";
 }
 
-// A library like a real export: about 2 KB a track, then the playlists.
-bool writeLibrary(const QString& path) {
+QByteArray audioName(const QString& audioDir, int i) {
+  return QFile::encodeName(audioDir) + "/" + QByteArray::number(i) + ".wav";
+}
+
+// A library like a real export, about 2.4 KB a track, then the playlists; every Location
+// names one of the audio files.
+bool writeLibrary(const QString& path, int tracks, const QString& audioDir) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   QRandomGenerator random(4);
@@ -45,7 +51,7 @@ bool writeLibrary(const QString& path) {
       "\t<key>Music Folder</key><string>file:///home/dj/Music/iTunes/iTunes%20Media/</string>\n"
       "\t<key>Tracks</key>\n\t<dict>\n");
   const QByteArray comment(300, 'c');
-  for (int i = 0; i < kTracks; ++i) {
+  for (int i = 0; i < tracks; ++i) {
     const QByteArray id = QByteArray::number(1000 + i);
     const QByteArray artist = "Artist &#38; Band " + QByteArray::number(i % 3000);
     const QByteArray album = "Album " + QByteArray::number(i % 5000) + " (Deluxe Edition)";
@@ -59,7 +65,7 @@ bool writeLibrary(const QString& path) {
     t += key("Composer", "string", "Composer " + QByteArray::number(i % 800));
     t += key("Album", "string", album);
     t += key("Genre", "string", i % 2 ? "Rock" : "Pop");
-    t += key("Kind", "string", "MPEG audio file");
+    t += key("Kind", "string", "WAV audio file");
     t += key("Size", "integer", QByteArray::number(3000000 + random.bounded(9000000)));
     t += key("Total Time", "integer", QByteArray::number(120000 + random.bounded(240000)));
     t += key("Disc Number", "integer", "1");
@@ -85,16 +91,14 @@ bool writeLibrary(const QString& path) {
              QByteArray::number(0xA000000000000000ull + quint64(i) * 7919, 16).toUpper());
     t += key("Track Type", "string", "File");
     t += key("Location", "string",
-             "file:///home/dj/Music/iTunes/iTunes%20Media/Music/Artist%20" +
-                 QByteArray::number(i % 3000) + "/Album%20" + QByteArray::number(i % 5000) + "/" +
-                 QByteArray::number(1 + i % 14) + "%20Track%20Title%20Number%20" +
-                 QByteArray::number(i) + ".mp3");
+             "file://" + QByteArray(audioName(audioDir, i)).toPercentEncoding("/"));
     t += key("File Folder Count", "integer", "5");
     t += key("Library Folder Count", "integer", "1");
     t += "\t\t</dict>\n";
     file.write(t);
   }
   file.write("\t</dict>\n\t<key>Playlists</key>\n\t<array>\n");
+  const int wantedSize = tracks / 10, otherSize = tracks / 125;
   for (int p = 0; p < kPlaylists; ++p) {
     const bool wanted = p % (kPlaylists / kWantedPlaylists) == 7;
     QByteArray list = "\t\t<dict>\n";
@@ -102,17 +106,42 @@ bool writeLibrary(const QString& path) {
     list += key("Playlist ID", "integer", QByteArray::number(90000 + p));
     list += key("Playlist Persistent ID", "string", "C0FFEE000000" + QByteArray::number(1000 + p));
     list += "\t\t\t<key>All Items</key><true/>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
-    const int size = wanted ? kWantedSize : kOtherSize;
-    const int first = int(random.bounded(kTracks));
+    const int size = wanted ? wantedSize : otherSize;
+    const int first = int(random.bounded(tracks));
     for (int n = 0; n < size; ++n)
       list += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" +
-              QByteArray::number(1000 + (first + n * 7) % kTracks) +
-              "</integer>\n\t\t\t\t</dict>\n";
+              QByteArray::number(1000 + (first + n * 7) % tracks) + "</integer>\n\t\t\t\t</dict>\n";
     list += "\t\t\t</array>\n\t\t</dict>\n";
     file.write(list);
   }
   file.write("\t</array>\n</dict>\n</plist>\n");
   return file.flush();
+}
+
+// The audio files, made once: a short sound from sox with a trailer after it, copied to
+// every location. Kept between runs in the folder.
+bool makeAudioFiles(const QString& audioDir, int count) {
+  QDir().mkpath(audioDir);
+  const QString sample = audioDir + "/sample.wav";
+  if (!QFileInfo::exists(sample)) {
+    QProcess sox;
+    sox.start("sox",
+              {"-n", "-r", "8000", "-c", "1", "-b", "16", sample, "synth", "0.05", "sine", "440"});
+    if (!sox.waitForFinished(60000) || sox.exitCode() != 0) return false;
+  }
+  QFile in(sample);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = in.readAll();
+  QByteArray trailer = "KVTP=25|5|12|0|-10|0|0|0|0|";
+  trailer += QByteArray(256 - trailer.size(), '\0');
+  bytes += trailer;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray name = audioName(audioDir, i);
+    if (QFileInfo::exists(QFile::decodeName(name))) continue;
+    QFile out(QFile::decodeName(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+  }
+  return true;
 }
 
 QStringList wantedNames() {
@@ -122,127 +151,149 @@ QStringList wantedNames() {
   return names;
 }
 
-// Peak resident memory since the last reset, in bytes (Linux: VmHWM).
-void resetPeakMemory() {
-  QFile clear("/proc/self/clear_refs");
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-qint64 peakMemory() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-  return -1;
-}
+struct Run {
+  double ms = -1;
+  double peakMB = 0;
+  QByteArray output;
+};
 
-double runCommand(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  QElapsedTimer timer;
-  timer.start();
-  process.start(program, arguments);
-  if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-    std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                 process.readAllStandardError().constData());
-    return -1;
+// A whole process: wall time from start to exit and its peak resident memory.
+Run runProcess(const QStringList& arguments) {
+  std::vector<QByteArray> bytes;
+  for (const QString& argument : arguments) bytes.push_back(argument.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  const QString outPath = QDir::tempPath() + "/qs-library-load-output";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const QByteArray out = QFile::encodeName(outPath);
+  posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
   }
-  return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Timed like the load: one untimed run to warm the file cache, then the best of 3.
-double timeCommand(const QString& program, const QStringList& arguments) {
-  if (runCommand(program, arguments) < 0) return -1;
-  double best = 1e18;
-  for (int run = 0; run < 3; ++run) {
-    const double ms = runCommand(program, arguments);
-    if (ms < 0) return -1;
-    best = std::min(best, ms);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  QFile output(outPath);
+  if (output.open(QIODevice::ReadOnly)) run.output = output.readAll();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (%d)\n", qPrintable(arguments.first()), status);
+    return run;
   }
-  return best;
+  run.ms = ms;
+  run.peakMB = double(usage.ru_maxrss) / 1024.0;
+  return run;
 }
 
-double loadOnce(qint64* peak) {
-  auto program = std::make_shared<FormatSegment>();
-  QStringList lines;
-  for (const QString& name : wantedNames())
-    lines.append(QStringList{"fill", "", "", "", "", name, "", "", "", "", "", "", ""}.join('\t'));
-  program->Script = lines.join('\r');
-  Module1::DeleteDatabases();
-  resetPeakMemory();
-  QElapsedTimer timer;
-  timer.start();
-  const bool ok = program->GetXMLLibrary() && program->CheckDatabaseIntegrity();
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
-  *peak = peakMemory();
-  Module1::CloseDatabase();
-  if (!ok) return -1;
-  return ms;
+double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The load's log lines; a static, so that a line logged after main() still has a home.
-QStringList& loadLog() {
-  static QStringList lines;
-  return lines;
+// A field of the driver's line "total 12.3 inserts 4.5 ...".
+double field(const QByteArray& output, const char* name) {
+  const QList<QByteArray> words = output.simplified().split(' ');
+  for (qsizetype i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == name) return words[i + 1].toDouble();
+  return 0;
+}
+
+struct Figures {
+  std::vector<double> ms, peak, total, inserts, index, wait, read;
+  void add(const Run& run) {
+    ms.push_back(run.ms);
+    peak.push_back(run.peakMB);
+    total.push_back(field(run.output, "total"));
+    inserts.push_back(field(run.output, "inserts"));
+    index.push_back(field(run.output, "index"));
+    wait.push_back(field(run.output, "trailerWait"));
+    read.push_back(field(run.output, "trailerRead"));
+  }
+};
+
+bool benchSize(const QString& driver, const QString& base, int tracks, int runs) {
+  const QString root = base + "/station-" + QString::number(tracks);
+  const QString audio = base + "/audio";
+  const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
+  QDir().mkpath(root + "/Music/iTunes");
+  if (!makeAudioFiles(audio, tracks)) return false;
+  if (!QFileInfo::exists(path) && !writeLibrary(path, tracks, audio)) return false;
+  const double fileMB = double(QFileInfo(path).size()) / 1e6;
+  std::printf("-- %d tracks, library XML %.1f MB, %d runs each (interleaved)\n", tracks, fileMB,
+              runs);
+
+  QStringList withPath{driver, root, path}, withoutPath{driver, root, "-"};
+  withPath += wantedNames();
+  withoutPath += wantedNames();
+  QStringList xmllint{"xmllint", "--stream", "--noout", path};
+  QStringList plistlib{"python3", "-c",
+                       "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path};
+  // One untimed round warms the file cache and the audio files' pages.
+  for (QStringList* command : {&withPath, &withoutPath, &xmllint})
+    if (runProcess(*command).ms < 0) return false;
+
+  Figures a, b, lint, python;
+  for (int run = 0; run < runs; ++run) {
+    for (auto [command, figures] : {std::pair{&withPath, &a}, std::pair{&withoutPath, &b},
+                                    std::pair{&xmllint, &lint}, std::pair{&plistlib, &python}}) {
+      const Run result = runProcess(*command);
+      if (result.ms < 0) return false;
+      figures->add(result);
+    }
+  }
+  const double ma = median(a.ms), mb = median(b.ms), ml = median(lint.ms), mp = median(python.ms);
+  std::printf("(a) load, iTunesXMLLocation set:     %8.1f ms   peak %6.1f MB = %.2fx the file\n",
+              ma, median(a.peak), median(a.peak) / fileMB);
+  std::printf("(b) load, iTunesXMLLocation empty:   %8.1f ms   peak %6.1f MB = %.2fx the file\n",
+              mb, median(b.peak), median(b.peak) / fileMB);
+  std::printf("    (b)/(a) = %.2f (aim within 10%%)\n", mb / ma);
+  std::printf(
+      "xmllint --stream --noout:            %8.1f ms   peak %6.1f MB -> (a) %.1fx, "
+      "(b) %.1fx faster (aim 5x)\n",
+      ml, median(lint.peak), ml / ma, ml / mb);
+  std::printf(
+      "python3 plistlib.load:               %8.1f ms   peak %6.1f MB -> (a) %.1fx, "
+      "(b) %.1fx faster (aim 30x)\n",
+      mp, median(python.peak), mp / ma, mp / mb);
+  for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}}) {
+    const double total = median(f->total), inserts = median(f->inserts), index = median(f->index),
+                 wait = median(f->wait);
+    std::printf(
+        "    %s in the process: load %.1f ms = scan %.1f + waiting for trailers %.1f + inserts "
+        "%.1f + index %.1f; trailers read on the pool %.1f ms; start-up and exit %.1f ms\n",
+        name, total, total - inserts - index - wait, wait, inserts, index, median(f->read),
+        median(f->ms) - total);
+  }
+  return true;
 }
 
 }  // namespace
 
-// library_load [--load-only] [folder]: with a folder the data root stays there afterwards
-// and a library XML already in it is used again; --load-only skips the two other readers.
+// library_load [folder]: the data (audio files, libraries) is kept in the folder, by
+// default in the temporary folder, so that later runs start at once.
 int main(int argc, char** argv) {
-  // Line by line, so that the figures printed so far survive a failing run.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication app(argc, argv);
-  QStringList arguments = app.arguments().mid(1);
-  const bool loadOnly = arguments.removeAll(QStringLiteral("--load-only")) > 0;
-  QTemporaryDir temporary;
-  const QString root = arguments.isEmpty() ? temporary.path() : arguments.first();
-  qputenv("QUILLSTONE_HOME", root.toUtf8());
-  LogHook::Install([](const QString& line) { loadLog().append(line); },
-                   [](const QString& line) { loadLog().append("error: " + line); });
-
-  const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
-  QDir().mkpath(root + "/Music/iTunes");
-  if (!QFileInfo::exists(path) && !writeLibrary(path)) return 1;
-  const double fileSize = double(QFileInfo(path).size());
-  std::printf("library XML: %d tracks, %d playlists, %.1f MB\n", kTracks, kPlaylists,
-              fileSize / 1e6);
-
-  // The playlist lists are read at start-up, before any build.
-  Module1::iTunesXMLLocation = path;
-  Module1::GetPlayLists(false);
-  for (QDeadlineTimer until(120000); !Module1::PlaylistsReady && !until.hasExpired();)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-
-  double best = 1e18;
-  qint64 peak = 0;
-  for (int run = 0; run < 3; ++run) {
-    qint64 runPeak = 0;
-    const double ms = loadOnce(&runPeak);
-    if (ms < 0) {
-      std::fprintf(stderr, "load failed:\n%s\n", qPrintable(loadLog().join('\n')));
-      // The playlist list thread must not be destroyed running, after the application.
-      Library::ResetState();
-      return 1;
-    }
-    best = std::min(best, ms);
-    peak = std::max(peak, runPeak);
+  const QStringList arguments = app.arguments().mid(1);
+  const QString base =
+      arguments.isEmpty() ? QDir::tempPath() + "/qs-bench-library-load" : arguments.first();
+  const QString driver = QCoreApplication::applicationDirPath() + "/drivers/library_load_driver";
+  if (!QFileInfo(driver).isExecutable()) {
+    std::fprintf(stderr, "missing %s\n", qPrintable(driver));
+    return 1;
   }
-  std::printf("(a) XML-road load of %d playlists of %d tracks: %.1f ms (best of 3)\n",
-              kWantedPlaylists, kWantedSize, best);
-  std::printf("peak resident memory of (a): %.1f MB = %.2fx the file (aim at most 1.5x)\n",
-              double(peak) / 1e6, double(peak) / fileSize);
-  if (!loadOnly) {
-    const double python = timeCommand(
-        "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path});
-    const double xmllint = timeCommand("xmllint", {"--stream", "--noout", path});
-    std::printf(
-        "(b) python3 plistlib.load:                  %.1f ms  -> (a) is %.1fx faster (aim 25x)\n",
-        python, python / best);
-    std::printf(
-        "(c) xmllint --stream --noout:               %.1f ms  -> (a) is %.1fx faster (aim 5x)\n",
-        xmllint, xmllint / best);
-  }
-  Library::ResetState();
+  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{150000, 3}})
+    if (!benchSize(driver, base, tracks, runs)) return 1;
   return 0;
 }

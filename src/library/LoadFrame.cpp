@@ -106,12 +106,16 @@ class ReductionReader {
     for (std::thread& thread : threads_) thread.join();
   }
 
+  // Workers and the load wake each other only when one of them sleeps, which keeps the
+  // cost per file at the file's own reads.
   void submit(const QString& url) {
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(Job{url, {}, false});
+      wake = idle_ > 0;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
   }
   bool oldestDone() {
     std::lock_guard lock(mutex_);
@@ -122,7 +126,9 @@ class ReductionReader {
     std::unique_lock lock(mutex_);
     if (!jobs_.front().finished) {
       const auto start = std::chrono::steady_clock::now();
+      loadWaits_ = true;
       done_.wait(lock, [this] { return jobs_.front().finished; });
+      loadWaits_ = false;
       waited += msSince(start);
     }
     InOutReduction result = std::move(jobs_.front().result);
@@ -145,7 +151,9 @@ class ReductionReader {
   void work() {
     std::unique_lock lock(mutex_);
     while (true) {
+      ++idle_;
       wake_.wait(lock, [this] { return stopping_ || claimed_ < taken_ + jobs_.size(); });
+      --idle_;
       if (stopping_) return;
       // A deque keeps its elements in place while others are added or taken.
       Job& job = jobs_[claimed_++ - taken_];
@@ -162,7 +170,7 @@ class ReductionReader {
       readTime_ += ms;
       job.result = std::move(result);
       job.finished = true;
-      done_.notify_all();
+      if (loadWaits_) done_.notify_all();
     }
   }
 
@@ -173,6 +181,8 @@ class ReductionReader {
   size_t taken_ = 0;    // jobs taken by the load (those before jobs_.front())
   size_t claimed_ = 0;  // jobs claimed by a worker, counted from the first
   bool stopping_ = false;
+  int idle_ = 0;            // workers waiting for a job
+  bool loadWaits_ = false;  // the load waits for the oldest job
   double readTime_ = 0;
   std::vector<std::thread> threads_;
 };

@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -47,10 +51,43 @@ QByteArrayView bytesOf(std::string_view text) {
   return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
+// The library file's bytes in memory of their own. Large files get huge pages where the
+// system offers them: touching a fresh buffer page by page costs more than reading it.
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  explicit TextBuffer(size_t size) : capacity_(size) {
+    if (size == 0) return;
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(memory, size, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(memory);
+  }
+  ~TextBuffer() {
+    if (data_) ::munmap(data_, capacity_);
+  }
+  TextBuffer(TextBuffer&& other) noexcept { *this = std::move(other); }
+  TextBuffer& operator=(TextBuffer&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
+  char* data() { return data_; }
+  const char* constData() const { return data_; }
+  qsizetype size() const { return qsizetype(size_); }
+  void setSize(size_t size) { size_ = std::min(size, capacity_); }
+
+ private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0, size_ = 0;
+};
+
 // The library text with byte searches that give -1 when there is no match.
 class ByteText {
  public:
-  void assign(QByteArray bytes) { bytes_ = std::move(bytes); }
+  void assign(TextBuffer bytes) { bytes_ = std::move(bytes); }
   qsizetype size() const { return bytes_.size(); }
 
   qsizetype find(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
@@ -109,7 +146,7 @@ class ByteText {
   }
 
  private:
-  QByteArray bytes_;
+  TextBuffer bytes_;
 };
 
 // One track entry of the library: from its "Track ID" key up to the next track's, or up
@@ -359,16 +396,17 @@ class XmlRoad {
   // end the process), finds the playlists from the end, where they are, and the tracks.
   void readLibraryText() {
     frame_.mark = QStringLiteral("reading TextInputStream");
-    QByteArray bytes(file_.size(), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-      const qint64 n = file_.read(bytes.data() + got, bytes.size() - got);
+    const qint64 size = file_.size();
+    TextBuffer bytes(size_t(std::max<qint64>(size, 0)));
+    qint64 got = 0;
+    while (got < size) {
+      const qint64 n = file_.read(bytes.data() + got, size - got);
       if (n < 0) throw std::runtime_error(file_.errorString().toStdString());
       if (n == 0) break;
-      got += qsizetype(n);
+      got += n;
     }
     // A file that grows meanwhile is read as far as its size when opened.
-    bytes.truncate(got);
+    bytes.setSize(size_t(got));
     file_.close();
     text_.assign(std::move(bytes));
     frame_.mark = QStringLiteral("Before ConvertWebChars");
@@ -480,13 +518,17 @@ class XmlRoad {
 
   qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
 
-  // Every track entry, in file order, bounded by the next one.
+  // Every track entry, in file order, bounded by the next one. One searcher prepared for
+  // the key skips most of each entry's bytes unread.
   void indexTracks() {
     const qsizetype end = tracksEnd();
+    const std::boyer_moore_horspool_searcher searcher(kTrackIdKey.begin(), kTrackIdKey.end());
+    const char* data = text_.view(0, 0).data();
     qsizetype position = 0;
-    while (true) {
-      const qsizetype at = text_.find(kTrackIdKey, position, end);
-      if (at < 0) break;
+    while (position < end) {
+      const char* hit = std::search(data + position, data + end, searcher);
+      if (hit == data + end) break;
+      const qsizetype at = hit - data;
       if (!spans_.empty()) spans_.back().end = at;
       const qsizetype idStart = at + qsizetype(kTrackIdKey.size());
       const qsizetype idEnd = text_.findNear(kIntegerEnd, idStart, end);

@@ -1,0 +1,50 @@
+// One build's library load as a whole process, the way a station runs it: the hooks
+// registered as at start-up, track properties on, the library found by the settings.
+// library_load_driver ROOT PATH|- PLAYLIST...  (ROOT becomes QUILLSTONE_HOME; "-" leaves
+// iTunesXMLLocation empty). Prints the load's phase times; exits 0 when the cache is ready.
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "engine/timing/TrackTiming.h"
+#include "library/LibraryLoad.h"
+#include "library/SchedulingDatabase.h"
+#include "store/FormatSegment.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: library_load_driver ROOT PATH|- PLAYLIST...\n");
+    return 2;
+  }
+  qputenv("QUILLSTONE_HOME", argv[1]);
+  QCoreApplication app(argc, argv);
+  QStringList log;
+  LogHook::Install([&](const QString& line) { log.append(line); },
+                   [&](const QString& line) { log.append("error: " + line); });
+  engine::registerLibraryHooks();
+  const QString path = QString::fromLocal8Bit(argv[2]);
+  Module1::iTunesXMLLocation = path == u"-" ? QString() : path;
+
+  FormatSegment program;
+  QStringList lines;
+  for (int i = 3; i < argc; ++i)
+    lines.append(QStringList{"fill", "", "", "", "", QString::fromLocal8Bit(argv[i]), "", "", "",
+                             "", "", "", ""}
+                     .join('\t'));
+  program.Script = lines.join('\r');
+  const bool ok = program.GetXMLLibrary() && program.CheckDatabaseIntegrity();
+  const Library::LoadPhaseTimes t = Library::LastLoadPhaseTimes();
+  Module1::CloseDatabase();
+  Module1::DeleteDatabases();
+  // The playlist-list refresh that the load started ends before the process does.
+  Library::ResetState();
+  if (!ok) {
+    std::fprintf(stderr, "load failed:\n%s\n", qPrintable(log.join('\n')));
+    return 1;
+  }
+  std::printf("total %.1f inserts %.1f index %.1f trailerWait %.1f trailerRead %.1f trailers %d\n",
+              t.total, t.inserts, t.index, t.trailerWait, t.trailerRead, t.trailers);
+  return 0;
+}
