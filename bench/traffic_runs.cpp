@@ -196,6 +196,21 @@ void freshProcesses() {
   qunsetenv("QUILLSTONE_HOME");
 }
 
+// Later evaluations in one process: the median of ten after a first one.
+void warmRuns() {
+  buildStation();
+  evaluateAll();
+  std::vector<double> ms;
+  for (int run = 0; run < 10; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    evaluateAll();
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  std::printf("warm evaluation (10 runs): median %.1f ms, target %.0f ms: %s\n", median(ms),
+              kTargetMs, median(ms) <= kTargetMs ? "met" : "MISSED");
+}
+
 void BM_FullRunsEvaluationWarm(benchmark::State& state) {
   buildStation();
   evaluateAll();  // the first run is the fresh-process figure; these are the later ones
@@ -227,6 +242,7 @@ int main(int argc, char** argv) {
       "BM_SlotModeBookings <= 1000 us\n",
       kTargetMs);
   freshProcesses();
+  warmRuns();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -77,11 +77,87 @@ QString joinedEntry(const DateText& date, QStringView time, QStringView program)
   return entry;
 }
 
+// What one day gives the runs: its date text and the weeks it lies in.
+struct DayFacts {
+  DateText dateText{};
+  int weekOfMonth = 0;  // 1 … 5: days 1-7 are the first week, 29-31 the fifth
+  int weekOfYear = 0;
+};
+
+// The weeks a day mask admits, read once from the mask, with the same rules as
+// FormatSegment::ActiveThisWkOfMonth: seven characters admit every week; eight with "E"
+// or "O" the even or odd weeks of the year; otherwise its digits 1 to 5 name the weeks of
+// the month, and a mask without such digits admits every week.
+class WeekRule {
+ public:
+  explicit WeekRule(const QString& mask) {
+    const QByteArray bytes = mask.toUtf8();
+    if (bytes.size() == 7) return;
+    if (bytes.size() == 8 && bytes.contains('E')) {
+      kind_ = Kind::EvenWeek;
+    } else if (bytes.size() == 8 && bytes.contains('O')) {
+      kind_ = Kind::OddWeek;
+    } else {
+      for (int week = 1; week <= 5; ++week)
+        if (bytes.contains(char('0' + week))) weeksOfMonth_ |= 1u << week;
+      if (weeksOfMonth_ != 0) kind_ = Kind::WeeksOfMonth;
+    }
+  }
+  bool admits(const DayFacts& day) const {
+    switch (kind_) {
+      case Kind::EveryWeek: return true;
+      case Kind::EvenWeek: return day.weekOfYear % 2 == 0;
+      case Kind::OddWeek: return day.weekOfYear % 2 == 1;
+      case Kind::WeeksOfMonth: return (weeksOfMonth_ >> day.weekOfMonth & 1u) != 0;
+    }
+    return true;
+  }
+
+ private:
+  enum class Kind { EveryWeek, EvenWeek, OddWeek, WeeksOfMonth };
+  Kind kind_ = Kind::EveryWeek;
+  unsigned weeksOfMonth_ = 0;
+};
+
+// The facts of every day the evaluation meets, each worked out once for all flights. Days
+// are numbered from the epoch of the total seconds; none lies beyond the horizon of now.
+class DayTable {
+ public:
+  explicit DayTable(double now)
+      : firstDay_(std::isfinite(now) ? static_cast<qint64>(std::floor((now - kHorizon) / kDay)) - 16
+                                     : 0) {}
+
+  const DayFacts& of(qint64 dayNumber) {
+    const auto at = static_cast<size_t>(dayNumber - firstDay_);
+    const size_t chunk = at / kChunkDays, inChunk = at % kChunkDays;
+    if (chunks_.size() <= chunk) chunks_.resize(chunk + 1);
+    if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Chunk>();
+    Chunk& days = *chunks_[chunk];
+    if (!days.known[inChunk]) {
+      const QDate date = platform::LocalSeconds::date(static_cast<double>(dayNumber) * kDay);
+      DayFacts& facts = days.facts[inChunk];
+      facts.dateText = dateTextOf(date);
+      facts.weekOfMonth = (date.day() - 1) / 7 + 1;
+      facts.weekOfYear = platform::weekOfYear(date);
+      days.known[inChunk] = true;
+    }
+    return days.facts[inChunk];
+  }
+
+ private:
+  static constexpr size_t kChunkDays = 512;
+  struct Chunk {
+    std::array<DayFacts, kChunkDays> facts{};
+    std::array<bool, kChunkDays> known{};
+  };
+  qint64 firstDay_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+};
+
 // A program that starts at a slot key, with the day mask of its first entry there.
 struct Candidate {
   std::shared_ptr<FormatSegment> program;
-  QString mask;
-  bool anyWeek = false;  // a mask of just seven characters admits every week
+  WeekRule weeks;
   qint64 lengthMins = 0;
   QString entryTail;  // ") Name_of_program 60m"
 };
@@ -110,8 +186,7 @@ class CandidateCache {
       if (!program || !PlacesSpots(*program)) continue;
       std::optional<QString> mask = CompareTextMask(compareText(i, *program), probeKey);
       if (!mask) continue;
-      const bool anyWeek = mask->toUtf8().size() == 7;
-      made->programs.push_back({program, *mask, anyWeek, program->Lengthmins,
+      made->programs.push_back({program, WeekRule(*mask), program->Lengthmins,
                                 programText(program->name, program->Lengthmins)});
       const double from = program->StartDate.value_or(-kNever);
       const double to = program->StopDate.value_or(kNever);
@@ -185,6 +260,7 @@ struct WeeklyPattern {
 
 WeeklyPattern patternOf(const TrafficFlight& flight, CandidateCache& cache) {
   WeeklyPattern pattern;
+  pattern.keys.reserve(flight.FlightTimes.size());
   for (const QString& key : flight.FlightTimes) {
     const QStringView first = QStringView(key).left(1), last = QStringView(key).right(2);
     KeyPattern slot;
@@ -201,37 +277,15 @@ WeeklyPattern patternOf(const TrafficFlight& flight, CandidateCache& cache) {
   return pattern;
 }
 
-// The program that answers for the slot at moment, as IsThereAProgramatThisTime does.
-const Candidate* answerAt(const KeyPattern& slot, double moment) {
+// The program that answers for the slot at moment, on that day, as
+// IsThereAProgramatThisTime does.
+const Candidate* answerAt(const KeyPattern& slot, double moment, const DayFacts& day) {
   for (const Candidate& c : slot.candidates->programs) {
     if (!c.program->ActiveThisDay(moment)) continue;
-    if (c.anyWeek || c.program->ActiveThisWkOfMonth(moment, c.mask)) return &c;
+    if (c.weeks.admits(day)) return &c;
   }
   return nullptr;
 }
-
-// The date texts of the days that one week's slots fall on, each formatted once.
-class WeekDates {
- public:
-  void startWeek(double week) {
-    week_ = week;
-    known_.fill(false);
-  }
-  // day: days after the week's start, -1 … 13 (a slot lies less than two weeks on).
-  const DateText& of(int day) {
-    const size_t at = static_cast<size_t>(day + 1);
-    if (!known_[at]) {
-      texts_[at] = dateTextOf(platform::LocalSeconds::date(week_ + day * kDay));
-      known_[at] = true;
-    }
-    return texts_[at];
-  }
-
- private:
-  double week_ = 0;
-  std::array<DateText, 15> texts_{};
-  std::array<bool, 15> known_{};
-};
 
 struct Runs {
   qint64 past = 0;
@@ -245,7 +299,7 @@ struct Runs {
 // over, so the cost follows the runs found, not the distance to Stop. A count stops at
 // its cap at once. False when asked to stop.
 bool scanWeeks(const TrafficFlight& flight, const WeeklyPattern& pattern, double now, Runs& runs,
-               Yielder& yielder) {
+               DayTable& days, Yielder& yielder) {
   const double start = *flight.Start, stop = *flight.Stop;
   // A moment that is no number counts no runs.
   if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(now)) return true;
@@ -262,14 +316,14 @@ bool scanWeeks(const TrafficFlight& flight, const WeeklyPattern& pattern, double
     const double keySlots = weeks * static_cast<double>(pattern.keys.size());
     runs.entries.reserve(static_cast<qsizetype>(std::min<double>(keySlots, kRunsCap)));
   }
-  WeekDates dates;
   for (;;) {
-    dates.startWeek(week);
+    // Week starts are whole days, so a slot's day is the week's day number plus its own.
+    const auto weekDay = static_cast<qint64>(week / kDay);
     if (runs.past < kRunsCap && now > week) {
       for (const KeyPattern& slot : pattern.keys) {
         const double at = week + slot.offset;
         if (start <= at && at < stop && at < now) {
-          const Candidate* answer = answerAt(slot, at);
+          const Candidate* answer = answerAt(slot, at, days.of(weekDay + slot.day));
           if (answer && answer->lengthMins > 0 && ++runs.past >= kRunsCap) break;
         }
         if (!yielder.step()) return false;
@@ -279,9 +333,10 @@ bool scanWeeks(const TrafficFlight& flight, const WeeklyPattern& pattern, double
       for (const KeyPattern& slot : pattern.keys) {
         const double at = week + slot.offset;
         if (start <= at && at < stop && now < at) {
-          const Candidate* answer = answerAt(slot, at);
+          const DayFacts& day = days.of(weekDay + slot.day);
+          const Candidate* answer = answerAt(slot, at, day);
           if (answer && answer->lengthMins >= 1) {
-            runs.entries.append(joinedEntry(dates.of(slot.day), slot.timeText, answer->entryTail));
+            runs.entries.append(joinedEntry(day.dateText, slot.timeText, answer->entryTail));
             if (++runs.future >= kRunsCap) return true;
           }
         }
@@ -307,6 +362,7 @@ void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, 
   RedoRefreshWeek = false;
   DoingRefresh = true;
   CandidateCache cache(static_cast<int>(Module1::FormatSet.size()) - 1);
+  DayTable days(now);
   Yielder yielder(cache);
   for (const auto& flight : chosen) {
     if (!flight) continue;
@@ -316,7 +372,7 @@ void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, 
     Runs runs;
     if (flight->Start && flight->Stop && !flight->AudioFile.isEmpty()) {
       const WeeklyPattern pattern = patternOf(*flight, cache);
-      const bool finished = scanWeeks(*flight, pattern, now, runs, yielder);
+      const bool finished = scanWeeks(*flight, pattern, now, runs, days, yielder);
       // Built apart and set whole, so an evaluation nested in a yield never leaves
       // entries twice.
       flight->FutureFlightTimes = std::move(runs.entries);

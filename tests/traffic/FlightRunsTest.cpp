@@ -217,8 +217,10 @@ ReferenceRuns referenceRuns(const TrafficFlight& f, double now) {
 
 TEST_F(FlightRuns, givesTheSameRunsAsAskingEverySlot) {
   std::mt19937 random(5);
-  const QStringList masks = {"SMTWTFS",  "_M_W_F_",  "_MTWTF_13", "S_____SE",
-                             "_M_____O", "___W___5", "SMTWTFS24", "_______"};
+  // Every rule of the week-of-month and even/odd codes, and masks that bend them.
+  const QStringList masks = {"SMTWTFS",   "_M_W_F_",   "_MTWTF_13", "S_____SE",
+                             "_M_____O",  "___W___5",  "SMTWTFS24", "_______",
+                             "SMTWTFS3E", "S_____SEO", "_MTWTF_x",  "SMTWTF4"};
   for (int p = 0; p < 12; ++p) {
     QStringList starts, programMasks;
     for (int s = 0; s < 3; ++s) {
@@ -246,6 +248,30 @@ TEST_F(FlightRuns, givesTheSameRunsAsAskingEverySlot) {
   for (const auto& flight : TrafficModule::Flight) {
     SCOPED_TRACE(flight->Serial);
     const ReferenceRuns expected = referenceRuns(*flight, now);
+    EXPECT_EQ(list.runsOf(flight->Serial),
+              TrafficModule::RunsCellText(expected.past, 0, expected.future));
+    EXPECT_EQ(flight->FutureFlightTimes, expected.entries);
+  }
+}
+
+TEST_F(FlightRuns, weekCodesAdmitTheDaysThatTheProgramsOwnRuleAdmits) {
+  const QStringList codes = {"", "E", "O", "1", "5", "24", "3E", "EO", "x", "12345"};
+  for (int n = 0; n < codes.size(); ++n) {
+    const QString slot = QString::number(n + 10);
+    addProgram("Program " + codes[n], slot, "SMTWTFS" + codes[n]);
+    QStringList keys;
+    for (int day = 0; day < 7; ++day) keys << QString::number(day) + slot;
+    listedFlight(codes[n], at(2025, 1, 1), at(2026, 1, 1), keys);
+  }
+  const double now = at(2025, 7, 15, 12);
+
+  TrafficModule::RefreshAllFlights = true;
+  TrafficModule::EvalAllFlightRuns(now);
+
+  for (const auto& flight : TrafficModule::Flight) {
+    SCOPED_TRACE(flight->Serial.toStdString());
+    const ReferenceRuns expected = referenceRuns(*flight, now);
+    EXPECT_GT(expected.past, 0);
     EXPECT_EQ(list.runsOf(flight->Serial),
               TrafficModule::RunsCellText(expected.past, 0, expected.future));
     EXPECT_EQ(flight->FutureFlightTimes, expected.entries);
