@@ -6,7 +6,9 @@
 // Runs per flight: past runs, runs logged by Quillstone DJ, and runs to come.
 namespace TrafficModule {
 
-// Past and future counts stop mattering at this many runs; the cell shows ">9,999".
+// Past and future counts stop at this many runs; the cell then shows ">9,999". The scan
+// also ends 200 years after now (and begins no earlier than 200 years before it), so no
+// dates can make it walk for ever; a Start or Stop that is no number counts no runs.
 inline constexpr qint64 kRunsCap = 10000;
 
 // The flights list's runs cell: past/actual/future with grouped digits, e.g. "12/10/40".
