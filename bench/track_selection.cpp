@@ -5,24 +5,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/djfiles/DJFiles.h"
 #include "engine/selection/RandomSource.h"
 #include "engine/selection/Separation.h"
 #include "library/SchedulingDatabase.h"
+#include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 
-// A build cache of 10 playlists x 5,000 tracks, a queue of 500 items and a week of play
-// logs (28,000 entries), all separations on: the separation test
-// per candidate (target 2 us) and the selection of a 15-line pick/fill script (target
-// 100 ms, files present but not measured).
+// A build cache of 10 playlists x 5,000 tracks (indexed as the library load leaves it), a
+// queue of 500 items and a week of play logs (28,000 entries), all separations on: the
+// separation test per candidate as a script line runs it (target 2 us, refusals with their
+// log lines included) and the selection of an 18-line script of pick, fill, date, twin and
+// fill-to-the-top lines (target 100 ms, files present but not measured), each line's time
+// printed.
 namespace {
 
 constexpr int kPlaylists = 10;
@@ -76,7 +82,9 @@ void buildStation() {
           "Artist " + QString::number(track % 1200);
       station->locations.append(location);
       station->artists.append(artist);
-      station->titles.append("Title, it's " + QString::number(track % 2500));
+      // One title in 500 carries the date the date line looks for (YYMMDD at its start).
+      station->titles.append((track % 500 == 0 ? QStringLiteral("260310 ") : QString()) +
+                             "Title, it's " + QString::number(track % 2500));
       station->albums.append("Album " + QString::number(track % 4000));
       station->composers.append("Writer " + QString::number(track % 900) + "/Co " +
                                 QString::number(track % 3000));
@@ -96,6 +104,9 @@ void buildStation() {
     p.PlaylistContents.push_back(playlist);
   }
   transaction.commit();
+  // The indexes the library load makes after its rows.
+  Module1::db->exec("CREATE INDEX IF NOT EXISTS library_id ON library(id)");
+  Module1::db->exec("CREATE INDEX IF NOT EXISTS library_duration ON library(duration)");
 
   for (int i = 0; i < 500; ++i) station->baseQueue.append(station->locations[(i * 97) % 50000]);
 
@@ -137,19 +148,20 @@ void resetBuild(FormatSegment& p) {
   p.interruptTime = -1;
 }
 
+// Every candidate of the cache in turn, as the judging of a script line tests it.
 void BM_HasDups(benchmark::State& state) {
   FormatSegment& p = *station->program;
   resetBuild(p);
-  engine::DuplicateIndex index(p);
+  engine::selection::DuplicateTest test(p);
   int track = 0;
   int refused = 0;
   for (auto _ : state) {
     track = (track + 7777) % 50000;
     refused +=
-        p.HasDups(station->locations[track], station->artists[track], station->composers[track],
-                  station->titles[track], true, true, true, station->albums[track]);
+        test.refused(station->locations[track], station->artists[track], station->composers[track],
+                     station->titles[track], station->albums[track], true, true, true);
   }
-  state.counters["refused"] = refused;
+  state.counters["refused"] = benchmark::Counter(refused, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HasDups)->Unit(benchmark::kMicrosecond);
 
@@ -157,42 +169,120 @@ BENCHMARK(BM_HasDups)->Unit(benchmark::kMicrosecond);
 void BM_HasDupsAccepted(benchmark::State& state) {
   FormatSegment& p = *station->program;
   resetBuild(p);
-  engine::DuplicateIndex index(p);
+  engine::selection::DuplicateTest test(p);
   QList<int> accepted;
   for (int track = 0; track < 50000 && accepted.size() < 5000; track += 7)
-    if (!p.HasDups(station->locations[track], station->artists[track], station->composers[track],
-                   station->titles[track], true, true, true, station->albums[track]))
+    if (!test.refused(station->locations[track], station->artists[track], station->composers[track],
+                      station->titles[track], station->albums[track], true, true, true))
       accepted.append(track);
   qsizetype i = 0;
   for (auto _ : state) {
     const int track = accepted[i++ % accepted.size()];
-    benchmark::DoNotOptimize(p.HasDups(station->locations[track], station->artists[track],
-                                       station->composers[track], station->titles[track], true,
-                                       true, true, station->albums[track]));
+    benchmark::DoNotOptimize(test.refused(station->locations[track], station->artists[track],
+                                          station->composers[track], station->titles[track],
+                                          station->albums[track], true, true, true));
   }
 }
 BENCHMARK(BM_HasDupsAccepted)->Unit(benchmark::kMicrosecond);
 
+// One refusal's log line alone (an artist line), as the refusals above write it.
+void BM_RefusalLogLine(benchmark::State& state) {
+  for (auto _ : state)
+    Logging::LogIt(
+        QStringLiteral("<time>Artist (Artist 12) proximity is 3 to artist (Artist "
+                       "12), minimum artist separation is 10, trying again"));
+}
+BENCHMARK(BM_RefusalLogLine)->Unit(benchmark::kMicrosecond);
+
+// The script: each line sets what the builder sets and calls the track selection.
+struct ScriptLine {
+  QString name;
+  std::function<void(FormatSegment&)> run;
+};
+
+void setLine(FormatSegment& p, int playlist, int minsecs, int maxsecs = 44100) {
+  p.playlist = "Playlist " + QString::number(playlist % kPlaylists);
+  p.fallbackplaylist.clear();
+  p.fallbacksteps = "a, h, then u off";
+  p.search.clear();
+  p.filltoid = false;
+  p.minsecs = minsecs;
+  p.maxsecs = maxsecs;
+}
+
+// The title condition a date line writes for 10 March.
+QString dateCondition() {
+  QString c =
+      "'__0310%'or title like '%__0310' or title like '%____-03-10%' or title like "
+      "'%March 10%'";
+  for (int k = 0; k < 10; ++k) c += " and title not like '%March 10" + QString::number(k) + "%'";
+  c += " or title like '%Mar 10%'";
+  for (int k = 0; k < 10; ++k) c += " and title not like '%Mar 10" + QString::number(k) + "%'";
+  c += " or title like '%03-10-__%'";
+  for (int k = 0; k < 10; ++k) c += " and title not like '%" + QString::number(k) + "03-10-__%'";
+  return c;
+}
+
+std::vector<ScriptLine> script() {
+  std::vector<ScriptLine> lines;
+  for (int line = 0; line < 15; ++line) {
+    const bool pick = line % 3 == 0;
+    const int mode = line % 2 ? -1 : 0;
+    lines.push_back(
+        {QString(pick ? "pick" : "fill") + (mode ? " random" : " rotation"), [=](FormatSegment& p) {
+           setLine(p, line, pick ? -1 : int(p.totaltime) + 900);
+           Module1::CurrentScriptLineText = pick ? "pick" : "fill";
+           p.GetTracks(mode, pick, "auh", "", "", "");
+         }});
+  }
+  lines.push_back({"date", [](FormatSegment& p) {
+                     setLine(p, 3, -1);
+                     p.search = dateCondition();
+                     Module1::CurrentScriptLineText = "date";
+                     p.GetTracks(0, true, "auh", "", "", "");
+                   }});
+  lines.push_back({"twin", [](FormatSegment& p) {
+                     setLine(p, 4, int(p.totaltime) + 400);
+                     p.twinArtist.clear();
+                     Module1::CurrentScriptLineText = "twin";
+                     p.GetTracks(-4, false, "uhru", "", "", "");
+                   }});
+  lines.push_back({"fill to the top", [](FormatSegment& p) {
+                     p.TOTHSecs = int(p.totaltime) + 600;
+                     setLine(p, 5, p.TOTHSecs, p.TOTHSecs);
+                     p.filltoid = true;
+                     Module1::CurrentScriptLineText = "fill\t\t\tTOTH\tTOTH";
+                     p.GetTracks(0, false, "auh", "", "", "");
+                   }});
+  return lines;
+}
+
+// Milliseconds of each script line, summed over the runs.
+std::vector<double> lineTimes;
+std::vector<int> lineTracks;
+int scriptRuns = 0;
+
 void BM_ScriptSelection(benchmark::State& state) {
   FormatSegment& p = *station->program;
+  const std::vector<ScriptLine> lines = script();
+  lineTimes.assign(lines.size(), 0);
+  lineTracks.assign(lines.size(), 0);
+  scriptRuns = 0;
   int placed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     resetBuild(p);
     state.ResumeTiming();
-    for (int line = 0; line < 15; ++line) {
-      p.playlist = "Playlist " + QString::number(line % kPlaylists);
-      p.fallbackplaylist.clear();
-      p.fallbacksteps = "a, h, then u off";
-      p.search.clear();
-      p.filltoid = false;
-      const bool pick = line % 3 == 0;
-      p.minsecs = pick ? -1 : int(p.totaltime) + 900;
-      p.maxsecs = 44100;
-      Module1::CurrentScriptLine = line + 1;
-      Module1::CurrentScriptLineText = pick ? "pick" : "fill";
-      p.GetTracks(line % 2 ? -1 : 0, pick, "auh", "", "", "");
+    for (size_t line = 0; line < lines.size(); ++line) {
+      Module1::CurrentScriptLine = int(line) + 1;
+      const qsizetype before = p.outprogram.count(u'\r');
+      QElapsedTimer timer;
+      timer.start();
+      lines[line].run(p);
+      lineTimes[line] += timer.nsecsElapsed() / 1e6;
+      lineTracks[line] += int(p.outprogram.count(u'\r') - before);
     }
+    ++scriptRuns;
     placed = int(p.outprogram.count(u'\r'));
   }
   state.counters["tracks"] = placed;
@@ -209,9 +299,20 @@ int main(int argc, char** argv) {
               kPlaylists * kTracksPerPlaylist, qlonglong(station->baseQueue.size()),
               qlonglong(station->program->PastWeekTracksArray.size()));
   std::printf(
-      "targets: BM_HasDups <= 2 us per candidate, BM_ScriptSelection <= 100 ms (refused "
-      "candidates include writing their log line)\n");
+      "targets: BM_HasDups <= 2 us per candidate over all candidates (refused ones include "
+      "writing their log line), BM_ScriptSelection <= 100 ms\n");
   benchmark::RunSpecifiedBenchmarks();
+  if (scriptRuns > 0) {
+    const std::vector<ScriptLine> lines = script();
+    std::printf("script lines, mean of %d runs:\n", scriptRuns);
+    double total = 0;
+    for (size_t line = 0; line < lineTimes.size(); ++line) {
+      total += lineTimes[line] / scriptRuns;
+      std::printf("  %2zu %-16s %8.2f ms  %5.1f tracks\n", line + 1, qPrintable(lines[line].name),
+                  lineTimes[line] / scriptRuns, double(lineTracks[line]) / scriptRuns);
+    }
+    std::printf("  whole script     %8.2f ms (target 100 ms)\n", total);
+  }
   benchmark::Shutdown();
   Module1::CloseDatabase();
   delete station;

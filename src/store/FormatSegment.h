@@ -11,6 +11,9 @@
 
 class QTextStream;
 class TrafficFlight;
+namespace engine::selection {
+class HistoryKeys;
+}
 
 // A colour as the program files store it.
 struct RGBColor {
@@ -75,6 +78,8 @@ class FormatSegment {
   // Separation and history.
   QStringList ArtistProtect, TitleProtect, AlbumProtect, ComposerProtect;
   QStringList AlreadyQueued, QueuedSchedulerSegmentsinDJ, PastWeekTracksArray;
+  // Folded keys of the lists above, kept by the separation test (engine/selection).
+  std::shared_ptr<engine::selection::HistoryKeys> historyKeys;
 
   // Rotation.
   QStringList playlistrotationName;
@@ -119,7 +124,7 @@ class FormatSegment {
   // The method table.
   bool SaveSettings(int fileNumber);  // 0; true when the file was written
   bool HasDups(const QString& location, const QString& artist, const QString& composer,
-               const QString& title, bool separations, bool unique, bool sameHour,
+               const QString& title, bool separations, bool unique, bool hourAvoidance,
                const QString& album);  // 1
   void GetTracks(int mode, bool single, const QString& letters, const QString& marks,
                  const QString& studioTimer, const QString& streamProfile);  // 2
@@ -136,9 +141,10 @@ class FormatSegment {
   bool GetXMLLibrary();                                                        // 13
   void GetPlaylistsinScript();                                                 // 14
   double GetRampTime(const QString& path);                                     // 15
-  double GetIntroOutro(const QStringList& texts, int mode);                    // 16 (ten texts)
+  double GetIntroOutro(const QStringList& texts, int kind);                    // 16 (ten texts)
   int GetInOutReduction(const QString& url, bool useOverlap);                  // 17
-  double GetRealDuration(const QString& path, double libraryLength, bool useTrims);  // 18
+  double GetRealDuration(const QString& path, double libraryLength,
+                         bool withDefaultOverlap);  // 18
   void GetProgram(const QString& programName);                                      // 19
   void SearchforDirs(const QString& folder);                                        // 20
   double PlaceSpot(TrafficFlight& flight);                                          // 21

@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include "engine/djfiles/DJFiles.h"
-#include "engine/selection/TrackPlacing.h"
 #include "library/LibraryLoad.h"
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
@@ -21,8 +20,6 @@ void SelectionStation::SetUp() {
   if (Module1::HourArray.isEmpty()) Module1::BuildTimeArrays();
   engine::SetRandomSource(std::make_unique<engine::SeededRandom>(1));
   engine::SetDJFilePause([](int) {});
-  engine::SetIntroOutroHook({});
-  engine::SetBundleURLHook({});
   Module1::OpenDatabase();
   ASSERT_TRUE(Module1::db);
   QDir().mkpath(audioFolder());
@@ -38,8 +35,6 @@ void SelectionStation::SetUp() {
 void SelectionStation::TearDown() {
   engine::SetRandomSource(nullptr);
   engine::SetDJFilePause({});
-  engine::SetIntroOutroHook({});
-  engine::SetBundleURLHook({});
   program->voSubtract = 0;
   program.reset();
   Library::ResetState();

@@ -77,7 +77,6 @@ void ApplyStopRule(Selection& s) {
 }
 
 void JudgeCandidate(Selection& s, const std::vector<CandidateRow>& rows) {
-  FormatSegment& p = s.program;
   if (rows.empty()) {
     if (s.windowWidth == 0 || s.windowWidth > 9500) ++s.attempts;
     s.refused = true;
@@ -112,8 +111,8 @@ void JudgeCandidate(Selection& s, const std::vector<CandidateRow>& rows) {
     return;
   }
 
-  if (p.HasDups(row.location, row.artist, row.composer, row.title, s.separation, s.unique,
-                s.hourAvoidance, row.album) &&
+  if (s.duplicates.refused(row.location, row.artist, row.composer, row.title, row.album,
+                           s.separation, s.unique, s.hourAvoidance) &&
       s.attempts < s.trackCount) {
     if (!s.single) s.stop = false;
     s.placed = false;

@@ -75,21 +75,73 @@ void logCount(qsizetype count, const QString& one, const QString& many) {
   Logging::LogIt(count == 1 ? one : QString::number(count) + many);
 }
 
+// The date search as a statement with its patterns bound. The condition the date and
+// month lines write is a quoted LIKE pattern followed by any number of "or"/"and", a
+// column (title, comment), an optional "not", "like" and another quoted pattern; a
+// condition of any other shape is refused, so no text can change the statement.
+SQLite::Statement dateQuery(const QString& condition) {
+  const auto refuse = [] { throw std::runtime_error("date search condition not understood"); };
+  std::string sql = "SELECT id FROM library WHERE title like ?";
+  std::vector<std::string> patterns;
+  qsizetype i = 0;
+  const auto skipBlanks = [&] {
+    while (i < condition.size() && condition[i].isSpace()) ++i;
+  };
+  const auto pattern = [&] {
+    skipBlanks();
+    if (i >= condition.size() || condition[i] != u'\'') refuse();
+    QString text;
+    for (++i;; ++i) {
+      if (i >= condition.size()) refuse();
+      if (condition[i] != u'\'') {
+        text.append(condition[i]);
+      } else if (i + 1 < condition.size() && condition[i + 1] == u'\'') {
+        text.append(condition[++i]);  // '' stands for one quote
+      } else {
+        ++i;
+        break;
+      }
+    }
+    patterns.push_back(text.toStdString());
+  };
+  const auto word = [&] {
+    skipBlanks();
+    const qsizetype from = i;
+    while (i < condition.size() && condition[i].isLetter()) ++i;
+    return condition.mid(from, i - from).toLower();
+  };
+  pattern();
+  for (skipBlanks(); i < condition.size(); skipBlanks()) {
+    const QString joint = word();
+    if (joint != u"or" && joint != u"and") refuse();
+    const QString column = word();
+    if (column != u"title" && column != u"comment") refuse();
+    QString operation = word();
+    const bool negated = operation == u"not";
+    if (negated) operation = word();
+    if (operation != u"like") refuse();
+    pattern();
+    sql += " " + joint.toStdString() + " " + column.toStdString() + (negated ? " not" : "") +
+           " like ?";
+  }
+  SQLite::Statement query(database(), sql);
+  for (size_t k = 0; k < patterns.size(); ++k) query.bind(int(k + 1), patterns[k]);
+  return query;
+}
+
 std::vector<CandidateRow> dateSearch(Selection& s) {
   FormatSegment& p = s.program;
-  // The condition is written by the builder from dates alone; it holds no outside text.
-  SQLite::Statement query(database(),
-                          ("SELECT id FROM library WHERE title like " + p.search).toStdString());
+  SQLite::Statement query = dateQuery(p.search);
   s.candidates.clear();
   s.positions.clear();
   while (query.executeStep()) {
     const QString id = idOf(query);
     const QString key = idKey(id);
-    const auto found = s.firstPosition.constFind(key);
-    if (found == s.firstPosition.constEnd() || s.tried.contains(key)) continue;
-    s.candidates.append(s.current->ids[*found]);
+    const int found = s.firstPositionOf(key);
+    if (found < 0 || s.tried.contains(key)) continue;
+    s.candidates.append(s.current->ids[found]);
     s.tried.insert(key);
-    s.positions.append(*found);
+    s.positions.append(found);
   }
   if (s.candidates.isEmpty())
     Logging::LogIt(QStringLiteral("No date matches found in titles in this playlist"));
@@ -155,9 +207,9 @@ std::vector<CandidateRow> endTimeWindows(Selection& s) {
   s.candidates.clear();
   while (query.executeStep()) {
     const QString key = idKey(idOf(query));
-    const auto found = s.firstPosition.constFind(key);
-    if (found == s.firstPosition.constEnd() || s.tried.contains(key)) continue;
-    s.candidates.append(s.current->ids[*found]);
+    const int found = s.firstPositionOf(key);
+    if (found < 0 || s.tried.contains(key)) continue;
+    s.candidates.append(s.current->ids[found]);
     s.tried.insert(key);
   }
   if (s.candidates.isEmpty()) return {};
@@ -188,10 +240,15 @@ std::vector<CandidateRow> twinDraw(Selection& s) {
     if (artists.isEmpty()) s.attempts = s.trackCount;
   }
   if (p.twinArtist.isEmpty()) return {};
-  SQLite::Statement query(database(), "SELECT * FROM library WHERE artist = ?");
-  query.bind(1, p.twinArtist.toStdString());
-  std::vector<CandidateRow> rows;
-  while (query.executeStep()) rows.push_back(readRow(query));
+  // The artist's rows do not change during the call: they are read once for it.
+  if (s.twinRowsArtist != p.twinArtist) {
+    SQLite::Statement query(database(), "SELECT * FROM library WHERE artist = ?");
+    query.bind(1, p.twinArtist.toStdString());
+    s.twinRows.clear();
+    while (query.executeStep()) s.twinRows.push_back(readRow(query));
+    s.twinRowsArtist = p.twinArtist;
+  }
+  std::vector<CandidateRow> rows = s.twinRows;
   for (size_t i = rows.size(); i > 1; --i)
     std::swap(rows[i - 1], rows[size_t(Random().below(int(i)))]);
   return rows;

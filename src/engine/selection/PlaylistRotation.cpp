@@ -1,8 +1,7 @@
 #include "store/FormatSegment.h"
 
-int FormatSegment::FindRotationPoint(const QString& playlistName, int count, bool advance) {
-  // `advance` is the no-loop switch: a rotation at its end answers -1 instead of restarting.
-  const bool noLoop = advance;
+// With `noLoop` a rotation at its end answers -1 instead of starting again.
+int FormatSegment::FindRotationPoint(const QString& playlistName, int count, bool noLoop) {
   for (qsizetype i = 0; i < playlistrotationName.size(); ++i) {
     if (playlistrotationName[i].compare(playlistName, Qt::CaseInsensitive) != 0) continue;
     const int current = playlistrotationCurrent[i];

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/selection/Separation.h"
+
 class FormatSegment;
 struct PlaylistCont;
 namespace SQLite {
@@ -37,8 +39,11 @@ struct Selection {
   const PlaylistCont* current = nullptr;
   const PlaylistCont* fallback = nullptr;
   int trackCount = 0, fallbackCount = 0;
-  // First position of each id (case-folded) of the current playlist.
+  // The first position of an id (case-folded) in the current playlist, or -1. The table
+  // is made on first use: only date and window searches need it.
+  int firstPositionOf(const QString& key);
   QHash<QString, int> firstPosition;
+  bool firstPositionMade = false;
 
   int attempts = 0, passes = 0, sequence = -1;
   QList<int> shuffled;
@@ -56,6 +61,11 @@ struct Selection {
   QList<int> positions;
 
   CandidateRow row;
+  // The rows of the twin artist, read once per call.
+  QString twinRowsArtist;
+  std::vector<CandidateRow> twinRows;
+  // The unique, same-hour and separation rules against the program's histories.
+  DuplicateTest duplicates;
   // The last location whose file error was logged in this call.
   QString lasterrorURL;
   std::unique_ptr<SQLite::Statement> byId;

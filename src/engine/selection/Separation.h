@@ -1,55 +1,110 @@
 #pragma once
 
-#include <QSet>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <memory>
+#include <vector>
 
 class FormatSegment;
 
 namespace engine {
 
-// The three artist names taken out of an artist text, and the text after normalisation.
-struct ArtistNames {
-  QString normalised;  // "(" and ")" removed, runs of blanks shortened
-  QString first, second, third;
-};
-
 // Removes "(" and ")", then replaces three blanks by one and then two blanks by one.
 QString NormaliseArtist(const QString& artist);
-// Normalises the artist and splits it at the first artist separator it holds.
-ArtistNames SplitArtist(const QString& artist);
 // A title with every comma and apostrophe removed, as the title history holds it.
 QString TitleKey(const QString& title);
-// A queue location in the form the uniqueness test compares: the first "/localhost/"
-// becomes "//".
-QString UniqueForm(const QString& location);
-
-// Lookup sets over a program's queue list and same-hour history, so that the uniqueness
-// and hour tests do not scan the lists for every candidate. One index is active per
-// program while its script line is being selected; HasDups uses it when it is active and
-// falls back to scanning the lists otherwise. The lists only grow during a line; new
-// entries are taken in on the next lookup, and a shorter list makes the index rebuild.
-class DuplicateIndex {
- public:
-  explicit DuplicateIndex(const FormatSegment& program);
-  ~DuplicateIndex();
-  DuplicateIndex(const DuplicateIndex&) = delete;
-  DuplicateIndex& operator=(const DuplicateIndex&) = delete;
-
-  // The index active for the program, or nullptr.
-  static DuplicateIndex* activeFor(const FormatSegment& program);
-
-  bool isQueued(const QString& location);
-  bool playedThisHour(const QString& location);
-
- private:
-  static void sync(const QStringList& list, QSet<QString>& set, qsizetype& count, bool uniqueForm);
-
-  const FormatSegment& program_;
-  DuplicateIndex* previous_;
-  QSet<QString> queued_, pastWeek_;
-  qsizetype queuedCount_ = 0, pastWeekCount_ = 0;
-  QString lastLocation_, lastFolded_;  // the last location looked up, and its folded form
-};
 
 }  // namespace engine
+
+namespace engine::selection {
+
+// A text folded for comparing without regard to letter case, with its hash.
+struct FoldedText {
+  QString text;
+  size_t hash = 0;
+};
+
+// The keys of one entry of a history. `source` is the entry they were made from: an entry
+// that is no longer the same string (replaced, rewritten, another list) gets new keys.
+struct ArtistEntry {
+  QString source;
+  bool made = false;
+  QString normalised;  // the entry after the artist normalisation
+  FoldedText whole;    // the normalised entry, folded
+  FoldedText names[3];
+};
+struct TextEntry {
+  QString source;
+  bool made = false;
+  FoldedText folded;
+};
+struct ComposerEntry {
+  QString source;
+  bool made = false;
+  FoldedText whole;
+  bool onePiece = true;                   // no "/" in it
+  QVarLengthArray<FoldedText, 3> pieces;  // "/"-separated, trimmed, the empty ones left out
+};
+
+// The folded locations of a queue or same-hour list, for lookups by hash.
+class LocationSet {
+ public:
+  // Takes in what changed in the list since the last call.
+  // Takes in the entries appended since the last call; `whole` checks every entry (a list
+  // that was emptied and filled again keeps its size and storage).
+  void sync(const QStringList& list, bool whole);
+  bool contains(QStringView key, size_t hash) const;
+
+ private:
+  void add(const QString& entry);
+
+  const QString* listData_ = nullptr;
+  std::vector<QString> sources_;
+  QMultiHash<size_t, QString> keys_;
+};
+
+// Folded keys beside a program's histories: the queue list, the same-hour list and the
+// four separation histories. Separation entries are made when a track is placed or the
+// first time an entry is examined, and made again when the entry changed.
+class HistoryKeys {
+ public:
+  explicit HistoryKeys(const FormatSegment& owner) : owner(&owner) {}
+
+  const ArtistEntry& artistAt(const QStringList& list, qsizetype i);
+  // The artist entry at i, after the entry in the list was rewritten in its normalised
+  // form (the artist test stores what it examined so).
+  const ArtistEntry& examineArtist(QStringList& list, qsizetype i);
+  const TextEntry& titleAt(const QStringList& list, qsizetype i);
+  const TextEntry& albumAt(const QStringList& list, qsizetype i);
+  const ComposerEntry& composerAt(const QStringList& list, qsizetype i);
+
+  const FormatSegment* const owner;
+  LocationSet queued, pastWeek;
+
+ private:
+  std::vector<ArtistEntry> artists_;
+  std::vector<TextEntry> titles_, albums_;
+  std::vector<ComposerEntry> composers_;
+};
+
+// The unique, same-hour and separation rules for the candidates of a program. One test
+// serves a whole script line; HasDups makes one for a single call.
+class DuplicateTest {
+ public:
+  explicit DuplicateTest(FormatSegment& program);
+
+  // True when the candidate must be refused; writes the refusal's log line.
+  bool refused(const QString& location, const QString& artist, const QString& composer,
+               const QString& title, const QString& album, bool separations, bool unique,
+               bool hourAvoidance);
+  // The placed track was appended to the histories: its keys are made now.
+  void tookTrack();
+
+ private:
+  FormatSegment& program_;
+  std::shared_ptr<HistoryKeys> keys_;
+};
+
+}  // namespace engine::selection

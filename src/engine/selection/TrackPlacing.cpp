@@ -5,29 +5,13 @@
 
 #include "engine/output/ItemLine.h"
 #include "engine/selection/SelectionState.h"
+#include "engine/selection/Separation.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 
 namespace engine {
-
-namespace {
-
-IntroOutroHook& introOutroHook() {
-  static IntroOutroHook hook;
-  return hook;
-}
-
-BundleURLHook& bundleURLHook() {
-  static BundleURLHook hook;
-  return hook;
-}
-
-}  // namespace
-
-void SetIntroOutroHook(IntroOutroHook hook) { introOutroHook() = std::move(hook); }
-void SetBundleURLHook(BundleURLHook hook) { bundleURLHook() = std::move(hook); }
 
 void TakeContingentSnapshot(FormatSegment& p) {
   p.ContingentTrigger = true;
@@ -126,17 +110,15 @@ void PlaceTrack(Selection& s, const QString& file) {
 
   if (p.introtrigger > 0) {
     double voice = 0;
-    const auto& hook = introOutroHook();
-    if (hook && p.introtrigger == 2)
-      voice = hook(p,
-                   {QString(), QString(), QString(), QString(), QString(), row.artist, row.title,
-                    row.album, row.genre, row.year},
-                   1);
-    else if (hook && p.introtrigger == 3)
-      voice = hook(p,
-                   {Module1::lastartist, Module1::lasttitle, Module1::lastalbum, Module1::lastGenre,
-                    Module1::lastYear, row.artist, row.title, row.album, row.genre, row.year},
-                   3);
+    if (p.introtrigger == 2)
+      voice = p.GetIntroOutro({QString(), QString(), QString(), QString(), QString(), row.artist,
+                               row.title, row.album, row.genre, row.year},
+                              1);
+    else if (p.introtrigger == 3)
+      voice = p.GetIntroOutro(
+          {Module1::lastartist, Module1::lasttitle, Module1::lastalbum, Module1::lastGenre,
+           Module1::lastYear, row.artist, row.title, row.album, row.genre, row.year},
+          3);
     double ramp = 0;
     if (voice > 0) {
       ramp = p.GetRampTime(row.location);
@@ -168,7 +150,7 @@ void PlaceTrack(Selection& s, const QString& file) {
     p.voSubtract = real;
   }
   QString location = row.location;
-  if (p.bundleFiles && bundleURLHook()) location = bundleURLHook()(p, location, false);
+  if (p.bundleFiles) location = p.BundleURL(location, false);
 
   Module1::lastartist = row.artist;
   Module1::lasttitle = row.title;
@@ -177,11 +159,11 @@ void PlaceTrack(Selection& s, const QString& file) {
   Module1::lastYear = row.year;
 
   p.ArtistProtect.append(row.artist);
-  QString titleKey = row.title;
-  p.TitleProtect.append(titleKey.remove(u',').remove(u'\''));
+  p.TitleProtect.append(TitleKey(row.title));
   p.ComposerProtect.append(row.composer);
   p.AlbumProtect.append(row.album);
   p.AlreadyQueued.append(row.location);
+  s.duplicates.tookTrack();
 
   item.location = location;
   item.interruptTime = p.interruptTime;

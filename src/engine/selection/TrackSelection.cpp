@@ -13,7 +13,7 @@
 namespace engine::selection {
 
 Selection::Selection(FormatSegment& program, int mode, bool single, const QString& letters)
-    : program(program), mode(mode), single(single), letters(letters) {}
+    : program(program), mode(mode), single(single), letters(letters), duplicates(program) {}
 
 Selection::~Selection() = default;
 
@@ -21,12 +21,18 @@ void Selection::setCurrent(const PlaylistCont* playlist, int count) {
   current = playlist;
   trackCount = count;
   firstPosition.clear();
-  if (!playlist) return;
-  firstPosition.reserve(playlist->ids.size());
-  for (int i = 0; i < playlist->ids.size(); ++i) firstPosition.insert(idKey(playlist->ids[i]), i);
-  // insert() keeps the last position of a repeated id; the first one counts.
-  for (int i = int(playlist->ids.size()) - 1; i >= 0; --i)
-    firstPosition[idKey(playlist->ids[i])] = i;
+  firstPositionMade = false;
+}
+
+int Selection::firstPositionOf(const QString& key) {
+  if (!firstPositionMade && current) {
+    firstPosition.reserve(current->ids.size());
+    // From the last position to the first, so that a repeated id keeps its first one.
+    for (int i = int(current->ids.size()) - 1; i >= 0; --i)
+      firstPosition.insert(idKey(current->ids[i]), i);
+  }
+  firstPositionMade = true;
+  return firstPosition.value(key, -1);
 }
 
 void Selection::makeShuffledOrder() {
@@ -47,26 +53,19 @@ const PlaylistCont* findPlaylist(const FormatSegment& program, const QString& na
   return nullptr;
 }
 
-// The position a pass takes, or -1 for none. False when a play line has walked past the
-// end of its playlist.
-bool takePosition(Selection& s, int& position) {
-  FormatSegment& p = s.program;
+// The position a pass takes, or -1 for none.
+int takePosition(Selection& s) {
   switch (s.mode) {
     case -3:
       ++s.sequence;
       if (s.sequence == s.trackCount - 1) s.stop = true;
-      position = s.sequence;
-      return true;
+      return s.sequence;
     case -1:
-      if (s.trackCount < 2) {
-        position = 0;
-        return true;
-      }
+      if (s.trackCount < 2) return 0;
       s.orderPosition = s.orderPosition < s.trackCount ? s.orderPosition + 1 : 1;
-      position = s.shuffled.value(s.orderPosition - 1, 0);
-      return true;
-    case -4: position = 0; return true;
-    default: position = p.FindRotationPoint(s.current->name, s.trackCount, s.noLoop); return true;
+      return s.shuffled.value(s.orderPosition - 1, 0);
+    case -4: return 0;
+    default: return s.program.FindRotationPoint(s.current->name, s.trackCount, s.noLoop);
   }
 }
 
@@ -106,45 +105,40 @@ bool ladderCheck(Selection& s) {
 
 }  // namespace
 
-void FormatSegment::GetTracks(int lineCode, bool contingent, const QString& a, const QString& b,
-                              const QString& c, const QString& d) {
-  // The arguments in order: ordering mode, single, attribute letters, marks, studio timer
-  // and stream profile.
-  const int mode = lineCode;
-  const bool single = contingent;
-  const QString& letters = a;
-
+void FormatSegment::GetTracks(int mode, bool single, const QString& letters, const QString& marks,
+                              const QString& studioTimer, const QString& streamProfile) {
   previouslinefailed = false;
-  Selection s(*this, mode, single, letters);
-  s.marks = b;
-  s.studioTimer = c;
-  s.streamProfile = d;
-  s.separation = letters.contains(u'a');
-  s.unique = letters.contains(u'u');
-  s.hourAvoidance = letters.contains(u'h');
-  s.noLoop = letters.contains(u'n');
-  s.contingent = letters.contains(u'c');
-  s.stop = single;
-
-  s.fallback = findPlaylist(*this, fallbackplaylist);
-  s.fallbackCount = s.fallback ? int(s.fallback->ids.size()) : 0;
-  const PlaylistCont* current = findPlaylist(*this, playlist);
-  s.setCurrent(current, current ? int(current->ids.size()) : 0);
-  if (s.trackCount == 0) {
-    if (s.fallbackCount == 0) {
-      Logging::LogIt(QStringLiteral("<line>*****Failing this script line (") +
-                     Module1::CurrentScriptLineText +
-                     QStringLiteral(") because no tracks were found in the playlists"));
-      previouslinefailed = true;
-      return;
-    }
-    s.setCurrent(s.fallback, s.fallbackCount);
-    Logging::LogIt(QStringLiteral("Using fallback playlist"));
-  }
-  s.makeShuffledOrder();
-
-  engine::DuplicateIndex duplicates(*this);
+  // Everything the call does, the making of its state included, stays inside: an error
+  // ends the line, never the build.
   try {
+    Selection s(*this, mode, single, letters);
+    s.marks = marks;
+    s.studioTimer = studioTimer;
+    s.streamProfile = streamProfile;
+    s.separation = letters.contains(u'a');
+    s.unique = letters.contains(u'u');
+    s.hourAvoidance = letters.contains(u'h');
+    s.noLoop = letters.contains(u'n');
+    s.contingent = letters.contains(u'c');
+    s.stop = single;
+
+    s.fallback = findPlaylist(*this, fallbackplaylist);
+    s.fallbackCount = s.fallback ? int(s.fallback->ids.size()) : 0;
+    const PlaylistCont* current = findPlaylist(*this, playlist);
+    s.setCurrent(current, current ? int(current->ids.size()) : 0);
+    if (s.trackCount == 0) {
+      if (s.fallbackCount == 0) {
+        Logging::LogIt(QStringLiteral("<line>*****Failing this script line (") +
+                       Module1::CurrentScriptLineText +
+                       QStringLiteral(") because no tracks were found in the playlists"));
+        previouslinefailed = true;
+        return;
+      }
+      s.setCurrent(s.fallback, s.fallbackCount);
+      Logging::LogIt(QStringLiteral("Using fallback playlist"));
+    }
+    s.makeShuffledOrder();
+
     bool complete = false;
     do {
       // A play line ends its walk at the playlist's last position.
@@ -153,8 +147,7 @@ void FormatSegment::GetTracks(int lineCode, bool contingent, const QString& a, c
       ++s.passes;
       s.placed = false;
       s.refused = false;
-      int position = -1;
-      takePosition(s, position);
+      const int position = takePosition(s);
       if (position >= 0) {
         const auto rows = engine::selection::FindCandidate(s, position);
         engine::selection::JudgeCandidate(s, rows);
@@ -178,7 +171,7 @@ void FormatSegment::GetTracks(int lineCode, bool contingent, const QString& a, c
       previouslinefailed = true;
     }
     if (!previouslinefailed) introtrigger = 0;
-  } catch (const std::exception&) {
+  } catch (...) {
     introtrigger = 0;
     Logging::LogIt(
         QStringLiteral("<line>*****A Program error occurred (likely a bug), exiting this script "

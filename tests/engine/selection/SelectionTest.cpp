@@ -1,4 +1,5 @@
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 #include "engine/SelectionStation.h"
@@ -209,22 +210,44 @@ TEST_F(Selection, twinDrawEscapesThePlaylistName) {
 }
 
 TEST_F(Selection, dateMatchesAreTakenInPlaylistOrderUnderTheirOwnRotation) {
-  for (int i = 0; i < 8; ++i)
-    add({"d" + QString::number(i),
-         "A" + QString::number(i),
-         (i == 7 || i == 2 || i == 4) ? "Xmas 12/25 " + QString::number(i) : "Plain",
+  // The matches come from the query as m1, m2, m3 and stand at positions 7, 2 and 4.
+  for (const char* id : {"m1", "m2", "m3", "p0", "p1", "p3", "p5", "p6"})
+    add({id,
+         QString("A") + id,
+         id[0] == 'm' ? QString("Xmas 12/25 ") + id : "Plain",
          100,
          {"Days"}});
-  // Result order 7, 2, 4.
-  ASSERT_NO_THROW(Module1::db->exec("UPDATE library SET rowid = rowid + 100 WHERE id = 'd7'"));
+  program->PlaylistContents[0].ids = {"p0", "p1", "m2", "p3", "m3", "p5", "p6", "m1"};
   line("Days");
-  program->search = "'%12/25%' ORDER BY rowid DESC";
+  const QString condition = "'%12/25%'or title like '%Dec 25%' and title not like '%Dec 250%'";
+  program->search = condition;
   pick();
   pick();
-  EXPECT_EQ(titles(), QStringList({"Xmas 12/25 2", "Xmas 12/25 4"}));
+  EXPECT_EQ(titles(), QStringList({"Xmas 12/25 m2", "Xmas 12/25 m3"}));
   EXPECT_TRUE(logged("3 tracks found with date match"));
-  EXPECT_EQ(program->playlistrotationName,
-            QStringList({"Days", "Days'%12/25%' ORDER BY rowid DESC"}));
+  EXPECT_EQ(program->playlistrotationName, QStringList({"Days", "Days" + condition}));
+}
+
+// The condition's patterns are bound: quotes inside them are data, and a condition of
+// any other shape is refused before it reaches the database.
+TEST_F(Selection, dateConditionsAreBoundNotJoinedIntoTheQuery) {
+  add({"r1", "A", "Rock'n Roll 03-05", 100, {"Days"}});
+  add({"r2", "B", "Plain", 100, {"Days"}, "", "", "On 2026-03-05"});
+  line("Days");
+  program->search = "'%Rock''n%' or comment like '%2026-03-05%'";
+  pick(0);
+  EXPECT_TRUE(logged("2 tracks found with date match"));
+  EXPECT_EQ(titles().size(), 1);
+
+  for (const QString& hostile : {QString("'%x%'; DROP TABLE library"), QString("'%x%' or 1=1"),
+                                 QString("'%x%' or title like '%y%' --"), QString("'unclosed")}) {
+    program->search = hostile;
+    pick(0);
+    EXPECT_TRUE(logged("*****A Program error occurred (likely a bug)")) << hostile;
+  }
+  SQLite::Statement count(*Module1::db, "SELECT count(*) FROM library");
+  ASSERT_TRUE(count.executeStep());
+  EXPECT_EQ(count.getColumn(0).getInt(), 2);
 }
 
 TEST_F(Selection, contingentSnapshotAndRestore) {
@@ -254,49 +277,30 @@ class PendingVoice : public Selection {
  protected:
   void SetUp() override {
     Selection::SetUp();
-    engine::SetIntroOutroHook([this](FormatSegment& p, const QStringList& texts, int kind) {
-      voiceCalls.append(texts.join('|') + "#" + QString::number(kind));
-      if (voiceSeconds <= 0) return 0.0;
-      ItemLine voice;
-      voice.location = "file:///voice.mp3";
-      voice.voiceOver = "true";
-      voice.appendTo(p);
-      return voiceSeconds;
-    });
     tracks("V", {100});
     line("V");
     program->introtrigger = 2;
   }
-  QStringList voiceCalls;
-  double voiceSeconds = 8;
 };
 
-TEST_F(PendingVoice, introGoesBeforeTheTrackAndCountsBeyondItsRamp) {
-  program->preferenceset = "Set";
+// No voice is found for the track (the voice folders hold none).
+TEST_F(PendingVoice, withoutAVoiceTheTrackIsPlacedAloneUnlessTheLineDependsOnIt) {
   pick();
-  EXPECT_EQ(voiceCalls, QStringList({"|||||at1|Title t1|||#1"}));
-  EXPECT_EQ(itemField(2), QStringList({"file:///voice.mp3", locationOf("t1")}));
-  EXPECT_EQ(itemField(6), QStringList({"Set", ""}));
-  EXPECT_EQ(program->totaltime, 108);
+  EXPECT_EQ(itemField(2), QStringList({locationOf("t1")}));
+  EXPECT_EQ(program->totaltime, 100);
   EXPECT_EQ(program->introtrigger, 0);
-}
 
-TEST_F(PendingVoice, dependentLineWithoutRampPlacesTheVoiceOnly) {
-  pick(0, "d");
-  EXPECT_EQ(itemField(2), QStringList({"file:///voice.mp3"}));
-  EXPECT_FALSE(program->previouslinefailed);
-  voiceSeconds = 0;
   program->outprogram.clear();
   program->introtrigger = 2;
   pick(0, "d");
   EXPECT_TRUE(program->outprogram.isEmpty());
   EXPECT_FALSE(program->previouslinefailed);
+  EXPECT_EQ(program->introtrigger, 0);
 }
 
-TEST_F(PendingVoice, anUnmeasurableTrackLeavesNoVoiceBehind) {
+TEST_F(PendingVoice, anUnmeasurableTrackKeepsTheIntroPending) {
   Module1::OpenAudioFilesToGetTimes = true;
   pick();
-  EXPECT_TRUE(voiceCalls.isEmpty());
   EXPECT_TRUE(program->outprogram.isEmpty());
   EXPECT_TRUE(logged("Unable to open media of file with path: " + locationOf("t1")));
   EXPECT_TRUE(program->previouslinefailed);

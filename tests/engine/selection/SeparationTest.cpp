@@ -125,30 +125,54 @@ TEST_F(Separation, titleAlbumAndComposerTests) {
       program->HasDups("file:///x.mp3", "Pa", "Blue", "Other", false, false, false, "Studio"));
 }
 
-TEST_F(Separation, uniqueAndHourTestsWithAndWithoutTheIndex) {
+TEST_F(Separation, uniqueAndHourTestsCompareLocationsWithAndWithoutTheHost) {
   program->AlreadyQueued = {"file:///Music/a.mp3", "file:///Music/B.mp3"};
   program->PastWeekTracksArray = {"file:///Music/hour.mp3"};
-  for (bool indexed : {false, true}) {
-    std::unique_ptr<engine::DuplicateIndex> index;
-    if (indexed) index = std::make_unique<engine::DuplicateIndex>(*program);
-    auto refused = [&](const QString& location, bool unique, bool hour) {
-      return program->HasDups(location, "A", "", "T", false, unique, hour, "");
-    };
-    EXPECT_TRUE(refused("file://localhost/Music/a.mp3", true, false));
-    EXPECT_TRUE(refused("file:///music/b.MP3", true, false));
-    EXPECT_FALSE(refused("file://localhost/Music/a.mp3", false, false));
-    EXPECT_FALSE(refused("file:///Music/c.mp3", true, true));
-    EXPECT_TRUE(refused("file:///MUSIC/hour.mp3", false, true));
-    // The hour test compares the location as passed.
-    EXPECT_FALSE(refused("file://localhost/Music/hour.mp3", false, true));
-    // Entries added during the line are seen.
-    program->AlreadyQueued.append("file:///Music/new.mp3");
-    EXPECT_TRUE(refused("file:///Music/new.mp3", true, false));
-    program->AlreadyQueued.removeLast();
-    EXPECT_FALSE(refused("file:///Music/new.mp3", true, false));
-  }
+  auto refused = [&](const QString& location, bool unique, bool hour) {
+    return program->HasDups(location, "A", "", "T", false, unique, hour, "");
+  };
+  EXPECT_TRUE(refused("file://localhost/Music/a.mp3", true, false));
+  EXPECT_TRUE(refused("file:///music/b.MP3", true, false));
+  EXPECT_FALSE(refused("file://localhost/Music/a.mp3", false, false));
+  EXPECT_FALSE(refused("file:///Music/c.mp3", true, true));
+  EXPECT_TRUE(refused("file:///MUSIC/hour.mp3", false, true));
+  // A library whose locations name the host meets the play logs' form.
+  EXPECT_TRUE(refused("file://localhost/Music/hour.mp3", false, true));
   EXPECT_EQ(countLogged("Hour avoidance found track in same hour in past week: /MUSIC/hour.mp3"),
-            2);
+            1);
+  EXPECT_EQ(countLogged("Hour avoidance found track in same hour in past week: /Music/hour.mp3"),
+            1);
+}
+
+// The lists change between calls in every way a build changes them: appended, shortened,
+// emptied and filled again in the same storage, replaced.
+TEST_F(Separation, keysFollowEveryChangeOfTheLists) {
+  auto queued = [&](const QString& location) {
+    return program->HasDups(location, "A", "", "T", false, true, false, "");
+  };
+  program->AlreadyQueued = {"file:///q/1.mp3"};
+  EXPECT_TRUE(queued("file:///q/1.mp3"));
+  program->AlreadyQueued.append("file:///q/2.mp3");
+  EXPECT_TRUE(queued("file:///q/2.mp3"));
+  program->AlreadyQueued.removeLast();
+  EXPECT_FALSE(queued("file:///q/2.mp3"));
+  program->AlreadyQueued.clear();
+  program->AlreadyQueued.append("file:///q/3.mp3");
+  EXPECT_FALSE(queued("file:///q/1.mp3"));
+  EXPECT_TRUE(queued("file:///q/3.mp3"));
+
+  program->artistsepmin = 3;
+  EXPECT_TRUE(artistRefused("B", {"C", "B"}, 3));
+  program->ArtistProtect[1] = "D";
+  EXPECT_FALSE(program->HasDups("file:///x.mp3", "B", "", "T", true, false, false, ""));
+  program->ArtistProtect = {"B", "C"};
+  EXPECT_TRUE(program->HasDups("file:///x.mp3", "B", "", "T", true, false, false, ""));
+
+  // A copy of the program keeps its own keys.
+  FormatSegment copy = *program;
+  copy.AlreadyQueued = {"file:///q/copy.mp3"};
+  EXPECT_TRUE(copy.HasDups("file:///q/copy.mp3", "A", "", "T", false, true, false, ""));
+  EXPECT_FALSE(queued("file:///q/copy.mp3"));
 }
 
 TEST_F(Separation, aConflictStaysAConflictWhenNamingItFails) {
