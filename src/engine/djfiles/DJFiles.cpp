@@ -6,14 +6,17 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "engine/selection/Separation.h"
 #include "engine/djfiles/TextReading.h"
+#include "engine/output/ItemLine.h"
+#include "engine/selection/Separation.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
 namespace engine {
@@ -40,9 +43,6 @@ bool waitFor(const QString& path) {
   }
   return false;
 }
-
-// Field n (from 1) of a TAB-separated line; empty beyond the end.
-QString field(const QString& line, int n) { return line.section(u'\t', n - 1, n - 1); }
 
 QString folder(platform::SpecialFolder which) {
   return platform::Folders::data(which, Module1::KVFolder);
@@ -74,16 +74,18 @@ bool FormatSegment::GetAlreadyQueued() {
     const QString preferences = folder(platform::SpecialFolder::Preferences);
     waitFor(preferences);
 
+    // Every file of Quillstone DJ is opened only when it is a regular file, so a FIFO or a
+    // device in its place cannot block the build.
     // Queue Point: its end time reads 0 while Quillstone DJ is still writing it.
     for (int reading = 1; reading <= 20; ++reading) {
       QFile file(preferences + QStringLiteral("/Queue Point"));
-      if (!file.open(QIODevice::ReadOnly)) return false;
-      LineReader reader(file);
+      if (!store::openRegularFile(file)) return false;
+      LineReader reader(file, QStringLiteral("Queue Point"));
       QString line;
       reader.next(line);
-      QueueEndTime = leadingNumber(field(line, 9));
+      QueueEndTime = store::leadingNumber(ItemLine::field(line, 9));
       if (QueueEndTime != 0) {
-        AlreadyQueued.append(field(line, 3));
+        AlreadyQueued.append(ItemLine::field(line, 3));
         break;
       }
       file.close();
@@ -94,14 +96,14 @@ bool FormatSegment::GetAlreadyQueued() {
         folder(platform::SpecialFolder::Music) + QStringLiteral("/Program Playlist");
     waitFor(playlistPath);
     QFile playlistFile(playlistPath);
-    if (!playlistFile.open(QIODevice::ReadOnly)) return false;
+    if (!store::openRegularFile(playlistFile)) return false;
     const QString ours = name + u' ' + Module1::HourArray.value(currentStarttime);
-    LineReader reader(playlistFile);
+    LineReader reader(playlistFile, QStringLiteral("Program Playlist"));
     QString line;
     for (int count = 1; reader.next(line); ++count) {
-      const QString location = field(line, 2);
+      const QString location = ItemLine::field(line, 2);
       if (!location.isEmpty()) AlreadyQueued.append(location);
-      const QString programAndStart = field(line, 14);
+      const QString programAndStart = ItemLine::field(line, 14);
       if (!programAndStart.isEmpty() && programAndStart.compare(ours, Qt::CaseInsensitive) == 0)
         return true;
       if (line.isEmpty() || count > 500) break;
@@ -146,14 +148,14 @@ void FormatSegment::GetSameDayWeek(double moment) {
       if (!QFileInfo(path).isFile()) continue;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!store::openRegularFile(file))
       throw std::runtime_error("Unable to open play log " + path.toStdString());
-    engine::LineReader reader(file);
+    engine::LineReader reader(file, QStringLiteral("play log ") + fileName);
     QString line;
     for (int count = 1; count <= 4001 && reader.next(line); ++count) {
       const QStringView hour = QStringView(line).mid(11, 2);
       if (hour.size() != 2 || (hour != hour1 && (hour2.isEmpty() || hour != hour2))) continue;
-      const QString played = engine::field(line, 6);
+      const QString played = ItemLine::field(line, 6);
       if (!played.startsWith(u'/')) continue;
       const QString native = engine::ShellPath(played);
       PastWeekTracksArray.append(QUrl::fromLocalFile(native).toString(QUrl::FullyEncoded));
@@ -167,9 +169,10 @@ void FormatSegment::GetArtistList() {
   const QString path = musicFolder + QStringLiteral("/Recent Artists List");
   if (!QFileInfo(musicFolder).isDir() || !QFileInfo::exists(path)) return;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Unable to open the Recent Artists List");
-  engine::LineReader reader(file);
+  QString error;
+  if (!store::openRegularFile(file, &error))
+    throw std::runtime_error("Unable to open the Recent Artists List: " + error.toStdString());
+  engine::LineReader reader(file, QStringLiteral("Recent Artists List"));
   QString line;
   while (reader.next(line)) {
     if (line.isEmpty()) continue;
@@ -177,10 +180,10 @@ void FormatSegment::GetArtistList() {
       ArtistProtect.append(line);
       continue;
     }
-    ArtistProtect.append(engine::withTabs(engine::field(line, 1)));
-    TitleProtect.append(engine::withTabs(engine::TitleKey(engine::field(line, 2))));
-    ComposerProtect.append(engine::withTabs(engine::field(line, 3)));
-    AlbumProtect.append(engine::withTabs(engine::field(line, 4)));
+    ArtistProtect.append(engine::withTabs(ItemLine::field(line, 1)));
+    TitleProtect.append(engine::withTabs(engine::TitleKey(ItemLine::field(line, 2))));
+    ComposerProtect.append(engine::withTabs(ItemLine::field(line, 3)));
+    AlbumProtect.append(engine::withTabs(ItemLine::field(line, 4)));
   }
   if (reader.failed()) throw std::runtime_error("Unable to read the Recent Artists List");
 }

@@ -2,53 +2,32 @@
 
 #include <QIODevice>
 
+#include "log/Logging.h"
+
 namespace engine {
 
 namespace {
 
-template <typename Text>
-double leadingNumberOf(const Text& text) {
-  qsizetype i = 0;
-  const qsizetype size = text.size();
-  auto at = [&text](qsizetype k) { return char(text[k].toLatin1()); };
-  bool negative = false;
-  if (i < size && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
-  double value = 0;
-  bool digits = false;
-  for (; i < size && at(i) >= '0' && at(i) <= '9'; ++i, digits = true)
-    value = value * 10 + (at(i) - '0');
-  if (i < size && at(i) == '.') {
-    double scale = 0.1;
-    for (++i; i < size && at(i) >= '0' && at(i) <= '9'; ++i, scale /= 10, digits = true)
-      value += (at(i) - '0') * scale;
-  }
-  if (!digits) return 0;
-  return negative ? -value : value;
+constexpr qsizetype kChunk = 64 * 1024;
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The cut falls before a UTF-8 sequence that would not be whole.
+qsizetype utf8Boundary(const QByteArray& bytes, qsizetype from, qsizetype end) {
+  qsizetype cut = end;
+  while (cut > from && (uchar(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
-
-struct ByteChar {
-  char c;
-  char toLatin1() const { return c; }
-};
-
-struct BytesAsChars {
-  QByteArrayView bytes;
-  qsizetype size() const { return bytes.size(); }
-  ByteChar operator[](qsizetype k) const { return {bytes[k]}; }
-};
 
 }  // namespace
 
-double leadingNumber(QStringView text) { return leadingNumberOf(text); }
-double leadingNumber(QByteArrayView text) { return leadingNumberOf(BytesAsChars{text}); }
-
-LineReader::LineReader(QIODevice& device) : device_(device) {}
+LineReader::LineReader(QIODevice& device, QString name) : device_(device), name_(std::move(name)) {}
 
 bool LineReader::fill() {
   if (atEnd_) return false;
   buffer_.remove(0, offset_);
   offset_ = 0;
-  const QByteArray more = device_.read(64 * 1024);
+  const QByteArray more = device_.read(kChunk);
   if (more.isEmpty()) {
     atEnd_ = true;
     // read() gives an empty array both at the end and on an error; only an open
@@ -60,8 +39,29 @@ bool LineReader::fill() {
   return true;
 }
 
+// Drops the bytes up to the end of the line that was cut; false at the end of the text.
+bool LineReader::skipRestOfLine() {
+  for (;;) {
+    for (qsizetype i = offset_; i < buffer_.size(); ++i) {
+      if (!isLineEnd(buffer_[i])) continue;
+      offset_ = i + 1;
+      skipLineFeed_ = buffer_[i] == '\r';
+      skipping_ = false;
+      return true;
+    }
+    offset_ = buffer_.size();
+    if (!fill()) return false;
+  }
+}
+
+void LineReader::take(qsizetype end, QString& line) {
+  line = QString::fromUtf8(buffer_.constData() + offset_, end - offset_);
+  ++lineNumber_;
+}
+
 bool LineReader::next(QString& line) {
   if (failed_) return false;
+  if (skipping_ && !skipRestOfLine()) return false;
   qsizetype scanFrom = offset_;
   for (;;) {
     if (skipLineFeed_) {
@@ -70,18 +70,28 @@ bool LineReader::next(QString& line) {
       skipLineFeed_ = false;
       scanFrom = offset_;
     }
-    for (qsizetype i = scanFrom; i < buffer_.size(); ++i) {
-      const char c = buffer_[i];
-      if (c != '\r' && c != '\n') continue;
-      line = QString::fromUtf8(buffer_.constData() + offset_, i - offset_);
+    for (qsizetype i = scanFrom; i < buffer_.size() && i - offset_ <= kMaxLineBytes; ++i) {
+      if (!isLineEnd(buffer_[i])) continue;
+      take(i, line);
       offset_ = i + 1;
-      skipLineFeed_ = c == '\r';
+      skipLineFeed_ = buffer_[i] == '\r';
+      return true;
+    }
+    if (buffer_.size() - offset_ > kMaxLineBytes) {
+      const qsizetype cut = utf8Boundary(buffer_, offset_, offset_ + kMaxLineBytes);
+      take(cut, line);
+      offset_ = offset_ + kMaxLineBytes;
+      skipping_ = true;
+      Logging::LogIt(QStringLiteral("Line ") + QString::number(lineNumber_) +
+                     QStringLiteral(" of ") + (name_.isEmpty() ? QStringLiteral("a file") : name_) +
+                     QStringLiteral(" is longer than ") + QString::number(kMaxLineBytes) +
+                     QStringLiteral(" bytes; the rest of the line is skipped"));
       return true;
     }
     const qsizetype scanned = buffer_.size() - offset_;
     if (!fill()) {
       if (failed_ || offset_ >= buffer_.size()) return false;
-      line = QString::fromUtf8(buffer_.constData() + offset_, buffer_.size() - offset_);
+      take(buffer_.size(), line);
       offset_ = buffer_.size();
       return true;
     }

@@ -4,21 +4,25 @@
 #include <QString>
 #include <QStringView>
 
+#include "store/TextValues.h"
+
 class QIODevice;
 
 namespace engine {
 
-// The leading decimal number of a text: an optional sign, digits and an optional "."
-// fraction, read from the first character on; a text that does not begin with a number
-// reads as 0.
-double leadingNumber(QStringView text);
-double leadingNumber(QByteArrayView text);
+// Forwards to store::leadingNumber for the callers that still name it here.
+inline double leadingNumber(QStringView text) { return store::leadingNumber(text); }
 
 // Reads the lines of a text file whose lines end in CR, LF or CRLF (Quillstone DJ's
-// files come with any of them). Lines are UTF-8 and come without their line end.
+// files come with any of them). Lines are UTF-8 and come without their line end. A line
+// longer than kMaxLineBytes is cut there; the rest of it is skipped (never held in
+// memory, and read only when the next line is asked for) and the cut is logged.
 class LineReader {
  public:
-  explicit LineReader(QIODevice& device);
+  static constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+  // `name` names the file in the log line of a cut line.
+  explicit LineReader(QIODevice& device, QString name = {});
 
   // The next line; false at the end of the text or when reading failed.
   bool next(QString& line);
@@ -27,11 +31,16 @@ class LineReader {
 
  private:
   bool fill();
+  bool skipRestOfLine();
+  void take(qsizetype end, QString& line);
 
   QIODevice& device_;
+  const QString name_;
   QByteArray buffer_;
   qsizetype offset_ = 0;
+  qsizetype lineNumber_ = 0;
   bool skipLineFeed_ = false;  // the last line ended in CR; a LF right after it belongs to it
+  bool skipping_ = false;      // the last line was cut; its rest comes before the next line
   bool atEnd_ = false;
   bool failed_ = false;
 };

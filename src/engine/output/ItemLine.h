@@ -35,6 +35,7 @@ struct ItemLine {
   // Field 14 for a program: its name, a blank and the time text of its start slot.
   static QString programAndStartOf(const FormatSegment& program);
   // Field n (from 1) of an item line, the line's CR not included; empty beyond the end.
-  // Field 14 is everything after the 13th TAB.
+  // Field 14 is everything after the 13th TAB. Every reader of TAB-separated lines from
+  // Quillstone DJ takes its fields so.
   static QString field(const QString& line, int n);
 };

@@ -1,6 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/SelectionStation.h"
 #include "engine/djfiles/DJFiles.h"
@@ -121,6 +131,101 @@ TEST_F(DJFiles, missingRecentArtistsListAddsNothing) {
   program->GetArtistList();
   EXPECT_TRUE(program->ArtistProtect.isEmpty());
   EXPECT_TRUE(log().isEmpty());
+}
+
+// A FIFO in place of one of Quillstone DJ's files. Should a reader block in opening it,
+// the FIFO is opened for writing after a few seconds, which lets the reader go on and the
+// test fail instead of hanging.
+class Fifo {
+ public:
+  explicit Fifo(const QString& path) : path_(QFile::encodeName(path)) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ok_ = ::mkfifo(path_.constData(), 0644) == 0;
+    watchdog_ = std::thread([this] {
+      for (int i = 0; i < 50 && !done_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (done_) return;
+      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        blockedReader_ = true;
+        ::close(fd);
+      }
+    });
+  }
+  ~Fifo() {
+    done_ = true;
+    watchdog_.join();
+  }
+  bool made() const { return ok_; }
+  // True when a reader was found waiting in the FIFO.
+  bool blockedReader() const { return blockedReader_; }
+
+ private:
+  QByteArray path_;
+  bool ok_ = false;
+  std::atomic<bool> done_{false}, blockedReader_{false};
+  std::thread watchdog_;
+};
+
+TEST_F(DJFiles, aFifoInPlaceOfAFileIsNeverOpened) {
+  {
+    Fifo fifo(preferencesFolder() + "/Queue Point");
+    ASSERT_TRUE(fifo.made());
+    writeProgramPlaylist({itemLine("file:///q/1.mp3")}, "\r");
+    EXPECT_FALSE(program->GetAlreadyQueued());
+    EXPECT_TRUE(program->AlreadyQueued.isEmpty());
+    EXPECT_FALSE(fifo.blockedReader());
+  }
+  QFile::remove(preferencesFolder() + "/Queue Point");
+  QFile::remove(musicFolder() + "/Program Playlist");
+  {
+    writeQueuePoint("1\t2\tfile:///q/now.mp3\t4\t5\t6\t7\t8\t100");
+    Fifo fifo(musicFolder() + "/Program Playlist");
+    EXPECT_FALSE(program->GetAlreadyQueued());
+    EXPECT_EQ(program->AlreadyQueued, QStringList({"file:///q/now.mp3"}));
+    EXPECT_FALSE(fifo.blockedReader());
+  }
+  {
+    Fifo fifo(musicFolder() + "/Recent Artists List");
+    EXPECT_THROW(program->GetArtistList(), std::runtime_error);
+    EXPECT_TRUE(program->ArtistProtect.isEmpty());
+    EXPECT_FALSE(fifo.blockedReader());
+  }
+  {
+    const QDate today(2026, 3, 10);
+    Fifo fifo(logsFolder() + "/Play Logs/" + platform::sqlDateText(today.addDays(-1)) + ".log");
+    program->GetSameDayWeek(platform::LocalSeconds::from(today, QTime(10, 0)));
+    EXPECT_TRUE(program->PastWeekTracksArray.isEmpty());
+    EXPECT_FALSE(fifo.blockedReader());
+  }
+}
+
+TEST_F(DJFiles, aLineLongerThan64KiBIsCutAndTheRestSkipped) {
+  // The cut falls before a character whose UTF-8 bytes would not be whole.
+  QByteArray accented = "a";
+  for (int i = 0; i < 100000; ++i) accented += "\xc3\xa9";
+  writeFile(musicFolder() + "/Recent Artists List", accented + "\nAnn\tSong\tKim\tLive\n");
+  program->GetArtistList();
+  ASSERT_EQ(program->ArtistProtect.size(), 2);
+  EXPECT_EQ(program->ArtistProtect[0], "a" + QString(32767, QChar(0xe9)));
+  EXPECT_EQ(program->ArtistProtect[1], "Ann");
+  EXPECT_EQ(program->TitleProtect, QStringList({"Song"}));
+  EXPECT_TRUE(
+      logged("Line 1 of Recent Artists List is longer than 65536 bytes; the rest of the line "
+             "is skipped"));
+
+  // Queue Point is read for its first line only: each of its 20 readings stops at the cut.
+  writeFile(preferencesFolder() + "/Queue Point",
+            "1\t2\tfile:///q/now.mp3\t" + QByteArray(8 * 1024 * 1024, 'x') + "\t\t\t\t\t100\r");
+  writeProgramPlaylist(
+      {itemLine("file:///q/1.mp3"), itemLine(QByteArray(70000, 'y')), itemLine("file:///q/3.mp3")},
+      "\r\n");
+  EXPECT_FALSE(program->GetAlreadyQueued());
+  EXPECT_EQ(program->QueueEndTime, 0);
+  EXPECT_EQ(countLogged("Line 1 of Queue Point is longer than 65536 bytes"), 20);
+  EXPECT_EQ(program->AlreadyQueued.size(), 3);
+  EXPECT_EQ(program->AlreadyQueued.last(), "file:///q/3.mp3");
+  EXPECT_TRUE(logged("Line 2 of Program Playlist is longer than 65536 bytes"));
 }
 
 class PlayLogs : public DJFiles {
