@@ -113,9 +113,10 @@ class ReductionReader {
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(Job{url, {}, false});
-      wake = idle_ > 0;
+      // Sleeping workers are woken for a batch of files, not for each one.
+      wake = idle_ > 0 && taken_ + jobs_.size() - claimed_ >= kBatch;
     }
-    if (wake) wake_.notify_one();
+    if (wake) wake_.notify_all();
   }
   bool oldestDone() {
     std::lock_guard lock(mutex_);
@@ -126,6 +127,7 @@ class ReductionReader {
     std::unique_lock lock(mutex_);
     if (!jobs_.front().finished) {
       const auto start = std::chrono::steady_clock::now();
+      if (idle_ > 0) wake_.notify_all();
       loadWaits_ = true;
       done_.wait(lock, [this] { return jobs_.front().finished; });
       loadWaits_ = false;
@@ -142,6 +144,8 @@ class ReductionReader {
   }
 
  private:
+  static constexpr size_t kBatch = 64;
+
   struct Job {
     QString url;
     InOutReduction result;

@@ -490,6 +490,15 @@ class XmlRoad {
     return true;
   }
 
+  // Frees the library text once every row that views it is written, before the table is
+  // indexed.
+  void releaseText() {
+    text_.assign(TextBuffer());
+    spans_.clear();
+    byTrackId_.clear();
+    matches_.clear();
+  }
+
   // The line logged in place of "No usable playlists found in script" when the file is
   // not in the layout this road reads.
   QString layoutProblem() const {
@@ -724,6 +733,8 @@ bool FormatSegment::GetXMLLibrary() {
     frame.logPlayableCounts();
     road.logTrackDataSource();
     if (!road.scanTracks()) return frame.fail();
+    frame.flushRows();
+    road.releaseText();
     frame.finishRows();
     frame.logTrackEntries();
     return frame.result();
