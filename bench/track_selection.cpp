@@ -22,6 +22,7 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/Utilities.h"
 
 // A build cache of 10 playlists x 5,000 tracks (indexed as the library load leaves it), a
 // queue of 500 items and a week of play logs (28,000 entries), all separations on: the
@@ -193,6 +194,16 @@ void BM_RefusalLogLine(benchmark::State& state) {
                        "12), minimum artist separation is 10, trying again"));
 }
 BENCHMARK(BM_RefusalLogLine)->Unit(benchmark::kMicrosecond);
+
+// The file path that the hour-avoidance line names, made from the candidate's location.
+void BM_HourLinePath(benchmark::State& state) {
+  int track = 0;
+  for (auto _ : state) {
+    track = (track + 7777) % 50000;
+    benchmark::DoNotOptimize(Logging::PathFromURL(station->locations[track]));
+  }
+}
+BENCHMARK(BM_HourLinePath)->Unit(benchmark::kMicrosecond);
 
 // The script: each line sets what the builder sets and calls the track selection.
 struct ScriptLine {

@@ -2,16 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
-
-#include "store/TextValues.h"
 
 class QIODevice;
 
 namespace engine {
-
-// Forwards to store::leadingNumber for the callers that still name it here.
-inline double leadingNumber(QStringView text) { return store::leadingNumber(text); }
 
 // Reads the lines of a text file whose lines end in CR, LF or CRLF (Quillstone DJ's
 // files come with any of them). Lines are UTF-8 and come without their line end. A line
