@@ -51,6 +51,10 @@ TEST_F(Separation, splitsArtistsAtTheFirstSeparatorInTableOrder) {
       {"Ann   Lee", "Ann Lee", true},
       {"Ann    Lee", "Ann Lee", true},
       {"Ann     Lee", "Ann Lee", false},
+      // Letter case is ignored beyond ASCII too, outside the basic plane included.
+      {"\u00d3lafur & Bob", "\u00f3LAFUR", true},
+      {"\U00010400nn", "\U00010428NN", true},
+      {"Stra\u00dfe", "STRASSE", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(artistRefused(c.candidate, {c.entry}), c.refused) << c.candidate << " / " << c.entry;
