@@ -337,6 +337,9 @@ TEST_F(LibraryLoad, aMusicAppThatDoesNotAnswerEndsTheLoadThroughTheExceptionPath
   EXPECT_TRUE(
       logged("<time>Exception: Failed to load iTunes xml. Failed at: rotating through "
              "playlists in script array"));
+  // The reason goes beside the step mark, in both logs.
+  EXPECT_TRUE(logged("Reason: no answer"));
+  EXPECT_TRUE(errorLogged("Reason: no answer"));
   EXPECT_FALSE(databaseExists());
 }
 
