@@ -102,16 +102,18 @@ bool readFrameworkPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& o
 // held. Empty when there is no such key. A file cut short while it is read gives what it
 // held then. None when reading fails or the thread is stopped.
 std::optional<QByteArray> readPlaylistsSection(QFile& file) {
-  constexpr qsizetype kWindow = 4 << 20;
+  constexpr qint64 kWindow = 4 << 20;
   constexpr QByteArrayView kKey = "<key>Playlists</key>";
+  // A small file is read in one step (the read that finds its end included).
+  const qsizetype step = qsizetype(std::clamp<qint64>(file.size() + 1, 4096, kWindow));
   QByteArray window;
   qsizetype keyAt = -1;
   for (;;) {
     if (stopAsked()) return std::nullopt;
     // Before the key, the window keeps only the bytes that could begin a split key.
     const qsizetype kept = window.size();
-    window.resize(kept + kWindow);
-    const qint64 got = file.read(window.data() + kept, kWindow);
+    window.resize(kept + step);
+    const qint64 got = file.read(window.data() + kept, step);
     if (got < 0) return std::nullopt;
     window.resize(kept + qsizetype(got));
     if (got == 0) break;
@@ -248,15 +250,17 @@ void GetPLThread::begin(const Inputs& inputs) {
   start(QThread::LowestPriority);
 }
 
-void GetPLThread::run() {
-  if (inputs_.useMusicAPI) {
-    if (!readFrameworkPlaylists(inputs_, lists_)) return;
+void GetPLThread::gather(const Inputs& inputs, Lists* lists) {
+  if (inputs.useMusicAPI) {
+    if (!readFrameworkPlaylists(inputs, *lists)) return;
   } else {
-    if (!readXmlPlaylists(inputs_, lists_)) return;
+    if (!readXmlPlaylists(inputs, *lists)) return;
   }
-  Library::ReadProgramFiles(inputs_.programsFolder, &lists_.programs, &lists_.programTimes);
-  lists_.completed = !isInterruptionRequested();
+  Library::ReadProgramFiles(inputs.programsFolder, &lists->programs, &lists->programTimes);
+  lists->completed = !stopAsked();
 }
+
+void GetPLThread::run() { gather(inputs_, &lists_); }
 
 void GetPLThread::publish() {
   busy_ = false;

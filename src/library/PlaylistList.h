@@ -39,6 +39,9 @@ class GetPLThread : public QThread {
 
   GetPLThread();
   void begin(const Inputs& inputs);
+  // What a run does, on the caller's thread: gathers the lists; `completed` stays false
+  // when the run ended early (an error, or the thread was asked to stop).
+  static void gather(const Inputs& inputs, Lists* lists);
   // True from begin() until the lists have been published.
   bool busy() const { return busy_; }
 
