@@ -149,18 +149,38 @@ void resetBuild(FormatSegment& p) {
   p.interruptTime = -1;
 }
 
+// One candidate's texts as the judging reads them from its row.
+struct Candidate {
+  QString location, artist, composer, title, album;
+};
+
+// Fresh copies of the candidates' texts, laid out in the order they are judged: a row read
+// from the cache just before its test is in memory close at hand, not one of 50,000
+// strings scattered over the heap.
+std::vector<Candidate> candidatesInOrder(int step) {
+  std::vector<Candidate> list;
+  list.reserve(50000);
+  const auto fresh = [](const QString& text) { return QString(text.constData(), text.size()); };
+  for (int i = 0, track = 0; i < 50000; ++i) {
+    track = (track + step) % 50000;
+    list.push_back({fresh(station->locations[track]), fresh(station->artists[track]),
+                    fresh(station->composers[track]), fresh(station->titles[track]),
+                    fresh(station->albums[track])});
+  }
+  return list;
+}
+
 // Every candidate of the cache in turn, as the judging of a script line tests it.
 void BM_HasDups(benchmark::State& state) {
   FormatSegment& p = *station->program;
   resetBuild(p);
   engine::selection::DuplicateTest test(p);
-  int track = 0;
+  const std::vector<Candidate> candidates = candidatesInOrder(7777);
+  size_t i = 0;
   int refused = 0;
   for (auto _ : state) {
-    track = (track + 7777) % 50000;
-    refused +=
-        test.refused(station->locations[track], station->artists[track], station->composers[track],
-                     station->titles[track], station->albums[track], true, true, true);
+    const Candidate& c = candidates[i++ % candidates.size()];
+    refused += test.refused(c.location, c.artist, c.composer, c.title, c.album, true, true, true);
   }
   state.counters["refused"] = benchmark::Counter(refused, benchmark::Counter::kAvgIterations);
 }
@@ -171,17 +191,17 @@ void BM_HasDupsAccepted(benchmark::State& state) {
   FormatSegment& p = *station->program;
   resetBuild(p);
   engine::selection::DuplicateTest test(p);
-  QList<int> accepted;
-  for (int track = 0; track < 50000 && accepted.size() < 5000; track += 7)
-    if (!test.refused(station->locations[track], station->artists[track], station->composers[track],
-                      station->titles[track], station->albums[track], true, true, true))
-      accepted.append(track);
-  qsizetype i = 0;
+  std::vector<Candidate> accepted;
+  for (const Candidate& c : candidatesInOrder(7)) {
+    if (accepted.size() == 5000) break;
+    if (!test.refused(c.location, c.artist, c.composer, c.title, c.album, true, true, true))
+      accepted.push_back(c);
+  }
+  size_t i = 0;
   for (auto _ : state) {
-    const int track = accepted[i++ % accepted.size()];
-    benchmark::DoNotOptimize(test.refused(station->locations[track], station->artists[track],
-                                          station->composers[track], station->titles[track],
-                                          station->albums[track], true, true, true));
+    const Candidate& c = accepted[i++ % accepted.size()];
+    benchmark::DoNotOptimize(
+        test.refused(c.location, c.artist, c.composer, c.title, c.album, true, true, true));
   }
 }
 BENCHMARK(BM_HasDupsAccepted)->Unit(benchmark::kMicrosecond);
