@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s\n", qPrintable(driver));
     return 1;
   }
-  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{150000, 3}})
+  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 3}, std::pair{150000, 3}})
     if (!benchSize(driver, base, tracks, runs)) return 1;
   return 0;
 }
