@@ -456,8 +456,9 @@ std::string_view LoadFrame::keep(std::string text) { return kept_.emplace_back(s
 
 void LoadFrame::beginRows() {
   SQLite::Database& database = *Module1::db;
-  // The whole table fits in the page cache while it is written and indexed.
-  database.exec("PRAGMA cache_size = -65536");
+  // Four times SQLite's default page cache keeps the writing and the indexing in memory;
+  // a cache the size of the whole table only adds to the resident memory.
+  database.exec("PRAGMA cache_size = -8192");
   database.exec("BEGIN TRANSACTION");
   writer_ = std::make_unique<RowWriter>(database, program);
 }
