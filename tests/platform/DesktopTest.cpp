@@ -94,7 +94,8 @@ class DesktopReveal : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DesktopReveal, theFileManagerIsAskedWithoutWaitingForItsAnswer) {
+// One test owns the file manager's name on the bus, so no other test can answer for it.
+TEST_F(DesktopReveal, theFileManagerIsAskedWithoutWaitingAndARefusalGivesTheFolder) {
   serveFileManager();
   EXPECT_TRUE(Desktop::reveal(file_));
   // The answer could come only once the caller's turn was over.
@@ -102,15 +103,13 @@ TEST_F(DesktopReveal, theFileManagerIsAskedWithoutWaitingForItsAnswer) {
   EXPECT_EQ(manager_.shown, QStringList{QUrl::fromLocalFile(file_).toString(QUrl::FullyEncoded)});
   serveUntil([] { return false; }, 500);  // time for a wrong fall-back to show
   EXPECT_EQ(opened(), "");
-}
 
-TEST_F(DesktopReveal, aFileManagerThatRefusesOrIsMissingGivesTheFolder) {
-  serveFileManager();
+  // A file manager that refuses, then none at all: the folder is opened instead.
   manager_.refuse = true;
   EXPECT_TRUE(Desktop::reveal(file_));
   ASSERT_TRUE(serveUntil([&] { return !opened().isEmpty(); }));
   EXPECT_EQ(opened(), dir_.path() + "\n");
-  EXPECT_EQ(manager_.shown.size(), 1);
+  EXPECT_EQ(manager_.shown.size(), 2);
 
   bus_->unregisterService(kService);
   QFile::remove(marker_);
