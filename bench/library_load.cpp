@@ -244,13 +244,16 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
     if (runProcess(*command).ms < 0) return false;
 
   Figures a, b, lint, python;
+  std::vector<std::pair<QStringList*, Figures*>> order{
+      {&withPath, &a}, {&withoutPath, &b}, {&xmllint, &lint}, {&plistlib, &python}};
   for (int run = 0; run < runs; ++run) {
-    for (auto [command, figures] : {std::pair{&withPath, &a}, std::pair{&withoutPath, &b},
-                                    std::pair{&xmllint, &lint}, std::pair{&plistlib, &python}}) {
+    for (const auto& [command, figures] : order) {
       const Run result = runProcess(*command);
       if (result.ms < 0) return false;
       figures->add(result);
     }
+    // Each process takes each place in turn, so that none always follows the same one.
+    std::rotate(order.begin(), order.begin() + 1, order.end());
   }
   const double ma = median(a.ms), mb = median(b.ms), ml = median(lint.ms), mp = median(python.ms);
   std::printf("(a) load, iTunesXMLLocation set:     %8.1f ms   peak %6.1f MB = %.2fx the file\n",
