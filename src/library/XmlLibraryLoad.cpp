@@ -1,4 +1,4 @@
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QByteArrayView>
 #include <QFile>
@@ -7,11 +7,11 @@
 #include <QSet>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -30,8 +30,9 @@
 #include "store/TextValues.h"
 #include "store/Utilities.h"
 
-// The library-XML road of the build's library load: the file is read into memory once
-// and scanned with byte searches, in the layout that iTunes writes.
+// The library-XML road of the build's library load: the file is read with byte searches,
+// in the layout that iTunes writes; the playlists at its end are held in memory, the
+// tracks are read through a window of a few MiB.
 
 namespace {
 
@@ -51,115 +52,130 @@ QByteArrayView bytesOf(std::string_view text) {
   return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
-// The library file's bytes in memory of their own. Large files get huge pages where the
-// system offers them: touching a fresh buffer page by page costs more than reading it.
-class TextBuffer {
- public:
-  TextBuffer() = default;
-  explicit TextBuffer(size_t size) : capacity_(size) {
-    if (size == 0) return;
-    void* memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(memory, size, MADV_HUGEPAGE);
-    data_ = static_cast<char*>(memory);
-  }
-  ~TextBuffer() {
-    if (data_) ::munmap(data_, capacity_);
-  }
-  TextBuffer(TextBuffer&& other) noexcept { *this = std::move(other); }
-  TextBuffer& operator=(TextBuffer&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(size_, other.size_);
-    return *this;
-  }
-  char* data() { return data_; }
-  const char* constData() const { return data_; }
-  qsizetype size() const { return qsizetype(size_); }
-  void setSize(size_t size) { size_ = std::min(size, capacity_); }
-
- private:
-  char* data_ = nullptr;
-  size_t capacity_ = 0, size_ = 0;
-};
-
-// The library text with byte searches that give -1 when there is no match.
+// A part of the library file in memory, [begin, end) of the file, with byte searches at
+// file positions that give -1 when there is no match.
 class ByteText {
  public:
-  void assign(TextBuffer bytes) { bytes_ = std::move(bytes); }
-  qsizetype size() const { return bytes_.size(); }
+  ByteText() = default;
+  ByteText(const char* data, qsizetype size, qsizetype begin)
+      : data_(data), size_(size), begin_(begin) {}
+  qsizetype begin() const { return begin_; }
+  qsizetype end() const { return begin_ + size_; }
+  const char* data() const { return data_; }
+  qsizetype size() const { return size_; }
 
   qsizetype find(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype end = limit < 0 ? size() : std::min(limit, size());
-    if (from < 0 || from >= end) return -1;
+    const qsizetype to = limit < 0 ? end() : std::min(limit, end());
+    from = std::max(from, begin_);
+    if (from >= to) return -1;
     const qsizetype at =
-        store::findBytes(QByteArrayView(bytes_.constData(), end), bytesOf(needle), from);
-    return at;
+        store::findBytes(QByteArrayView(data_, to - begin_), bytesOf(needle), from - begin_);
+    return at < 0 ? -1 : begin_ + at;
   }
   // For a closing tag, which follows within a few bytes: a first-byte scan finds it
   // sooner than a full search, which prepares itself on every call.
   qsizetype findNear(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype end = limit < 0 ? size() : std::min(limit, size());
-    if (from < 0 || from >= end) return -1;
-    const size_t at = std::string_view(bytes_.constData() + from, size_t(end - from)).find(needle);
+    const qsizetype to = limit < 0 ? end() : std::min(limit, end());
+    from = std::max(from, begin_);
+    if (from >= to) return -1;
+    const size_t at = std::string_view(data_ + (from - begin_), size_t(to - from)).find(needle);
     return at == std::string_view::npos ? -1 : from + qsizetype(at);
   }
   // The last match that lies wholly in [from, to); searched backwards from `to`.
   qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to) const {
-    const char* data = bytes_.constData();
-    qsizetype end = std::min(to, size()) - qsizetype(needle.size());
-    while (end >= from) {
-      const void* hit = memrchr(data + from, needle.front(), size_t(end - from + 1));
+    from = std::max(from, begin_);
+    qsizetype last = std::min(to, end()) - qsizetype(needle.size());
+    while (last >= from) {
+      const void* hit = memrchr(data_ + (from - begin_), needle.front(), size_t(last - from + 1));
       if (!hit) return -1;
-      const qsizetype at = static_cast<const char*>(hit) - data;
-      if (std::memcmp(data + at, needle.data(), needle.size()) == 0) return at;
-      end = at - 1;
+      const qsizetype at = begin_ + (static_cast<const char*>(hit) - data_);
+      if (std::memcmp(data_ + (at - begin_), needle.data(), needle.size()) == 0) return at;
+      last = at - 1;
     }
     return -1;
   }
-  // The last match in the whole text, looked for window by window from the end.
-  qsizetype findFromEnd(std::string_view needle) const {
-    constexpr qsizetype kWindow = 1 << 20;
-    for (qsizetype to = size(); to > 0;) {
-      const qsizetype from = std::max<qsizetype>(0, to - kWindow);
-      qsizetype last = -1;
-      for (qsizetype at = find(needle, from, to); at >= 0; at = find(needle, at + 1, to)) last = at;
-      if (last >= 0) return last;
-      if (from == 0) break;
-      to = from + qsizetype(needle.size()) - 1;
-    }
-    return -1;
-  }
+  // The last match in the whole part.
+  qsizetype findFromEnd(std::string_view needle) const { return findLast(needle, begin_, end()); }
   std::string_view view(qsizetype from, qsizetype to) const {
-    return std::string_view(bytes_.constData() + from, size_t(to - from));
-  }
-  // The text after `key` up to `closer`, both inside [from, limit); empty when absent.
-  std::string_view value(std::string_view key, std::string_view closer, qsizetype from,
-                         qsizetype limit) const {
-    const qsizetype at = find(key, from, limit);
-    if (at < 0) return {};
-    const qsizetype start = at + qsizetype(key.size());
-    const qsizetype close = findNear(closer, start, limit);
-    if (close < 0) return {};
-    return view(start, close);
+    return std::string_view(data_ + (from - begin_), size_t(to - from));
   }
 
  private:
-  TextBuffer bytes_;
+  const char* data_ = nullptr;
+  qsizetype size_ = 0;
+  qsizetype begin_ = 0;
+};
+
+// Reads the library file through one reused buffer of a few MiB with read() at given
+// positions: never a mapping, which a file cut short meanwhile would turn into a crash,
+// and never a buffer the size of the file, whose fresh pages cost more than the reading.
+class FileWindow {
+ public:
+  static constexpr qsizetype kSize = 4 << 20;
+
+  void open(int fd, qsizetype limit) {
+    fd_ = fd;
+    limit_ = limit;
+    buffer_.resize(kSize);
+    begin_ = end_ = 0;
+  }
+  void release() {
+    buffer_ = QByteArray();
+    begin_ = end_ = 0;
+  }
+  qsizetype limit() const { return limit_; }
+  void setLimit(qsizetype limit) {
+    limit_ = limit;
+    end_ = std::min(end_, limit_);
+    begin_ = std::min(begin_, end_);
+  }
+
+  // Holds the file from `from` on, as far as the buffer and the limit allow, and at least
+  // `atLeast` bytes when the file has them (the buffer grows for them).
+  ByteText from(qsizetype from, qsizetype atLeast = 0) {
+    atLeast = std::min(atLeast, limit_ - from);
+    if (atLeast > buffer_.size()) buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
+    const qsizetype wanted = std::min(limit_, from + buffer_.size());
+    if (from < begin_ || from > end_) {
+      begin_ = end_ = from;
+    } else if (from > begin_) {
+      std::memmove(buffer_.data(), buffer_.constData() + (from - begin_), size_t(end_ - from));
+      begin_ = from;
+    }
+    while (end_ < wanted) {
+      const ssize_t n =
+          ::pread(fd_, buffer_.data() + (end_ - begin_), size_t(wanted - end_), off_t(end_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw std::runtime_error(std::strerror(errno));
+      // A file cut short meanwhile ends here.
+      if (n == 0) {
+        limit_ = end_;
+        break;
+      }
+      end_ += n;
+    }
+    return ByteText(buffer_.constData(), end_ - begin_, begin_);
+  }
+
+ private:
+  int fd_ = -1;
+  qsizetype limit_ = 0;
+  QByteArray buffer_;
+  qsizetype begin_ = 0, end_ = 0;
 };
 
 // One track entry of the library: from its "Track ID" key up to the next track's, or up
-// to the playlists for the last one.
+// to the playlists for the last one. Its Track ID and Persistent ID are kept in the
+// road's store of identifiers.
 struct TrackSpan {
   qsizetype start = 0, end = 0;
-  std::string_view trackId;
+  quint32 idAt = 0, idSize = 0, pidAt = 0, pidSize = 0;
 };
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
-  std::string_view name, artist, composer, album, genre, kind, year, totalTime, trackNumber,
-      comments, location;
+  std::string_view persistentId, name, artist, composer, album, genre, kind, year, totalTime,
+      trackNumber, comments, location;
 };
 
 // Reads the values of a wanted track's entry [from, end). Keys are looked for in the
@@ -190,6 +206,13 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end) {
   entry.year = take("<key>Year</key><integer>", kIntegerEnd);
   entry.comments = take("<key>Comments</key><string>", kStringEnd);
   entry.location = take("<key>Location</key><string>", kStringEnd);
+  // iTunes writes the Persistent ID near the entry's end.
+  const qsizetype pid = text.findLast(kPersistentIdKey, from, end);
+  if (pid >= 0) {
+    const qsizetype start = pid + qsizetype(kPersistentIdKey.size());
+    const qsizetype close = text.findNear(kStringEnd, start, end);
+    if (close >= 0) entry.persistentId = text.view(start, close);
+  }
   return entry;
 }
 
@@ -392,25 +415,13 @@ class XmlRoad {
                                      : QStringLiteral("<time>Getting playlist data from XML..."));
   }
 
-  // Reads the whole file into memory (never mapped: a file cut short meanwhile must not
-  // end the process), finds the playlists from the end, where they are, and the tracks.
+  // Reads the file: the playlists, found from the end where they are, into memory; the
+  // tracks through the window, noting where each entry lies.
   void readLibraryText() {
     frame_.mark = QStringLiteral("reading TextInputStream");
-    const qint64 size = file_.size();
-    TextBuffer bytes(size_t(std::max<qint64>(size, 0)));
-    qint64 got = 0;
-    while (got < size) {
-      const qint64 n = file_.read(bytes.data() + got, size - got);
-      if (n < 0) throw std::runtime_error(file_.errorString().toStdString());
-      if (n == 0) break;
-      got += n;
-    }
-    // A file that grows meanwhile is read as far as its size when opened.
-    bytes.setSize(size_t(got));
-    file_.close();
-    text_.assign(std::move(bytes));
+    window_.open(file_.handle(), qsizetype(file_.size()));
+    readPlaylists();
     frame_.mark = QStringLiteral("Before ConvertWebChars");
-    playlistsMark_ = text_.findFromEnd(kPlaylistsKey);
     indexTracks();
     // The music application's answer on this system is the order the file gives.
     if (askApp_)
@@ -429,14 +440,14 @@ class XmlRoad {
     position_ = playlistsMark_;
     while (playlistsMark_ >= 0) {
       if (++pass_ % 4 == 0) platform::DoEvents();
-      const qsizetype nameAt = text_.find(kNameKey, position_);
+      const qsizetype nameAt = playlists_.find(kNameKey, position_);
       if (nameAt < 0) break;
       position_ = nameAt + qsizetype(kNameKey.size());
-      const qsizetype nameEnd = text_.findNear(kStringEnd, position_);
+      const qsizetype nameEnd = playlists_.findNear(kStringEnd, position_);
       if (nameEnd < 0) break;
-      frame_.mark =
-          QStringLiteral("Setting encoding to UTF8 for ") + toText(text_.view(position_, nameEnd));
-      const QString name = decodedText(text_.view(position_, nameEnd));
+      frame_.mark = QStringLiteral("Setting encoding to UTF8 for ") +
+                    toText(playlists_.view(position_, nameEnd));
+      const QString name = decodedText(playlists_.view(position_, nameEnd));
       if (!frame_.isWanted(name)) continue;
       frame_.mark = QStringLiteral("rotating through playlists in script array");
       if (frame_.isTaken(name)) {
@@ -460,7 +471,7 @@ class XmlRoad {
       std::string_view id = persistentWanted ? persistentIdOf(span) : std::string_view();
       WantedIds::Entry* entry = wanted_->find(id);
       if (!entry) {
-        id = span.trackId;
+        id = trackIdOf(span);
         entry = wanted_->find(id);
       }
       if (!entry) continue;
@@ -476,38 +487,42 @@ class XmlRoad {
       LogHook::LogIt(QStringLiteral("<time>Getting track data from iTunes XML"));
   }
 
-  // Reads the wanted tracks' entries into rows. False when the build was cancelled.
+  // Reads the wanted tracks' entries into rows, through the window in file order. False
+  // when the build was cancelled.
   bool scanTracks() {
     frame_.beginRows();
+    ByteText text;
     for (const Match& match : matches_) {
       if (++pass_ % 250 == 0) platform::DoEvents();
       if (Module1::CancelScheduling) return false;
       WantedIds::Entry* wantedAs = wanted_->find(match.id);
       if (!wantedAs) continue;
-      addTrack(spans_[match.span], match.id, *wantedAs);
+      const TrackSpan& span = spans_[match.span];
+      if (span.start < text.begin() || span.end > text.end())
+        text = window_.from(span.start, span.end - span.start);
+      // An entry that a file cut short meanwhile no longer holds is not read.
+      if (span.end > text.end()) break;
+      addTrack(text, span, match.id, *wantedAs);
     }
     wanted_->removeFrom(program_, false);
     return true;
   }
 
-  // Frees the library text once every row that views it is written, before the table is
-  // indexed.
+  // Frees what the scans held once every row is written, before the table is indexed.
   void releaseText() {
-    text_.assign(TextBuffer());
-    spans_.clear();
-    byTrackId_.clear();
-    matches_.clear();
+    window_.release();
+    playlistsBytes_ = QByteArray();
+    playlists_ = ByteText();
+    file_.close();
   }
 
   // The line logged in place of "No usable playlists found in script" when the file is
   // not in the layout this road reads.
   QString layoutProblem() const {
-    const qsizetype tracksEnd = playlistsMark_ < 0 ? text_.size() : playlistsMark_;
-    const bool tracksOther =
-        text_.find(kTrackIdKey, 0, tracksEnd) < 0 && text_.find(kTrackIdKeyOnly, 0, tracksEnd) >= 0;
-    const bool playlistsOther = playlistsMark_ >= 0 && text_.find(kNameKey, playlistsMark_) < 0 &&
-                                text_.find(kNameKeyOnly, playlistsMark_) >= 0;
-    if (!tracksOther && !playlistsOther) return {};
+    const bool playlistsOther = playlistsMark_ >= 0 &&
+                                playlists_.find(kNameKey, playlistsMark_) < 0 &&
+                                playlists_.find(kNameKeyOnly, playlistsMark_) >= 0;
+    if (!tracksInOtherLayout_ && !playlistsOther) return {};
     return QStringLiteral("The library file ") + QFileInfo(path_).fileName() +
            QStringLiteral(
                " is not in the layout that the library XML road reads (each key followed by "
@@ -527,38 +542,108 @@ class XmlRoad {
 
   qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
 
-  // Every track entry, in file order, bounded by the next one. One searcher prepared for
-  // the key skips most of each entry's bytes unread.
-  void indexTracks() {
-    const qsizetype end = tracksEnd();
-    const std::boyer_moore_horspool_searcher searcher(kTrackIdKey.begin(), kTrackIdKey.end());
-    const char* data = text_.view(0, 0).data();
-    qsizetype position = 0;
-    while (position < end) {
-      const char* hit = std::search(data + position, data + end, searcher);
-      if (hit == data + end) break;
-      const qsizetype at = hit - data;
-      if (!spans_.empty()) spans_.back().end = at;
-      const qsizetype idStart = at + qsizetype(kTrackIdKey.size());
-      const qsizetype idEnd = text_.findNear(kIntegerEnd, idStart, end);
-      spans_.push_back({at, end, idEnd < 0 ? std::string_view() : text_.view(idStart, idEnd)});
-      position = idEnd < 0 ? idStart : idEnd;
+  // Looks for the playlists key window by window from the end (the playlists are the
+  // last tenth or so of a library) and keeps the file from there on.
+  void readPlaylists() {
+    const qsizetype size = window_.limit();
+    const qsizetype overlap = qsizetype(kPlaylistsKey.size()) - 1;
+    for (qsizetype to = size; to > 0 && playlistsMark_ < 0;) {
+      const qsizetype from = std::max<qsizetype>(0, to - FileWindow::kSize + overlap);
+      const ByteText part = window_.from(from, to - from);
+      playlistsMark_ = part.findLast(kPlaylistsKey, from, std::min(to, part.end()));
+      if (from == 0) break;
+      to = from + overlap;
     }
+    if (playlistsMark_ < 0) return;
+    playlistsBytes_.resize(size - playlistsMark_);
+    qsizetype got = 0;
+    while (got < playlistsBytes_.size()) {
+      const ssize_t n = ::pread(file_.handle(), playlistsBytes_.data() + got,
+                                size_t(playlistsBytes_.size() - got), off_t(playlistsMark_ + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw std::runtime_error(std::strerror(errno));
+      if (n == 0) break;
+      got += n;
+    }
+    playlistsBytes_.truncate(got);
+    playlists_ = ByteText(playlistsBytes_.constData(), got, playlistsMark_);
   }
 
-  // The persistent ID of an entry; iTunes writes it near the entry's end.
+  // Every track entry, in file order, bounded by the next one, read through the window.
+  // One searcher prepared for the key skips most of each entry's bytes unread.
+  void indexTracks() {
+    const qsizetype end = tracksEnd();
+    window_.setLimit(end);
+    if (end <= 0) return;
+    const std::boyer_moore_horspool_searcher searcher(kTrackIdKey.begin(), kTrackIdKey.end());
+    const qsizetype keySize = qsizetype(kTrackIdKey.size());
+    qsizetype previous = -1;  // the entry whose end is still to be found
+    qsizetype position = 0;
+    ByteText text = window_.from(0);
+    while (true) {
+      const char* data = text.data();
+      const char* last = data + text.size();
+      const char* hit = std::search(data + (position - text.begin()), last, searcher);
+      if (hit != last) {
+        const qsizetype at = text.begin() + (hit - data);
+        if (previous >= 0) addSpan(text, previous, at);
+        previous = at;
+        position = at + keySize;
+        continue;
+      }
+      if (previous < 0 && !tracksInOtherLayout_)
+        tracksInOtherLayout_ = text.find(kTrackIdKeyOnly, text.begin()) >= 0;
+      if (text.end() >= window_.limit()) {
+        if (previous >= 0) addSpan(text, previous, text.end());
+        break;
+      }
+      // Read on, keeping the entry that is open; a window full of one entry grows.
+      position = std::max(position, text.end() - keySize + 1);
+      const qsizetype keep = previous >= 0 ? previous : position;
+      text = window_.from(keep, keep == text.begin() ? 2 * text.size() : 0);
+    }
+    if (!spans_.empty()) tracksInOtherLayout_ = false;
+  }
+
+  // Notes an entry [start, end), which the text holds, with its identifiers.
+  void addSpan(const ByteText& text, qsizetype start, qsizetype end) {
+    TrackSpan span;
+    span.start = start;
+    span.end = end;
+    const qsizetype idStart = start + qsizetype(kTrackIdKey.size());
+    const qsizetype idEnd = text.findNear(kIntegerEnd, idStart, end);
+    if (idEnd > idStart) span.idAt = store(text.view(idStart, idEnd), span.idSize);
+    // The music application's order names tracks by Persistent ID; iTunes writes it near
+    // the entry's end.
+    if (askApp_) {
+      const qsizetype at = text.findLast(kPersistentIdKey, start, end);
+      if (at >= 0) {
+        const qsizetype pidStart = at + qsizetype(kPersistentIdKey.size());
+        const qsizetype close = text.findNear(kStringEnd, pidStart, end);
+        if (close > pidStart) span.pidAt = store(text.view(pidStart, close), span.pidSize);
+      }
+    }
+    spans_.push_back(span);
+  }
+
+  quint32 store(std::string_view bytes, quint32& size) {
+    const quint32 at = quint32(ids_.size());
+    ids_.append(bytes);
+    size = quint32(bytes.size());
+    return at;
+  }
+
+  std::string_view trackIdOf(const TrackSpan& span) const {
+    return std::string_view(ids_).substr(span.idAt, span.idSize);
+  }
   std::string_view persistentIdOf(const TrackSpan& span) const {
-    const qsizetype at = text_.findLast(kPersistentIdKey, span.start, span.end);
-    if (at < 0) return {};
-    const qsizetype start = at + qsizetype(kPersistentIdKey.size());
-    const qsizetype close = text_.findNear(kStringEnd, start, span.end);
-    return close < 0 ? std::string_view() : text_.view(start, close);
+    return std::string_view(ids_).substr(span.pidAt, span.pidSize);
   }
 
   const TrackSpan* spanOfTrackId(std::string_view trackId) {
     if (byTrackId_.empty() && !spans_.empty()) {
       byTrackId_.reserve(spans_.size());
-      for (size_t s = 0; s < spans_.size(); ++s) byTrackId_.try_emplace(spans_[s].trackId, s);
+      for (size_t s = 0; s < spans_.size(); ++s) byTrackId_.try_emplace(trackIdOf(spans_[s]), s);
     }
     const auto found = byTrackId_.find(trackId);
     return found == byTrackId_.end() ? nullptr : &spans_[found->second];
@@ -566,8 +651,8 @@ class XmlRoad {
 
   // Where a playlist's items end: at the next playlist's name, or at the end of the list.
   qsizetype itemsEnd(qsizetype from) const {
-    qsizetype end = text_.find(kNameKeyOnly, from);
-    if (end < 0) end = text_.find(kArrayEnd, from);
+    qsizetype end = playlists_.find(kNameKeyOnly, from);
+    if (end < 0) end = playlists_.find(kArrayEnd, from);
     return end < 0 ? 0 : end;
   }
 
@@ -576,12 +661,12 @@ class XmlRoad {
   qsizetype walkItems(qsizetype from, qsizetype end, Each each) const {
     qsizetype position = from;
     while (true) {
-      const qsizetype item = text_.find(kTrackIdKey, position);
+      const qsizetype item = playlists_.find(kTrackIdKey, position);
       if (item < 0 || item >= end) break;
       position = item + qsizetype(kTrackIdKey.size());
-      const qsizetype close = text_.findNear(kIntegerEnd, position);
+      const qsizetype close = playlists_.findNear(kIntegerEnd, position);
       if (close < 0) break;
-      if (close > position) each(text_.view(position, close));
+      if (close > position) each(playlists_.view(position, close));
     }
     return position;
   }
@@ -593,13 +678,13 @@ class XmlRoad {
     qsizetype from = -1;
     if (name == currentName_) {
       from = currentItems_;
-    } else {
-      for (qsizetype at = text_.find(kNameKey, std::max<qsizetype>(playlistsMark_, 0));
-           at >= 0 && playlistsMark_ >= 0; at = text_.find(kNameKey, at + 1)) {
+    } else if (playlistsMark_ >= 0) {
+      for (qsizetype at = playlists_.find(kNameKey, playlistsMark_); at >= 0;
+           at = playlists_.find(kNameKey, at + 1)) {
         const qsizetype start = at + qsizetype(kNameKey.size());
-        const qsizetype close = text_.findNear(kStringEnd, start);
+        const qsizetype close = playlists_.findNear(kStringEnd, start);
         if (close < 0) break;
-        if (decodedText(text_.view(start, close)) == name) {
+        if (decodedText(playlists_.view(start, close)) == name) {
           from = start;
           break;
         }
@@ -662,9 +747,10 @@ class XmlRoad {
     }
   }
 
-  void addTrack(const TrackSpan& span, std::string_view id, WantedIds::Entry& wantedAs) {
-    const TrackEntry entry = readEntry(text_, span.start, span.end);
-    const std::string_view persistentId = persistentIdOf(span);
+  void addTrack(const ByteText& text, const TrackSpan& span, std::string_view id,
+                WantedIds::Entry& wantedAs) {
+    const TrackEntry entry = readEntry(text, span.start, span.end);
+    const std::string_view persistentId = entry.persistentId;
     bool replaced = false;
     const QString location = replacedLocation(decodedText(entry.location), replaced);
     frame_.mark = location;
@@ -686,14 +772,14 @@ class XmlRoad {
     row.year = rowText(frame_, entry.year);
     row.persistentid = rowText(frame_, persistentId);
     row.comment = rowText(frame_, entry.comments);
-    row.filepath =
-        !replaced && isPlainText(entry.location) ? entry.location : frame_.keep(location);
+    const bool plainLocation = !replaced && isPlainText(entry.location);
+    const std::string changedLocation = plainLocation ? std::string() : location.toStdString();
+    row.filepath = plainLocation ? entry.location : std::string_view(changedLocation);
     row.trackNumber = wholeNumber(entry.trackNumber);
     row.libraryLength = wholeNumber(entry.totalTime);
     row.playlists = wanted_->playlists(wantedAs);
-    // The row's texts are views of the library text, the frame's kept texts and the
-    // wanted identifiers, which all live until the load ends.
-    frame_.addRow(row, location, LoadFrame::Texts::Stable);
+    // The views of the window move on with it, so the frame copies what waits.
+    frame_.addRow(row, location, LoadFrame::Texts::Copy);
   }
 
   FormatSegment& program_;
@@ -701,11 +787,15 @@ class XmlRoad {
   QString path_;
   QFile file_;
   bool askApp_ = false;
-  ByteText text_;
+  FileWindow window_;
+  QByteArray playlistsBytes_;
+  ByteText playlists_;
   qsizetype playlistsMark_ = -1;
   qsizetype position_ = -1;
   int pass_ = 0;  // counts the passes of both scans; paces the yields
   std::vector<TrackSpan> spans_;
+  std::string ids_;  // the Track IDs and Persistent IDs of the spans, end to end
+  bool tracksInOtherLayout_ = false;
   std::unordered_map<std::string_view, size_t> byTrackId_;
   std::vector<bool> fromApp_;  // per container: its identifiers came from the music app
   QString currentName_;        // the playlist being taken, while the music app is asked

@@ -296,3 +296,36 @@ TEST_F(LibraryStation, demoStationLoadsTheSameCacheWithoutTheLibraryPath) {
   expected[0]["comment"] = "line\vbreak";
   EXPECT_EQ(withoutIds(withoutPath, true), expected);
 }
+
+TEST_F(RealLibrary, aLibraryLargerThanTheReadingWindowLoadsWhole) {
+  // Some 7 MB of tracks, read a few MiB at a time, and one entry larger than that.
+  LibraryXml xml;
+  QList<int> ids;
+  const QString comment(1500, 'c');
+  for (int id = 1; id <= 4000; ++id) {
+    XmlTrack t;
+    t.trackId = id, t.persistentId = pid(id), t.name = "T" + QString::number(id);
+    t.comments = id == 2500 ? QString(5 << 20, 'x') : comment + QString::number(id);
+    t.totalTime = 1000 + id, t.location = fileUrl(audio + "/" + t.name + ".mp3");
+    xml.tracks.push_back(t);
+    ids.prepend(id);
+  }
+  xml.playlists = {{"Library", {}, true, false}, {"All", ids}};
+  writeLibrary(xml.text());
+  const Rows withPath = load(false, true, {"All"});
+  const Rows withoutPath = load(false, false, {"All"});
+  ASSERT_EQ(withPath.size(), 4001u);
+  for (int id = 1; id <= 4000; ++id) {
+    const auto& row = withoutPath[size_t(id - 1)];
+    ASSERT_EQ(row["id"], pid(id));
+    EXPECT_EQ(row["title"], "T" + QString::number(id));
+    EXPECT_EQ(row["duration"], QString::number(1000 + id) + ".0");
+    if (id != 2500) {
+      EXPECT_EQ(row["comment"], comment + QString::number(id));
+    }
+  }
+  EXPECT_EQ(withoutPath[2499]["comment"].size(), 5 << 20);
+  EXPECT_EQ(withoutIds(withoutPath, true), withoutIds(withPath, false));
+  // The playlist keeps its own order, last track first.
+  EXPECT_EQ(lastProgram->PlaylistContents[0].ids.first(), pid(4000));
+}
