@@ -24,7 +24,9 @@ QStringList FormatSegment::GetOrderedPlaylistIDs(const QString& playlistName) {
   QStringList result;
   if (!answer.text.isEmpty()) {
     int fields = 0;
-    for (const QString& field : answer.text.split(u',')) {
+    const QStringList split = answer.text.split(u',');
+    result.reserve(split.size());
+    for (const QString& field : split) {
       result.append(field.trimmed());
       // Other work is served every few hundred fields, not once per track.
       if (++fields % 250 == 0) platform::DoEvents();

@@ -696,8 +696,13 @@ class XmlRoad {
       const TrackSpan* span = spanOfTrackId(trackId);
       if (!span) return;
       const std::string_view pid = persistentIdOf(*span);
+      const std::string_view id = pid.empty() ? trackId : pid;
       if (!answer.isEmpty()) answer += u',';
-      answer += toText(pid.empty() ? trackId : pid);
+      // Identifiers are ASCII as iTunes writes them; anything else is decoded.
+      if (std::all_of(id.begin(), id.end(), [](char c) { return uchar(c) < 0x80; }))
+        answer += QLatin1StringView(id.data(), qsizetype(id.size()));
+      else
+        answer += toText(id);
     });
     return answer;
   }
