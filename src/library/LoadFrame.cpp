@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -89,7 +92,9 @@ class RowInsert {
 };
 
 // Reads the track properties of many files on a few worker threads, in the order asked;
-// the load takes each result on the main thread in that order.
+// the load takes each result on the main thread in that order. Files are handed over in
+// batches, each read by one worker, so the load and the workers meet once a batch and
+// not once a file; each result is published on its own, so the load takes it at once.
 class ReductionReader {
  public:
   explicit ReductionReader(InOutReductionHook hook) : hook_(std::move(hook)) {
@@ -106,88 +111,105 @@ class ReductionReader {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // Workers and the load wake each other only when one of them sleeps, which keeps the
-  // cost per file at the file's own reads.
   void submit(const QString& url) {
-    bool wake;
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(Job{url, {}, false});
-      // Sleeping workers are woken for a batch of files, not for each one.
-      wake = idle_ > 0 && taken_ + jobs_.size() - claimed_ >= kBatch;
-    }
-    if (wake) wake_.notify_all();
+    if (batches_.empty() || batches_.back()->published || batches_.back()->urls.size() >= kBatch)
+      batches_.push_back(std::make_unique<Batch>());
+    Batch& batch = *batches_.back();
+    batch.urls.push_back(url);
+    if (batch.urls.size() == kBatch) publish(batch);
   }
-  bool oldestDone() {
-    std::lock_guard lock(mutex_);
-    return !jobs_.empty() && jobs_.front().finished;
+  bool oldestDone() const {
+    const Batch& batch = *batches_.front();
+    return batch.published && batch.finished[taken_].load(std::memory_order_acquire);
   }
   // The oldest job's result; waits for it.
   InOutReduction takeOldest(double& waited) {
-    std::unique_lock lock(mutex_);
-    if (!jobs_.front().finished) {
+    Batch& batch = *batches_.front();
+    if (!batch.published) publish(batch);
+    std::atomic<bool>& finished = batch.finished[taken_];
+    if (!finished.load(std::memory_order_acquire)) {
       const auto start = std::chrono::steady_clock::now();
-      if (idle_ > 0) wake_.notify_all();
-      loadWaits_ = true;
-      done_.wait(lock, [this] { return jobs_.front().finished; });
-      loadWaits_ = false;
+      std::unique_lock lock(mutex_);
+      loadWaits_.store(true);
+      done_.wait(lock, [&] { return finished.load(); });
+      loadWaits_.store(false);
       waited += msSince(start);
     }
-    InOutReduction result = std::move(jobs_.front().result);
-    jobs_.pop_front();
-    ++taken_;
+    InOutReduction result = std::move(batch.results[taken_]);
+    if (++taken_ == batch.urls.size()) {
+      batches_.pop_front();
+      taken_ = 0;
+    }
     return result;
   }
-  double readTime() {
-    std::lock_guard lock(mutex_);
-    return readTime_;
-  }
+  double readTime() const { return double(readNanoseconds_.load()) / 1e6; }
 
  private:
   static constexpr size_t kBatch = 64;
 
-  struct Job {
-    QString url;
-    InOutReduction result;
-    bool finished;
+  struct Batch {
+    std::vector<QString> urls;
+    std::vector<InOutReduction> results;
+    std::unique_ptr<std::atomic<bool>[]> finished;
+    bool published = false;  // handed to the workers; from then on only they fill it
   };
 
+  void publish(Batch& batch) {
+    batch.results.resize(batch.urls.size());
+    batch.finished = std::make_unique<std::atomic<bool>[]>(batch.urls.size());
+    batch.published = true;
+    {
+      std::lock_guard lock(mutex_);
+      pending_.push_back(&batch);
+    }
+    wake_.notify_one();
+  }
+
   void work() {
-    std::unique_lock lock(mutex_);
     while (true) {
-      ++idle_;
-      wake_.wait(lock, [this] { return stopping_ || claimed_ < taken_ + jobs_.size(); });
-      --idle_;
-      if (stopping_) return;
-      // A deque keeps its elements in place while others are added or taken.
-      Job& job = jobs_[claimed_++ - taken_];
-      const QString url = job.url;
-      lock.unlock();
-      const auto start = std::chrono::steady_clock::now();
-      InOutReduction result;
-      try {
-        result = hook_(url, true);
-      } catch (...) {
+      Batch* batch;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        if (stopping_) return;
+        batch = pending_.front();
+        pending_.pop_front();
       }
-      const double ms = msSince(start);
-      lock.lock();
-      readTime_ += ms;
-      job.result = std::move(result);
-      job.finished = true;
-      if (loadWaits_) done_.notify_all();
+      // The load frees a batch once it took its last result, so the batch is not touched
+      // after that result is published.
+      const size_t count = batch->urls.size();
+      const auto start = std::chrono::steady_clock::now();
+      for (size_t i = 0; i < count; ++i) {
+        InOutReduction result;
+        try {
+          result = hook_(batch->urls[i], true);
+        } catch (...) {
+        }
+        batch->results[i] = std::move(result);
+        if (i + 1 == count)
+          readNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+        batch->finished[i].store(true);
+        if (loadWaits_.load()) {
+          std::lock_guard lock(mutex_);
+          done_.notify_all();
+        }
+      }
     }
   }
 
   InOutReductionHook hook_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::deque<Job> jobs_;
-  size_t taken_ = 0;    // jobs taken by the load (those before jobs_.front())
-  size_t claimed_ = 0;  // jobs claimed by a worker, counted from the first
+  // The load's side: the batches whose results are still to be taken, oldest first, and
+  // how many of the oldest one's it took.
+  std::deque<std::unique_ptr<Batch>> batches_;
+  size_t taken_ = 0;
+  std::deque<Batch*> pending_;  // published batches that no worker took yet
   bool stopping_ = false;
-  int idle_ = 0;            // workers waiting for a job
-  bool loadWaits_ = false;  // the load waits for the oldest job
-  double readTime_ = 0;
+  std::atomic<bool> loadWaits_ = false;  // the load waits for a result
+  std::atomic<qint64> readNanoseconds_ = 0;
   std::vector<std::thread> threads_;
 };
 

@@ -13,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +43,9 @@ constexpr std::string_view kNameKeyOnly = "<key>Name</key>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
 constexpr std::string_view kTrackIdKeyOnly = "<key>Track ID</key>";
 constexpr std::string_view kPersistentIdKey = "<key>Persistent ID</key><string>";
+// The 'P' of each key, which is rare where these keys are looked for from the end.
+constexpr size_t kPlaylistsAnchor = 5;
+constexpr size_t kPersistentIdAnchor = 5;
 constexpr std::string_view kStringEnd = "</string>";
 constexpr std::string_view kIntegerEnd = "</integer>";
 constexpr std::string_view kArrayEnd = "</array>";
@@ -81,14 +83,17 @@ class ByteText {
     const size_t at = std::string_view(data_ + (from - begin_), size_t(to - from)).find(needle);
     return at == std::string_view::npos ? -1 : from + qsizetype(at);
   }
-  // The last match that lies wholly in [from, to); searched backwards from `to`.
-  qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to) const {
+  // The last match that lies wholly in [from, to); searched backwards from `to` for the
+  // needle's byte at `anchor`: a byte that is rare in the text makes fewer stops.
+  qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to,
+                     size_t anchor = 0) const {
     from = std::max(from, begin_);
-    qsizetype last = std::min(to, end()) - qsizetype(needle.size());
+    qsizetype last = std::min(to, end()) - qsizetype(needle.size());  // the last start
     while (last >= from) {
-      const void* hit = memrchr(data_ + (from - begin_), needle.front(), size_t(last - from + 1));
+      const void* hit =
+          memrchr(data_ + (from - begin_) + anchor, needle[anchor], size_t(last - from + 1));
       if (!hit) return -1;
-      const qsizetype at = begin_ + (static_cast<const char*>(hit) - data_);
+      const qsizetype at = begin_ + (static_cast<const char*>(hit) - data_) - qsizetype(anchor);
       if (std::memcmp(data_ + (at - begin_), needle.data(), needle.size()) == 0) return at;
       last = at - 1;
     }
@@ -207,7 +212,7 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end) {
   entry.comments = take("<key>Comments</key><string>", kStringEnd);
   entry.location = take("<key>Location</key><string>", kStringEnd);
   // iTunes writes the Persistent ID near the entry's end.
-  const qsizetype pid = text.findLast(kPersistentIdKey, from, end);
+  const qsizetype pid = text.findLast(kPersistentIdKey, from, end, kPersistentIdAnchor);
   if (pid >= 0) {
     const qsizetype start = pid + qsizetype(kPersistentIdKey.size());
     const qsizetype close = text.findNear(kStringEnd, start, end);
@@ -234,6 +239,16 @@ bool isPlainText(std::string_view bytes) {
 // copy that the frame keeps.
 std::string_view rowText(LoadFrame& frame, std::string_view bytes) {
   return isPlainText(bytes) ? bytes : frame.keep(decodedText(bytes));
+}
+
+// The UTF-8 bytes of a text, in a buffer that is used again for the next one.
+std::string_view bytesOfText(const QString& text, std::string& buffer) {
+  buffer.clear();
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x80) return buffer = text.toStdString();
+    buffer += char(c.unicode());
+  }
+  return buffer;
 }
 
 QString toText(std::string_view bytes) {
@@ -303,7 +318,10 @@ class WantedIds {
       if (container.name == Library::kBreakName) continue;
       for (const QString& id : container.ids) {
         const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
-        if (isNew) lengths_.insert(found->first.size());
+        if (isNew) {
+          if (found->first.size() >= lengths_.size()) lengths_.resize(found->first.size() + 1);
+          lengths_[found->first.size()] = true;
+        }
         Entry& entry = found->second;
         const std::vector<size_t>& held = holders_[entry.holders].containers;
         if (!held.empty() && held.back() == c) continue;
@@ -322,7 +340,7 @@ class WantedIds {
   // The entry under which `bytes` is wanted; none when it is not (or no longer) wanted.
   Entry* find(std::string_view bytes) {
     // Most lookups are of the other identifier kind, which has another length.
-    if (bytes.empty() || !lengths_.contains(bytes.size())) return nullptr;
+    if (bytes.empty() || bytes.size() >= lengths_.size() || !lengths_[bytes.size()]) return nullptr;
     const auto found = byBytes_.find(bytes);
     return found == byBytes_.end() || found->second.dropped ? nullptr : &found->second;
   }
@@ -337,12 +355,13 @@ class WantedIds {
   // Removes from every library container the identifiers that the drops name, and with
   // `unanswered` those that no track entry had, each container in one pass.
   void removeFrom(FormatSegment& program, bool unanswered) const {
+    std::string buffer;
     for (PlaylistCont& container : program.PlaylistContents) {
       if (container.name == Library::kBreakName) continue;
       container.ids.removeIf([&](const QString& id) {
         if (droppedIds_.contains(id)) return true;
         if (!unanswered) return false;
-        const auto found = byBytes_.find(id.toStdString());
+        const auto found = byBytes_.find(bytesOfText(id, buffer));
         return found == byBytes_.end() || !found->second.answered;
       });
     }
@@ -358,7 +377,7 @@ class WantedIds {
     size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
   };
   std::vector<Holders> holders_;
-  std::set<size_t> lengths_;  // of the wanted identifiers' bytes
+  std::vector<bool> lengths_;  // by length: a wanted identifier's bytes have it
   std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> byBytes_;
   QSet<QString> droppedIds_;
 };
@@ -542,31 +561,34 @@ class XmlRoad {
 
   qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
 
-  // Looks for the playlists key window by window from the end (the playlists are the
-  // last tenth or so of a library) and keeps the file from there on.
+  // Reads the file's end, where the playlists are (the last tenth or so of a library),
+  // into memory, more of it as long as the playlists key is not in what was read, and
+  // keeps the file from that key on.
   void readPlaylists() {
     const qsizetype size = window_.limit();
-    const qsizetype overlap = qsizetype(kPlaylistsKey.size()) - 1;
-    for (qsizetype to = size; to > 0 && playlistsMark_ < 0;) {
-      const qsizetype from = std::max<qsizetype>(0, to - FileWindow::kSize + overlap);
-      const ByteText part = window_.from(from, to - from);
-      playlistsMark_ = part.findLast(kPlaylistsKey, from, std::min(to, part.end()));
-      if (from == 0) break;
-      to = from + overlap;
+    QByteArray bytes;
+    for (qsizetype chunk = std::max<qsizetype>(FileWindow::kSize, size / 8), from = size;
+         from > 0 && playlistsMark_ < 0; chunk *= 2) {
+      from = std::max<qsizetype>(0, size - chunk);
+      bytes.resize(size - from);
+      qsizetype got = 0;
+      while (got < bytes.size()) {
+        const ssize_t n = ::pread(file_.handle(), bytes.data() + got, size_t(bytes.size() - got),
+                                  off_t(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error(std::strerror(errno));
+        // A file cut short meanwhile ends here.
+        if (n == 0) break;
+        got += n;
+      }
+      bytes.truncate(got);
+      const ByteText part(bytes.constData(), got, from);
+      playlistsMark_ = part.findLast(kPlaylistsKey, from, part.end(), kPlaylistsAnchor);
+      if (playlistsMark_ >= 0)
+        playlists_ = ByteText(bytes.constData() + (playlistsMark_ - from),
+                              part.end() - playlistsMark_, playlistsMark_);
     }
-    if (playlistsMark_ < 0) return;
-    playlistsBytes_.resize(size - playlistsMark_);
-    qsizetype got = 0;
-    while (got < playlistsBytes_.size()) {
-      const ssize_t n = ::pread(file_.handle(), playlistsBytes_.data() + got,
-                                size_t(playlistsBytes_.size() - got), off_t(playlistsMark_ + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw std::runtime_error(std::strerror(errno));
-      if (n == 0) break;
-      got += n;
-    }
-    playlistsBytes_.truncate(got);
-    playlists_ = ByteText(playlistsBytes_.constData(), got, playlistsMark_);
+    playlistsBytes_ = std::move(bytes);
   }
 
   // Every track entry, in file order, bounded by the next one, read through the window.
@@ -575,7 +597,6 @@ class XmlRoad {
     const qsizetype end = tracksEnd();
     window_.setLimit(end);
     if (end <= 0) return;
-    const std::boyer_moore_horspool_searcher searcher(kTrackIdKey.begin(), kTrackIdKey.end());
     const qsizetype keySize = qsizetype(kTrackIdKey.size());
     qsizetype previous = -1;  // the entry whose end is still to be found
     qsizetype position = 0;
@@ -583,8 +604,10 @@ class XmlRoad {
     while (true) {
       const char* data = text.data();
       const char* last = data + text.size();
-      const char* hit = std::search(data + (position - text.begin()), last, searcher);
-      if (hit != last) {
+      const char* from = data + (position - text.begin());
+      const char* hit = static_cast<const char*>(
+          memmem(from, size_t(last - from), kTrackIdKey.data(), kTrackIdKey.size()));
+      if (hit) {
         const qsizetype at = text.begin() + (hit - data);
         if (previous >= 0) addSpan(text, previous, at);
         previous = at;
@@ -616,7 +639,7 @@ class XmlRoad {
     // The music application's order names tracks by Persistent ID; iTunes writes it near
     // the entry's end.
     if (askApp_) {
-      const qsizetype at = text.findLast(kPersistentIdKey, start, end);
+      const qsizetype at = text.findLast(kPersistentIdKey, start, end, kPersistentIdAnchor);
       if (at >= 0) {
         const qsizetype pidStart = at + qsizetype(kPersistentIdKey.size());
         const qsizetype close = text.findNear(kStringEnd, pidStart, end);
@@ -739,12 +762,13 @@ class XmlRoad {
   // wanted under one identifier when other playlists' orders came from the music
   // application as persistent IDs.
   void useOneIdKind() {
+    std::string buffer;
     for (size_t c = 0; c < program_.PlaylistContents.size(); ++c) {
       PlaylistCont& container = program_.PlaylistContents[c];
       // The silence break's id is no Track ID, even where a track's Track ID reads the same.
       if (fromApp_[c] || container.name == Library::kBreakName) continue;
       for (QString& id : container.ids) {
-        const TrackSpan* span = spanOfTrackId(id.toStdString());
+        const TrackSpan* span = spanOfTrackId(bytesOfText(id, buffer));
         if (!span) continue;
         const std::string_view pid = persistentIdOf(*span);
         if (!pid.empty()) id = toText(pid);

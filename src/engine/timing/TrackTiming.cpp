@@ -39,23 +39,39 @@ SaveRestoreResources::TrailerText trailerOf(const QString& location, QString& fi
   return SaveRestoreResources::FindTrailerOfURL(cleaned, &file);
 }
 
-// GetInOutReduction from a trailer already read from `file`.
-int reductionFrom(FormatSegment& program, const SaveRestoreResources::TrailerText& trailer,
-                  const QString& file, const QString& path, bool withDefaultOverlap) {
+// The trailer's values that GetInOutReduction reads, taken from its text.
+struct ReductionValues {
+  SaveRestoreResources::TrailerStatus status = SaveRestoreResources::TrailerStatus::NotFound;
+  double start = 0, stop = 0, chain = -1;
+};
+
+ReductionValues reductionValues(const SaveRestoreResources::TrailerText& trailer) {
+  ReductionValues values;
+  values.status = trailer.status;
+  if (trailer.status != SaveRestoreResources::TrailerStatus::Found) return values;
+  values.start = store::leadingNumber(TrackProperties::field(trailer.text, 2));
+  values.stop = store::leadingNumber(TrackProperties::field(trailer.text, 3));
+  values.chain = store::leadingNumber(TrackProperties::field(trailer.text, 5));
+  return values;
+}
+
+// GetInOutReduction from the values of a trailer already read from `file`.
+int reductionFrom(FormatSegment& program, const ReductionValues& values, const QString& file,
+                  const QString& path, bool withDefaultOverlap) {
   program.start = 0;
   program.stop = 0;
   program.chain = -1;
   program.reusablef = file;
-  if (trailer.status == SaveRestoreResources::TrailerStatus::Failed) {
+  if (values.status == SaveRestoreResources::TrailerStatus::Failed) {
     Logging::LogError("Exception caught trying to get track properties for " + path);
     return store::truncatedToInt(program.overlap * 1000);
   }
-  if (trailer.status == SaveRestoreResources::TrailerStatus::NotFound)
+  if (values.status == SaveRestoreResources::TrailerStatus::NotFound)
     return withDefaultOverlap ? store::truncatedToInt(program.overlap * 1000) : 0;
 
-  program.start = store::leadingNumber(TrackProperties::field(trailer.text, 2));
-  program.stop = store::leadingNumber(TrackProperties::field(trailer.text, 3));
-  program.chain = store::leadingNumber(TrackProperties::field(trailer.text, 5));
+  program.start = values.start;
+  program.stop = values.stop;
+  program.chain = values.chain;
   int tenths = store::truncatedToInt(program.start);
   tenths = store::truncatedToInt(double(tenths) + program.stop);
   // -10 marks a file without an overlap of its own: the program's overlap counts.
@@ -64,12 +80,13 @@ int reductionFrom(FormatSegment& program, const SaveRestoreResources::TrailerTex
   return store::truncatedToInt(double(tenths) * 100);
 }
 
+// The trailer is read and its values taken on the calling thread; what is left for the
+// program is a few sums.
 Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap) {
   QString file;
-  auto trailer = trailerOf(url, file);
-  return [trailer = std::move(trailer), file = std::move(file), url,
-          withDefaultOverlap](FormatSegment& program) {
-    return reductionFrom(program, trailer, file, url, withDefaultOverlap);
+  const ReductionValues values = reductionValues(trailerOf(url, file));
+  return [values, file = std::move(file), url, withDefaultOverlap](FormatSegment& program) {
+    return reductionFrom(program, values, file, url, withDefaultOverlap);
   };
 }
 
@@ -85,7 +102,7 @@ double FormatSegment::GetRampTime(const QString& path) {
 int FormatSegment::GetInOutReduction(const QString& path, bool withDefaultOverlap) {
   QString file;
   const auto trailer = trailerOf(path, file);
-  return reductionFrom(*this, trailer, file, path, withDefaultOverlap);
+  return reductionFrom(*this, reductionValues(trailer), file, path, withDefaultOverlap);
 }
 
 double FormatSegment::GetRealDuration(const QString& file, double duration,
