@@ -312,6 +312,9 @@ class WantedIds {
   explicit WantedIds(const FormatSegment& program) {
     holders_.push_back({{}, "|+|"});
     std::map<std::pair<size_t, size_t>, size_t> extended;  // (holders, container) -> holders
+    size_t count = 0;
+    for (const PlaylistCont& container : program.PlaylistContents) count += container.ids.size();
+    byBytes_.reserve(count);
     for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
       const PlaylistCont& container = program.PlaylistContents[c];
       // The silence break holds the silence row's id, never a library track's.
@@ -355,6 +358,7 @@ class WantedIds {
   // Removes from every library container the identifiers that the drops name, and with
   // `unanswered` those that no track entry had, each container in one pass.
   void removeFrom(FormatSegment& program, bool unanswered) const {
+    if (!unanswered && droppedIds_.isEmpty()) return;
     std::string buffer;
     for (PlaylistCont& container : program.PlaylistContents) {
       if (container.name == Library::kBreakName) continue;
@@ -495,7 +499,7 @@ class XmlRoad {
       }
       if (!entry) continue;
       entry->answered = true;
-      matches_.push_back({s, id});
+      matches_.push_back({s, id, entry});
     }
     wanted_->removeFrom(program_, true);
   }
@@ -514,14 +518,14 @@ class XmlRoad {
     for (const Match& match : matches_) {
       if (++pass_ % 250 == 0) platform::DoEvents();
       if (Module1::CancelScheduling) return false;
-      WantedIds::Entry* wantedAs = wanted_->find(match.id);
-      if (!wantedAs) continue;
+      // A track that an entry before this one dropped is no longer wanted.
+      if (match.wantedAs->dropped) continue;
       const TrackSpan& span = spans_[match.span];
       if (span.start < text.begin() || span.end > text.end())
         text = window_.from(span.start, span.end - span.start);
       // An entry that a file cut short meanwhile no longer holds is not read.
       if (span.end > text.end()) break;
-      addTrack(text, span, match.id, *wantedAs);
+      addTrack(text, span, match.id, *match.wantedAs);
     }
     wanted_->removeFrom(program_, false);
     return true;
@@ -553,6 +557,7 @@ class XmlRoad {
   struct Match {
     size_t span;
     std::string_view id;
+    WantedIds::Entry* wantedAs;  // the entries of the wanted ids stay in place
   };
 
   static void logBoth(const QString& text) {
