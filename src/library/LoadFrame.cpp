@@ -478,9 +478,9 @@ std::string_view LoadFrame::keep(std::string text) { return kept_.emplace_back(s
 
 void LoadFrame::beginRows() {
   SQLite::Database& database = *Module1::db;
-  // Four times SQLite's default page cache keeps the writing and the indexing in memory;
-  // a cache the size of the whole table only adds to the resident memory.
-  database.exec("PRAGMA cache_size = -8192");
+  // SQLite's default page cache of 2 MB: a larger one only makes the load slower where
+  // each fresh page of memory costs a fault (8 MB took twice as long for the inserts).
+  database.exec("PRAGMA cache_size = -2000");
   database.exec("BEGIN TRANSACTION");
   writer_ = std::make_unique<RowWriter>(database, program);
 }

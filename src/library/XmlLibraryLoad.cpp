@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
@@ -111,6 +112,17 @@ class ByteText {
   qsizetype begin_ = 0;
 };
 
+// Faults in the pages of a fresh buffer in one call: on some virtual machines a fault per
+// page costs more than the read that fills the page. Where the call fails, the pages come
+// one by one as without it.
+void populate(QByteArray& buffer) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = uintptr_t(buffer.data());
+  const uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const uintptr_t end = (start + uintptr_t(buffer.size())) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 // Reads the library file through one reused buffer of a few MiB with read() at given
 // positions: never a mapping, which a file cut short meanwhile would turn into a crash,
 // and never a buffer the size of the file, whose fresh pages cost more than the reading.
@@ -122,6 +134,7 @@ class FileWindow {
     fd_ = fd;
     limit_ = limit;
     buffer_.resize(kSize);
+    populate(buffer_);
     begin_ = end_ = 0;
   }
   void release() {
@@ -139,7 +152,10 @@ class FileWindow {
   // `atLeast` bytes when the file has them (the buffer grows for them).
   ByteText from(qsizetype from, qsizetype atLeast = 0) {
     atLeast = std::min(atLeast, limit_ - from);
-    if (atLeast > buffer_.size()) buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
+    if (atLeast > buffer_.size()) {
+      buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
+      populate(buffer_);
+    }
     const qsizetype wanted = std::min(limit_, from + buffer_.size());
     if (from < begin_ || from > end_) {
       begin_ = end_ = from;
@@ -576,6 +592,7 @@ class XmlRoad {
          from > 0 && playlistsMark_ < 0; chunk *= 2) {
       from = std::max<qsizetype>(0, size - chunk);
       bytes.resize(size - from);
+      populate(bytes);
       qsizetype got = 0;
       while (got < bytes.size()) {
         const ssize_t n = ::pread(file_.handle(), bytes.data() + got, size_t(bytes.size() - got),
