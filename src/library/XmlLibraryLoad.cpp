@@ -44,6 +44,10 @@ constexpr std::string_view kNameKeyOnly = "<key>Name</key>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
 constexpr std::string_view kTrackIdKeyOnly = "<key>Track ID</key>";
 constexpr std::string_view kPersistentIdKey = "<key>Persistent ID</key><string>";
+// The byte after "<key>", the first letter of a key's name.
+constexpr size_t kKeyAnchor = 5;
+// The "I" of "Track ID", rarer in track entries than the key's first letter.
+constexpr size_t kTrackIdAnchor = 11;
 // The 'P' of each key, which is rare where these keys are looked for from the end.
 constexpr size_t kPlaylistsAnchor = 5;
 constexpr size_t kPersistentIdAnchor = 5;
@@ -53,6 +57,22 @@ constexpr std::string_view kArrayEnd = "</array>";
 
 QByteArrayView bytesOf(std::string_view text) {
   return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+// The first match of `needle` in [data, data + size), found by the needle's byte at
+// `anchor`: a byte that is rare in the text makes few stops, and unlike memmem nothing is
+// prepared on each call, which counts for the many short searches of an entry.
+const char* findByAnchor(const char* data, size_t size, std::string_view needle, size_t anchor) {
+  if (size < needle.size()) return nullptr;
+  const char* at = data + anchor;
+  const char* const last = data + (size - needle.size()) + anchor;  // the last place for it
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, needle[anchor], size_t(last - at + 1)));
+    if (!at) return nullptr;
+    if (std::memcmp(at - anchor, needle.data(), needle.size()) == 0) return at - anchor;
+    ++at;
+  }
+  return nullptr;
 }
 
 // A part of the library file in memory, [begin, end) of the file, with byte searches at
@@ -67,13 +87,15 @@ class ByteText {
   const char* data() const { return data_; }
   qsizetype size() const { return size_; }
 
+  // The needles are keys and tags; the byte after "<key>" or "</" is the first letter of a
+  // name, far rarer than the '<' that opens every tag.
   qsizetype find(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
     const qsizetype to = limit < 0 ? end() : std::min(limit, end());
     from = std::max(from, begin_);
     if (from >= to) return -1;
-    const qsizetype at =
-        store::findBytes(QByteArrayView(data_, to - begin_), bytesOf(needle), from - begin_);
-    return at < 0 ? -1 : begin_ + at;
+    const size_t anchor = needle.size() > kKeyAnchor ? kKeyAnchor : 0;
+    const char* hit = findByAnchor(data_ + (from - begin_), size_t(to - from), needle, anchor);
+    return hit ? begin_ + (hit - data_) : -1;
   }
   // For a closing tag, which follows within a few bytes: a first-byte scan finds it
   // sooner than a full search, which prepares itself on every call.
@@ -627,8 +649,7 @@ class XmlRoad {
       const char* data = text.data();
       const char* last = data + text.size();
       const char* from = data + (position - text.begin());
-      const char* hit = static_cast<const char*>(
-          memmem(from, size_t(last - from), kTrackIdKey.data(), kTrackIdKey.size()));
+      const char* hit = findByAnchor(from, size_t(last - from), kTrackIdKey, kTrackIdAnchor);
       if (hit) {
         const qsizetype at = text.begin() + (hit - data);
         if (previous >= 0) addSpan(text, previous, at);
