@@ -32,7 +32,7 @@
 
 // The library-XML road of the build's library load: the file is read with byte searches,
 // in the layout that iTunes writes; the playlists at its end are held in memory, the
-// tracks are read through a window of a few MiB.
+// tracks are read through a window of 1 MiB.
 
 namespace {
 
@@ -145,12 +145,13 @@ void populate(QByteArray& buffer) {
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-// Reads the library file through one reused buffer of a few MiB with read() at given
-// positions: never a mapping, which a file cut short meanwhile would turn into a crash,
-// and never a buffer the size of the file, whose fresh pages cost more than the reading.
+// Reads the library file through one reused buffer of 1 MiB, which stays in the cache,
+// with read() at given positions: never a mapping, which a file cut short meanwhile would
+// turn into a crash, and never a buffer the size of the file, whose fresh pages cost more
+// than the reading.
 class FileWindow {
  public:
-  static constexpr qsizetype kSize = 4 << 20;
+  static constexpr qsizetype kSize = 1 << 20;
 
   void open(int fd, qsizetype limit) {
     fd_ = fd;
