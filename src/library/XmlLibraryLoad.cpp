@@ -707,13 +707,31 @@ class XmlRoad {
     return std::string_view(ids_).substr(span.pidAt, span.pidSize);
   }
 
+  // The first entry of a Track ID. The table holds span numbers + 1 (0 for a free slot)
+  // with linear probing: one allocation however many tracks, at most half of it used.
   const TrackSpan* spanOfTrackId(std::string_view trackId) {
     if (byTrackId_.empty() && !spans_.empty()) {
-      byTrackId_.reserve(spans_.size());
-      for (size_t s = 0; s < spans_.size(); ++s) byTrackId_.try_emplace(trackIdOf(spans_[s]), s);
+      size_t tableSize = 16;
+      while (tableSize < 2 * spans_.size()) tableSize *= 2;
+      byTrackId_.assign(tableSize, 0);
+      for (size_t s = 0; s < spans_.size(); ++s) {
+        const std::string_view id = trackIdOf(spans_[s]);
+        for (size_t at = slotOf(id);; at = (at + 1) & (tableSize - 1)) {
+          quint32& slot = byTrackId_[at];
+          if (slot == 0) slot = quint32(s + 1);
+          if (trackIdOf(spans_[slot - 1]) == id) break;
+        }
+      }
     }
-    const auto found = byTrackId_.find(trackId);
-    return found == byTrackId_.end() ? nullptr : &spans_[found->second];
+    if (byTrackId_.empty()) return nullptr;
+    for (size_t at = slotOf(trackId);; at = (at + 1) & (byTrackId_.size() - 1)) {
+      const quint32 slot = byTrackId_[at];
+      if (slot == 0) return nullptr;
+      if (trackIdOf(spans_[slot - 1]) == trackId) return &spans_[slot - 1];
+    }
+  }
+  size_t slotOf(std::string_view trackId) const {
+    return std::hash<std::string_view>{}(trackId) & (byTrackId_.size() - 1);
   }
 
   // Where a playlist's items end: at the next playlist's name, or at the end of the list.
@@ -869,9 +887,9 @@ class XmlRoad {
   std::vector<TrackSpan> spans_;
   std::string ids_;  // the Track IDs and Persistent IDs of the spans, end to end
   bool tracksInOtherLayout_ = false;
-  std::unordered_map<std::string_view, size_t> byTrackId_;
-  std::vector<bool> fromApp_;  // per container: its identifiers came from the music app
-  QString currentName_;        // the playlist being taken, while the music app is asked
+  std::vector<quint32> byTrackId_;  // see spanOfTrackId
+  std::vector<bool> fromApp_;       // per container: its identifiers came from the music app
+  QString currentName_;             // the playlist being taken, while the music app is asked
   qsizetype currentItems_ = -1;
   std::optional<WantedIds> wanted_;
   std::vector<Match> matches_;
