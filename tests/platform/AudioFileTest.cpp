@@ -1,6 +1,11 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <libavformat/version_major.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/AudioFile.h"
@@ -162,4 +167,46 @@ TEST_F(AudioFileTest, countingStopsWhereAHoleHoldsNoMoreAudio) {
   // A seek starts a new search for audio.
   ASSERT_TRUE(file->seek(0));
   EXPECT_EQ(file->count(44100).frames, 44100);
+}
+
+// FFmpeg is loaded when the first file is opened, so a process that cannot load it
+// still runs, and opening fails with the reason. Each case runs in a fresh process
+// that finds a broken libavformat first on its library path.
+TEST_F(AudioFileTest, opensFailPlainlyWhenFFmpegCannotBeLoaded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(testaudio::makeTone(path("a.wav"), 100));
+  const std::string soname = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
+  Dl_info libc{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::getpid), &libc), 0);
+  struct Case {
+    const char* what;
+    std::string expected;
+  } cases[] = {
+      {"empty", "FFmpeg is not available: .*" + soname},
+      // A real library, but one without FFmpeg's functions.
+      {"other", "FFmpeg is not available: " + soname + " has no function avio_alloc_context"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir libraries;
+    const QString fake = libraries.filePath(QString::fromStdString(soname));
+    if (std::string(c.what) == "empty")
+      ASSERT_TRUE(QFile(fake).open(QIODevice::WriteOnly));
+    else
+      ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(libc.dli_fname), fake));
+    const QByteArray before = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.path()));
+    EXPECT_EXIT(
+        {
+          QString error;
+          const bool opened = bool(open("a.wav", &error));
+          std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+          std::exit(opened ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), c.expected)
+        << c.what;
+    if (before.isNull())
+      qunsetenv("LD_LIBRARY_PATH");
+    else
+      qputenv("LD_LIBRARY_PATH", before);
+  }
 }

@@ -1,5 +1,6 @@
 #include "platform/AudioFile.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
+#include <type_traits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +22,99 @@ namespace platform {
 
 namespace {
 
+// FFmpeg and its own dependencies are well over a hundred shared libraries, so they are
+// loaded when the first audio file is opened rather than with the program. The headers
+// give only types and macros; every function is called through this table.
+#define QS_FFMPEG_FUNCTIONS(X)            \
+  X(util, av_strerror)                    \
+  X(util, av_log_set_level)               \
+  X(util, av_malloc)                      \
+  X(util, av_free)                        \
+  X(util, av_freep)                       \
+  X(util, av_rescale)                     \
+  X(util, av_rescale_q)                   \
+  X(util, av_sample_fmt_is_planar)        \
+  X(util, av_get_packed_sample_fmt)       \
+  X(util, av_frame_alloc)                 \
+  X(util, av_frame_unref)                 \
+  X(util, av_frame_free)                  \
+  X(codec, av_packet_alloc)               \
+  X(codec, av_packet_unref)               \
+  X(codec, av_packet_free)                \
+  X(codec, avcodec_alloc_context3)        \
+  X(codec, avcodec_parameters_to_context) \
+  X(codec, avcodec_open2)                 \
+  X(codec, avcodec_send_packet)           \
+  X(codec, avcodec_receive_frame)         \
+  X(codec, avcodec_flush_buffers)         \
+  X(codec, avcodec_free_context)          \
+  X(format, avio_alloc_context)           \
+  X(format, avio_context_free)            \
+  X(format, avformat_alloc_context)       \
+  X(format, avformat_open_input)          \
+  X(format, avformat_find_stream_info)    \
+  X(format, av_find_best_stream)          \
+  X(format, av_read_frame)                \
+  X(format, av_seek_frame)                \
+  X(format, avformat_seek_file)           \
+  X(format, avformat_close_input)
+
+struct FFmpeg {
+#define QS_FFMPEG_MEMBER(lib, name) decltype(&::name) name = nullptr;
+  QS_FFMPEG_FUNCTIONS(QS_FFMPEG_MEMBER)
+#undef QS_FFMPEG_MEMBER
+};
+
+FFmpeg ff;
+
+#define QS_SONAME_TEXT(major) #major
+#define QS_SONAME(lib, major) "lib" lib ".so." QS_SONAME_TEXT(major)
+
+// Loads the libraries and resolves the table, once per process. Empty when FFmpeg is
+// usable, else the reason it is not.
+const QString& loadFFmpeg() {
+  static std::once_flag once;
+  static QString failure;
+  std::call_once(once, [] {
+    struct Library {
+      const char* soname;
+      void* handle = nullptr;
+    };
+    // In the order of their dependencies; the handles stay open for the process.
+    Library util{QS_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR)};
+    Library codec{QS_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR)};
+    Library format{QS_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR)};
+    for (Library* library : {&util, &codec, &format}) {
+      library->handle = ::dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
+      if (!library->handle) {
+        const char* reason = ::dlerror();
+        failure = QStringLiteral("FFmpeg is not available: %1")
+                      .arg(reason ? QString::fromLocal8Bit(reason)
+                                  : QString::fromLatin1(library->soname));
+        return;
+      }
+    }
+    FFmpeg table;
+    const auto resolve = [](Library& library, const char* name, auto& function) {
+      void* symbol = ::dlsym(library.handle, name);
+      if (!symbol) {
+        failure = QStringLiteral("FFmpeg is not available: %1 has no function %2")
+                      .arg(QString::fromLatin1(library.soname), QString::fromLatin1(name));
+        return false;
+      }
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
+      return true;
+    };
+#define QS_FFMPEG_RESOLVE(lib, name) \
+  if (!resolve(lib, #name, table.name)) return;
+    QS_FFMPEG_FUNCTIONS(QS_FFMPEG_RESOLVE)
+#undef QS_FFMPEG_RESOLVE
+    ff = table;
+    ff.av_log_set_level(AV_LOG_QUIET);
+  });
+  return failure;
+}
+
 QString noAudio() {
   return QStringLiteral("no audio found in the first %1 MB")
       .arg(AudioFile::kBytesWithoutAudio >> 20);
@@ -26,7 +122,7 @@ QString noAudio() {
 
 QString errorText(int code) {
   char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buffer, sizeof buffer);
+  ff.av_strerror(code, buffer, sizeof buffer);
   return QString::fromUtf8(buffer);
 }
 
@@ -78,8 +174,8 @@ void copySamples(const AVFrame* frame, bool planar, int from, int count, int out
 
 bool copyFrame(const AVFrame* frame, int from, int count, int outChannels, float* out) {
   const auto format = static_cast<AVSampleFormat>(frame->format);
-  const bool planar = av_sample_fmt_is_planar(format);
-  switch (av_get_packed_sample_fmt(format)) {
+  const bool planar = ff.av_sample_fmt_is_planar(format);
+  switch (ff.av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
       copySamples<uint8_t>(frame, planar, from, count, outChannels, out);
       break;
@@ -131,12 +227,12 @@ struct AudioFile::Impl {
   bool touched = false;    // the file has been sought or read since opening
 
   ~Impl() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
+    ff.av_frame_free(&frame);
+    ff.av_packet_free(&packet);
+    ff.avcodec_free_context(&codec);
+    ff.avformat_close_input(&format);
+    if (io) ff.av_freep(&io->buffer);
+    ff.avio_context_free(&io);
   }
 
   bool overBudget() {
@@ -187,14 +283,14 @@ struct AudioFile::Impl {
     const int64_t pts =
         f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
     if (pts == AV_NOPTS_VALUE) return nextStart;
-    return av_rescale_q(pts - startPts, timeBase, AVRational{1, rate});
+    return ff.av_rescale_q(pts - startPts, timeBase, AVRational{1, rate});
   }
 
   // Decodes the next frame into `frame`. False at the end of the audio, or on an
   // error of the file, whose text goes to `error`.
   bool decodeNext(QString* error) {
     while (!finished) {
-      int result = avcodec_receive_frame(codec, frame);
+      int result = ff.avcodec_receive_frame(codec, frame);
       if (result == 0) return true;
       if (result == AVERROR_EOF) {
         finished = true;
@@ -205,19 +301,19 @@ struct AudioFile::Impl {
         finished = true;
         break;
       }
-      result = av_read_frame(format, packet);
+      result = ff.av_read_frame(format, packet);
       if (result < 0) {
         if (result != AVERROR_EOF) *error = errorText(result);
-        avcodec_send_packet(codec, nullptr);
+        ff.avcodec_send_packet(codec, nullptr);
         draining = true;
         continue;
       }
       if (packet->stream_index == stream) {
-        result = avcodec_send_packet(codec, packet);
+        result = ff.avcodec_send_packet(codec, packet);
         // A damaged packet delivers nothing; decoding goes on with the next one.
         if (result < 0 && result != AVERROR(EAGAIN)) *error = errorText(result);
       }
-      av_packet_unref(packet);
+      ff.av_packet_unref(packet);
     }
     return false;
   }
@@ -236,7 +332,7 @@ struct AudioFile::Impl {
         if (afterSeek) {
           // Drop what lies before the frame that was asked for.
           if (start + frame->nb_samples <= position) {
-            av_frame_unref(frame);
+            ff.av_frame_unref(frame);
             continue;
           }
           frameOffset = int(std::max<qint64>(0, position - start));
@@ -255,7 +351,7 @@ struct AudioFile::Impl {
       position += take;
       if (frameOffset >= frame->nb_samples) {
         frameHeld = false;
-        av_frame_unref(frame);
+        ff.av_frame_unref(frame);
       }
     }
     if (result.frames == wanted)
@@ -276,21 +372,21 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
   };
   if (!source || !source->isOpen() || source->handle() < 0)
     return fail(source ? source->errorString() : QStringLiteral("no file"));
-  av_log_set_level(AV_LOG_QUIET);
+  if (const QString& failure = loadFFmpeg(); !failure.isEmpty()) return fail(failure);
   auto d = std::make_unique<Impl>();
   d->source = std::move(source);
   d->bytesAtAudio = d->leadingTagBytes();
 
   constexpr int kBufferSize = 64 * 1024;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  auto* buffer = static_cast<unsigned char*>(ff.av_malloc(kBufferSize));
   if (buffer)
-    d->io = avio_alloc_context(buffer, kBufferSize, 0, d.get(), Impl::readBytes, nullptr,
-                               Impl::seekBytes);
+    d->io = ff.avio_alloc_context(buffer, kBufferSize, 0, d.get(), Impl::readBytes, nullptr,
+                                  Impl::seekBytes);
   if (!d->io) {
-    av_free(buffer);
+    ff.av_free(buffer);
     return fail(QStringLiteral("out of memory"));
   }
-  d->format = avformat_alloc_context();
+  d->format = ff.avformat_alloc_context();
   if (!d->format) return fail(QStringLiteral("out of memory"));
   d->format->pb = d->io;
   d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -299,7 +395,7 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
   d->format->probesize = 4 * 1024 * 1024;
   d->format->max_analyze_duration = 5 * AV_TIME_BASE;
   const QByteArray name = QFile::encodeName(d->source->fileName());
-  int result = avformat_open_input(&d->format, name.constData(), nullptr, nullptr);
+  int result = ff.avformat_open_input(&d->format, name.constData(), nullptr, nullptr);
   if (result < 0) return fail(d->budgetSpent ? noAudio() : errorText(result));
 
   // Containers that state their audio format and length in the header need no probing
@@ -316,25 +412,25 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
     return true;
   };
   if (d->format->nb_streams == 0 || !complete()) {
-    result = avformat_find_stream_info(d->format, nullptr);
+    result = ff.avformat_find_stream_info(d->format, nullptr);
     if (d->budgetSpent) return fail(noAudio());
     if (result < 0) return fail(errorText(result));
   }
 
   const AVCodec* decoder = nullptr;
-  d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  d->stream = ff.av_find_best_stream(d->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (d->stream < 0 || !decoder) return fail(QStringLiteral("no audio stream"));
   AVStream* stream = d->format->streams[d->stream];
   for (unsigned i = 0; i < d->format->nb_streams; ++i)
     if (int(i) != d->stream) d->format->streams[i]->discard = AVDISCARD_ALL;
 
-  d->codec = avcodec_alloc_context3(decoder);
+  d->codec = ff.avcodec_alloc_context3(decoder);
   if (!d->codec) return fail(QStringLiteral("out of memory"));
-  result = avcodec_parameters_to_context(d->codec, stream->codecpar);
-  if (result >= 0) result = avcodec_open2(d->codec, decoder, nullptr);
+  result = ff.avcodec_parameters_to_context(d->codec, stream->codecpar);
+  if (result >= 0) result = ff.avcodec_open2(d->codec, decoder, nullptr);
   if (result < 0) return fail(errorText(result));
-  d->packet = av_packet_alloc();
-  d->frame = av_frame_alloc();
+  d->packet = ff.av_packet_alloc();
+  d->frame = ff.av_frame_alloc();
   if (!d->packet || !d->frame) return fail(QStringLiteral("out of memory"));
 
   d->rate = d->codec->sample_rate > 0 ? d->codec->sample_rate : stream->codecpar->sample_rate;
@@ -343,9 +439,9 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
   d->timeBase = stream->time_base;
   d->startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-    d->length = av_rescale_q(stream->duration, stream->time_base, AVRational{1, d->rate});
+    d->length = ff.av_rescale_q(stream->duration, stream->time_base, AVRational{1, d->rate});
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
-    d->length = av_rescale(d->format->duration, d->rate, AV_TIME_BASE);
+    d->length = ff.av_rescale(d->format->duration, d->rate, AV_TIME_BASE);
   return std::unique_ptr<AudioFile>(new AudioFile(std::move(d)));
 }
 
@@ -358,17 +454,19 @@ bool AudioFile::seek(qint64 frame) {
   if (frame < 0) return false;
   // A freshly opened file already stands at its first frame.
   if (frame == 0 && !d_->touched) return true;
-  const int64_t target = d_->startPts + av_rescale_q(frame, AVRational{1, d_->rate}, d_->timeBase);
+  const int64_t target =
+      d_->startPts + ff.av_rescale_q(frame, AVRational{1, d_->rate}, d_->timeBase);
   // A seek starts a new search for audio.
   d_->bytesAtAudio = d_->bytesRead;
   d_->budgetSpent = false;
-  int result = av_seek_frame(d_->format, d_->stream, target, AVSEEK_FLAG_BACKWARD);
-  if (result < 0) result = avformat_seek_file(d_->format, d_->stream, INT64_MIN, target, target, 0);
+  int result = ff.av_seek_frame(d_->format, d_->stream, target, AVSEEK_FLAG_BACKWARD);
+  if (result < 0)
+    result = ff.avformat_seek_file(d_->format, d_->stream, INT64_MIN, target, target, 0);
   // A frame within the reported length that the container cannot reach lies past the
   // audio that is really there (a file cut short): nothing arrives from it.
   if (result < 0 && frame > d_->length) return false;
-  avcodec_flush_buffers(d_->codec);
-  av_frame_unref(d_->frame);
+  ff.avcodec_flush_buffers(d_->codec);
+  ff.av_frame_unref(d_->frame);
   d_->frameHeld = false;
   d_->draining = false;
   d_->finished = result < 0;
