@@ -133,7 +133,6 @@ qint64 futureRuns() {
 }
 
 void evaluateAll() {
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::RefreshAllFlightsSkipCounter = 0;
   TrafficModule::EvalAllFlightRuns(kNow);
 }

@@ -54,7 +54,6 @@ TEST_F(FlightRuns, aDaylightSavingWeekCountsTheSameRunsAsAnyOther) {
   auto flight = listedFlight("a", at(2025, 3, 2), at(2025, 3, 23), {"004", "012", "647"});
   auto fall = listedFlight("b", at(2025, 10, 26), at(2025, 11, 16), {"004", "012", "647"});
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(at(2025, 1, 1));
 
   // Three weeks, three runs each, though 9 March and 2 November change the clock.
@@ -81,7 +80,6 @@ TEST_F(FlightRuns, capsPastAndFutureCountsButNotTheLoggedRuns) {
   // 12,000 bookings of one half hour in the one week of the flight.
   auto crowded = listedFlight("b", at(2025, 3, 16), at(2025, 3, 23), QStringList(12000, "112"));
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(at(2025, 3, 10, 12));
 
   EXPECT_EQ(list.runsOf("a"), QStringLiteral(">9,999/12,345/>9,999"));
@@ -101,7 +99,6 @@ TEST_F(FlightRuns, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
   listedFlight("no keys", at(2025, 1, 1), at(2026, 1, 1), {});
   TrafficModule::Flight.front()->FutureFlightTimes = {"stale"};
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(at(2025, 6, 1));
 
   for (const QStringList& row : list.rows) EXPECT_EQ(row[3], QStringLiteral("0/0/0")) << row[6];
@@ -168,7 +165,6 @@ TEST_F(FlightRuns, theScanEndsWhateverTheDates) {
   for (const char* serial : {"far", "weekly", "early", "nan"})
     list.AddRow({"Acme", "", "", "", "0-Default", "acme.mp3", serial});
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(now);
 
   EXPECT_EQ(list.runsOf("far"), QStringLiteral("0/0/0"));
@@ -242,7 +238,6 @@ TEST_F(FlightRuns, givesTheSameRunsAsAskingEverySlot) {
   }
   const double now = at(2025, 4, 2, 9, 30);
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(now);
 
   for (const auto& flight : TrafficModule::Flight) {
@@ -265,7 +260,6 @@ TEST_F(FlightRuns, weekCodesAdmitTheDaysThatTheProgramsOwnRuleAdmits) {
   }
   const double now = at(2025, 7, 15, 12);
 
-  TrafficModule::RefreshAllFlights = true;
   TrafficModule::EvalAllFlightRuns(now);
 
   for (const auto& flight : TrafficModule::Flight) {
