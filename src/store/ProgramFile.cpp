@@ -381,8 +381,7 @@ ProgramFileRead ReadProgramFile(const QString& filePath) {
   return result;
 }
 
-SegmentRead ReadSegmentFile(int index, const QString& filePath,
-                            std::vector<LaterProgram>* laterPrograms) {
+SegmentRead ReadSegmentFile(int index, const QString& filePath) {
   if (index < 0) {
     const ProgramFileRead read = ReadProgramFile(filePath);
     if (read.outcome == SegmentRead::Failed) logNotRead(filePath, read.reason);
@@ -390,15 +389,11 @@ SegmentRead ReadSegmentFile(int index, const QString& filePath,
     qsizetype slot = read.title->number - 1;
     const bool taken = slot < qsizetype(FormatSet.size()) && FormatSet[slot];
     if (taken || read.title->number > kMaxProgramNumber) {
-      if (laterPrograms) {
-        laterPrograms->push_back({read.record, filePath});
-      } else {
-        FormatSet.push_back(read.record);
-        LogHook::LogError(QStringLiteral("Program file \"%1\": its number is taken or too "
-                                         "large; the program is loaded as number %2")
-                              .arg(filePath)
-                              .arg(FormatSet.size()));
-      }
+      FormatSet.push_back(read.record);
+      LogHook::LogError(QStringLiteral("Program file \"%1\": its number is taken or too "
+                                       "large; the program is loaded as number %2")
+                            .arg(filePath)
+                            .arg(FormatSet.size()));
       slot = qsizetype(FormatSet.size()) - 1;
     } else {
       if (slot >= qsizetype(FormatSet.size())) FormatSet.resize(slot + 1);

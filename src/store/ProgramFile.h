@@ -37,13 +37,6 @@ enum class SegmentRead {
   Failed,      // a program file that could not be read; logged
 };
 
-// A record read in set mode whose slot was already taken (two files with one number)
-// or whose number is out of range; the caller puts it at the end of the set.
-struct LaterProgram {
-  std::shared_ptr<FormatSegment> record;
-  QString filePath;
-};
-
 // One file read on its own, before it has a slot: the record when it was read, and why
 // it was passed over or failed otherwise.
 struct ProgramFileRead {
@@ -60,10 +53,9 @@ ProgramFileRead ReadProgramFile(const QString& filePath);
 // Start slots a program can have; longer start-time and day-mask lists are cut there.
 constexpr int kMaxStartSlots = 48;
 
-// ReadASegment with its outcome. In set mode a record whose slot is taken goes to
-// *laterPrograms when given, else straight to the end of the set (logged either way).
-SegmentRead ReadSegmentFile(int index, const QString& filePath,
-                            std::vector<LaterProgram>* laterPrograms = nullptr);
+// ReadASegment with its outcome. In set mode a record whose slot is taken or whose
+// number is too large goes to the end of the set (logged).
+SegmentRead ReadSegmentFile(int index, const QString& filePath);
 
 // Reads one program definition file. index -1 (set mode): the slot comes from the
 // file name and gets a new record; index 0 or more (in-place mode): the file is read
