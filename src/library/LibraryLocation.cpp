@@ -1,7 +1,13 @@
 #include "library/LibraryLocation.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
@@ -34,6 +40,59 @@ QString FindLibraryFile(const QString& chosenPath) {
     taken = library;
   if (!taken.isFile() || taken.size() == 0) return {};
   return taken.absoluteFilePath();
+}
+
+qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,
+                           size_t anchor) {
+  qsizetype last = size - qsizetype(needle.size());  // the last start
+  while (last >= 0) {
+    const void* hit = memrchr(data + anchor, needle[anchor], size_t(last + 1));
+    if (!hit) return -1;
+    const qsizetype at = (static_cast<const char*>(hit) - data) - qsizetype(anchor);
+    if (std::memcmp(data + at, needle.data(), needle.size()) == 0) return at;
+    last = at - 1;
+  }
+  return -1;
+}
+
+void PopulatePages(QByteArray& buffer) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = uintptr_t(buffer.data());
+  const uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const uintptr_t end = (start + uintptr_t(buffer.size())) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+std::optional<PlaylistsSection> ReadPlaylistsSection(int fd, qsizetype size,
+                                                     const std::function<bool()>& stopped) {
+  constexpr std::string_view kKey = "<key>Playlists</key>";
+  constexpr size_t kAnchor = 5;  // the 'P', rare where the key is looked for from the end
+  PlaylistsSection section;
+  // The last tenth or so of a library holds its playlists: an eighth is read first, and
+  // twice as much each time the key is not in it.
+  for (qsizetype chunk = std::max<qsizetype>(1 << 20, size / 8), from = size;
+       from > 0 && section.keyAt < 0; chunk *= 2) {
+    if (stopped && stopped()) return std::nullopt;
+    from = std::max<qsizetype>(0, size - chunk);
+    QByteArray& bytes = section.bytes;
+    bytes.resize(size - from);
+    PopulatePages(bytes);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n =
+          ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      // A file cut short meanwhile ends here.
+      if (n == 0) break;
+      got += n;
+    }
+    bytes.truncate(got);
+    section.from = from;
+    const qsizetype at = FindLastByAnchor(bytes.constData(), got, kKey, kAnchor);
+    if (at >= 0) section.keyAt = from + at;
+  }
+  return section;
 }
 
 }  // namespace Library

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 // Where the library XML file that iTunes shares is.
 namespace Module1 {
@@ -21,5 +24,30 @@ namespace Library {
 
 // GetiTunesLibFile with the user's chosen path given, for callers off the main thread.
 QString FindLibraryFile(const QString& chosenPath);
+
+// The library file's playlists: the file from its last "<key>Playlists</key>" on, which
+// iTunes writes at the end.
+struct PlaylistsSection {
+  QByteArray bytes;      // the file from `from` to its end
+  qsizetype from = 0;    // the file position of bytes[0]
+  qsizetype keyAt = -1;  // the key's file position; -1 when the file has none
+};
+// Reads the end of the open file `fd` of `size` bytes with pread(), more of it as long as
+// the key is not in what was read: never a mapping, which a file cut short meanwhile
+// would turn into a crash. A file cut short meanwhile gives what it held. None when a
+// read fails (errno tells why) or `stopped` answers true.
+std::optional<PlaylistsSection> ReadPlaylistsSection(int fd, qsizetype size,
+                                                     const std::function<bool()>& stopped = {});
+
+// The offset of the last match of `needle` in [data, data + size), or -1; searched
+// backwards for the needle's byte at `anchor`: a byte that is rare in the text makes few
+// stops.
+qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,
+                           size_t anchor);
+
+// Faults in the pages of a fresh buffer in one call: on some virtual machines a fault per
+// page costs more than the read that fills the page. Where the call fails, the pages come
+// one by one as without it.
+void PopulatePages(QByteArray& buffer);
 
 }  // namespace Library

@@ -223,7 +223,7 @@ class RowWriter {
     if (Module1::GetTrackProperties && inOutReductionHook()) reader_.emplace(inOutReductionHook());
   }
 
-  void add(const TrackRow& row, const QString& location, LoadFrame::Texts texts) {
+  void add(const TrackRow& row, const QString& location) {
     const bool needsReduction = reader_ && row.libraryLength > 0;
     if (!needsReduction && waiting_.empty()) {
       write(row, durationWithoutProperties(row.libraryLength));
@@ -232,7 +232,7 @@ class RowWriter {
     Waiting& waiting = waiting_.emplace_back();
     waiting.row = row;
     waiting.reduced = needsReduction;
-    if (texts == LoadFrame::Texts::Copy) copyTexts(waiting);
+    copyTexts(waiting);
     if (needsReduction) {
       reader_->submit(location);
       ++times_.trailers;
@@ -414,7 +414,9 @@ bool LoadFrame::prepareDatabase() {
 
 void LoadFrame::logPlaylistSource(const QString& line) const {
   const QStringList& wanted = program.PlaylistsInScript;
-  if (wanted.size() == 1 && wanted.first().compare(kBreakName, Qt::CaseInsensitive) == 0) return;
+  if (wanted.size() == 1 &&
+      wanted.first().compare(store::kBreakPlaylistName, Qt::CaseInsensitive) == 0)
+    return;
   LogHook::LogIt(line);
 }
 
@@ -467,7 +469,7 @@ PlaylistCont& LoadFrame::take(const QString& name) {
 }
 
 void LoadFrame::takeBreak() {
-  PlaylistCont& container = take(kBreakName);
+  PlaylistCont& container = take(store::kBreakPlaylistName);
   container.ids = QStringList{kSilenceId};
   container.rawcount = 1;
   silenceUsed_ = true;
@@ -485,9 +487,9 @@ void LoadFrame::beginRows() {
   writer_ = std::make_unique<RowWriter>(database, program);
 }
 
-void LoadFrame::addRow(const TrackRow& row, const QString& location, Texts texts) {
+void LoadFrame::addRow(const TrackRow& row, const QString& location) {
   if (!writer_) beginRows();
-  writer_->add(row, location, texts);
+  writer_->add(row, location);
   ++trackEntries_;
 }
 

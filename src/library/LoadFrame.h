@@ -21,7 +21,7 @@ namespace Library {
 
 // One track row of the table `library`, as UTF-8 texts and two numbers. The texts are
 // views that stay valid until LoadFrame::addRow returns (the frame copies what it keeps
-// longer), or for the whole load when the road says so.
+// longer).
 struct TrackRow {
   std::string_view id, artist, composer, album, title, comment, genre, year, filepath, persistentid,
       playlists;
@@ -86,10 +86,10 @@ class LoadFrame {
 
   // The rows go into the table as they are built, inside one transaction that
   // beginRows() opens. A row whose length needs the file's track properties waits for
-  // them (read on worker threads meanwhile); rows are written in the order they came.
-  enum class Texts { Stable, Copy };  // Stable: the views outlive the load's rows
+  // them (read on worker threads meanwhile, its texts copied); rows are written in the
+  // order they came.
   void beginRows();
-  void addRow(const TrackRow& row, const QString& location, Texts texts);
+  void addRow(const TrackRow& row, const QString& location);
   // Writes every row still waiting for its track properties.
   void flushRows();
   // The silence row goes last; then the transaction is committed and indexed.
@@ -125,7 +125,6 @@ class LoadFrame {
 };
 
 // Texts of the load.
-inline const QString& kBreakName = store::kBreakPlaylistName;
 inline const QString kRotatedName = QStringLiteral("•Rotated Playlist");
 inline const QString kSilenceId = QStringLiteral("9999999");
 

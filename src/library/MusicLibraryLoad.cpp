@@ -84,7 +84,7 @@ bool FormatSegment::GetMusicLibrary() {
 
     // The silence break needs no library playlist, so it is taken apart from the walk
     // and every library playlist is compared under its own name.
-    if (frame.isWanted(Library::kBreakName)) {
+    if (frame.isWanted(store::kBreakPlaylistName)) {
       frame.mark = QStringLiteral("getting playlist data");
       frame.takeBreak();
     }
@@ -159,7 +159,7 @@ bool FormatSegment::GetMusicLibrary() {
         frame.mark = QStringLiteral("compiling all playlists each track is in");
         const std::string playlists = holders.playlistsValue(*this, id).toStdString();
         row.playlists = playlists;
-        frame.addRow(row, item.location, LoadFrame::Texts::Copy);
+        frame.addRow(row, item.location);
       }
 
       // The rows of this playlist are written before anything is logged about it.

@@ -97,38 +97,6 @@ bool readFrameworkPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& o
   return true;
 }
 
-// The library file from its first "<key>Playlists</key>" on, read with read() in windows
-// of 4 MiB; what comes before the key is dropped as it passes, so only the playlists are
-// held. Empty when there is no such key. A file cut short while it is read gives what it
-// held then. None when reading fails or the thread is stopped.
-std::optional<QByteArray> readPlaylistsSection(QFile& file) {
-  constexpr qint64 kWindow = 4 << 20;
-  constexpr QByteArrayView kKey = "<key>Playlists</key>";
-  // A small file is read in one step (the read that finds its end included).
-  const qsizetype step = qsizetype(std::clamp<qint64>(file.size() + 1, 4096, kWindow));
-  QByteArray window;
-  qsizetype keyAt = -1;
-  for (;;) {
-    if (stopAsked()) return std::nullopt;
-    // Before the key, the window keeps only the bytes that could begin a split key.
-    const qsizetype kept = window.size();
-    window.resize(kept + step);
-    const qint64 got = file.read(window.data() + kept, step);
-    if (got < 0) return std::nullopt;
-    window.resize(kept + qsizetype(got));
-    if (got == 0) break;
-    if (keyAt >= 0) continue;
-    keyAt = store::findBytes(window, kKey);
-    if (keyAt >= 0)
-      window.remove(0, keyAt);
-    else
-      window.remove(0, std::max<qsizetype>(0, window.size() - (kKey.size() - 1)));
-  }
-  if (keyAt < 0) return QByteArray();
-  window.squeeze();
-  return window;
-}
-
 // The library-XML road: reads the file only when its modification time changed. False
 // when reading failed (the run then ends).
 bool readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
@@ -142,10 +110,14 @@ bool readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
     if (attempt == 20 || stopAsked()) return true;
     QThread::msleep(300);
   }
-  const std::optional<QByteArray> section = readPlaylistsSection(file);
+  const std::optional<Library::PlaylistsSection> section =
+      Library::ReadPlaylistsSection(file.handle(), file.size(), stopAsked);
   file.close();
   if (!section) return false;
-  const QByteArrayView text(*section);
+  // The playlists, from their key on; none when the file has no such key.
+  const QByteArrayView text =
+      section->keyAt < 0 ? QByteArrayView()
+                         : QByteArrayView(section->bytes).sliced(section->keyAt - section->from);
 
   constexpr QByteArrayView kNameKey = "<key>Name</key><string>";
   QStringList texts, names;

@@ -1,4 +1,3 @@
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
@@ -38,7 +37,6 @@ namespace {
 
 using Library::LoadFrame;
 
-constexpr std::string_view kPlaylistsKey = "<key>Playlists</key>";
 constexpr std::string_view kNameKey = "<key>Name</key><string>";
 constexpr std::string_view kNameKeyOnly = "<key>Name</key>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
@@ -48,8 +46,7 @@ constexpr std::string_view kPersistentIdKey = "<key>Persistent ID</key><string>"
 constexpr size_t kKeyAnchor = 5;
 // The "I" of "Track ID", rarer in track entries than the key's first letter.
 constexpr size_t kTrackIdAnchor = 11;
-// The 'P' of each key, which is rare where these keys are looked for from the end.
-constexpr size_t kPlaylistsAnchor = 5;
+// The 'P' of the key, which is rare where it is looked for from the end.
 constexpr size_t kPersistentIdAnchor = 5;
 constexpr std::string_view kStringEnd = "</string>";
 constexpr std::string_view kIntegerEnd = "</integer>";
@@ -111,19 +108,12 @@ class ByteText {
   qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to,
                      size_t anchor = 0) const {
     from = std::max(from, begin_);
-    qsizetype last = std::min(to, end()) - qsizetype(needle.size());  // the last start
-    while (last >= from) {
-      const void* hit =
-          memrchr(data_ + (from - begin_) + anchor, needle[anchor], size_t(last - from + 1));
-      if (!hit) return -1;
-      const qsizetype at = begin_ + (static_cast<const char*>(hit) - data_) - qsizetype(anchor);
-      if (std::memcmp(data_ + (at - begin_), needle.data(), needle.size()) == 0) return at;
-      last = at - 1;
-    }
-    return -1;
+    to = std::min(to, end());
+    if (to <= from) return -1;
+    const qsizetype at =
+        Library::FindLastByAnchor(data_ + (from - begin_), to - from, needle, anchor);
+    return at < 0 ? -1 : from + at;
   }
-  // The last match in the whole part.
-  qsizetype findFromEnd(std::string_view needle) const { return findLast(needle, begin_, end()); }
   std::string_view view(qsizetype from, qsizetype to) const {
     return std::string_view(data_ + (from - begin_), size_t(to - from));
   }
@@ -133,17 +123,6 @@ class ByteText {
   qsizetype size_ = 0;
   qsizetype begin_ = 0;
 };
-
-// Faults in the pages of a fresh buffer in one call: on some virtual machines a fault per
-// page costs more than the read that fills the page. Where the call fails, the pages come
-// one by one as without it.
-void populate(QByteArray& buffer) {
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t start = uintptr_t(buffer.data());
-  const uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const uintptr_t end = (start + uintptr_t(buffer.size())) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
 
 // Reads the library file through one reused buffer of 1 MiB, which stays in the cache,
 // with read() at given positions: never a mapping, which a file cut short meanwhile would
@@ -157,7 +136,7 @@ class FileWindow {
     fd_ = fd;
     limit_ = limit;
     buffer_.resize(kSize);
-    populate(buffer_);
+    Library::PopulatePages(buffer_);
     begin_ = end_ = 0;
   }
   void release() {
@@ -177,7 +156,7 @@ class FileWindow {
     atLeast = std::min(atLeast, limit_ - from);
     if (atLeast > buffer_.size()) {
       buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
-      populate(buffer_);
+      Library::PopulatePages(buffer_);
     }
     const qsizetype wanted = std::min(limit_, from + buffer_.size());
     if (from < begin_ || from > end_) {
@@ -357,7 +336,7 @@ class WantedIds {
     for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
       const PlaylistCont& container = program.PlaylistContents[c];
       // The silence break holds the silence row's id, never a library track's.
-      if (container.name == Library::kBreakName) continue;
+      if (container.name == store::kBreakPlaylistName) continue;
       for (const QString& id : container.ids) {
         const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
         if (isNew) {
@@ -400,7 +379,7 @@ class WantedIds {
     if (!unanswered && droppedIds_.isEmpty()) return;
     std::string buffer;
     for (PlaylistCont& container : program.PlaylistContents) {
-      if (container.name == Library::kBreakName) continue;
+      if (container.name == store::kBreakPlaylistName) continue;
       container.ids.removeIf([&](const QString& id) {
         if (droppedIds_.contains(id)) return true;
         if (!unanswered) return false;
@@ -494,7 +473,7 @@ class XmlRoad {
   void scanPlaylists() {
     // The silence break needs no library playlist, so it is offered first, apart from
     // the walk.
-    if (frame_.isWanted(Library::kBreakName)) {
+    if (frame_.isWanted(store::kBreakPlaylistName)) {
       frame_.takeBreak();
       fromApp_.push_back(false);
     }
@@ -545,7 +524,7 @@ class XmlRoad {
 
   void logTrackDataSource() {
     const auto& containers = program_.PlaylistContents;
-    if (!(containers.size() == 1 && containers.front().name == Library::kBreakName))
+    if (!(containers.size() == 1 && containers.front().name == store::kBreakPlaylistName))
       LogHook::LogIt(QStringLiteral("<time>Getting track data from iTunes XML"));
   }
 
@@ -605,35 +584,17 @@ class XmlRoad {
 
   qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
 
-  // Reads the file's end, where the playlists are (the last tenth or so of a library),
-  // into memory, more of it as long as the playlists key is not in what was read, and
-  // keeps the file from that key on.
+  // Holds the file from its playlists key on in memory.
   void readPlaylists() {
-    const qsizetype size = window_.limit();
-    QByteArray bytes;
-    for (qsizetype chunk = std::max<qsizetype>(FileWindow::kSize, size / 8), from = size;
-         from > 0 && playlistsMark_ < 0; chunk *= 2) {
-      from = std::max<qsizetype>(0, size - chunk);
-      bytes.resize(size - from);
-      populate(bytes);
-      qsizetype got = 0;
-      while (got < bytes.size()) {
-        const ssize_t n = ::pread(file_.handle(), bytes.data() + got, size_t(bytes.size() - got),
-                                  off_t(from + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error(std::strerror(errno));
-        // A file cut short meanwhile ends here.
-        if (n == 0) break;
-        got += n;
-      }
-      bytes.truncate(got);
-      const ByteText part(bytes.constData(), got, from);
-      playlistsMark_ = part.findLast(kPlaylistsKey, from, part.end(), kPlaylistsAnchor);
-      if (playlistsMark_ >= 0)
-        playlists_ = ByteText(bytes.constData() + (playlistsMark_ - from),
-                              part.end() - playlistsMark_, playlistsMark_);
-    }
-    playlistsBytes_ = std::move(bytes);
+    std::optional<Library::PlaylistsSection> section =
+        Library::ReadPlaylistsSection(file_.handle(), window_.limit());
+    if (!section) throw std::runtime_error(std::strerror(errno));
+    playlistsMark_ = section->keyAt;
+    playlistsBytes_ = std::move(section->bytes);
+    if (playlistsMark_ >= 0)
+      playlists_ =
+          ByteText(playlistsBytes_.constData() + (playlistsMark_ - section->from),
+                   section->from + playlistsBytes_.size() - playlistsMark_, playlistsMark_);
   }
 
   // Every track entry, in file order, bounded by the next one, read through the window.
@@ -828,7 +789,7 @@ class XmlRoad {
     for (size_t c = 0; c < program_.PlaylistContents.size(); ++c) {
       PlaylistCont& container = program_.PlaylistContents[c];
       // The silence break's id is no Track ID, even where a track's Track ID reads the same.
-      if (fromApp_[c] || container.name == Library::kBreakName) continue;
+      if (fromApp_[c] || container.name == store::kBreakPlaylistName) continue;
       for (QString& id : container.ids) {
         const TrackSpan* span = spanOfTrackId(bytesOfText(id, buffer));
         if (!span) continue;
@@ -870,7 +831,7 @@ class XmlRoad {
     row.libraryLength = wholeNumber(entry.totalTime);
     row.playlists = wanted_->playlists(wantedAs);
     // The views of the window move on with it, so the frame copies what waits.
-    frame_.addRow(row, location, LoadFrame::Texts::Copy);
+    frame_.addRow(row, location);
   }
 
   FormatSegment& program_;
