@@ -47,7 +47,8 @@ struct ProgramFileRead {
 };
 
 // Reads a file as set mode does (a new record, name from the file name), without putting
-// it into the set and without logging; myIndex is left for the caller to set.
+// it into the set and without logging why it was not read (faults inside a file that is
+// read are still logged); myIndex is left for the caller to set.
 ProgramFileRead ReadProgramFile(const QString& filePath);
 
 // Start slots a program can have; longer start-time and day-mask lists are cut there.
