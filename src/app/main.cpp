@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "library/LibraryThreads.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -56,13 +55,9 @@ int main(int argc, char** argv) {
 
   Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
   Logging::Install();
-  int status = 2;
-  if (parser.isSet(list))
-    status = listPrograms();
-  else
-    std::fputs("The window is not available in this build; use --list.\n", stderr);
-  // A mode may have started a library thread (every library load does); the process
-  // ends only once they have stopped.
-  Library::StopThreads();
-  return status;
+  // A library thread that a mode started is stopped when `app` is destroyed (the
+  // library registers that when it makes the thread).
+  if (parser.isSet(list)) return listPrograms();
+  std::fputs("The window is not available in this build; use --list.\n", stderr);
+  return 2;
 }
