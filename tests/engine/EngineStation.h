@@ -34,6 +34,7 @@ class EngineStation : public TestStation {
   }
   QString errorLog() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
 
+ public:
   // Makes a FIFO at `path` and runs `call`, which is to meet it in place of a file. A call
   // that waits on the FIFO is freed after a few seconds by opening the FIFO's other end,
   // so that the test fails instead of hanging. True when the call returned by itself.

@@ -43,7 +43,6 @@ struct Selection {
   // is made on first use: only date and window searches need it.
   int firstPositionOf(const QString& key);
   QHash<QString, int> firstPosition;
-  bool firstPositionMade = false;
 
   int attempts = 0, passes = 0, sequence = -1;
   QList<int> shuffled;

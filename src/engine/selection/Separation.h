@@ -51,7 +51,6 @@ struct ComposerEntry {
 // The folded locations of a queue or same-hour list, for lookups by hash.
 class LocationSet {
  public:
-  // Takes in what changed in the list since the last call.
   // Takes in the entries appended since the last call; `whole` checks every entry (a list
   // that was emptied and filled again keeps its size and storage).
   void sync(const QStringList& list, bool whole);

@@ -21,17 +21,16 @@ void Selection::setCurrent(const PlaylistCont* playlist, int count) {
   current = playlist;
   trackCount = count;
   firstPosition.clear();
-  firstPositionMade = false;
 }
 
 int Selection::firstPositionOf(const QString& key) {
-  if (!firstPositionMade && current) {
+  // An empty table is made (again) on use; for an empty playlist that costs nothing.
+  if (firstPosition.isEmpty() && current) {
     firstPosition.reserve(current->ids.size());
     // From the last position to the first, so that a repeated id keeps its first one.
     for (int i = int(current->ids.size()) - 1; i >= 0; --i)
       firstPosition.insert(idKey(current->ids[i]), i);
   }
-  firstPositionMade = true;
   return firstPosition.value(key, -1);
 }
 

@@ -39,11 +39,9 @@ double GetDurationFromFile(const QString& path) {
   // Only a regular file is opened: a FIFO or device in its place would block the build.
   QString error;
   auto source = std::make_unique<QFile>(path);
-  if (!store::openRegularFile(*source, &error)) {
-    Logging::LogError("Unable to open file: " + error + " " + path);
-    return 0;
-  }
-  const auto file = platform::AudioFile::open(std::move(source), &error);
+  const auto file = store::openRegularFile(*source, &error)
+                        ? platform::AudioFile::open(std::move(source), &error)
+                        : nullptr;
   if (!file) {
     Logging::LogError("Unable to open file: " + error + " " + path);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/output/ItemLine.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -20,9 +21,6 @@ double TopTime(const QDateTime& now, int startSlot, int lengthMins) {
 }  // namespace engine
 
 namespace {
-
-// Field n (from 1) of a TAB-separated script line; empty beyond its end.
-QString scriptField(const QString& line, int n) { return line.section('\t', n - 1, n - 1); }
 
 // A fill-to-the-top line holds the mark in place of a time; the mark is no time.
 bool isTimeText(const QString& field) {
@@ -47,8 +45,8 @@ void FormatSegment::WhichTOTH(int minimum, int maximum) {
   int max = -1;
   double t = totaltime;
   for (int i = std::max(minimum, 0); i <= maximum && i < segs.size(); ++i) {
-    const QString low = scriptField(segs[i], 3);
-    const QString high = scriptField(segs[i], 4);
+    const QString low = ItemLine::field(segs[i], 3);
+    const QString high = ItemLine::field(segs[i], 4);
     if (isTimeText(low)) min = GetTimeinSecs(low);
     if (isTimeText(high)) max = GetTimeinSecs(high);
     if (min != -1 || max != -1) {

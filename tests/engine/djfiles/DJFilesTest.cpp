@@ -1,17 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <atomic>
-#include <chrono>
+#include <functional>
 #include <stdexcept>
-#include <thread>
 
+#include "engine/EngineStation.h"
 #include "engine/SelectionStation.h"
 #include "engine/djfiles/DJFiles.h"
 #include "platform/Calendar.h"
@@ -133,71 +129,36 @@ TEST_F(DJFiles, missingRecentArtistsListAddsNothing) {
   EXPECT_TRUE(log().isEmpty());
 }
 
-// A FIFO in place of one of Quillstone DJ's files. Should a reader block in opening it,
-// the FIFO is opened for writing after a few seconds, which lets the reader go on and the
-// test fail instead of hanging.
-class Fifo {
- public:
-  explicit Fifo(const QString& path) : path_(QFile::encodeName(path)) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ok_ = ::mkfifo(path_.constData(), 0644) == 0;
-    watchdog_ = std::thread([this] {
-      for (int i = 0; i < 50 && !done_; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (done_) return;
-      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        blockedReader_ = true;
-        ::close(fd);
-      }
-    });
-  }
-  ~Fifo() {
-    done_ = true;
-    watchdog_.join();
-  }
-  bool made() const { return ok_; }
-  // True when a reader was found waiting in the FIFO.
-  bool blockedReader() const { return blockedReader_; }
-
- private:
-  QByteArray path_;
-  bool ok_ = false;
-  std::atomic<bool> done_{false}, blockedReader_{false};
-  std::thread watchdog_;
-};
+// A FIFO in place of one of Quillstone DJ's files (its folder made) while `call` runs;
+// true when the call never waited on it.
+bool returnsBesideFifo(const QString& path, const std::function<void()>& call) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return EngineStation::returnsBesideFifo(path, call);
+}
 
 TEST_F(DJFiles, aFifoInPlaceOfAFileIsNeverOpened) {
-  {
-    Fifo fifo(preferencesFolder() + "/Queue Point");
-    ASSERT_TRUE(fifo.made());
-    writeProgramPlaylist({itemLine("file:///q/1.mp3")}, "\r");
-    EXPECT_FALSE(program->GetAlreadyQueued());
-    EXPECT_TRUE(program->AlreadyQueued.isEmpty());
-    EXPECT_FALSE(fifo.blockedReader());
-  }
+  writeProgramPlaylist({itemLine("file:///q/1.mp3")}, "\r");
+  EXPECT_TRUE(returnsBesideFifo(preferencesFolder() + "/Queue Point",
+                                [&] { EXPECT_FALSE(program->GetAlreadyQueued()); }));
+  EXPECT_TRUE(program->AlreadyQueued.isEmpty());
   QFile::remove(preferencesFolder() + "/Queue Point");
   QFile::remove(musicFolder() + "/Program Playlist");
-  {
-    writeQueuePoint("1\t2\tfile:///q/now.mp3\t4\t5\t6\t7\t8\t100");
-    Fifo fifo(musicFolder() + "/Program Playlist");
-    EXPECT_FALSE(program->GetAlreadyQueued());
-    EXPECT_EQ(program->AlreadyQueued, QStringList({"file:///q/now.mp3"}));
-    EXPECT_FALSE(fifo.blockedReader());
-  }
-  {
-    Fifo fifo(musicFolder() + "/Recent Artists List");
+
+  writeQueuePoint("1\t2\tfile:///q/now.mp3\t4\t5\t6\t7\t8\t100");
+  EXPECT_TRUE(returnsBesideFifo(musicFolder() + "/Program Playlist",
+                                [&] { EXPECT_FALSE(program->GetAlreadyQueued()); }));
+  EXPECT_EQ(program->AlreadyQueued, QStringList({"file:///q/now.mp3"}));
+
+  EXPECT_TRUE(returnsBesideFifo(musicFolder() + "/Recent Artists List", [&] {
     EXPECT_THROW(program->GetArtistList(), std::runtime_error);
-    EXPECT_TRUE(program->ArtistProtect.isEmpty());
-    EXPECT_FALSE(fifo.blockedReader());
-  }
-  {
-    const QDate today(2026, 3, 10);
-    Fifo fifo(logsFolder() + "/Play Logs/" + platform::sqlDateText(today.addDays(-1)) + ".log");
-    program->GetSameDayWeek(platform::LocalSeconds::from(today, QTime(10, 0)));
-    EXPECT_TRUE(program->PastWeekTracksArray.isEmpty());
-    EXPECT_FALSE(fifo.blockedReader());
-  }
+  }));
+  EXPECT_TRUE(program->ArtistProtect.isEmpty());
+
+  const QDate today(2026, 3, 10);
+  EXPECT_TRUE(returnsBesideFifo(
+      logsFolder() + "/Play Logs/" + platform::sqlDateText(today.addDays(-1)) + ".log",
+      [&] { program->GetSameDayWeek(platform::LocalSeconds::from(today, QTime(10, 0))); }));
+  EXPECT_TRUE(program->PastWeekTracksArray.isEmpty());
 }
 
 TEST_F(DJFiles, aLineLongerThan64KiBIsCutAndTheRestSkipped) {
