@@ -131,11 +131,8 @@ int hexValue(char c) {
 // the caller asks QUrl.
 std::optional<QByteArray> plainFileUrlPath(const QString& url) {
   const QStringView text(url);
-  qsizetype at = 0;
-  if (text.startsWith(u"file://", Qt::CaseInsensitive))
-    at = 7;
-  else
-    return std::nullopt;
+  if (!text.startsWith(u"file://", Qt::CaseInsensitive)) return std::nullopt;
+  qsizetype at = 7;
   if (text.mid(at).startsWith(u"localhost/", Qt::CaseInsensitive)) at += 9;
   if (at >= text.size() || text[at] != u'/') return std::nullopt;
   QByteArray path;
