@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "engine/builder/BuildRun.h"
+
+namespace Module1 {
+
+// Starts one build of Module1::FormatSet[programnumber] for its currentStarttime and
+// returns when it has ended. outputFile names a program file (".kvprg") or bundle
+// (".kvppb") to write; empty writes the DJ's hand-off file. Returns false, logged, when
+// the start is refused: a build is running here or in another process of this
+// instance, or the program or slot is out of range.
+bool BeginScheduling(const QString& outputFile = QString());
+
+}  // namespace Module1
+
+namespace engine {
+
+// How the last build ended.
+struct BuildOutcome {
+  builder::BuildEnd end = builder::BuildEnd::Running;
+  QStringList filesWritten;
+  int itemCount = 0;
+  double totaltime = 0;
+};
+BuildOutcome LastBuildOutcome();
+
+// The end-of-build steps that need no window: clears the build flags, writes the
+// preferences, saves the log and releases the wake hold.
+void RecordBuildEnd();
+
+}  // namespace engine
