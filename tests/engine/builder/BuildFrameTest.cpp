@@ -54,10 +54,15 @@ TEST_F(BuildFrame, displayCallsAndFlagsComeInTheStartsOrder) {
   engine::SetBuildDisplay(&display);
   QList<engine::WakeHold> holds;
   engine::SetWakeForActivityHook([&](engine::WakeHold hold) { holds << hold; });
-  addProgram("Drive", {spotLine()});
+  FormatSegment& drive = addProgram("Drive", {spotLine()});
+  drive.PreScheduleScriptName = "pre";
+  drive.PostScheduleScriptName = "post";
+  writeMarkerScript("pre");
+  writeMarkerScript("post");
   Module1::programnumber = 0;
-  Module1::FormatSet[0]->ManualBuild = true;
+  drive.ManualBuild = true;
   ASSERT_TRUE(Module1::BeginScheduling());
+  EXPECT_EQ(markers(), QStringList({"pre", "post"}));
   EXPECT_EQ(display.calls, QStringList({"ShowBuilding scheduling=0 stop=0",
                                         "RestartBuildTimers scheduling=1 stop=0",
                                         "ShowLogPage scheduling=1 stop=0"}));
@@ -451,4 +456,49 @@ TEST_F(BuildFrame, anUnreadableRecentArtistsListStopsTheBuildWithALoggedError) {
   ASSERT_TRUE(build(0));
   EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
   EXPECT_EQ(markers(), QStringList({"post"}));
+}
+
+TEST_F(BuildFrame, aBundleTargetIsEmptiedWithoutFollowingLinksAndGetsItsProgramFile) {
+  addProgram("Drive", {spotLine()});
+  const QString bundle = home() + "/Drive.KVPPB";
+  ASSERT_TRUE(writeFile(bundle + "/001-old.wav", "old"));
+  ASSERT_TRUE(writeFile(bundle + "/sub/inner.wav", "old"));
+  ASSERT_TRUE(writeFile(home() + "/outside/keep.wav", "keep"));
+  ASSERT_TRUE(QFile::link(home() + "/outside", bundle + "/link"));
+  ASSERT_TRUE(build(0, true, bundle));
+  EXPECT_EQ(QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList({"program.kvprg"}));
+  EXPECT_EQ(readFile(bundle + "/program.kvprg"), QByteArray("Duration::25200\r\r"));
+  EXPECT_TRUE(QFile::exists(home() + "/outside/keep.wav"));
+  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
+  EXPECT_EQ(engine::LastBuildOutcome().filesWritten, QStringList({bundle + "/program.kvprg"}));
+
+  // Any other name is a program file of its own.
+  ASSERT_TRUE(build(0, true, home() + "/Drive.kvprg"));
+  EXPECT_TRUE(QFileInfo(home() + "/Drive.kvprg").isFile());
+  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
+}
+
+TEST_F(BuildFrame, deconstructClearsTheRunStateAndKeepsTheProgramsOwnValues) {
+  FormatSegment program;
+  program.Deconstruct();  // never built
+  program.segs = {"pick\t"};
+  program.TOTP = 1234;
+  program.outprogram = "1\t\r";
+  program.AlreadyQueued = {"file:///a.mp3"};
+  program.totaltime = 50;
+  program.retrying = "NoXML";
+  program.twinArtist = "Twins";
+  program.ContingentOutProgram = "kept";
+  program.programFile = home() + "/x.kvprg";
+  ASSERT_TRUE(writeFile(supportFolder() + "/Scheduler Database", "db"));
+  program.Deconstruct();
+  EXPECT_FALSE(databaseExists());
+  EXPECT_TRUE(program.outprogram.isEmpty() && program.AlreadyQueued.isEmpty() &&
+              program.retrying.isEmpty() && program.twinArtist.isEmpty());
+  EXPECT_EQ(program.totaltime, 0);
+  EXPECT_EQ(program.segs, QStringList({"pick\t"}));
+  EXPECT_EQ(program.TOTP, 1234);
+  EXPECT_EQ(program.ContingentOutProgram, "kept");
+  EXPECT_EQ(program.programFile, home() + "/x.kvprg");
 }
