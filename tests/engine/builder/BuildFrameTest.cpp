@@ -201,8 +201,7 @@ TEST_F(BuildFrame, aCancelAtEachPointEndsWithTheCancelFooterAndNothingElse) {
     EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
     EXPECT_EQ(markers(), QStringList({"post"}));
     QFile::remove(home() + "/markers");
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
   }
 }
 
@@ -249,8 +248,7 @@ TEST_F(BuildFrame, theQueueEndGivesTheBaseTimeOrEndsTheBuild) {
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queueEnd);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     QStringList lines = {spotLine()};
@@ -279,8 +277,7 @@ TEST_F(BuildFrame, onlyAnAutomaticRepeatOfTheSameSlotIsSuppressed) {
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.manual << " " << c.slot);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     FormatSegment& program = addProgram("Drive", {spotLine()}, c.slot);
@@ -317,8 +314,7 @@ TEST_F(BuildFrame, aLaunchedDJIsWaitedForUntilItRewritesItsQueuePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     Module1::FormatSet.clear();
     addProgram("Drive", {spotLine()});
     writeQueuePoint(topTime() - 600);
@@ -358,7 +354,7 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   ASSERT_TRUE(build(0));
   EXPECT_TRUE(log().contains("            Quillstone DJ not found"));
 
-  Logging::ResetState();
+  clearLog();
   Module1::MonitorDJ = true;
   ASSERT_TRUE(build(0));
   EXPECT_FALSE(log().contains("Quillstone DJ"));
@@ -385,20 +381,29 @@ TEST_F(BuildFrame, theLibraryXmlRoadGivesUpAfterElevenAttempts) {
   EXPECT_FALSE(databaseExists());
 }
 
-TEST_F(BuildFrame, aLibraryThatAppearsDuringTheSecondWaitLoadsAtTheThirdAttempt) {
-  addProgram("Drive", {pickLine()});
-  bool written = false;
-  onPause = [&] {
-    if (!written && log().contains("Retry 2/10")) {
-      writeLibrary(3);
-      written = true;
-    }
-  };
-  ASSERT_TRUE(build(0));
-  EXPECT_EQ(log().count("Retry "), 2);
-  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
-  EXPECT_TRUE(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""));
-  EXPECT_FALSE(databaseExists());
+TEST_F(BuildFrame, aLibraryThatAppearsDuringTheWaitsLoadsAtTheNextAttempt) {
+  // After more than five failed tries the build is not recorded as the last one.
+  for (const auto& [failedTries, recorded] : {std::pair{2, true}, std::pair{6, false}}) {
+    SCOPED_TRACE(failedTries);
+    clearLog();
+    Module1::FormatSet.clear();
+    QFile::remove(libraryPath());
+    addProgram("Drive", {pickLine()});
+    Module1::LastScheduledText = "Last scheduled: earlier";
+    bool written = false;
+    onPause = [&, failedTries = failedTries] {
+      if (!written && log().contains(QString("Retry %1/10").arg(failedTries))) {
+        writeLibrary(3);
+        written = true;
+      }
+    };
+    ASSERT_TRUE(build(0));
+    EXPECT_EQ(log().count("Retry "), failedTries);
+    EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
+    EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+    EXPECT_EQ(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""), recorded);
+    EXPECT_FALSE(databaseExists());
+  }
 }
 
 TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFailed) {
@@ -416,7 +421,7 @@ TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFail
   EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
 
   // A library that loads at the first track line: no more attempts, no line.
-  Logging::ResetState();
+  clearLog();
   ticks = 0;
   writeLibrary(2);
   ASSERT_TRUE(build(0));
