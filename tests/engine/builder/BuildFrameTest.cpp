@@ -10,6 +10,7 @@
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
+#include "engine/builder/DJLaunch.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "settings/WindowSettings.h"
@@ -350,9 +351,16 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   running.kill();
   running.waitForFinished();
 
-  Module1::DJCommand = home() + "/bin/no-such-dj";
-  ASSERT_TRUE(build(0));
-  EXPECT_TRUE(log().contains("            Quillstone DJ not found"));
+  // The command is one program run with no shell, so shell text in it runs nothing.
+  for (const QString& command :
+       {home() + "/bin/no-such-dj", "true; touch '" + home() + "/shell-ran'"}) {
+    clearLog();
+    Module1::DJCommand = command;
+    ASSERT_TRUE(build(0));
+    EXPECT_TRUE(log().contains("            Quillstone DJ not found")) << command;
+  }
+  EXPECT_FALSE(QFile::exists(home() + "/shell-ran"));
+  EXPECT_EQ(Module1::SendAEtoDJ(false), "skipped");
 
   clearLog();
   Module1::MonitorDJ = true;
