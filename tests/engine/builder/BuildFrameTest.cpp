@@ -87,6 +87,8 @@ TEST_F(BuildFrame, displayCallsAndFlagsComeInTheStartsOrder) {
   EXPECT_TRUE(log().contains("DJ Preference Set=, DJ Voices=, Silence Sensor=Studio"));
   EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
   EXPECT_TRUE(QFileInfo::exists(preferencesFolder() + "/Last Scheduler Log"));
+  EXPECT_TRUE(readFile(preferencesFolder() + "/Quillstone Scheduler Preferences")
+                  .contains("LastScheduledMark=" + sqlText(topTime()).toUtf8()));
   EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
 
   // Without the setting the log page stays where it is; an automatic build says so.
