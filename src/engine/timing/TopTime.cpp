@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/output/ItemLine.h"
+#include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -31,7 +32,7 @@ bool isTimeText(const QString& field) {
 }  // namespace
 
 void FormatSegment::GetTOTP() {
-  TOTP = engine::TopTime(QDateTime::currentDateTime(), currentStarttime, Lengthmins);
+  TOTP = engine::TopTime(Logging::Now(), currentStarttime, Lengthmins);
 }
 
 int FormatSegment::GetTimeinSecs(const QString& text) { return engine::TimeInSecs(text); }
