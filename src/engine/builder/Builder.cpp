@@ -104,11 +104,11 @@ bool BeginScheduling(const QString& outputFile) {
     return refuse(name, slotText,
                   QStringLiteral("another process of this station is building a program"));
 
-  program->programFile = outputFile;
   engine::CurrentBuildDisplay().ShowBuilding();
   stopScheduling = false;
   Scheduling = true;
   engine::CurrentBuildDisplay().RestartBuildTimers();
+  program->programFile = outputFile;
   program->ScheduleMe();
   return true;
 }
@@ -148,6 +148,9 @@ void FormatSegment::ScheduleMe() {
                                       {"the spot pre-pass", SpotPrePass},
                                       {"the script lines", RunInterpreter},
                                       {"the completion", Complete}};
+  // No line is being built until the interpreter starts; "<line>" must not name a line
+  // of the previous build.
+  Module1::CurrentScriptLine = 0;
   try {
     for (const Phase& phase : kPhases) {
       run.phase = QString::fromLatin1(phase.name);

@@ -60,6 +60,8 @@ void handOff(const FormatSegment& seg) {
   }
   const QString work = folder + QStringLiteral("/Schedule Playlist\u2022");
   const QString target = folder + QStringLiteral("/Schedule Playlist");
+  // A leftover goes first, so a link left in its place is replaced, never written through.
+  QFile::remove(work);
   QFile file(work);
   const QByteArray bytes = (seg.outprogram + u'\r').toUtf8();
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
@@ -73,9 +75,10 @@ void handOff(const FormatSegment& seg) {
   const QByteArray from = QFile::encodeName(work);
   const QByteArray to = QFile::encodeName(target);
   if (std::rename(from.constData(), to.constData()) != 0) {
+    const int code = errno;
     Logging::LogError(QStringLiteral("Error %1 deleting file Schedule Playlist, trying again in .5 "
                                      "seconds.")
-                          .arg(errno));
+                          .arg(code));
     builder::Pause(500);
     if (std::rename(from.constData(), to.constData()) != 0) {
       handOffFailed(target);

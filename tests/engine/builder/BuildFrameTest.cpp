@@ -10,6 +10,7 @@
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
+#include "engine/builder/DJLaunch.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "settings/WindowSettings.h"
@@ -54,10 +55,15 @@ TEST_F(BuildFrame, displayCallsAndFlagsComeInTheStartsOrder) {
   engine::SetBuildDisplay(&display);
   QList<engine::WakeHold> holds;
   engine::SetWakeForActivityHook([&](engine::WakeHold hold) { holds << hold; });
-  addProgram("Drive", {spotLine()});
+  FormatSegment& drive = addProgram("Drive", {spotLine()});
+  drive.PreScheduleScriptName = "pre";
+  drive.PostScheduleScriptName = "post";
+  writeMarkerScript("pre");
+  writeMarkerScript("post");
   Module1::programnumber = 0;
-  Module1::FormatSet[0]->ManualBuild = true;
+  drive.ManualBuild = true;
   ASSERT_TRUE(Module1::BeginScheduling());
+  EXPECT_EQ(markers(), QStringList({"pre", "post"}));
   EXPECT_EQ(display.calls, QStringList({"ShowBuilding scheduling=0 stop=0",
                                         "RestartBuildTimers scheduling=1 stop=0",
                                         "ShowLogPage scheduling=1 stop=0"}));
@@ -197,8 +203,7 @@ TEST_F(BuildFrame, aCancelAtEachPointEndsWithTheCancelFooterAndNothingElse) {
     EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
     EXPECT_EQ(markers(), QStringList({"post"}));
     QFile::remove(home() + "/markers");
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
   }
 }
 
@@ -246,8 +251,7 @@ TEST_F(BuildFrame, theQueueEndGivesTheBaseTimeOrEndsTheBuild) {
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queueEnd);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     QStringList lines = {spotLine()};
@@ -276,8 +280,7 @@ TEST_F(BuildFrame, onlyAnAutomaticRepeatOfTheSameSlotIsSuppressed) {
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.manual << " " << c.slot);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     FormatSegment& program = addProgram("Drive", {spotLine()}, c.slot);
@@ -314,8 +317,7 @@ TEST_F(BuildFrame, aLaunchedDJIsWaitedForUntilItRewritesItsQueuePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     Module1::FormatSet.clear();
     addProgram("Drive", {spotLine()});
     writeQueuePoint(topTime() - 600);
@@ -351,11 +353,18 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   running.kill();
   running.waitForFinished();
 
-  Module1::DJCommand = home() + "/bin/no-such-dj";
-  ASSERT_TRUE(build(0));
-  EXPECT_TRUE(log().contains("            Quillstone DJ not found"));
+  // The command is one program run with no shell, so shell text in it runs nothing.
+  for (const QString& command :
+       {home() + "/bin/no-such-dj", "true; touch '" + home() + "/shell-ran'"}) {
+    clearLog();
+    Module1::DJCommand = command;
+    ASSERT_TRUE(build(0));
+    EXPECT_TRUE(log().contains("            Quillstone DJ not found")) << command;
+  }
+  EXPECT_FALSE(QFile::exists(home() + "/shell-ran"));
+  EXPECT_EQ(Module1::SendAEtoDJ(false), "skipped");
 
-  Logging::ResetState();
+  clearLog();
   Module1::MonitorDJ = true;
   ASSERT_TRUE(build(0));
   EXPECT_FALSE(log().contains("Quillstone DJ"));
@@ -382,20 +391,29 @@ TEST_F(BuildFrame, theLibraryXmlRoadGivesUpAfterElevenAttempts) {
   EXPECT_FALSE(databaseExists());
 }
 
-TEST_F(BuildFrame, aLibraryThatAppearsDuringTheSecondWaitLoadsAtTheThirdAttempt) {
-  addProgram("Drive", {pickLine()});
-  bool written = false;
-  onPause = [&] {
-    if (!written && log().contains("Retry 2/10")) {
-      writeLibrary(3);
-      written = true;
-    }
-  };
-  ASSERT_TRUE(build(0));
-  EXPECT_EQ(log().count("Retry "), 2);
-  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
-  EXPECT_TRUE(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""));
-  EXPECT_FALSE(databaseExists());
+TEST_F(BuildFrame, aLibraryThatAppearsDuringTheWaitsLoadsAtTheNextAttempt) {
+  // After more than five failed tries the build is not recorded as the last one.
+  for (const auto& [failedTries, recorded] : {std::pair{2, true}, std::pair{6, false}}) {
+    SCOPED_TRACE(failedTries);
+    clearLog();
+    Module1::FormatSet.clear();
+    QFile::remove(libraryPath());
+    addProgram("Drive", {pickLine()});
+    Module1::LastScheduledText = "Last scheduled: earlier";
+    bool written = false;
+    onPause = [&, failedTries = failedTries] {
+      if (!written && log().contains(QString("Retry %1/10").arg(failedTries))) {
+        writeLibrary(3);
+        written = true;
+      }
+    };
+    ASSERT_TRUE(build(0));
+    EXPECT_EQ(log().count("Retry "), failedTries);
+    EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
+    EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+    EXPECT_EQ(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""), recorded);
+    EXPECT_FALSE(databaseExists());
+  }
 }
 
 TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFailed) {
@@ -413,7 +431,7 @@ TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFail
   EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
 
   // A library that loads at the first track line: no more attempts, no line.
-  Logging::ResetState();
+  clearLog();
   ticks = 0;
   writeLibrary(2);
   ASSERT_TRUE(build(0));
@@ -453,4 +471,49 @@ TEST_F(BuildFrame, anUnreadableRecentArtistsListStopsTheBuildWithALoggedError) {
   ASSERT_TRUE(build(0));
   EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
   EXPECT_EQ(markers(), QStringList({"post"}));
+}
+
+TEST_F(BuildFrame, aBundleTargetIsEmptiedWithoutFollowingLinksAndGetsItsProgramFile) {
+  addProgram("Drive", {spotLine()});
+  const QString bundle = home() + "/Drive.KVPPB";
+  ASSERT_TRUE(writeFile(bundle + "/001-old.wav", "old"));
+  ASSERT_TRUE(writeFile(bundle + "/sub/inner.wav", "old"));
+  ASSERT_TRUE(writeFile(home() + "/outside/keep.wav", "keep"));
+  ASSERT_TRUE(QFile::link(home() + "/outside", bundle + "/link"));
+  ASSERT_TRUE(build(0, true, bundle));
+  EXPECT_EQ(QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList({"program.kvprg"}));
+  EXPECT_EQ(readFile(bundle + "/program.kvprg"), QByteArray("Duration::25200\r\r"));
+  EXPECT_TRUE(QFile::exists(home() + "/outside/keep.wav"));
+  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
+  EXPECT_EQ(engine::LastBuildOutcome().filesWritten, QStringList({bundle + "/program.kvprg"}));
+
+  // Any other name is a program file of its own.
+  ASSERT_TRUE(build(0, true, home() + "/Drive.kvprg"));
+  EXPECT_TRUE(QFileInfo(home() + "/Drive.kvprg").isFile());
+  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
+}
+
+TEST_F(BuildFrame, deconstructClearsTheRunStateAndKeepsTheProgramsOwnValues) {
+  FormatSegment program;
+  program.Deconstruct();  // never built
+  program.segs = {"pick\t"};
+  program.TOTP = 1234;
+  program.outprogram = "1\t\r";
+  program.AlreadyQueued = {"file:///a.mp3"};
+  program.totaltime = 50;
+  program.retrying = "NoXML";
+  program.twinArtist = "Twins";
+  program.ContingentOutProgram = "kept";
+  program.programFile = home() + "/x.kvprg";
+  ASSERT_TRUE(writeFile(supportFolder() + "/Scheduler Database", "db"));
+  program.Deconstruct();
+  EXPECT_FALSE(databaseExists());
+  EXPECT_TRUE(program.outprogram.isEmpty() && program.AlreadyQueued.isEmpty() &&
+              program.retrying.isEmpty() && program.twinArtist.isEmpty());
+  EXPECT_EQ(program.totaltime, 0);
+  EXPECT_EQ(program.segs, QStringList({"pick\t"}));
+  EXPECT_EQ(program.TOTP, 1234);
+  EXPECT_EQ(program.ContingentOutProgram, "kept");
+  EXPECT_EQ(program.programFile, home() + "/x.kvprg");
 }

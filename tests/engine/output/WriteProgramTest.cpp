@@ -113,6 +113,14 @@ TEST_F(WriteProgram, theHandOffReplacesALeftoverAndTheOldFileInOneStep) {
   EXPECT_FALSE(QFile::exists(musicFolder() + "/Schedule Playlist\u2022"));
   EXPECT_TRUE(log().contains("Sending to DJ"));
   EXPECT_EQ(paused, 0);
+
+  // A link left under the work name is replaced, not written through.
+  ASSERT_TRUE(writeFile(home() + "/elsewhere", "untouched"));
+  ASSERT_TRUE(QFile::link(home() + "/elsewhere", musicFolder() + "/Schedule Playlist\u2022"));
+  program.WriteProgram();
+  EXPECT_EQ(readFile(home() + "/elsewhere"), QByteArray("untouched"));
+  EXPECT_EQ(readFile(handOff()), (kItems + "\r").toUtf8());
+  EXPECT_FALSE(QFileInfo(handOff()).isSymLink());
 }
 
 TEST_F(WriteProgram, anUnwritableHandOffIsLoggedAndKeepsTheOldFile) {
