@@ -35,6 +35,14 @@ TEST_F(Commands, fourTwinLinesMakeTwoPairs) {
   // "u" came with "ru": no track twice.
   const QStringList titles = itemField(10);
   EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 5);
+
+  // A second line that places nothing still closes the pair.
+  program->outprogram.clear();
+  program->AlreadyQueued.clear();
+  run({twin, scriptLine({"twin", "", "", "", "", "Empty"})});
+  EXPECT_EQ(items(), 1);
+  EXPECT_TRUE(program->previouslinefailed);
+  EXPECT_TRUE(program->twinArtist.isEmpty());
 }
 
 TEST_F(Commands, aDateLineChoosesADatedTitleAndTheNextPickSeesNoCondition) {
