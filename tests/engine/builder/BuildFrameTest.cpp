@@ -198,6 +198,7 @@ TEST_F(BuildFrame, aCancelAtEachPointEndsWithTheCancelFooterAndNothingElse) {
     FormatSegment& program = addProgram("Drive", {pickLine(), spotLine()});
     program.PostScheduleScriptName = "post";
     QFile::remove(libraryPath());
+    QFile::remove(handOffPath());  // the last case's completed build wrote one
     c.arrange();
     const QString output = home() + "/drive.kvprg";
     ASSERT_TRUE(build(0, true, output));
@@ -263,7 +264,8 @@ TEST_F(BuildFrame, theQueueEndGivesTheBaseTimeOrEndsTheBuild) {
        BuildEnd::Covered,
        3600,
        {"Current program in DJ already extends beyond the scope of this segment so exiting"}},
-      {3600, true, BuildEnd::Completed, 3600, {"queue ends at +1:00:00 relative to start"}},
+      // The line's interrupt time then moves the running position to 10:00.
+      {3600, true, BuildEnd::Completed, 600, {"queue ends at +1:00:00 relative to start"}},
   };
   writeMarkerScript("post");
   for (const Case& c : cases) {
