@@ -33,9 +33,6 @@ struct BuildRun {
   // Library load.
   int libraryTries = 0;  // failed attempts
 
-  // Interpreter: a line's interrupt time has been reached.
-  bool interrupted = false;
-
   // Spot figures of the pre-pass, used and changed by the spot command.
   int spotsAsked = 0;       // sum of the spot lines' counts
   int spotsAvailable = 0;   // qualifying flights found

@@ -22,10 +22,6 @@
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 
-// Stands in until the voice inserts give the up-next preparation its body; their
-// definition takes the place of this one when both are linked.
-__attribute__((weak)) void FormatSegment::CreateUpNextAudio() {}
-
 namespace engine::builder {
 namespace {
 
