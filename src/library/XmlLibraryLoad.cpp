@@ -7,11 +7,13 @@
 #include <QSet>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -248,23 +250,32 @@ QString decodedText(std::string_view bytes) {
   return hasReference(bytes) ? Module1::ConvertWebChars(text) : text;
 }
 
-bool isPlainText(std::string_view bytes) {
-  return !hasReference(bytes) &&
-         QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+bool isUtf8(std::string_view bytes) {
+  return QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
 }
 
+bool isPlainText(std::string_view bytes) { return !hasReference(bytes) && isUtf8(bytes); }
+
 // A row value: the bytes of the file where they are the text already, else a decoded
-// copy that the frame keeps.
-std::string_view rowText(LoadFrame& frame, std::string_view bytes) {
-  return isPlainText(bytes) ? bytes : frame.keep(decodedText(bytes));
+// copy in `decoded`, which the row is copied from before it is used again. UTF-8 is
+// decoded as bytes, the same as through a QString.
+std::string_view rowText(std::string& decoded, std::string_view bytes) {
+  if (!isUtf8(bytes))
+    decoded = decodedText(bytes).toStdString();
+  else if (hasReference(bytes))
+    decoded = Module1::ConvertWebCharsUtf8(bytes);
+  else
+    return bytes;
+  return decoded;
 }
 
 // The UTF-8 bytes of a text, in a buffer that is used again for the next one.
 std::string_view bytesOfText(const QString& text, std::string& buffer) {
-  buffer.clear();
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x80) return buffer = text.toStdString();
-    buffer += char(c.unicode());
+  buffer.resize(size_t(text.size()));
+  const QChar* from = text.constData();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (from[i].unicode() >= 0x80) return buffer = text.toStdString();
+    buffer[size_t(i)] = char(from[i].unicode());
   }
   return buffer;
 }
@@ -333,13 +344,17 @@ class WantedIds {
     size_t count = 0;
     for (const PlaylistCont& container : program.PlaylistContents) count += container.ids.size();
     byBytes_.reserve(count);
+    std::string buffer;
     for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
       const PlaylistCont& container = program.PlaylistContents[c];
       // The silence break holds the silence row's id, never a library track's.
       if (container.name == store::kBreakPlaylistName) continue;
       for (const QString& id : container.ids) {
-        const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
+        const std::string_view bytes = bytesOfText(id, buffer);
+        auto found = byBytes_.find(bytes);
+        const bool isNew = found == byBytes_.end();
         if (isNew) {
+          found = byBytes_.emplace(keepBytes(bytes), Entry{id}).first;
           if (found->first.size() >= lengths_.size()) lengths_.resize(found->first.size() + 1);
           lengths_[found->first.size()] = true;
         }
@@ -398,9 +413,25 @@ class WantedIds {
     using is_transparent = void;
     size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
   };
+  // A copy of an identifier's bytes for the table's key, in blocks that never move: one
+  // allocation for many identifiers.
+  std::string_view keepBytes(std::string_view bytes) {
+    constexpr size_t kBlock = 64 * 1024;
+    if (blocks_.empty() || blockUsed_ + bytes.size() > kBlock) {
+      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
+      blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    blockUsed_ += bytes.size();
+    return std::string_view(at, bytes.size());
+  }
+
   std::vector<Holders> holders_;
-  std::vector<bool> lengths_;  // by length: a wanted identifier's bytes have it
-  std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> byBytes_;
+  std::vector<bool> lengths_;                    // by length: a wanted identifier's bytes have it
+  std::vector<std::unique_ptr<char[]>> blocks_;  // see keepBytes
+  size_t blockUsed_ = 0;
+  std::unordered_map<std::string_view, Entry, BytesHash, std::equal_to<>> byBytes_;
   QSet<QString> droppedIds_;
 };
 
@@ -816,21 +847,21 @@ class XmlRoad {
     }
     Library::TrackRow row;
     row.id = id;
-    row.title = rowText(frame_, entry.name);
-    row.artist = rowText(frame_, entry.artist);
-    row.composer = rowText(frame_, entry.composer);
-    row.album = rowText(frame_, entry.album);
-    row.genre = rowText(frame_, entry.genre);
-    row.year = rowText(frame_, entry.year);
-    row.persistentid = rowText(frame_, persistentId);
-    row.comment = rowText(frame_, entry.comments);
+    row.title = rowText(decoded_[0], entry.name);
+    row.artist = rowText(decoded_[1], entry.artist);
+    row.composer = rowText(decoded_[2], entry.composer);
+    row.album = rowText(decoded_[3], entry.album);
+    row.genre = rowText(decoded_[4], entry.genre);
+    row.year = rowText(decoded_[5], entry.year);
+    row.persistentid = rowText(decoded_[6], persistentId);
+    row.comment = rowText(decoded_[7], entry.comments);
     const bool plainLocation = !replaced && isPlainText(entry.location);
     const std::string changedLocation = plainLocation ? std::string() : location.toStdString();
     row.filepath = plainLocation ? entry.location : std::string_view(changedLocation);
     row.trackNumber = wholeNumber(entry.trackNumber);
     row.libraryLength = wholeNumber(entry.totalTime);
     row.playlists = wanted_->playlists(wantedAs);
-    // The views of the window move on with it, so the frame copies what waits.
+    // The frame copies the row before the window or the decoded texts move on.
     frame_.addRow(row, location);
   }
 
@@ -854,6 +885,7 @@ class XmlRoad {
   qsizetype currentItems_ = -1;
   std::optional<WantedIds> wanted_;
   std::vector<Match> matches_;
+  std::array<std::string, 8> decoded_;  // a row's decoded texts, see rowText
 };
 
 }  // namespace
