@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -76,9 +77,12 @@ bool runSox(const QString& sox, const QStringList& arguments, const QString& out
     }
   }
   const bool ran = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (ran && QFileInfo(output).size() > 0) return true;
+  const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+  // sox ends with 0 after some write errors (a full disk) and says "FAIL" instead.
+  const qsizetype fail = errors.indexOf(QLatin1String("sox FAIL"));
+  if (ran && fail < 0 && QFileInfo(output).size() > 0) return true;
   const QString firstLine =
-      QString::fromLocal8Bit(process.readAllStandardError()).section(u'\n', 0, 0).trimmed();
+      errors.mid(std::max<qsizetype>(fail, 0)).section(u'\n', 0, 0).trimmed();
   Logging::LogError(QStringLiteral("sox could not make ") + QFileInfo(output).fileName() +
                     QStringLiteral(": ") +
                     (firstLine.isEmpty() ? QStringLiteral("no output") : firstLine));
@@ -98,10 +102,13 @@ std::unique_ptr<QTemporaryFile> workFile(const QString& folder, const char* stem
 
 QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& second,
                                           const QString& middle) {
-  // What is not on disk is left out; one input left plays by itself.
+  // What is not on disk is left out; one input left plays by itself. A middle input
+  // alone is no combo.
+  auto there = [](const QString& input) { return !input.isEmpty() && QFileInfo(input).isFile(); };
+  if (!there(first) && !there(second)) return {};
   QStringList inputs;
   for (const QString& input : {first, middle, second})
-    if (!input.isEmpty() && QFileInfo(input).isFile()) inputs.append(QFileInfo(input).absoluteFilePath());
+    if (there(input)) inputs.append(QFileInfo(input).absoluteFilePath());
   if (inputs.isEmpty()) return {};
   if (inputs.size() == 1) return inputs.first();
 
