@@ -19,11 +19,6 @@ QString dataFolder() {
   return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
 }
 
-void logBoth(const QString& message) {
-  Logging::LogIt(QStringLiteral("<time>") + message);
-  Logging::LogError(message);
-}
-
 // The first listed regular file of the folder whose name matches one of `names`.
 QString listedFile(const QString& folder, const QStringList& names) {
   const engine::voice::FolderListing& listing = engine::voice::Listing(folder);
@@ -45,7 +40,8 @@ QString announcementFor(const QString& folder, int hour, int minute) {
   const QString xx = QStringLiteral("xx") + mm;
   for (const QString& base : {h24 + QStringLiteral("-vo"), h12 + QStringLiteral("-vo"), h24, h12,
                               xx + QStringLiteral("-vo"), xx}) {
-    const QString found = listedFile(folder, {base + QStringLiteral(".aif"), base + QStringLiteral(".aiff")});
+    const QString found =
+        listedFile(folder, {base + QStringLiteral(".aif"), base + QStringLiteral(".aiff")});
     if (!found.isEmpty()) return found;
   }
   return {};
@@ -65,7 +61,7 @@ QString FormatSegment::GetTimeStub() {
     const QString message =
         QStringLiteral("The voice folder for the time announcement could not be made or used (") +
         (DJVoiceFolderByLine.isEmpty() ? DJVoiceFolder : DJVoiceFolderByLine) + u')';
-    logBoth(message);
+    engine::voice::LogBoth(message);
   } else {
     const QString folder = voice + QStringLiteral("/Time Announce");
     if (QFileInfo(folder).isDir()) {
@@ -84,12 +80,12 @@ void FormatSegment::CreateUpNextAudio() {
     const QString upNext = dataFolder() + QStringLiteral("/Up Next");
     const QString programs = upNext + QStringLiteral("/Programs");
     if (!engine::voice::EnsureVoiceFolder(programs)) {
-      logBoth(QStringLiteral("The folder ") + programs + QStringLiteral(" could not be created"));
+      engine::voice::LogBoth(QStringLiteral("The folder ") + programs +
+                             QStringLiteral(" could not be created"));
       return;
     }
     QString source;
-    if (!key.isEmpty())
-      source = listedFile(programs, {key + QStringLiteral(".aif")});
+    if (!key.isEmpty()) source = listedFile(programs, {key + QStringLiteral(".aif")});
     if (source.isEmpty() && !key.isEmpty())
       source = listedFile(programs, {key + QStringLiteral(".aiff")});
     const bool own = !source.isEmpty();
@@ -110,8 +106,9 @@ void FormatSegment::CreateUpNextAudio() {
     if (copied)
       copied = store::writeFileSafely(upNext + QStringLiteral("/Up Next.aif"), bytes, &error);
     if (!copied) {
-      logBoth(QStringLiteral("\"Up Next.aif\" could not be updated for the segment ") + key +
-              QStringLiteral(": ") + error);
+      engine::voice::LogBoth(
+          QStringLiteral("\"Up Next.aif\" could not be updated for the segment ") + key +
+          QStringLiteral(": ") + error);
       return;
     }
     Logging::LogIt((own ? QStringLiteral("<time>Found and updated \"Up Next.aif\" audio file for "

@@ -27,11 +27,6 @@ namespace {
 constexpr int kSoxLimitMs = 60000;
 constexpr qsizetype kMaxStemBytes = 255 - 4;  // room for ".aif"
 
-void logBoth(const QString& message) {
-  Logging::LogIt(QStringLiteral("<time>") + message);
-  Logging::LogError(message);
-}
-
 QString combosFolder() {
   return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
          QStringLiteral("/Combos");
@@ -71,8 +66,8 @@ bool runSox(const QString& sox, const QStringList& arguments, const QString& out
     if (clock.elapsed() > kSoxLimitMs) {
       process.kill();
       process.waitForFinished(5000);
-      logBoth(QStringLiteral("sox took more than 60 seconds making ") +
-              QFileInfo(output).fileName() + QStringLiteral(" and was stopped"));
+      engine::voice::LogBoth(QStringLiteral("sox took more than 60 seconds making ") +
+                             QFileInfo(output).fileName() + QStringLiteral(" and was stopped"));
       return false;
     }
   }
@@ -81,8 +76,7 @@ bool runSox(const QString& sox, const QStringList& arguments, const QString& out
   // sox ends with 0 after some write errors (a full disk) and says "FAIL" instead.
   const qsizetype fail = errors.indexOf(QLatin1String("sox FAIL"));
   if (ran && fail < 0 && QFileInfo(output).size() > 0) return true;
-  const QString firstLine =
-      errors.mid(std::max<qsizetype>(fail, 0)).section(u'\n', 0, 0).trimmed();
+  const QString firstLine = errors.mid(std::max<qsizetype>(fail, 0)).section(u'\n', 0, 0).trimmed();
   Logging::LogError(QStringLiteral("sox could not make ") + QFileInfo(output).fileName() +
                     QStringLiteral(": ") +
                     (firstLine.isEmpty() ? QStringLiteral("no output") : firstLine));
@@ -114,7 +108,7 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
 
   const QString folder = combosFolder();
   if (!platform::Folders::ensure(folder)) {
-    logBoth(QStringLiteral("The Combos folder could not be created: ") + folder);
+    engine::voice::LogBoth(QStringLiteral("The Combos folder could not be created: ") + folder);
     return {};
   }
   const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
@@ -135,12 +129,12 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
   for (const QString& input : inputs) {
     auto work = workFile(folder, ".concTemp");
     if (!work) {
-      logBoth(QStringLiteral("No work file could be made in ") + folder);
+      engine::voice::LogBoth(QStringLiteral("No work file could be made in ") + folder);
       return {};
     }
     const QString path = work->fileName();
     if (!runSox(sox, {input, "-b", "24", path, "channels", "2", "rate", "44.1k"}, path)) {
-      logBoth(name + QStringLiteral(" was reported not to exist after creating."));
+      engine::voice::LogBoth(name + QStringLiteral(" was reported not to exist after creating."));
       return {};
     }
     joinArguments.append(path);
@@ -148,7 +142,7 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
   }
   auto joined = workFile(folder, ".combo");
   if (!joined) {
-    logBoth(QStringLiteral("No work file could be made in ") + folder);
+    engine::voice::LogBoth(QStringLiteral("No work file could be made in ") + folder);
     return {};
   }
   joinArguments.append(joined->fileName());
@@ -156,7 +150,7 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
   if (!runSox(sox, joinArguments, joined->fileName()) ||
       std::rename(QFile::encodeName(joined->fileName()).constData(),
                   QFile::encodeName(combo).constData()) != 0) {
-    logBoth(name + QStringLiteral(" was reported not to exist after creating."));
+    engine::voice::LogBoth(name + QStringLiteral(" was reported not to exist after creating."));
     return {};
   }
   joined->setAutoRemove(false);

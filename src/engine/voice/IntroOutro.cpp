@@ -62,8 +62,9 @@ double FormatSegment::GetIntroOutro(const QStringList& texts, int kind) {
     item.voiceOver = kind == 2 ? QStringLiteral("false") : QStringLiteral("true");
     item.programAndStart = ItemLine::programAndStartOf(*this);
     item.appendTo(*this);
-    const char* added = kind == 1 ? "<time>Added intro " : kind == 2 ? "<time>Added outro "
-                                                                    : "<time>Added combo ";
+    const char* added = kind == 1   ? "<time>Added intro "
+                        : kind == 2 ? "<time>Added outro "
+                                    : "<time>Added combo ";
     Logging::LogIt(QLatin1String(added) + file);
     return GetRealDuration(file, 1.0, false);
   } catch (...) {

@@ -44,9 +44,7 @@ FolderListing& listFolder(const QString& folder) {
   const QDir dir(folder);
   if (!dir.isReadable()) {
     listed->readable = false;
-    const QString message = QStringLiteral("Cannot read the voice folder ") + folder;
-    Logging::LogIt(QStringLiteral("<time>") + message);
-    Logging::LogError(message);
+    LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
   } else {
     // Files are regular files (after links); FIFOs, devices and broken links are not
     // listed. "._" files are metadata that copies from a Mac leave.
@@ -82,13 +80,16 @@ bool ensureFolder(const QString& folder) {
 
 }  // namespace
 
+void LogBoth(const QString& message) {
+  Logging::LogIt(QStringLiteral("<time>") + message);
+  Logging::LogError(message);
+}
+
 QString NameKey(const QString& name) {
   return name.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
-QStringList FolderListing::find(const QString& name) const {
-  return byKey.value(NameKey(name));
-}
+QStringList FolderListing::find(const QString& name) const { return byKey.value(NameKey(name)); }
 
 const FolderListing& Listing(const QString& folder) { return listFolder(folder); }
 
@@ -206,9 +207,10 @@ QString FormatSegment::GetIntroOutroFile(const QStringList& texts, int mode) {
       for (const QString& folder : fd)
         for (const QString& name : Listing(folder).files)
           if (isConnectorName(name)) candidates.append(folder + u'/' + name);
-      std::stable_sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
-        return fileName(a).compare(fileName(b), Qt::CaseInsensitive) < 0;
-      });
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const QString& a, const QString& b) {
+                         return fileName(a).compare(fileName(b), Qt::CaseInsensitive) < 0;
+                       });
     } else {
       for (const QString& key : namingKeys(texts)) {
         const QStringList forms = nameForms(key);

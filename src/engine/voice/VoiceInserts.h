@@ -16,9 +16,9 @@ QString VoiceFolder(const QString& voiceByLine, const QString& programVoice);
 // its subfolders. Each folder is listed once per build; the listing is kept until
 // ForgetListings, so a file added during a build counts from the next build.
 struct FolderListing {
-  QStringList files;                    // real names of regular files, name order
-  QStringList subfolders;               // absolute paths, name order
-  QHash<QString, QStringList> byKey;    // NameKey → real names, name order
+  QStringList files;                  // real names of regular files, name order
+  QStringList subfolders;             // absolute paths, name order
+  QHash<QString, QStringList> byKey;  // NameKey → real names, name order
   bool readable = true;
   QStringList find(const QString& name) const;  // real names whose key is name's key
 };
@@ -35,6 +35,9 @@ int ListingCount();
 
 // The comparison key of a file name: NFC-normalised and case folded.
 QString NameKey(const QString& name);
+
+// The same event in the scheduler log (with its time) and in the error log.
+void LogBoth(const QString& message);
 
 // A file of the application's resources: <executable folder>/../Resources/name.
 QString ResourceFile(const QString& name);

@@ -52,7 +52,7 @@ TEST_F(Announcements, theClockTimeChoosesTheFileByTheTwelveNames) {
   } cases[] = {
       {12, 30, 0, "0030.aif", "Time Announce/0030.aif"},
       {0, 30, 0, "0030-vo.AIF", "Time Announce/0030-vo.AIF"},  // case ignored
-      {23, 50, 1200, "0010.aif", "Time Announce/0010.aif"},   // past midnight
+      {23, 50, 1200, "0010.aif", "Time Announce/0010.aif"},    // past midnight
       {9, 59, 59.9, "0959.aif", "Time Announce/0959.aif"},
   };
   for (const Case& c : cases) {
@@ -94,7 +94,9 @@ TEST_F(Announcements, eachBuildPutsTheProgramsUpNextInPlace) {
     const char* copied;
     const char* logged;
   } cases[] = {
-      {"News/Weather", {"News-Weather.aif"}, "News-Weather.aif",
+      {"News/Weather",
+       {"News-Weather.aif"},
+       "News-Weather.aif",
        "Found and updated \"Up Next.aif\" audio file for the segment News-Weather"},
       {"Both", {"Both.aif", "Both.aiff"}, "Both.aif", "Found and updated"},
       {"Only", {"Only.aiff"}, "Only.aiff", "Found and updated"},

@@ -38,8 +38,8 @@ TEST_F(Combos, whatIsFoundDecidesTheFileToPlay) {
     bool outro, intro, connector;
     const char* played;  // file name placed, "" nothing
   } cases[] = {
-      {false, false, false, ""},       {false, true, false, "I.aif"},
-      {true, false, false, "O.aif"},   {false, false, true, "C.aif"},
+      {false, false, false, ""},        {false, true, false, "I.aif"},
+      {true, false, false, "O.aif"},    {false, false, true, "C.aif"},
       {true, false, true, "O + C.aif"}, {false, true, true, "C + I.aif"},
       {true, true, false, "O + I.aif"}, {true, true, true, "O + I.aif"},
   };
@@ -51,7 +51,8 @@ TEST_F(Combos, whatIsFoundDecidesTheFileToPlay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.played);
     // Files not wanted in this case wait outside the voice tree.
-    for (auto [wanted, path] : {std::pair{c.outro, outro}, {c.intro, intro}, {c.connector, connector}}) {
+    for (auto [wanted, path] :
+         {std::pair{c.outro, outro}, {c.intro, intro}, {c.connector, connector}}) {
       const QString away = hold + QFileInfo(path).fileName() + QFileInfo(path).dir().dirName();
       if (wanted && !QFileInfo::exists(path)) QFile::rename(away, path);
       if (!wanted && QFileInfo::exists(path)) QFile::rename(path, away);
@@ -127,9 +128,9 @@ TEST_F(Combos, onlyInputsOnDiskAreJoined) {
     auto input = [&](const QString& path, bool there) {
       return there ? path : musicFolder() + "/gone/" + QFileInfo(path).fileName();
     };
-    const QString made = program->GetOutroIntroCombo(
-        input(first, c.first), input(second, c.second),
-        c.middleGiven ? input(middle, c.middle) : QString());
+    const QString made =
+        program->GetOutroIntroCombo(input(first, c.first), input(second, c.second),
+                                    c.middleGiven ? input(middle, c.middle) : QString());
     const QString outcome(c.outcome);
     if (outcome == "none") EXPECT_TRUE(made.isEmpty());
     if (outcome == "first") EXPECT_EQ(made, first);
@@ -246,12 +247,9 @@ TEST_F(Combos, pruningRemovesWhatIsOlderThanAWeek) {
     bool folder;
     bool stays;
   } cases[] = {
-      {"exactly a week.aif", 604800, false, true},
-      {"a second more.aif", 604801, false, false},
-      {".concTemp-left.aif", 700000, false, false},
-      {"fresh.aif", 10, false, true},
-      {"old empty folder", 700000, true, false},
-      {"old full folder", 700000, true, true},
+      {"exactly a week.aif", 604800, false, true},  {"a second more.aif", 604801, false, false},
+      {".concTemp-left.aif", 700000, false, false}, {"fresh.aif", 10, false, true},
+      {"old empty folder", 700000, true, false},    {"old full folder", 700000, true, true},
   };
   QDir().mkpath(combos());
   for (const Case& c : cases) {
@@ -271,4 +269,36 @@ TEST_F(Combos, pruningRemovesWhatIsOlderThanAWeek) {
   QDir(musicFolder()).removeRecursively();
   Module1::PruneCombosFolder();
   EXPECT_TRUE(QFileInfo(combos()).isDir());
+}
+
+TEST_F(Combos, aSilentMiddleLeavesExactlyItsSpanSilent) {
+  const QString first = tone("in/A.aif", 0.5);
+  const QString second = tone("in/B.aif", 0.5);
+  const QString middle = musicFolder() + "/in/quiet.aif";
+  ASSERT_TRUE(testaudio::run(
+      "sox", {"-n", "-r", "48000", "-c", "1", "-b", "16", middle, "trim", "0", "0.25"}));
+  const QString combo = program->GetOutroIntroCombo(first, second, middle);
+  ASSERT_FALSE(combo.isEmpty());
+  const QByteArray bytes = readFile(combo);
+  const qint64 start = testaudio::aiffSoundStart(combo);
+  ASSERT_GT(start, 0);
+  // 24-bit big-endian stereo, six bytes a frame: the loudest sample of a span of frames.
+  auto loudest = [&](qint64 from, qint64 to) {
+    int peak = 0;
+    for (qint64 k = from * 2; k < to * 2; ++k) {
+      const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + start + k * 3);
+      int v = (b[0] << 16) | (b[1] << 8) | b[2];
+      if (v & 0x800000) v -= 0x1000000;
+      peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+  };
+  ASSERT_EQ(bytes.size(), start + (22050 + 11025 + 22050) * 6);
+  // The connector's span holds only sox's dither (below -80 dBFS); the tones around it
+  // reach it on either side.
+  const int full = 1 << 23;
+  EXPECT_LT(loudest(22050, 22050 + 11025), full / 10000);
+  EXPECT_GT(loudest(22050 - 60, 22050), full / 4);
+  EXPECT_GT(loudest(22050 + 11025, 22050 + 11025 + 60), full / 4);
+  EXPECT_EQ(soxi("-s", combo), QString::number(22050 + 11025 + 22050));
 }

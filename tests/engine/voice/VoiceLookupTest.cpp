@@ -80,27 +80,40 @@ TEST_F(VoiceLookup, theFirstKeyWithFilesGivesEveryCandidate) {
        {"Deep/Deeper/A-T-2.aif", "A.aif"},
        five("A", "T"),
        {"Intros/Deep/Deeper/A-T-2.aif"}},
-      {"every file of the key in the tree", {"A.aif", "Sub/A-9.aiff"}, five("A", "T"),
+      {"every file of the key in the tree",
+       {"A.aif", "Sub/A-9.aiff"},
+       five("A", "T"),
        {"Intros/A.aif", "Intros/Sub/A-9.aiff"}},
-      {"one digit only", {"A-T-7.aif", "A-T-10.aif", "A-T-0.aif"}, five("A", "T"),
+      {"one digit only",
+       {"A-T-7.aif", "A-T-10.aif", "A-T-0.aif"},
+       five("A", "T"),
        {"Intros/A-T-7.aif"}},
       {"title detail", {"(Live).aif"}, five("X", "Blue (Live) (Remix)"), {"Intros/(Live).aif"}},
-      {"album shares the bracket", {"(Live).aif"}, five("X", "Blue", "Live"),
+      {"album shares the bracket",
+       {"(Live).aif"},
+       five("X", "Blue", "Live"),
        {"Intros/(Live).aif"}},
-      {"no detail without a closing bracket", {"(Live.aif", "(Live).aif"},
-       five("X", "Blue (Live"), {}},
+      {"no detail without a closing bracket",
+       {"(Live.aif", "(Live).aif"},
+       five("X", "Blue (Live"),
+       {}},
       {"empty album", {"().aif"}, five("X", "Y", ""), {"Intros/().aif"}},
       {"genre", {"[Pop].aif"}, five("X", "Y", "Z", "Pop"), {"Intros/[Pop].aif"}},
       {"year", {"[1984].aif"}, five("X", "Y", "Z", "Rock", "1984"), {"Intros/[1984].aif"}},
       {"empty artist", {"-Song.aif"}, five("", "Song"), {"Intros/-Song.aif"}},
-      {"case ignored", {"the larks-song 01.AIF"}, five("The Larks", "Song 01"),
+      {"case ignored",
+       {"the larks-song 01.AIF"},
+       five("The Larks", "Song 01"),
        {"Intros/the larks-song 01.AIF"}},
-      {"case twins both count", {"A-T.aif", "a-t.aif"}, five("A", "T"),
+      {"case twins both count",
+       {"A-T.aif", "a-t.aif"},
+       five("A", "T"),
        {"Intros/A-T.aif", "Intros/a-t.aif"}},
-      {"decomposed name", {QString("Bjo\u0308rk.aif")}, five(QString("Bj\u00f6rk"), "T"),
+      {"decomposed name",
+       {QString("Bjo\u0308rk.aif")},
+       five(QString("Bj\u00f6rk"), "T"),
        {QString("Intros/Bjo\u0308rk.aif")}},
-      {"metadata files and folders named like voices", {"._A.aif", "A.aif/x"}, five("A", "T"),
-       {}},
+      {"metadata files and folders named like voices", {"._A.aif", "A.aif/x"}, five("A", "T"), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,9 +127,8 @@ TEST_F(VoiceLookup, theFirstKeyWithFilesGivesEveryCandidate) {
 TEST_F(VoiceLookup, aFifoIsPassedOver) {
   emptyFile("Intros/A.aif");
   const QString fifo = musicFolder() + "/Intros/A-T.aif";
-  ASSERT_TRUE(returnsBesideFifo(fifo, [&] {
-    EXPECT_EQ(candidates(five("A", "T"), 1), QSet<QString>{"Intros/A.aif"});
-  }));
+  ASSERT_TRUE(returnsBesideFifo(
+      fifo, [&] { EXPECT_EQ(candidates(five("A", "T"), 1), QSet<QString>{"Intros/A.aif"}); }));
 }
 
 TEST_F(VoiceLookup, tagsAreCleanedAsVoiceFilesAreNamed) {
@@ -131,7 +143,7 @@ TEST_F(VoiceLookup, tagsAreCleanedAsVoiceFilesAreNamed) {
   EXPECT_EQ(program->GetIntroOutro(none + five("Q", "T", "Z", "a/b"), 1), 0);
   const QStringList lines = program->outprogram.split('\r', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3);
-  EXPECT_TRUE(lines[0].contains("AC_DC.aif")) ;
+  EXPECT_TRUE(lines[0].contains("AC_DC.aif"));
   EXPECT_TRUE(lines[1].contains("/[Pop-%20Rock].aif"));
   EXPECT_TRUE(lines[2].contains("A:B-T.aif"));
 }
