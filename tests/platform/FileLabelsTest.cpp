@@ -1,6 +1,5 @@
-#include <sys/xattr.h>
-
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,8 +26,8 @@ TEST(FileLabels, aNewLabelReplacesTheOldColourAndKeepsOtherTags) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   const QByteArray own = "Morning";
-  if (::setxattr(QFile::encodeName(path).constData(), "user.xdg.tags", own.constData(),
-                 own.size(), 0) != 0)
+  if (::setxattr(QFile::encodeName(path).constData(), "user.xdg.tags", own.constData(), own.size(),
+                 0) != 0)
     GTEST_SKIP() << "no user extended attributes on this file system";
   EXPECT_EQ(FileLabels::label(path), 0);
   ASSERT_TRUE(FileLabels::setLabel(path, 2));
