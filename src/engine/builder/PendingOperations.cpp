@@ -35,12 +35,6 @@ void FormatSegment::CreateUpNextAudio() {
   Logging::LogError(message);
 }
 
-void FormatSegment::GetProgram(const QString& programName) {
-  Q_UNUSED(programName);
-  logMissing(QStringLiteral("Loading program files is not available yet, the line places nothing"));
-  previouslinefailed = true;
-}
-
 void FormatSegment::GetPodcast(const QString& a, const QString& b, const QString& c) {
   Q_UNUSED(a);
   Q_UNUSED(b);

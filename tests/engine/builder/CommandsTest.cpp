@@ -108,7 +108,6 @@ TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
   } cases[] = {
       {"time", "Time announcements are not available yet, the line places nothing", false},
       {"upnext", "Up-next announcements are not available yet, the line places nothing", false},
-      {"load", "Loading program files is not available yet, the line places nothing", true},
       {"podcast", "Podcasts are not available yet, the line places nothing", true},
   };
   for (const Case& c : cases) {
