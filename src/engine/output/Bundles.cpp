@@ -195,8 +195,7 @@ QString copyIntoBundle(FormatSegment& seg, const QString& location, bool cutPref
   if (seg.bundlefolder.isEmpty()) return location;
   const QByteArray folder = QFile::encodeName(seg.bundlefolder);
   struct stat folderInfo {};
-  if (::stat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-    return location;
+  if (::stat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) return location;
   const QString cleaned = Module1::CleanURLPath(location);
   if (cleaned.isEmpty()) return location;
   const std::optional<QString> file = Logging::PathFromURL(cleaned);
@@ -205,7 +204,13 @@ QString copyIntoBundle(FormatSegment& seg, const QString& location, bool cutPref
   // Only a regular file is copied; O_NONBLOCK keeps a FIFO of that name from blocking.
   Fd in;
   in.fd = ::open(QFile::encodeName(*file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in.fd < 0) return location;
+  if (in.fd < 0) {
+    // A file that is there but cannot be read is a failed copy; a missing one is not.
+    if (errno != ENOENT && errno != ENOTDIR)
+      logBoth(QStringLiteral("Unable to copy ") + *file + QStringLiteral(" into the bundle ") +
+              seg.bundlefolder + QStringLiteral(": ") + errnoText(errno));
+    return location;
+  }
   struct stat source {};
   if (::fstat(in.fd, &source) != 0 || !S_ISREG(source.st_mode)) return location;
   seg.bundleaudio = *file;
@@ -231,8 +236,9 @@ QString copyIntoBundle(FormatSegment& seg, const QString& location, bool cutPref
   }
   out.fd = -1;
   const int number = seg.bundleincrement + 1;
-  const QString name = BundleCopyName(
-      number, cutPrefix ? WithoutCopyNumber(QFileInfo(*file).fileName()) : QFileInfo(*file).fileName());
+  const QString name =
+      BundleCopyName(number, cutPrefix ? WithoutCopyNumber(QFileInfo(*file).fileName())
+                                       : QFileInfo(*file).fileName());
   const QByteArray target = folder + '/' + QFile::encodeName(name);
   if (!copied || !renameNoReplace(temp, target, error)) {
     ::unlink(temp.constData());

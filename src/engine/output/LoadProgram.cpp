@@ -40,9 +40,8 @@ QString findEntry(const QString& folder, const QString& name) {
   if (name.isEmpty() || PathComponent(name) != name) return {};
   const QString exact = folder + u'/' + name;
   if (QFileInfo::exists(exact)) return exact;
-  const QStringList entries =
-      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                             QDir::Name);
+  const QStringList entries = QDir(folder).entryList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& entry : entries) {
     const QString path = folder + u'/' + entry;
     if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo::exists(path)) return path;
@@ -114,8 +113,9 @@ QString takeOver(Load& load, const QString& line) {
 
 // The whole load; nothing reaches the program until every line is taken.
 void load(FormatSegment& program, const QString& name) {
-  const QString folder = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
-                         QStringLiteral("/Programs");
+  const QString folder =
+      platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
+      QStringLiteral("/Programs");
   platform::Folders::ensure(folder);
   const QString entry = findEntry(folder, name);
   if (entry.isEmpty())

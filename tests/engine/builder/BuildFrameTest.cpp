@@ -499,15 +499,14 @@ TEST_F(BuildFrame, aBundleReplacesTheOldOneWithoutFollowingLinksAndGetsItsProgra
   ASSERT_TRUE(writeFile(home() + "/outside/keep.wav", "keep"));
   ASSERT_TRUE(QFile::link(home() + "/outside", bundle + "/link"));
   ASSERT_TRUE(build(0, true, bundle));
-  EXPECT_EQ(QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
-                                   QDir::Hidden),
-            QStringList({"program.kvprg"}));
+  EXPECT_EQ(
+      QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+      QStringList({"program.kvprg"}));
   EXPECT_EQ(readFile(bundle + "/program.kvprg"), QByteArray("Duration::25200\r\r"));
   EXPECT_TRUE(QFile::exists(home() + "/outside/keep.wav"));
   EXPECT_EQ(engine::LastBuildOutcome().filesWritten, QStringList({bundle + "/program.kvprg"}));
   // Nothing of the build is left beside it.
-  EXPECT_EQ(QDir(home()).entryList({".Drive*"}, QDir::AllEntries | QDir::Hidden),
-            QStringList());
+  EXPECT_EQ(QDir(home()).entryList({".Drive*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 
   // An old bundle's sub-folder is never emptied: it is left, hidden, and logged.
   ASSERT_TRUE(writeFile(bundle + "/sub/inner.wav", "old"));

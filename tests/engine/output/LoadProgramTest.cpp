@@ -91,16 +91,19 @@ TEST_F(LoadProgram, savedLinesAreMovedResolvedAndAppendedAsTheCasesSay) {
        "Drive.kvprg", 14, moved + "\r" + unmoved + "\r\r", 3600, false,
        "(08:01:40)  Added Program Drive.kvprg", ""},
       {"midnight: interrupts stay, timers move", "Night.kvprg",
-       ("Duration:600:\r" + item({"1", "file:///a.wav", "false", "900", "", "", "", "", "", "",
-                                  "", "t,0,15,0"})).toUtf8(),
-       "Night.kvprg", 14, item({"1", "file:///a.wav", "false", "900", "", "", "", "", "", "", "",
-                                "T,7,15,0"}) + "\r",
+       ("Duration:600:\r" +
+        item({"1", "file:///a.wav", "false", "900", "", "", "", "", "", "", "", "t,0,15,0"}))
+           .toUtf8(),
+       "Night.kvprg", 14,
+       item({"1", "file:///a.wav", "false", "900", "", "", "", "", "", "", "", "T,7,15,0"}) + "\r",
        600, false, "Added Program Night.kvprg", ""},
       {"a timer wraps past midnight", "Late.kvprg",
-       ("Duration:600:\r" + item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", "",
-                                  "", "T,23,50,0"}) + "\r").toUtf8(),
-       "Late.kvprg", 1, item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", "", "",
-                              "T,0,20,0"}) + "\r", 600, false, "", ""},
+       ("Duration:600:\r" +
+        item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", "", "", "T,23,50,0"}) + "\r")
+           .toUtf8(),
+       "Late.kvprg", 1,
+       item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", "", "", "T,0,20,0"}) + "\r",
+       600, false, "", ""},
       {"CR, LF and CRLF end lines; nothing after the last end", "Ends.txt",
        "Duration:3600:21600\rA\nB\r\n\r", "ends.TXT", 14, "A\rB\r\r", 3600, false, "", ""},
       {"a header only gives one empty line", "Header.kvprg", "Duration:3600:21600", "Header.kvprg",
