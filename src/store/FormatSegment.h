@@ -101,6 +101,7 @@ class FormatSegment {
   double ContingentTotaltime = 0;
   QStringList ContingentArtistProtect, ContingentTitleProtect, ContingentAlbumProtect,
       ContingentComposerProtect, ContingentAlreadyQueued;
+  QList<int> ContingentQualifiedFlights;  // the flights still to place, as spots leave it
   bool ContingentTrigger = false;
 
   // Output.

@@ -56,6 +56,7 @@ bool ForceiTunes;
 QString AudioEditor1;
 QStringList SpotCategories;
 int ScriptTimeoutSecs;
+QString DJCommand;
 
 QString KVFolder;
 QString KVDisplayName;
@@ -143,6 +144,7 @@ void assignDefaults() {
   AudioEditor1 = QStringLiteral("…");
   SpotCategories = QStringList(21, QString());
   ScriptTimeoutSecs = 300;
+  DJCommand.clear();
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");

@@ -66,6 +66,8 @@ extern QString AudioEditor1;
 extern QStringList SpotCategories;  // 21 labels, indexes 0 to 20
 // Seconds a user script that is waited for may run before it is stopped.
 extern int ScriptTimeoutSecs;
+// The Quillstone DJ executable a build looks for and launches; empty means KVDJName.
+extern QString DJCommand;
 
 // Instance names and system.
 extern QString KVFolder;

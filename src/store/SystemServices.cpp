@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/Calendar.h"
 #include "platform/Desktop.h"
@@ -110,6 +112,32 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
   } else if (!result.started) {
     LogHook::LogError(label + QStringLiteral(" Applescript: ") + result.error);
   }
+}
+
+void RescanScripts() {
+  const QString folder = ScriptsFolder();
+  platform::Folders::ensure(folder);
+  static const QStringList kSuffixes = {QStringLiteral(".scpt"), QStringLiteral(".scptd"),
+                                        QStringLiteral(".txt"), QStringLiteral(".applescript"),
+                                        QStringLiteral(".sh")};
+  // Quillstone DJ's own event scripts begin with the Apple logo character.
+  const QString djEvent = QStringLiteral("\uF8FF DJEvent");
+  QFileInfoList accepted;
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+  for (const QFileInfo& entry : entries) {
+    const QString name = entry.fileName();
+    const bool script = std::any_of(kSuffixes.begin(), kSuffixes.end(), [&](const QString& s) {
+      return name.endsWith(s, Qt::CaseInsensitive);
+    });
+    if (script && !name.startsWith(djEvent)) accepted.append(entry);
+  }
+  std::stable_sort(accepted.begin(), accepted.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
+  });
+  Scripts = QStringList(1, QString());
+  for (const QFileInfo& entry : accepted) Scripts.append(entry.absoluteFilePath());
 }
 
 void FullyDeleteFile(const QString& path) {

@@ -27,6 +27,10 @@ QString ScriptsFolder();
 // ScriptTimeoutSecs, serving the event loop); any other mode starts it and returns.
 void DoNamedAppleScript(const QString& name, int mode, const QString& label);
 
+// Reads the Scripts folder into Module1::Scripts: entry 0 stays empty, then the paths of
+// the scripts (".scpt", ".scptd", ".txt", ".applescript", ".sh") in name order.
+void RescanScripts();
+
 // Deletes the file, clearing its write protection when a plain delete fails.
 void FullyDeleteFile(const QString& path);
 

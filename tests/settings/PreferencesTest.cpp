@@ -76,14 +76,15 @@ class PreferencesTest : public TestStation {
   }
 };
 
-TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKey) {
+TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 33);
+  ASSERT_EQ(lines.size(), 34);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
   EXPECT_EQ(lines[31], "AudioEditor1=…");
   EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
+  EXPECT_EQ(lines[33], "DJCommand=");
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -125,6 +126,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   Module1::ComboConnectorRotation = 7;
   Module1::AudioEditor1 = "Sound=Editor";
   Module1::ScriptTimeoutSecs = 45;
+  Module1::DJCommand = "/opt/dj/quillstone-dj";
   Module1::WritePreferences();
   EXPECT_TRUE(readFile(file()).contains("LastScheduledText=Built a[equals]b at 9:00\n"));
   const Preferences::WindowSettings written = Window();
@@ -170,6 +172,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   EXPECT_EQ(Module1::ComboConnectorRotation, 7);
   EXPECT_EQ(Module1::AudioEditor1, "Sound=Editor");
   EXPECT_EQ(Module1::ScriptTimeoutSecs, 45);
+  EXPECT_EQ(Module1::DJCommand, "/opt/dj/quillstone-dj");
 }
 
 TEST_F(PreferencesTest, lastUpdateCheckKeepsTheDateOfTheLastCheck) {
@@ -269,7 +272,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 33) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 34) << c.value;
     Module1::ResetState();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;

@@ -182,6 +182,25 @@ bool setImmutable(const QString& path, bool on) {
   return done;
 }
 
+TEST_F(ServicesStation, rescanListsTheScriptsInNameOrderAfterAnEmptyEntry) {
+  ASSERT_FALSE(QFileInfo::exists(scripts()));
+  Module1::Scripts = {"", "/stale.scpt"};
+  Module1::RescanScripts();
+  EXPECT_EQ(Module1::Scripts, QStringList({""}));
+  EXPECT_TRUE(QFileInfo(scripts()).isDir());
+
+  for (const QString& name :
+       QStringList{"b.sh", "A.scpt", "c.TXT", "notes.md", "e.applescript", "noext",
+                   QString(u'\uF8FF') + " DJEvent Start.scpt", ".DS_Store"})
+    ASSERT_TRUE(writeFile(scripts() + "/" + name, "#!/bin/sh\n"));
+  QDir().mkpath(scripts() + "/d.scptd/Contents");
+  Module1::RescanScripts();
+  QStringList expected = {""};
+  for (const QString& name : {"A.scpt", "b.sh", "c.TXT", "d.scptd", "e.applescript"})
+    expected << scripts() + "/" + name;
+  EXPECT_EQ(Module1::Scripts, expected);
+}
+
 TEST_F(ServicesStation, fullyDeleteFileRemovesALockedFile) {
   const QString path = home() + "/locked.db";
   ASSERT_TRUE(writeFile(path, "data"));

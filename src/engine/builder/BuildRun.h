@@ -28,6 +28,7 @@ struct BuildRun {
 
   // Preparation.
   double startDate = 0;  // LocalSeconds; TOTP of the occurrence
+  bool hasInterruptTimes = false;  // some script line sets an interrupt time
 
   // Library load.
   int libraryTries = 0;  // failed attempts
@@ -47,6 +48,8 @@ struct BuildRun {
   // Outcome.
   BuildEnd end = BuildEnd::Running;
   QStringList filesWritten;
+  int itemCount = 0;     // item lines built, taken before the run state is cleared
+  double totaltime = 0;  // the built length, taken at the same moment
 
   // True once a phase has ended the build (cancel, suppression, give-up, ...).
   bool ended() const { return end != BuildEnd::Running; }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "engine/builder/BuildRun.h"
 
@@ -26,6 +27,14 @@ struct BuildOutcome {
   double totaltime = 0;
 };
 BuildOutcome LastBuildOutcome();
+
+// The power hold of a build: taken for a manual or an automatic build, let go at its end.
+enum class WakeHold { Manual, Automatic, Release };
+// The application shell registers its login inhibitor here; until then nothing is called.
+// An empty function removes it.
+void SetWakeForActivityHook(std::function<void(WakeHold)> hook);
+// Calls the registered hook, if any.
+void WakeForActivity(WakeHold hold);
 
 // The end-of-build steps that need no window: clears the build flags, writes the
 // preferences, saves the log and releases the wake hold.

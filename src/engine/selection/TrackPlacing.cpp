@@ -27,6 +27,7 @@ void TakeContingentSnapshot(FormatSegment& p) {
   p.ContingentComposerProtect = p.ComposerProtect;
   p.ContingentAlbumProtect = p.AlbumProtect;
   p.ContingentAlreadyQueued = p.AlreadyQueued;
+  p.ContingentQualifiedFlights = Module1::QualifiedFlights;
 }
 
 void RestoreContingentSnapshot(FormatSegment& p) {
@@ -42,6 +43,7 @@ void RestoreContingentSnapshot(FormatSegment& p) {
   p.ComposerProtect = p.ContingentComposerProtect;
   p.AlbumProtect = p.ContingentAlbumProtect;
   p.AlreadyQueued = p.ContingentAlreadyQueued;
+  Module1::QualifiedFlights = p.ContingentQualifiedFlights;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/output/ItemLine.h"
+#include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -31,31 +32,39 @@ bool isTimeText(const QString& field) {
 }  // namespace
 
 void FormatSegment::GetTOTP() {
-  TOTP = engine::TopTime(QDateTime::currentDateTime(), currentStarttime, Lengthmins);
+  TOTP = engine::TopTime(Logging::Now(), currentStarttime, Lengthmins);
 }
 
-int FormatSegment::GetTimeinSecs(const QString& text) {
+int FormatSegment::GetTimeinSecs(const QString& text) { return engine::TimeInSecs(text); }
+
+void FormatSegment::WhichTOTH(int minimum, int maximum) {
+  TOTHSecs = engine::TopOfHourSecs(segs, minimum, maximum, totaltime, currentStarttime);
+}
+
+namespace engine {
+
+int TimeInSecs(const QString& text) {
   const int minutes = store::leadingInteger(text.section(':', 0, 0));
   const int seconds = store::leadingInteger(text.section(':', 1, 1));
   return store::truncatedToInt(double(minutes) * 60 + seconds);
 }
 
-void FormatSegment::WhichTOTH(int minimum, int maximum) {
+int TopOfHourSecs(const QStringList& segs, int first, int last, double totaltime, int slot) {
   int min = -1;
   int max = -1;
   double t = totaltime;
-  for (int i = std::max(minimum, 0); i <= maximum && i < segs.size(); ++i) {
+  for (int i = std::max(first, 0); i <= last && i < segs.size(); ++i) {
     const QString low = ItemLine::field(segs[i], 3);
     const QString high = ItemLine::field(segs[i], 4);
-    if (isTimeText(low)) min = GetTimeinSecs(low);
-    if (isTimeText(high)) max = GetTimeinSecs(high);
+    if (isTimeText(low)) min = TimeInSecs(low);
+    if (isTimeText(high)) max = TimeInSecs(high);
     if (min != -1 || max != -1) {
       t = min == -1 ? max : max == -1 ? min : std::min(min, max);
       break;
     }
   }
-  if (currentStarttime % 2 == 1)
-    TOTHSecs = t < 3600 ? 1800 : 5400;
-  else
-    TOTHSecs = t < 1800 ? 0 : 3600;
+  if (slot % 2 == 1) return t < 3600 ? 1800 : 5400;
+  return t < 1800 ? 0 : 3600;
 }
+
+}  // namespace engine

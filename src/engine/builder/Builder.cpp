@@ -1,0 +1,212 @@
+#include "engine/builder/Builder.h"
+
+#include <QLockFile>
+#include <exception>
+
+#include "engine/builder/BuildDisplay.h"
+#include "engine/builder/BuildEnds.h"
+#include "engine/builder/BuildPhases.h"
+#include "library/SchedulingDatabase.h"
+#include "log/LogMaintenance.h"
+#include "log/Logging.h"
+#include "platform/Folders.h"
+#include "settings/Preferences.h"
+#include "store/FormatSegment.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+
+namespace engine {
+namespace {
+
+BuildOutcome& lastOutcome() {
+  static BuildOutcome outcome;
+  return outcome;
+}
+
+std::function<void(WakeHold)>& wakeHook() {
+  static std::function<void(WakeHold)> hook;
+  return hook;
+}
+
+}  // namespace
+
+BuildOutcome LastBuildOutcome() { return lastOutcome(); }
+
+void SetWakeForActivityHook(std::function<void(WakeHold)> hook) { wakeHook() = std::move(hook); }
+
+void WakeForActivity(WakeHold hold) {
+  if (wakeHook()) wakeHook()(hold);
+}
+
+void RecordBuildEnd() {
+  Module1::CancelScheduling = false;
+  Module1::Scheduling = false;
+  Module1::WritePreferences();
+  Module1::stopScheduling = false;
+  Module1::SaveLog();
+  WakeForActivity(WakeHold::Release);
+}
+
+}  // namespace engine
+
+namespace engine::builder {
+
+void CancelBuild(BuildRun& run) {
+  run.seg.Cancel();
+  run.end = BuildEnd::Cancelled;
+}
+
+}  // namespace engine::builder
+
+namespace Module1 {
+namespace {
+
+using engine::builder::BuildEnd;
+
+// Two processes of one instance share the scheduling database file, so each holds this
+// lock for its build.
+QString buildLockPath() {
+  const QString folder =
+      platform::Folders::data(platform::SpecialFolder::ApplicationSupport, KVFolder);
+  platform::Folders::ensure(folder);
+  return folder + QStringLiteral("/Build.lock");
+}
+
+bool refuse(const QString& name, const QString& slotText, const QString& reason) {
+  Logging::LogIt(QStringLiteral("Build of \"") + name + QStringLiteral("\" (") + slotText +
+                 QStringLiteral(") refused: ") + reason);
+  engine::BuildOutcome refused;
+  refused.end = BuildEnd::Refused;
+  engine::lastOutcome() = refused;
+  return false;
+}
+
+}  // namespace
+
+bool BeginScheduling(const QString& outputFile) {
+  const bool known = programnumber >= 0 && programnumber < int(FormatSet.size()) &&
+                     FormatSet[std::size_t(programnumber)];
+  FormatSegment* program = known ? FormatSet[std::size_t(programnumber)].get() : nullptr;
+  const QString name =
+      program ? program->name : QStringLiteral("program number %1").arg(programnumber + 1);
+  const int slot = program ? program->currentStarttime : -1;
+  const bool slotInRange = slot >= 0 && slot < HourArray.size() && slot <= 47;
+  const QString slotText = slotInRange ? HourArray[slot] : QStringLiteral("slot %1").arg(slot);
+
+  if (Scheduling) return refuse(name, slotText, QStringLiteral("a build is already running"));
+  if (!program) return refuse(name, slotText, QStringLiteral("there is no such program"));
+  if (!slotInRange)
+    return refuse(name, slotText, QStringLiteral("the start slot is outside 0 to 47"));
+  QLockFile lock(buildLockPath());
+  // The lock is held for the whole build, however long: never taken over by age.
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0))
+    return refuse(name, slotText,
+                  QStringLiteral("another process of this station is building a program"));
+
+  program->programFile = outputFile;
+  engine::CurrentBuildDisplay().ShowBuilding();
+  stopScheduling = false;
+  Scheduling = true;
+  engine::CurrentBuildDisplay().RestartBuildTimers();
+  program->ScheduleMe();
+  return true;
+}
+
+}  // namespace Module1
+
+namespace {
+
+using engine::builder::BuildEnd;
+using engine::builder::BuildRun;
+
+// The abort path: the failure is logged to both logs with the phase it stopped, the
+// build gets a footer of its own and the database is closed, so nothing is dropped
+// silently.
+void abortBuild(BuildRun& run, const QString& text) {
+  const QString what = QStringLiteral("*****The build stopped on an error in ") + run.phase +
+                       QStringLiteral(": ") + text;
+  LogHook::LogBoth(QStringLiteral("<line>") + what, what);
+  Logging::LogIt(QStringLiteral("----------- Programming Segment ") + run.seg.name +
+                 QStringLiteral(" stopped by an error at <timeend> -----------\r"));
+  Module1::CloseDatabase();
+  run.end = BuildEnd::Aborted;
+  Module1::stopScheduling = true;
+}
+
+}  // namespace
+
+void FormatSegment::ScheduleMe() {
+  using namespace engine::builder;
+  BuildRun run(*this);
+  struct Phase {
+    const char* name;
+    void (*run)(BuildRun&);
+  };
+  static constexpr Phase kPhases[] = {{"the preparation", Prepare},
+                                      {"the library load", LoadLibrary},
+                                      {"the spot pre-pass", SpotPrePass},
+                                      {"the script lines", RunInterpreter},
+                                      {"the completion", Complete}};
+  // No line is being built until the interpreter starts; "<line>" must not name a line
+  // of the previous build.
+  Module1::CurrentScriptLine = 0;
+  try {
+    for (const Phase& phase : kPhases) {
+      run.phase = QString::fromLatin1(phase.name);
+      phase.run(run);
+      if (run.ended()) break;
+    }
+  } catch (const std::exception& error) {
+    try {
+      abortBuild(run, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      abortBuild(run, QStringLiteral("an unknown error"));
+    } catch (...) {
+    }
+  }
+  Module1::stopScheduling = true;
+  // A manual output file belongs to this build only, however it ended.
+  programFile.clear();
+
+  engine::BuildOutcome outcome;
+  outcome.end = run.end == BuildEnd::Running ? BuildEnd::Completed : run.end;
+  outcome.filesWritten = run.filesWritten;
+  outcome.itemCount = run.itemCount;
+  outcome.totaltime = run.totaltime;
+  engine::lastOutcome() = outcome;
+}
+
+void FormatSegment::Cancel() {
+  Logging::LogIt(QStringLiteral("----------- Programming Segment ") + name +
+                 QStringLiteral(" canceled by user at <timeend> -----------\r"));
+  if (Module1::db) Module1::CloseDatabase();
+  Deconstruct();
+  Module1::stopScheduling = true;
+}
+
+void FormatSegment::Deconstruct() {
+  Module1::DeleteDatabases();
+  AlreadyQueued.clear();
+  QueuedSchedulerSegmentsinDJ.clear();
+  ArtistProtect.clear();
+  ComposerProtect.clear();
+  TitleProtect.clear();
+  AlbumProtect.clear();
+  totaltime = 0;
+  QueueEndTime = 0;
+  outprogram.clear();
+  retrying.clear();
+  previouslinefailed = false;
+  playlistrotationCurrent.clear();
+  playlistrotationName.clear();
+  playlistrotationTotal.clear();
+  reusablef.clear();
+  reusablet.reset();
+  PlaylistsInScript.clear();
+  PlaylistContents.clear();
+  twinArtist.clear();
+}

@@ -1,0 +1,50 @@
+#include "log/Logging.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+// Operations whose subsystems are not built yet. Each says in both logs what is missing
+// for which line and places nothing, so a script that uses them still builds.
+namespace {
+
+void logMissing(const QString& what) {
+  const QString message = what + QStringLiteral(" (") + Module1::CurrentScriptLineText + u')';
+  Logging::LogIt(QStringLiteral("<line>*****") + message);
+  Logging::LogError(message);
+}
+
+}  // namespace
+
+QString FormatSegment::GetTimeStub() {
+  logMissing(QStringLiteral("Time announcements are not available yet, the line places nothing"));
+  return {};
+}
+
+double FormatSegment::GetUpNext() {
+  logMissing(
+      QStringLiteral("Up-next announcements are not available yet, the line places nothing"));
+  return 0;
+}
+
+void FormatSegment::CreateUpNextAudio() {
+  const QString message =
+      QStringLiteral(
+          "Up-next announcements are not available yet, no \"Up Next.aif\" is put in "
+          "place for the segment ") +
+      name;
+  Logging::LogIt(QStringLiteral("<time>") + message);
+  Logging::LogError(message);
+}
+
+void FormatSegment::GetProgram(const QString& programName) {
+  Q_UNUSED(programName);
+  logMissing(QStringLiteral("Loading program files is not available yet, the line places nothing"));
+  previouslinefailed = true;
+}
+
+void FormatSegment::GetPodcast(const QString& a, const QString& b, const QString& c) {
+  Q_UNUSED(a);
+  Q_UNUSED(b);
+  Q_UNUSED(c);
+  logMissing(QStringLiteral("Podcasts are not available yet, the line places nothing"));
+  previouslinefailed = true;
+}
