@@ -207,7 +207,8 @@ int RunCommandLineBuild(const BuildRequest& request) {
   {
     CancelOnSignal cancelOnSignal;
     started = Module1::BeginScheduling(outputFile);
-    engine::RecordBuildEnd();
+    // A refused start leaves the preferences and the saved log to the build that runs.
+    if (started) engine::RecordBuildEnd();
     waitForPlaylistLists();
   }
   QObject::disconnect(echo);
