@@ -84,12 +84,13 @@ double field(const QByteArray& output, const char* name) {
 }
 
 struct Figures {
-  std::vector<double> ms, peak, total, inserts, index, wait, read;
+  std::vector<double> ms, peak, total, inserts, insertWait, index, wait, read;
   void add(const Run& run) {
     ms.push_back(run.ms);
     peak.push_back(run.peakMB);
     total.push_back(field(run.output, "total"));
     inserts.push_back(field(run.output, "inserts"));
+    insertWait.push_back(field(run.output, "insertWait"));
     index.push_back(field(run.output, "index"));
     wait.push_back(field(run.output, "trailerWait"));
     read.push_back(field(run.output, "trailerRead"));
@@ -143,13 +144,14 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
       "(b) %.1fx faster (aim 30x)\n",
       mp, median(python.peak), mp / ma, mp / mb);
   for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}}) {
-    const double total = median(f->total), inserts = median(f->inserts), index = median(f->index),
-                 wait = median(f->wait);
+    const double total = median(f->total), insertWait = median(f->insertWait),
+                 index = median(f->index), wait = median(f->wait);
     std::printf(
-        "    %s in the process: load %.1f ms = scan %.1f + waiting for trailers %.1f + inserts "
-        "%.1f + index %.1f; trailers read on the pool %.1f ms; start-up and exit %.1f ms\n",
-        name, total, total - inserts - index - wait, wait, inserts, index, median(f->read),
-        median(f->ms) - total);
+        "    %s in the process: load %.1f ms = scan %.1f + waiting for trailers %.1f + waiting "
+        "for inserts %.1f + index %.1f; inserts on their thread %.1f ms, trailers read on the "
+        "pool %.1f ms; start-up and exit %.1f ms\n",
+        name, total, total - insertWait - index - wait, wait, insertWait, index, median(f->inserts),
+        median(f->read), median(f->ms) - total);
   }
   return true;
 }

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "load failed:\n%s\n", qPrintable(log.join('\n')));
     return 1;
   }
-  std::printf("total %.1f inserts %.1f index %.1f trailerWait %.1f trailerRead %.1f trailers %d\n",
-              t.total, t.inserts, t.index, t.trailerWait, t.trailerRead, t.trailers);
+  std::printf(
+      "total %.1f inserts %.1f insertWait %.1f index %.1f trailerWait %.1f trailerRead %.1f "
+      "trailers %d\n",
+      t.total, t.inserts, t.insertWait, t.index, t.trailerWait, t.trailerRead, t.trailers);
   return 0;
 }

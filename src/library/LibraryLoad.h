@@ -30,7 +30,8 @@ QString SilenceTrackURL();
 // Where the time of the last library load went, in milliseconds (for the benchmark).
 struct LoadPhaseTimes {
   double total = 0;
-  double inserts = 0;      // writing the rows
+  double inserts = 0;      // writing the rows, on the insert thread
+  double insertWait = 0;   // the load waiting for the insert thread
   double index = 0;        // indexing the table after the rows
   double trailerWait = 0;  // the load waiting for track properties still being read
   double trailerRead = 0;  // the worker threads reading them, summed over the threads

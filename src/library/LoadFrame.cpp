@@ -8,16 +8,20 @@
 #include <QDir>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "library/LibraryLoad.h"
 #include "library/PlaylistList.h"
@@ -215,38 +219,271 @@ class ReductionReader {
 
 }  // namespace
 
-// The rows of one load on their way into the table.
+namespace {
+
+std::array<std::string_view*, 11> textsOf(TrackRow& row) {
+  return {&row.id,    &row.artist, &row.composer, &row.album,        &row.title,    &row.comment,
+          &row.genre, &row.year,   &row.filepath, &row.persistentid, &row.playlists};
+}
+
+// The playing length that goes into the row's duration.
+struct Duration {
+  qint64 whole = 0;
+  std::string text;  // set for a length that is no whole number
+};
+
+// Rows on their way to the insert thread, their texts copied end to end into one
+// buffer that is used again by later batches: no allocation per row, and nothing that
+// one thread allocates is freed by the other.
+struct RowBatch {
+  static constexpr size_t kRows = 64;
+
+  struct Row {
+    std::array<quint32, 11> sizes{};  // of the texts, in the order of textsOf
+    qint64 trackNumber = 0;
+    Duration duration;
+  };
+
+  void add(TrackRow row, const QString& mark) {
+    Row& packed = rows.emplace_back();
+    const auto views = textsOf(row);
+    for (size_t i = 0; i < views.size(); ++i) {
+      texts += *views[i];
+      packed.sizes[i] = quint32(views[i]->size());
+    }
+    packed.trackNumber = row.trackNumber;
+    marks.push_back(mark);
+  }
+  bool full() const { return rows.size() >= kRows; }
+  void clear() {
+    texts.clear();
+    rows.clear();
+    marks.clear();
+    unresolved = 0;
+  }
+
+  std::string texts;
+  std::vector<Row> rows;
+  std::vector<QString> marks;  // the load's step mark when each row was added
+  size_t unresolved = 0;       // rows still waiting for their track properties
+};
+
+// Writes batches of rows into the table on a thread of its own, in the order they are
+// handed over, so that the inserts go on while the load reads the next tracks; the
+// batches come back for the load to fill again. The load uses the connection again only
+// after drain(). The first failing insert ends the writing; the load gets its
+// exception, and the step mark of its row, at the next hand-over or at drain().
+class InsertThread {
+ public:
+  explicit InsertThread(RowInsert& insert) : insert_(insert) {
+    thread_ = std::thread([this] { work(); });
+  }
+  ~InsertThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  InsertThread(const InsertThread&) = delete;
+  InsertThread& operator=(const InsertThread&) = delete;
+
+  // An empty batch, one the thread has written when there is one.
+  std::unique_ptr<RowBatch> emptyBatch() {
+    std::unique_ptr<RowBatch> batch;
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!batch) {
+      batch = std::make_unique<RowBatch>();
+      batch->rows.reserve(RowBatch::kRows);
+      batch->marks.reserve(RowBatch::kRows);
+    }
+    batch->clear();
+    return batch;
+  }
+
+  void hand(std::unique_ptr<RowBatch> batch, QString& mark, double& waited) {
+    throwFailure(mark);
+    {
+      std::unique_lock lock(mutex_);
+      if (queue_.size() >= kMaxQueued) {
+        const auto start = std::chrono::steady_clock::now();
+        idle_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+        waited += msSince(start);
+      }
+      queue_.push_back(std::move(batch));
+    }
+    wake_.notify_one();
+  }
+
+  // Waits until every batch handed over is in the table.
+  void drain(QString& mark, double& waited) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      std::unique_lock lock(mutex_);
+      idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+    waited += msSince(start);
+    throwFailure(mark);
+  }
+
+  double insertTime() const { return double(insertNanoseconds_.load()) / 1e6; }
+
+ private:
+  // Batches that may wait for the writer: a load that reads faster than rows are
+  // written holds a few MB of them at most.
+  static constexpr size_t kMaxQueued = 64;
+
+  void throwFailure(QString& mark) {
+    if (!failed_.load(std::memory_order_acquire)) return;
+    std::exception_ptr failure;
+    {
+      std::lock_guard lock(mutex_);
+      failure = std::exchange(failure_, nullptr);
+      mark = failedMark_;
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  void work() {
+    std::unique_ptr<RowBatch> batch;
+    while (true) {
+      {
+        std::unique_lock lock(mutex_);
+        if (batch) {
+          spare_.push_back(std::move(batch));
+          busy_ = false;
+          idle_.notify_all();
+        }
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+      }
+      if (!failed_.load(std::memory_order_relaxed)) write(*batch);
+    }
+  }
+
+  void write(const RowBatch& batch) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string_view texts(batch.texts);
+    size_t at = 0;
+    for (size_t r = 0; r < batch.rows.size(); ++r) {
+      const RowBatch::Row& packed = batch.rows[r];
+      TrackRow row;
+      const auto views = textsOf(row);
+      for (size_t i = 0; i < views.size(); ++i) {
+        *views[i] = texts.substr(at, packed.sizes[i]);
+        at += packed.sizes[i];
+      }
+      try {
+        writeRow(row, packed);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        failedMark_ = batch.marks[r];
+        failed_.store(true, std::memory_order_release);
+        break;
+      }
+    }
+    insertNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+  }
+
+  void writeRow(const TrackRow& row, const RowBatch::Row& packed) {
+    insert_.bindText(1, row.id);
+    insert_.bindText(2, row.artist);
+    insert_.bindText(3, row.composer);
+    insert_.bindText(4, row.album);
+    insert_.bindText(5, row.title);
+    insert_.bindInteger(6, packed.trackNumber + 10000);
+    insert_.bindInteger(7, 0);
+    if (packed.duration.text.empty())
+      insert_.bindInteger(8, packed.duration.whole);
+    else
+      insert_.bindText(8, packed.duration.text);
+    insert_.bindText(9, row.comment);
+    insert_.bindText(10, row.genre);
+    insert_.bindText(11, row.year);
+    insert_.bindText(12, row.filepath);
+    insert_.bindText(13, row.persistentid);
+    insert_.bindText(14, row.playlists);
+    insert_.run();
+  }
+
+  RowInsert& insert_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::unique_ptr<RowBatch>> queue_;
+  std::vector<std::unique_ptr<RowBatch>> spare_;  // written batches, for the load to fill
+  bool busy_ = false;                             // the thread writes a batch
+  bool stopping_ = false;
+  std::atomic<bool> failed_ = false;
+  std::exception_ptr failure_;
+  QString failedMark_;
+  std::atomic<qint64> insertNanoseconds_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The rows of one load on their way into the table: each is copied into a batch as it
+// comes; a row whose length needs the file's track properties waits there for them
+// (read on worker threads meanwhile), and a batch goes to the insert thread once every
+// row in it has its length, so rows are written in the order they came.
 class RowWriter {
  public:
-  RowWriter(SQLite::Database& database, FormatSegment& program)
-      : insert_(database), program_(program) {
+  RowWriter(SQLite::Database& database, FormatSegment& program, QString& mark)
+      : insert_(database), program_(program), mark_(mark) {
     if (Module1::GetTrackProperties && inOutReductionHook()) reader_.emplace(inOutReductionHook());
+    inserter_.emplace(insert_);
+    open_ = inserter_->emptyBatch();
   }
 
   void add(const TrackRow& row, const QString& location) {
     const bool needsReduction = reader_ && row.libraryLength > 0;
-    if (!needsReduction && waiting_.empty()) {
-      write(row, durationWithoutProperties(row.libraryLength));
-      return;
-    }
-    Waiting& waiting = waiting_.emplace_back();
-    waiting.row = row;
-    waiting.reduced = needsReduction;
-    copyTexts(waiting);
+    RowBatch& batch = *open_;
+    batch.add(row, mark_);
     if (needsReduction) {
+      waiting_.push_back({&batch, batch.rows.size() - 1, row.libraryLength});
+      ++batch.unresolved;
       reader_->submit(location);
       ++times_.trailers;
+    } else {
+      batch.rows.back().duration = durationWithoutProperties(row.libraryLength);
+    }
+    if (batch.full()) {
+      filled_.push_back(std::move(open_));
+      open_ = inserter_->emptyBatch();
     }
     // Rows wait for their files only as long as the workers need; a long queue is
     // written down to a few hundred at once.
-    while (!waiting_.empty() && (!waiting_.front().reduced || reader_->oldestDone())) writeOldest();
-    while (waiting_.size() > kMaxWaiting) writeOldest();
+    while (!waiting_.empty() && reader_->oldestDone()) resolveOldest();
+    while (waiting_.size() > kMaxWaiting) resolveOldest();
+    handResolved();
   }
 
+  // Gives every row still waiting its track properties, and waits until every row is in
+  // the table.
   void flush() {
-    while (!waiting_.empty()) writeOldest();
+    while (!waiting_.empty()) resolveOldest();
+    if (!open_->rows.empty()) {
+      filled_.push_back(std::move(open_));
+      open_ = inserter_->emptyBatch();
+    }
+    handResolved();
+    inserter_->drain(mark_, times_.insertWait);
   }
 
+  // After flush(): the connection is the caller's again.
   void writeSilenceRow(std::string_view filepath) {
     insert_.bindInteger(8, 5);
     insert_.bindText(1, kSilenceIdText);
@@ -264,6 +501,7 @@ class RowWriter {
   LoadPhaseTimes times() {
     LoadPhaseTimes result = times_;
     if (reader_) result.trailerRead = reader_->readTime();
+    result.inserts += inserter_->insertTime();
     return result;
   }
 
@@ -272,33 +510,12 @@ class RowWriter {
   static constexpr std::string_view kSilenceIdText = "9999999";
 
   struct Waiting {
-    TrackRow row;
-    bool reduced = false;
-    std::string texts;  // the row's texts when they had to be copied
+    RowBatch* batch;
+    size_t row;
+    qint64 libraryLength;
   };
-
-  static void copyTexts(Waiting& waiting) {
-    TrackRow& row = waiting.row;
-    std::string_view* views[] = {&row.id,       &row.artist,       &row.composer, &row.album,
-                                 &row.title,    &row.comment,      &row.genre,    &row.year,
-                                 &row.filepath, &row.persistentid, &row.playlists};
-    size_t size = 0;
-    for (const std::string_view* view : views) size += view->size();
-    waiting.texts.reserve(size);
-    for (const std::string_view* view : views) waiting.texts += *view;
-    size_t at = 0;
-    for (std::string_view* view : views) {
-      const size_t length = view->size();
-      *view = std::string_view(waiting.texts).substr(at, length);
-      at += length;
-    }
-  }
 
   // The playing length with the program's overlap, when track properties are not read.
-  struct Duration {
-    qint64 whole = 0;
-    std::string text;  // set for a length that is no whole number
-  };
   Duration durationWithoutProperties(qint64 libraryLength) const {
     if (libraryLength <= 0) return {};
     if (Module1::GetTrackProperties && inOutReductionHook()) return {libraryLength, {}};
@@ -307,48 +524,32 @@ class RowWriter {
     return {0, QString::number(length, 'g', 15).toStdString()};
   }
 
-  void writeOldest() {
-    Waiting& waiting = waiting_.front();
-    Duration duration;
-    if (waiting.reduced) {
-      const InOutReduction reduction = reader_->takeOldest(times_.trailerWait);
-      if (!reduction) throw std::runtime_error("the track properties could not be read");
-      duration.whole = waiting.row.libraryLength - reduction(program_);
-    } else {
-      duration = durationWithoutProperties(waiting.row.libraryLength);
-    }
-    write(waiting.row, duration);
+  void resolveOldest() {
+    const Waiting waiting = waiting_.front();
+    const InOutReduction reduction = reader_->takeOldest(times_.trailerWait);
+    if (!reduction) throw std::runtime_error("the track properties could not be read");
+    waiting.batch->rows[waiting.row].duration.whole = waiting.libraryLength - reduction(program_);
+    --waiting.batch->unresolved;
     waiting_.pop_front();
   }
 
-  void write(const TrackRow& row, const Duration& duration) {
-    insert_.bindText(1, row.id);
-    insert_.bindText(2, row.artist);
-    insert_.bindText(3, row.composer);
-    insert_.bindText(4, row.album);
-    insert_.bindText(5, row.title);
-    insert_.bindInteger(6, row.trackNumber + 10000);
-    insert_.bindInteger(7, 0);
-    if (duration.text.empty())
-      insert_.bindInteger(8, duration.whole);
-    else
-      insert_.bindText(8, duration.text);
-    insert_.bindText(9, row.comment);
-    insert_.bindText(10, row.genre);
-    insert_.bindText(11, row.year);
-    insert_.bindText(12, row.filepath);
-    insert_.bindText(13, row.persistentid);
-    insert_.bindText(14, row.playlists);
-    const auto start = std::chrono::steady_clock::now();
-    insert_.run();
-    times_.inserts += msSince(start);
+  void handResolved() {
+    while (!filled_.empty() && filled_.front()->unresolved == 0) {
+      inserter_->hand(std::move(filled_.front()), mark_, times_.insertWait);
+      filled_.pop_front();
+    }
   }
 
   RowInsert insert_;
   FormatSegment& program_;
+  QString& mark_;
   std::optional<ReductionReader> reader_;
-  std::deque<Waiting> waiting_;
+  std::deque<Waiting> waiting_;     // rows waiting for their track properties, oldest first
+  std::unique_ptr<RowBatch> open_;  // the batch being filled
+  std::deque<std::unique_ptr<RowBatch>> filled_;  // full batches, oldest first
   LoadPhaseTimes times_;
+  // Declared last, so that its thread stops before the batches and the statement go.
+  std::optional<InsertThread> inserter_;
 };
 
 void setInOutReductionHook(InOutReductionHook hook) { inOutReductionHook() = std::move(hook); }
@@ -484,7 +685,7 @@ void LoadFrame::beginRows() {
   // each fresh page of memory costs a fault (8 MB took twice as long for the inserts).
   database.exec("PRAGMA cache_size = -2000");
   database.exec("BEGIN TRANSACTION");
-  writer_ = std::make_unique<RowWriter>(database, program);
+  writer_ = std::make_unique<RowWriter>(database, program, mark);
 }
 
 void LoadFrame::addRow(const TrackRow& row, const QString& location) {
@@ -500,7 +701,7 @@ void LoadFrame::flushRows() {
 void LoadFrame::finishRows() {
   if (!writer_) beginRows();
   writer_->flush();
-  writer_->writeSilenceRow(keep(SilenceTrackURL()));
+  writer_->writeSilenceRow(keep(SilenceTrackURL().toStdString()));
   SQLite::Database& database = *Module1::db;
   database.exec("COMMIT TRANSACTION");
   LoadPhaseTimes& times = lastTimes();

@@ -82,12 +82,12 @@ class LoadFrame {
 
   // Keeps a text for the rows until the load ends and gives a view of it.
   std::string_view keep(std::string text);
-  std::string_view keep(const QString& text) { return keep(text.toStdString()); }
 
   // The rows go into the table as they are built, inside one transaction that
-  // beginRows() opens. A row whose length needs the file's track properties waits for
-  // them (read on worker threads meanwhile, its texts copied); rows are written in the
-  // order they came.
+  // beginRows() opens, written on a thread of their own. A row whose length needs the
+  // file's track properties waits for them (read on worker threads meanwhile, its texts
+  // copied); rows are written in the order they came. Until flushRows() the load leaves
+  // the connection to that thread.
   void beginRows();
   void addRow(const TrackRow& row, const QString& location);
   // Writes every row still waiting for its track properties.

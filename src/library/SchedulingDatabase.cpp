@@ -62,11 +62,12 @@ void OpenDatabase() {
     // Larger pages make the load's inserts about a third quicker; the size only takes on
     // a new file, before its first table.
     runIgnoringErrors(*database, "PRAGMA page_size = 16384");
-    runIgnoringErrors(*database, "delete from library");
-    runIgnoringErrors(*database, kCreateLibrary);
-    // The cache is rebuilt by every load, so it needs no journal or disk sync.
+    // The cache is rebuilt by every load, so it needs no journal or disk sync; set before
+    // the table is made, whose creation would otherwise wait for the disk.
     runIgnoringErrors(*database, "PRAGMA journal_mode = OFF");
     runIgnoringErrors(*database, "PRAGMA synchronous = OFF");
+    runIgnoringErrors(*database, "delete from library");
+    runIgnoringErrors(*database, kCreateLibrary);
     db = std::move(database);
   } catch (const std::exception&) {
     LogHook::LogError(QStringLiteral("Unable to create database file for scheduling"));

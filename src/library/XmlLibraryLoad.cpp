@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -248,15 +249,23 @@ QString decodedText(std::string_view bytes) {
   return hasReference(bytes) ? Module1::ConvertWebChars(text) : text;
 }
 
-bool isPlainText(std::string_view bytes) {
-  return !hasReference(bytes) &&
-         QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+bool isUtf8(std::string_view bytes) {
+  return QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
 }
 
+bool isPlainText(std::string_view bytes) { return !hasReference(bytes) && isUtf8(bytes); }
+
 // A row value: the bytes of the file where they are the text already, else a decoded
-// copy that the frame keeps.
-std::string_view rowText(LoadFrame& frame, std::string_view bytes) {
-  return isPlainText(bytes) ? bytes : frame.keep(decodedText(bytes));
+// copy in `decoded`, which the row is copied from before it is used again. UTF-8 is
+// decoded as bytes, the same as through a QString.
+std::string_view rowText(std::string& decoded, std::string_view bytes) {
+  if (!isUtf8(bytes))
+    decoded = decodedText(bytes).toStdString();
+  else if (hasReference(bytes))
+    decoded = Module1::ConvertWebCharsUtf8(bytes);
+  else
+    return bytes;
+  return decoded;
 }
 
 // The UTF-8 bytes of a text, in a buffer that is used again for the next one.
@@ -816,21 +825,21 @@ class XmlRoad {
     }
     Library::TrackRow row;
     row.id = id;
-    row.title = rowText(frame_, entry.name);
-    row.artist = rowText(frame_, entry.artist);
-    row.composer = rowText(frame_, entry.composer);
-    row.album = rowText(frame_, entry.album);
-    row.genre = rowText(frame_, entry.genre);
-    row.year = rowText(frame_, entry.year);
-    row.persistentid = rowText(frame_, persistentId);
-    row.comment = rowText(frame_, entry.comments);
+    row.title = rowText(decoded_[0], entry.name);
+    row.artist = rowText(decoded_[1], entry.artist);
+    row.composer = rowText(decoded_[2], entry.composer);
+    row.album = rowText(decoded_[3], entry.album);
+    row.genre = rowText(decoded_[4], entry.genre);
+    row.year = rowText(decoded_[5], entry.year);
+    row.persistentid = rowText(decoded_[6], persistentId);
+    row.comment = rowText(decoded_[7], entry.comments);
     const bool plainLocation = !replaced && isPlainText(entry.location);
     const std::string changedLocation = plainLocation ? std::string() : location.toStdString();
     row.filepath = plainLocation ? entry.location : std::string_view(changedLocation);
     row.trackNumber = wholeNumber(entry.trackNumber);
     row.libraryLength = wholeNumber(entry.totalTime);
     row.playlists = wanted_->playlists(wantedAs);
-    // The views of the window move on with it, so the frame copies what waits.
+    // The frame copies the row before the window or the decoded texts move on.
     frame_.addRow(row, location);
   }
 
@@ -854,6 +863,7 @@ class XmlRoad {
   qsizetype currentItems_ = -1;
   std::optional<WantedIds> wanted_;
   std::vector<Match> matches_;
+  std::array<std::string, 8> decoded_;  // a row's decoded texts, see rowText
 };
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/Calendar.h"
 
@@ -92,11 +97,37 @@ QString CleanURLPath(const QString& text) {
   return text;
 }
 
+namespace {
+
+// The references ConvertWebChars decodes, in the order it replaces them.
+constexpr std::pair<std::string_view, char> kWebChars[] = {
+    {"&#38;", '&'}, {"&#60;", '<'}, {"&#62;", '>'}};
+
+}  // namespace
+
 QString ConvertWebChars(const QString& text) {
   QString out = text;
-  out.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
-  out.replace(QStringLiteral("&#60;"), QStringLiteral("<"));
-  out.replace(QStringLiteral("&#62;"), QStringLiteral(">"));
+  for (const auto& [reference, character] : kWebChars)
+    out.replace(QLatin1StringView(reference.data(), qsizetype(reference.size())),
+                QString(QLatin1Char(character)));
+  return out;
+}
+
+std::string ConvertWebCharsUtf8(std::string_view utf8) {
+  std::string out(utf8);
+  std::string next;
+  for (const auto& [reference, character] : kWebChars) {
+    if (out.find(reference) == std::string::npos) continue;
+    next.clear();
+    size_t from = 0;
+    for (size_t at = out.find(reference); at != std::string::npos; at = out.find(reference, from)) {
+      next.append(out, from, at - from);
+      next += character;
+      from = at + reference.size();
+    }
+    next.append(out, from);
+    out.swap(next);
+  }
   return out;
 }
 
@@ -107,11 +138,16 @@ bool RegExMatch(const QString& text, const QString& pattern) {
 }
 
 bool isValidAudioType(const QString& t) {
-  if (t.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) return false;
-  if (t.isEmpty()) return false;
-  const QString extension = t.mid(t.lastIndexOf(QLatin1Char('.')) + 1);
-  static const QStringList types{"mp3", "mp4", "m4v", "m4a", "wav", "aif", "aiff"};
-  return types.contains(extension, Qt::CaseInsensitive);
+  // Views, not copies: the load asks this for every track.
+  const QStringView text(t);
+  if (text.left(4).compare(u"http", Qt::CaseInsensitive) == 0) return false;
+  if (text.isEmpty()) return false;
+  const QStringView extension = text.mid(text.lastIndexOf(u'.') + 1);
+  static constexpr std::u16string_view types[] = {u"mp3", u"mp4", u"m4v", u"m4a",
+                                                  u"wav", u"aif", u"aiff"};
+  return std::any_of(std::begin(types), std::end(types), [&](std::u16string_view type) {
+    return extension.compare(QStringView(type), Qt::CaseInsensitive) == 0;
+  });
 }
 
 }  // namespace Module1

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // Small pure text, time and path helpers shared across the scheduler. They keep no
 // state and may run on any thread.
@@ -23,6 +25,8 @@ QString CleanforLabel(const QString& text);
 QString CleanURLPath(const QString& text);
 // Decodes "&#38;", then "&#60;", then "&#62;" (so "&#38;#60;" ends as "<").
 QString ConvertWebChars(const QString& text);
+// The same on UTF-8 bytes, for the library load, which keeps values as bytes.
+std::string ConvertWebCharsUtf8(std::string_view utf8);
 // True when the pattern matches somewhere in the text; an invalid pattern is true too.
 bool RegExMatch(const QString& text, const QString& pattern);
 // True when the name's extension (the whole name when it has no ".") is one of

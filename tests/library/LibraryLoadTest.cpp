@@ -1,5 +1,9 @@
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
 
 #include "LibraryFixture.h"
 #include "library/LibraryLoad.h"
@@ -7,6 +11,7 @@
 #include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -423,4 +428,92 @@ TEST_F(LibraryStation, demoStationLibraryLoadsOnBothRoads) {
     EXPECT_EQ(program->PlaylistContents[1].ids.size(), 3);
     EXPECT_EQ(rows().size(), 12u);
   }
+}
+
+namespace {
+
+// A library of `count` tracks, more than a few batches of rows, in one playlist "Many":
+// every third track without a length (its row waits for no track properties), every
+// 50th a stream (dropped), the others with a length; each with a comment of
+// `commentSize` bytes.
+LibraryXml manyTracks(const QString& audio, int count, int commentSize) {
+  QDir().mkpath(audio);
+  LibraryXml xml;
+  XmlPlaylist playlist{"Many", {}};
+  for (int n = 0; n < count; ++n) {
+    XmlTrack t;
+    t.trackId = 1000 + n;
+    t.persistentId = QString("AB%1").arg(n, 14, 10, QChar('0'));
+    t.name = QString("Song %1 & more").arg(n);
+    t.artist = QString("Artist %1").arg(n % 7);
+    t.comments = QString(commentSize, QChar('a' + n % 26));
+    t.totalTime = n % 3 == 0 ? 0 : 100000 + n;
+    if (n % 50 == 49) t.kind = "Internet audio stream";
+    const QString path = audio + QString("/%1.mp3").arg(n);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write("audio");
+    t.location = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    xml.tracks.push_back(t);
+    playlist.trackIds.append(t.trackId);
+  }
+  xml.playlists.push_back(playlist);
+  return xml;
+}
+
+// The number in a location ".../<n>.mp3".
+int numberOf(const QString& url) { return url.section('/', -1).section('.', 0, 0).toInt(); }
+
+}  // namespace
+
+TEST_F(LibraryLoad, manyRowsKeepTheirOrderAndValuesThroughTheInsertThread) {
+  constexpr int kTracks = 700;
+  writeLibrary(manyTracks(audio, kTracks, 40).text());
+  // Track properties that take a while for some files, so that rows wait for them while
+  // later rows come, across batches.
+  Library::setInOutReductionHook([](const QString& url, bool) -> Library::InOutReduction {
+    const int n = numberOf(url);
+    if (n % 97 == 0) QThread::msleep(20);
+    return [n](FormatSegment&) { return n % 10; };
+  });
+  auto program = programWith({"Many"});
+  ASSERT_TRUE(attempt(*program, false));
+  const auto table = rows();
+  size_t row = 0;
+  for (int n = 0; n < kTracks; ++n) {
+    if (n % 50 == 49) continue;
+    ASSERT_LT(row, table.size());
+    const auto& r = table[row++];
+    EXPECT_EQ(r["id"], QString("AB%1").arg(n, 14, 10, QChar('0'))) << n;
+    EXPECT_EQ(r["title"], QString("Song %1 & more").arg(n)) << n;
+    EXPECT_EQ(r["artist"], QString("Artist %1").arg(n % 7)) << n;
+    EXPECT_EQ(r["comment"], QString(40, QChar('a' + n % 26))) << n;
+    EXPECT_EQ(numberOf(r["filepath"]), n);
+    EXPECT_EQ(r["playlists"], "|+|Many|+|") << n;
+    const qint64 duration = n % 3 == 0 ? 0 : 100000 + n - n % 10;
+    EXPECT_EQ(r["duration"], QString::number(duration) + ".0") << n;
+  }
+  // Then the silence row, and nothing else.
+  ASSERT_EQ(table.size(), row + 1);
+  EXPECT_EQ(table.back()["id"], "9999999");
+}
+
+TEST_F(LibraryLoad, aFailingInsertFailsTheLoadAndNamesItsTrack) {
+  // Rows of some 3 MB, beyond SQLite's page cache, so that rows reach the disk while the
+  // load goes on; the disk is full after 256 KB.
+  writeLibrary(manyTracks(audio, 300, 10000).text());
+  auto program = programWith({"Many"});
+  {
+    FileSizeLimit full(256 * 1024);
+    EXPECT_FALSE(attempt(*program, false));
+  }
+  EXPECT_EQ(program->retrying, "NoXML");
+  const QString failedAt = "<time>Exception: Failed to load iTunes xml. Failed at: ";
+  const auto mark = std::find_if(schedulerLog.begin(), schedulerLog.end(),
+                                 [&](const QString& line) { return line.startsWith(failedAt); });
+  ASSERT_NE(mark, schedulerLog.end()) << schedulerLog.join('\n').toStdString();
+  // The step mark of a failing row is its track's location.
+  EXPECT_TRUE(mark->mid(failedAt.size()).startsWith("file://" + audio)) << mark->toStdString();
+  EXPECT_TRUE(std::any_of(errorLog.begin(), errorLog.end(),
+                          [](const QString& line) { return line.startsWith("Reason: "); }));
+  EXPECT_FALSE(databaseExists());
 }

@@ -118,9 +118,15 @@ TEST(ConvertWebChars, decodesThreeEntitiesInOrder) {
       {"No entities here", "No entities here"},
       {"&#38;#60;b&#38;#62;", "<b>"},  // an encoded ampersand before "#60;" decodes twice
       {"&amp; &#39; &#x26;", "&amp; &#39; &#x26;"},
+      {"&#38;&#38;&#38;", "&&&"},
+      {"Caf\xc3\xa9 &#60;&#62;&#38;", "Caf\xc3\xa9 <>&"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ConvertWebChars(c.in), QString(c.out)) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConvertWebChars(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    // The bytes' version, which the library load uses, gives the same text.
+    EXPECT_EQ(ConvertWebCharsUtf8(c.in), std::string(c.out)) << c.in;
+  }
 }
 
 TEST(RegExMatch, searchesOnceAndLetsBrokenPatternsThrough) {

@@ -104,11 +104,11 @@ bool BeginScheduling(const QString& outputFile) {
     return refuse(name, slotText,
                   QStringLiteral("another process of this station is building a program"));
 
-  program->programFile = outputFile;
   engine::CurrentBuildDisplay().ShowBuilding();
   stopScheduling = false;
   Scheduling = true;
   engine::CurrentBuildDisplay().RestartBuildTimers();
+  program->programFile = outputFile;
   program->ScheduleMe();
   return true;
 }

@@ -46,13 +46,14 @@ void resetVoiceAndContingentTriggers(FormatSegment& seg) {
   platform::DoEvents();
 }
 
-// A failure here (a slot without a time text, say) only costs the header.
+// A failure here (a slot without a time text, say) only costs the header line.
 void logHeader(FormatSegment& seg) {
   try {
     WakeForActivity(seg.ManualBuild ? WakeHold::Manual : WakeHold::Automatic);
     // The program being built gives its own slot: a trigger refused during this build may
     // have moved Module1::programnumber meanwhile.
-    const QString slotText = Module1::HourArray.at(seg.currentStarttime);
+    if (seg.currentStarttime < 0 || seg.currentStarttime >= Module1::HourArray.size()) return;
+    const QString slotText = Module1::HourArray[seg.currentStarttime];
     Logging::LogIt(QStringLiteral("\r----------- Programming Segment \"") + seg.name +
                    QStringLiteral("\" (Start time: ") + slotText + QStringLiteral(" Length: ") +
                    QString::number(seg.Lengthmins) +

@@ -10,6 +10,7 @@
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
+#include "engine/builder/DJLaunch.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "settings/WindowSettings.h"
@@ -178,6 +179,7 @@ TEST_F(BuildFrame, aCancelAtEachPointEndsWithTheCancelFooterAndNothingElse) {
     FormatSegment& program = addProgram("Drive", {pickLine(), spotLine()});
     program.PostScheduleScriptName = "post";
     QFile::remove(libraryPath());
+    QFile::remove(handOffPath());  // the last case's completed build wrote one
     c.arrange();
     const QString output = home() + "/drive.kvprg";
     ASSERT_TRUE(build(0, true, output));
@@ -201,8 +203,7 @@ TEST_F(BuildFrame, aCancelAtEachPointEndsWithTheCancelFooterAndNothingElse) {
     EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
     EXPECT_EQ(markers(), QStringList({"post"}));
     QFile::remove(home() + "/markers");
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
   }
 }
 
@@ -244,13 +245,13 @@ TEST_F(BuildFrame, theQueueEndGivesTheBaseTimeOrEndsTheBuild) {
        BuildEnd::Covered,
        3600,
        {"Current program in DJ already extends beyond the scope of this segment so exiting"}},
-      {3600, true, BuildEnd::Completed, 3600, {"queue ends at +1:00:00 relative to start"}},
+      // The line's interrupt time then moves the running position to 10:00.
+      {3600, true, BuildEnd::Completed, 600, {"queue ends at +1:00:00 relative to start"}},
   };
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queueEnd);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     QStringList lines = {spotLine()};
@@ -279,8 +280,7 @@ TEST_F(BuildFrame, onlyAnAutomaticRepeatOfTheSameSlotIsSuppressed) {
   writeMarkerScript("post");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.manual << " " << c.slot);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     QFile::remove(home() + "/markers");
     Module1::FormatSet.clear();
     FormatSegment& program = addProgram("Drive", {spotLine()}, c.slot);
@@ -317,8 +317,7 @@ TEST_F(BuildFrame, aLaunchedDJIsWaitedForUntilItRewritesItsQueuePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Logging::ResetState();
-    Logging::SetClock([this] { return clock; });
+    clearLog();
     Module1::FormatSet.clear();
     addProgram("Drive", {spotLine()});
     writeQueuePoint(topTime() - 600);
@@ -354,11 +353,18 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   running.kill();
   running.waitForFinished();
 
-  Module1::DJCommand = home() + "/bin/no-such-dj";
-  ASSERT_TRUE(build(0));
-  EXPECT_TRUE(log().contains("            Quillstone DJ not found"));
+  // The command is one program run with no shell, so shell text in it runs nothing.
+  for (const QString& command :
+       {home() + "/bin/no-such-dj", "true; touch '" + home() + "/shell-ran'"}) {
+    clearLog();
+    Module1::DJCommand = command;
+    ASSERT_TRUE(build(0));
+    EXPECT_TRUE(log().contains("            Quillstone DJ not found")) << command;
+  }
+  EXPECT_FALSE(QFile::exists(home() + "/shell-ran"));
+  EXPECT_EQ(Module1::SendAEtoDJ(false), "skipped");
 
-  Logging::ResetState();
+  clearLog();
   Module1::MonitorDJ = true;
   ASSERT_TRUE(build(0));
   EXPECT_FALSE(log().contains("Quillstone DJ"));
@@ -385,20 +391,29 @@ TEST_F(BuildFrame, theLibraryXmlRoadGivesUpAfterElevenAttempts) {
   EXPECT_FALSE(databaseExists());
 }
 
-TEST_F(BuildFrame, aLibraryThatAppearsDuringTheSecondWaitLoadsAtTheThirdAttempt) {
-  addProgram("Drive", {pickLine()});
-  bool written = false;
-  onPause = [&] {
-    if (!written && log().contains("Retry 2/10")) {
-      writeLibrary(3);
-      written = true;
-    }
-  };
-  ASSERT_TRUE(build(0));
-  EXPECT_EQ(log().count("Retry "), 2);
-  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
-  EXPECT_TRUE(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""));
-  EXPECT_FALSE(databaseExists());
+TEST_F(BuildFrame, aLibraryThatAppearsDuringTheWaitsLoadsAtTheNextAttempt) {
+  // After more than five failed tries the build is not recorded as the last one.
+  for (const auto& [failedTries, recorded] : {std::pair{2, true}, std::pair{6, false}}) {
+    SCOPED_TRACE(failedTries);
+    clearLog();
+    Module1::FormatSet.clear();
+    QFile::remove(libraryPath());
+    addProgram("Drive", {pickLine()});
+    Module1::LastScheduledText = "Last scheduled: earlier";
+    bool written = false;
+    onPause = [&, failedTries = failedTries] {
+      if (!written && log().contains(QString("Retry %1/10").arg(failedTries))) {
+        writeLibrary(3);
+        written = true;
+      }
+    };
+    ASSERT_TRUE(build(0));
+    EXPECT_EQ(log().count("Retry "), failedTries);
+    EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
+    EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+    EXPECT_EQ(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\""), recorded);
+    EXPECT_FALSE(databaseExists());
+  }
 }
 
 TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFailed) {
@@ -416,7 +431,7 @@ TEST_F(BuildFrame, theFrameworkRoadTriesOnceAtEachTrackLineAndSaysOnceThatItFail
   EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
 
   // A library that loads at the first track line: no more attempts, no line.
-  Logging::ResetState();
+  clearLog();
   ticks = 0;
   writeLibrary(2);
   ASSERT_TRUE(build(0));

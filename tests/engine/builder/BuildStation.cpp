@@ -175,6 +175,11 @@ void BuildStation::useFastRealWait() {
                                 });
 }
 
+void BuildStation::clearLog() {
+  Logging::ResetState();
+  Logging::SetClock([this] { return clock; });
+}
+
 QString BuildStation::log() const { return Logging::OnScreen().text(); }
 
 QString BuildStation::lastLine() const {

@@ -54,6 +54,8 @@ class BuildStation : public EngineStation {
   // Real pauses on a tick clock that runs ten times as fast, for waits on real processes.
   void useFastRealWait();
 
+  // Empties the logs, keeping the fixed clock.
+  void clearLog();
   QString log() const;
   QString lastLine() const;
   bool databaseExists() const;

@@ -231,6 +231,13 @@ TEST_F(Spots, quotasShareTheQualifyingFlightsAmongTheLines) {
        "Actual spots=2 Zize Distribution Ratio=1",
        {2},
        0},
+      {"last line falls back though spots are short",
+       {spotLine("3", "3-Weather")},
+       {{0}},
+       true,
+       "Actual spots=1 Zize Distribution Ratio=0.3333333",
+       {1},
+       2},
       {"a flight that may run more than once fills the line",
        {spotLine("9")},
        {{1, true, 1}, {2}, {2}},
@@ -258,6 +265,24 @@ TEST_F(Spots, quotasShareTheQualifyingFlightsAmongTheLines) {
     EXPECT_EQ(run.spotLinesToCome, 0);
     for (qsizetype k = 0; k < placed.size(); ++k) EXPECT_EQ(failed[k], placed[k] == 0) << k;
   }
+}
+
+// A spot line that does not run still counted among the lines to come, so the last
+// line that runs keeps to its own category while spots are short.
+TEST_F(Spots, aSkippedSpotLineStillCountsAmongTheLinesToCome) {
+  addFlight({2});
+  program->segs = {spotLine("1d"), spotLine("1")};
+  program->previouslinefailed = true;
+  BuildRun run(*program);
+  run.startDate = program->TOTP;
+  engine::builder::SpotPrePass(run);
+  EXPECT_EQ(run.spotShortfall, 1);
+  engine::builder::RunInterpreter(run);
+  EXPECT_TRUE(program->outprogram.isEmpty());
+  EXPECT_TRUE(program->previouslinefailed);
+  EXPECT_EQ(run.spotLinesToCome, 1);
+  EXPECT_EQ(run.spotShortfall, 0);
+  EXPECT_EQ(Module1::QualifiedFlights.size(), 1);
 }
 
 TEST_F(Spots, theQualifyingFlightsComeShuffled) {

@@ -1,0 +1,118 @@
+#include "engine/builder/ScriptStation.h"
+#include "engine/output/ItemLine.h"
+#include "log/Logging.h"
+
+class Commands : public ScriptStation {
+ protected:
+  QString errorLogText() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
+};
+
+TEST_F(Commands, playTakesTheWholePlaylistInItsOrder) {
+  // Neither the line's times nor its letters hold a play line.
+  run({scriptLine({"play", "", "1:00", "2:00", "arc", "Hits"}), pickLine("", "Empty")});
+  EXPECT_EQ(itemField(10), QStringList({"Title 1", "Title 2", "Title 3", "Title 4"}));
+  EXPECT_EQ(program->totaltime, 4 * 180);
+  EXPECT_EQ(countLogged("Removed c=contingent"), 0);  // its "c" never reached the chooser
+}
+
+TEST_F(Commands, fourTwinLinesMakeTwoPairs) {
+  for (const char* artist : {"X", "Y"})
+    for (int k = 1; k <= 4; ++k)
+      add({QString("%1%2").arg(artist).arg(k),
+           artist,
+           QString("%1 song %2").arg(artist).arg(k),
+           180,
+           {"Twins"}});
+  // The station's random source is seeded: the same artists come out on every run.
+  const QString twin = scriptLine({"twin", "", "", "", "a", "Twins"});
+  run({twin, pickLine(), twin, twin, twin});
+  const QStringList artists = itemField(8);
+  ASSERT_EQ(artists.size(), 5) << log().toStdString();
+  EXPECT_EQ(artists[0], artists[2]);  // the pick between the lines leaves the pair open
+  EXPECT_EQ(artists[3], artists[4]);
+  EXPECT_EQ(countLogged("artists that can be used for twin"), 2);
+  EXPECT_TRUE(program->twinArtist.isEmpty());
+  // "u" came with "ru": no track twice.
+  const QStringList titles = itemField(10);
+  EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 5);
+}
+
+TEST_F(Commands, aDateLineChoosesADatedTitleAndTheNextPickSeesNoCondition) {
+  add({"d1", "Dated", "News 240305", 180, {"Mixed"}});
+  add({"u1", "Plain", "Plain song", 180, {"Mixed"}});
+  run({scriptLine({"date", "", "", "", "u", "Mixed"}),
+       scriptLine({"pick", "", "", "", "u", "Mixed"})});
+  EXPECT_EQ(itemField(10), QStringList({"News 240305", "Plain song"}));
+  EXPECT_EQ(countLogged("1 track found with date match"), 1);
+
+  // date=, month and the offsets run the same way.
+  for (const char* command : {"date=", "month", "date+1", "DATE-2"}) {
+    SCOPED_TRACE(command);
+    Logging::ResetState();
+    program->outprogram.clear();
+    program->AlreadyQueued.clear();
+    run({scriptLine({command, "", "", "", "", "Mixed"})});
+    const bool matches = QString(command) != "date+1" && QString(command) != "DATE-2";
+    EXPECT_EQ(itemField(10), matches ? QStringList({"News 240305"}) : QStringList());
+    EXPECT_EQ(logged("No date matches found in titles in this playlist"), !matches);
+  }
+}
+
+TEST_F(Commands, voiceLinesArmTheNextTrackOrPlaceNow) {
+  run({scriptLine({"intro", "", "", "", "", "Morning Voice"})});
+  EXPECT_EQ(program->introtrigger, 2);
+  EXPECT_EQ(program->DJVoiceFolderByLine, "Morning Voice");
+  EXPECT_FALSE(program->previouslinefailed);
+  run({scriptLine({"combo", "", "", "", "", "Default"})});
+  EXPECT_EQ(program->introtrigger, 3);
+  EXPECT_EQ(program->DJVoiceFolderByLine, "Default");
+
+  // An outro after a failed line does nothing at all.
+  run({pickLine("", "Empty"), scriptLine({"outro", "", "", "", "", "Other"})});
+  EXPECT_EQ(program->DJVoiceFolderByLine, "Default");
+  // After a success it takes the line's voice; with no outro found the total stays.
+  program->totaltime = 0;
+  run({pickLine(), scriptLine({"outro", "", "", "", "", "Other"})});
+  EXPECT_EQ(program->DJVoiceFolderByLine, "Other");
+  EXPECT_EQ(program->totaltime, 180);
+}
+
+TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
+  struct Case {
+    const char* command;
+    const char* missing;
+    bool failsTheLine;
+  } cases[] = {
+      {"time", "Time announcements are not available yet, the line places nothing", false},
+      {"upnext", "Up-next announcements are not available yet, the line places nothing", false},
+      {"load", "Loading program files is not available yet, the line places nothing", true},
+      {"podcast", "Podcasts are not available yet, the line places nothing", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Logging::ResetState();
+    program->outprogram.clear();
+    program->totaltime = 0;
+    program->previouslinefailed = false;
+    run({scriptLine({c.command, "", "", "", "S", "Channel"}), pickLine("d")});
+    const QString message = QString(c.missing) + " (" + c.command + " S Channel)";
+    EXPECT_TRUE(logged("Line 1      *****" + message)) << log().toStdString();
+    EXPECT_TRUE(errorLogText().contains(message));
+    // The "d" line after it runs only when the line did not fail.
+    EXPECT_EQ(items(), c.failsTheLine ? 0 : 1);
+    EXPECT_EQ(program->totaltime, c.failsTheLine ? 0 : 180);
+  }
+  // "time" keeps the outcome of the line before it when it places nothing.
+  program->previouslinefailed = true;
+  run({scriptLine({"time", "", "", "", "", "Default"})});
+  EXPECT_TRUE(program->previouslinefailed);
+  EXPECT_EQ(program->DJVoiceFolderByLine, "Default");
+}
+
+TEST_F(Commands, aWordNoCommandTakesLeavesTheOutcome) {
+  program->previouslinefailed = true;
+  run({scriptLine({"shuffle", "", "", "", "", "Hits"})});
+  EXPECT_TRUE(program->previouslinefailed);
+  EXPECT_EQ(items(), 0);
+  EXPECT_TRUE(logged("Line 1      shuffle Hits"));
+}

@@ -1,0 +1,53 @@
+#include <QFile>
+
+#include "engine/builder/BuildStation.h"
+#include "engine/builder/Builder.h"
+#include "engine/output/ItemLine.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "support/AudioFixtures.h"
+#include "traffic/TrafficModule.h"
+
+// A whole build whose script places tracks and a spot, read back from the hand-off.
+class ScriptBuild : public BuildStation {
+ protected:
+  void SetUp() override {
+    BuildStation::SetUp();
+    TrafficModule::ResetState();
+  }
+  void TearDown() override {
+    TrafficModule::ResetState();
+    BuildStation::TearDown();
+  }
+};
+
+TEST_F(ScriptBuild, theHandOffHoldsTheTracksAndTheSpotInScriptOrder) {
+  writeLibrary(3);
+  const QString spot = home() + "/Spots/news.wav";
+  QDir().mkpath(home() + "/Spots");
+  ASSERT_TRUE(testaudio::makeTone(spot, 44100 * 30));
+  auto flight = std::make_shared<TrafficFlight>();
+  flight->Serial = "3794256000.00,123";
+  flight->AccountName = "Bakery";
+  flight->category = 1;
+  flight->AudioFile = spot;
+  flight->Start = topTime() - 7 * 86400.0;
+  flight->Stop = topTime() + 7 * 86400.0;
+  flight->FlightTimes = {"414"};  // Thursday 07:00
+  TrafficModule::Flight.push_back(flight);
+
+  addProgram("Drive", {scriptLine({"pick", "", "", "", "u", "Hits"}),
+                       scriptLine({"spot", "", "", "", "1", "1-News"}),
+                       scriptLine({"pick", "", "", "", "ud", "Hits"})});
+  ASSERT_TRUE(build(0));
+  EXPECT_TRUE(log().contains("Actual spots=1 Zize Distribution Ratio=1"));
+  const QStringList items =
+      QString::fromUtf8(readFile(handOffPath())).split('\r', Qt::SkipEmptyParts);
+  ASSERT_EQ(items.size(), 3) << log().toStdString();
+  EXPECT_EQ(ItemLine::field(items[0], 1), "1");
+  EXPECT_EQ(ItemLine::field(items[1], 1), "3794256000.00,123");
+  EXPECT_EQ(ItemLine::field(items[1], 4), "-1");
+  EXPECT_EQ(ItemLine::field(items[1], 14), "Drive " + Module1::HourArray[14]);
+  EXPECT_EQ(ItemLine::field(items[2], 1), "1");
+  EXPECT_EQ(engine::LastBuildOutcome().totaltime, 180 + 30 + 180);
+}
