@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <QTime>
 #include <QUrl>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "support/AudioFixtures.h"
@@ -390,6 +393,40 @@ TEST_F(CommandLineBuild, badArgumentsExitWithTwo) {
   }
   EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
   EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
+}  // namespace
+
+namespace {
+
+using DemoStation = TestStation;
+
+// The demo station that ./run makes: "Morning Drive" fills its hour.
+TEST_F(DemoStation, morningDriveBuildsAFullHourWithItsSpot) {
+  QProcess demo;
+  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station", {home()});
+  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+      << demo.readAllStandardError().toStdString();
+  QProcess build;
+  build.setProcessChannelMode(QProcess::MergedChannels);
+  build.start(QStringLiteral(QS_SCHEDULER), {"--build", "Morning Drive", "--slot", "12"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QString output = QString::fromUtf8(build.readAll());
+  ASSERT_EQ(build.exitCode(), 0) << output.toStdString();
+
+  const QStringList items = QString::fromUtf8(readFile(musicFolder() + "/Schedule Playlist"))
+                                .split('\r', Qt::SkipEmptyParts);
+  const qsizetype spots = std::count_if(
+      items.begin(), items.end(), [](const QString& item) { return !item.startsWith("1\t"); });
+  EXPECT_EQ(spots, 1);
+  EXPECT_GE(items.size() - spots, 14);
+  EXPECT_LE(items.size() - spots, 18);
+  // The outcome line gives the built length: within a minute of the hour.
+  const QString outcome = output.trimmed().section('\n', -1);
+  const QTime length = QTime::fromString(outcome.section(", ", 1, 1), "H:mm:ss");
+  ASSERT_TRUE(length.isValid()) << outcome.toStdString();
+  EXPECT_LE(std::abs(QTime(1, 0).secsTo(length)), 60) << outcome.toStdString();
+  EXPECT_FALSE(output.contains("*****")) << "no line failed";
 }
 
 }  // namespace
