@@ -223,9 +223,8 @@ int RunCommandLineBuild(const BuildRequest& request) {
   }
   if (!outcome.filesWritten.isEmpty()) {
     printLine(QStringLiteral("Built %1: %2 items, %3, written to %4")
-                  .arg(what)
-                  .arg(outcome.itemCount)
-                  .arg(Module1::SecsToTimeWhole(outcome.totaltime),
+                  .arg(what, QString::number(outcome.itemCount),
+                       Module1::SecsToTimeWhole(outcome.totaltime),
                        outcome.filesWritten.join(QStringLiteral(", "))));
     return kBuildWroteFile;
   }

@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
   // A library thread that a mode started is stopped when `app` is destroyed (the
   // library registers that when it makes the thread).
   if (parser.isSet(list)) return listPrograms();
+  if (parser.isSet(toFile) && parser.value(toFile).isEmpty()) {
+    std::fputs("--to-file needs the path of the file to write.\n", stderr);
+    return app::kBuildBadArguments;
+  }
   if (parser.isSet(build)) {
     return app::RunCommandLineBuild(
         {parser.value(build), parser.value(slot), parser.value(toFile)});

@@ -384,6 +384,7 @@ TEST_F(CommandLineBuild, badArgumentsExitWithTwo) {
       {{"--slot", "12"}, "--build"},
       {{"--build", "Morning", "Drive"}, "Unexpected argument"},
       {{"--build"}, "Missing value"},
+      {{"--build", "Morning Drive", "--to-file", ""}, "--to-file needs"},
       {{"--bogus"}, "Unknown option"},
   };
   for (const auto& [arguments, message] : cases) {
