@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                  qPrintable(parser.positionalArguments().first()));
     return 2;
   }
-  if (parser.isSet(help)) parser.showHelp(0);
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
   if (parser.isSet(version)) parser.showVersion();
 
   Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
