@@ -12,8 +12,6 @@ RecordingBuildDisplay& DefaultBuildDisplay() {
   return display;
 }
 
-BuildDisplay& CurrentBuildDisplay() {
-  return registered ? *registered : DefaultBuildDisplay();
-}
+BuildDisplay& CurrentBuildDisplay() { return registered ? *registered : DefaultBuildDisplay(); }
 
 }  // namespace engine

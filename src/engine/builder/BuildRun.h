@@ -9,14 +9,14 @@ namespace engine::builder {
 
 // How a build ended.
 enum class BuildEnd {
-  Running,       // not ended yet
-  Completed,     // the completion path wrote (or tried to write) the program
-  Suppressed,    // an automatic repeat of a slot the DJ already holds
-  Covered,       // the DJ's queue already covers the program
-  LibraryGaveUp, // every library attempt failed
-  Cancelled,     // the user cancelled
-  Aborted,       // an error ended the build
-  Refused,       // the start was refused (a build running, a bad slot or program)
+  Running,        // not ended yet
+  Completed,      // the completion path wrote (or tried to write) the program
+  Suppressed,     // an automatic repeat of a slot the DJ already holds
+  Covered,        // the DJ's queue already covers the program
+  LibraryGaveUp,  // every library attempt failed
+  Cancelled,      // the user cancelled
+  Aborted,        // an error ended the build
+  Refused,        // the start was refused (a build running, a bad slot or program)
 };
 
 // The run state of one build that the phases share. The program's own working fields
@@ -27,7 +27,7 @@ struct BuildRun {
   FormatSegment& seg;
 
   // Preparation.
-  double startDate = 0;  // LocalSeconds; TOTP of the occurrence
+  double startDate = 0;            // LocalSeconds; TOTP of the occurrence
   bool hasInterruptTimes = false;  // some script line sets an interrupt time
 
   // Library load.

@@ -65,11 +65,8 @@ using engine::builder::BuildEnd;
 
 // Two processes of one instance share the scheduling database file, so each holds this
 // lock for its build.
-QString buildLockPath() {
-  const QString folder =
-      platform::Folders::data(platform::SpecialFolder::ApplicationSupport, KVFolder);
-  platform::Folders::ensure(folder);
-  return folder + QStringLiteral("/Build.lock");
+QString buildLockFolder() {
+  return platform::Folders::data(platform::SpecialFolder::ApplicationSupport, KVFolder);
 }
 
 bool refuse(const QString& name, const QString& slotText, const QString& reason) {
@@ -97,8 +94,14 @@ bool BeginScheduling(const QString& outputFile) {
   if (!program) return refuse(name, slotText, QStringLiteral("there is no such program"));
   if (!slotInRange)
     return refuse(name, slotText, QStringLiteral("the start slot is outside 0 to 47"));
-  QLockFile lock(buildLockPath());
-  // The lock is held for the whole build, however long: never taken over by age.
+  // Without its folder no lock can be taken, and the build could not keep its database.
+  if (!platform::Folders::ensure(buildLockFolder()))
+    return refuse(
+        name, slotText,
+        QStringLiteral("the folder ") + buildLockFolder() + QStringLiteral(" cannot be made"));
+  QLockFile lock(buildLockFolder() + QStringLiteral("/Build.lock"));
+  // The lock is held for the whole build, however long: one left by a process that has
+  // died is taken over, one that is only old is not.
   lock.setStaleLockTime(0);
   if (!lock.tryLock(0))
     return refuse(name, slotText,

@@ -12,7 +12,7 @@ namespace Module1 {
 // returns when it has ended. outputFile names a program file (".kvprg") or bundle
 // (".kvppb") to write; empty writes the DJ's hand-off file. Returns false, logged, when
 // the start is refused: a build is running here or in another process of this
-// instance, or the program or slot is out of range.
+// instance, the program or slot is out of range, or the build lock cannot be taken.
 bool BeginScheduling(const QString& outputFile = QString());
 
 }  // namespace Module1

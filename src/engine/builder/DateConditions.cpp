@@ -1,5 +1,7 @@
 #include "engine/builder/DateConditions.h"
 
+#include <stdexcept>
+
 #include "platform/Calendar.h"
 
 namespace engine::builder {
@@ -10,16 +12,25 @@ const char* const kMonthNames[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
 
+// A day that cannot be made ends the build like any other error; it never reaches the
+// month table.
+const QDate& validDay(const QDate& day) {
+  if (!day.isValid()) throw std::invalid_argument("the search date cannot be made");
+  return day;
+}
+
 // The written forms of a day that the conditions use.
 struct DayForms {
-  explicit DayForms(const QDate& day)
-      : YYYY(QString::number(day.year())),
+  explicit DayForms(const QDate& date)
+      : day(validDay(date)),
+        YYYY(QString::number(day.year())),
         YY(YYYY.right(2)),
         MM(QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0'))),
         DD(QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'))),
         D(QString::number(day.day())),
         month(QLatin1String(kMonthNames[day.month() - 1])),
         shortMonth(month.left(3)) {}
+  QDate day;
   QString YYYY, YY, MM, DD, D, month, shortMonth;
 };
 

@@ -5,7 +5,8 @@
 
 // The title conditions of the date and month lines: SQL text that the track chooser
 // puts after "SELECT id FROM library WHERE title like ". They hold only digits and the
-// fixed English month names made here, never library or user text.
+// fixed English month names made here, never library or user text. A day that is not
+// valid throws std::invalid_argument.
 namespace engine::builder {
 
 // The day a date line searches for: the program's top time moved by whole days.

@@ -220,7 +220,9 @@ void prepareBundleTarget(FormatSegment& seg) {
       ::unlink(native.constData());
     }
   }
-  QDir().mkpath(seg.bundlefolder);
+  // Only the bundle folder itself is made: a target in a missing folder fails when the
+  // program file is written, and is logged there.
+  QDir().mkdir(seg.bundlefolder);
   seg.programFile = seg.bundlefolder + QStringLiteral("/program.kvprg");
   seg.bundleFiles = true;
   Logging::LogIt(QStringLiteral(

@@ -11,6 +11,7 @@
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
 #include "engine/builder/DJLaunch.h"
+#include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "settings/WindowSettings.h"
@@ -58,6 +59,11 @@ TEST_F(BuildFrame, displayCallsAndFlagsComeInTheStartsOrder) {
   FormatSegment& drive = addProgram("Drive", {spotLine()});
   drive.PreScheduleScriptName = "pre";
   drive.PostScheduleScriptName = "post";
+  drive.artistsepmin = 60;
+  drive.AlbumSepMin = 120;
+  drive.TitleSepMin = 30;
+  drive.SilSenProf = "Studio";
+  Module1::CurrentOSVersion = "Debian GNU/Linux 12";
   writeMarkerScript("pre");
   writeMarkerScript("post");
   Module1::programnumber = 0;
@@ -74,8 +80,15 @@ TEST_F(BuildFrame, displayCallsAndFlagsComeInTheStartsOrder) {
   EXPECT_EQ(holds, QList<engine::WakeHold>({engine::WakeHold::Manual, engine::WakeHold::Release}));
   EXPECT_TRUE(log().contains("\"Drive\" (Start time: 7:00 AM Length: 60 mins) started on "));
   EXPECT_TRUE(log().contains(" mins) started on ") && log().contains("(Manual) -----------"));
+  EXPECT_TRUE(log().contains(QString("Scheduler version %1 (%2) macOS version Debian GNU/Linux 12")
+                                 .arg(Logging::ShortVersion())
+                                 .arg(Logging::NonReleaseVersion())));
+  EXPECT_TRUE(log().contains("Separations: Artist=60, Album=120, Title=30"));
+  EXPECT_TRUE(log().contains("DJ Preference Set=, DJ Voices=, Silence Sensor=Studio"));
   EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
   EXPECT_TRUE(QFileInfo::exists(preferencesFolder() + "/Last Scheduler Log"));
+  EXPECT_TRUE(readFile(preferencesFolder() + "/Quillstone Scheduler Preferences")
+                  .contains("LastScheduledMark=" + sqlText(topTime()).toUtf8()));
   EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Completed);
 
   // Without the setting the log page stays where it is; an automatic build says so.
@@ -132,6 +145,11 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
          Module1::programnumber = 3;
        },
        "Build of \"program number 4\" (slot -1) refused: there is no such program"},
+      {[&] {
+         QDir(supportFolder()).removeRecursively();
+         ASSERT_TRUE(writeFile(supportFolder(), "a file in the folder's place"));
+       },
+       "Build of \"Drive\" (7:00 AM) refused: the folder " + supportFolder() + " cannot be made"},
   };
   QDir().mkpath(supportFolder());
   for (const Case& c : cases) {
@@ -143,6 +161,7 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
     EXPECT_TRUE(drive.programFile.isEmpty());
     EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Refused);
   }
+  QFile::remove(supportFolder());
   EXPECT_TRUE(build(0, true, output));
   EXPECT_TRUE(QFile::exists(output));
   EXPECT_TRUE(drive.programFile.isEmpty());
@@ -492,6 +511,33 @@ TEST_F(BuildFrame, aBundleTargetIsEmptiedWithoutFollowingLinksAndGetsItsProgramF
   ASSERT_TRUE(build(0, true, home() + "/Drive.kvprg"));
   EXPECT_TRUE(QFileInfo(home() + "/Drive.kvprg").isFile());
   EXPECT_EQ(log().count("Bundles are not available yet"), 1);
+
+  // A bundle in a missing folder makes no folders on the way; the failed write is logged.
+  const QString lost = home() + "/missing/Drive.kvppb";
+  ASSERT_TRUE(build(0, true, lost));
+  EXPECT_FALSE(QFileInfo::exists(home() + "/missing"));
+  EXPECT_TRUE(log().contains("Unable to write program file " + lost + "/program.kvprg"));
+  EXPECT_TRUE(engine::LastBuildOutcome().filesWritten.isEmpty());
+}
+
+TEST_F(BuildFrame, aProgramWithoutScriptLinesStillRunsTheWholeCompletion) {
+  writeMarkerScript("post");
+  FormatSegment& program = addProgram("Drive", {});
+  program.PostScheduleScriptName = "post";
+  program.ProgramTo = 2;
+  program.ProgramFileCopy = home() + "/Drive copy.kvprg";
+  ASSERT_TRUE(build(0));
+  EXPECT_TRUE(log().contains("            This program has no script lines"));
+  EXPECT_FALSE(log().contains("Retry "));
+  // An empty list is not handed off, but the copy gets its header.
+  EXPECT_FALSE(QFile::exists(handOffPath()));
+  EXPECT_EQ(readFile(program.ProgramFileCopy), QByteArray("Duration::25200\r\r"));
+  EXPECT_EQ(engine::LastBuildOutcome().filesWritten, QStringList({program.ProgramFileCopy}));
+  EXPECT_EQ(engine::LastBuildOutcome().itemCount, 0);
+  EXPECT_EQ(markers(), QStringList({"post"}));
+  EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+  EXPECT_TRUE(Module1::LastScheduledText.startsWith("Last scheduled: \"Drive\" (7:00 AM) on Thu "));
+  EXPECT_FALSE(databaseExists());
 }
 
 TEST_F(BuildFrame, deconstructClearsTheRunStateAndKeepsTheProgramsOwnValues) {

@@ -15,6 +15,21 @@ TEST_F(Commands, playTakesTheWholePlaylistInItsOrder) {
   EXPECT_EQ(countLogged("Removed c=contingent"), 0);  // its "c" never reached the chooser
 }
 
+TEST_F(Commands, aPickLineTrackMustEndAfterTheLinesMinimum) {
+  // Every track is 180 s long: from the start none ends after 3:00, one second later
+  // each does.
+  const QString line = scriptLine({"pick", "", "3:00", "", "", "Hits"});
+  run({line});
+  EXPECT_EQ(items(), 0);
+  EXPECT_TRUE(logged("*****Exhausted all 4 tracks of playlist \"Hits\""));
+  EXPECT_TRUE(program->previouslinefailed);
+
+  program->totaltime = 1;
+  run({line});
+  EXPECT_EQ(items(), 1);
+  EXPECT_EQ(program->totaltime, 181);
+}
+
 TEST_F(Commands, fourTwinLinesMakeTwoPairs) {
   for (const char* artist : {"X", "Y"})
     for (int k = 1; k <= 4; ++k)
@@ -35,6 +50,14 @@ TEST_F(Commands, fourTwinLinesMakeTwoPairs) {
   // "u" came with "ru": no track twice.
   const QStringList titles = itemField(10);
   EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 5);
+
+  // A second line that places nothing still closes the pair.
+  program->outprogram.clear();
+  program->AlreadyQueued.clear();
+  run({twin, scriptLine({"twin", "", "", "", "", "Empty"})});
+  EXPECT_EQ(items(), 1);
+  EXPECT_TRUE(program->previouslinefailed);
+  EXPECT_TRUE(program->twinArtist.isEmpty());
 }
 
 TEST_F(Commands, aDateLineChoosesADatedTitleAndTheNextPickSeesNoCondition) {

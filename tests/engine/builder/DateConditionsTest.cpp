@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QSet>
+#include <stdexcept>
 
 #include "engine/SelectionStation.h"
 #include "engine/builder/DateConditions.h"
@@ -67,6 +68,10 @@ TEST(DateConditions, areTheWholeTextsForFiveMarch2024) {
   EXPECT_EQ(MonthCondition(day), kMonth);
   EXPECT_EQ(DateSearchCondition(day).count(" like "), 36 - 1);  // the first like is the caller's
   EXPECT_EQ(MonthCondition(day).count(" like "), 36 - 1);
+  // A day that cannot be made is an error of the build, not an empty condition.
+  EXPECT_THROW(DateSearchCondition(QDate()), std::invalid_argument);
+  EXPECT_THROW(FullDateCondition(QDate()), std::invalid_argument);
+  EXPECT_THROW(MonthCondition(QDate()), std::invalid_argument);
 }
 
 TEST(DateConditions, searchDateMovesTheProgramsDayByWholeDays) {

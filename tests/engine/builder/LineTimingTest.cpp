@@ -141,6 +141,17 @@ TEST(LineTiming, setsTheLinesTimesAndDecidesWhetherItGivesWay) {
        44100,
        false,
        true},
+      {"maximum of -1 is none",
+       {line("pick", "", "", "0:-1")},
+       0,
+       200,
+       12,
+       200,
+       -1,
+       -1,
+       44100,
+       false,
+       false},
       {"top of hour ahead",
        {line("fill", "", "TOTH")},
        0,
@@ -227,7 +238,9 @@ TEST(LineTiming, setsTheLinesTimesAndDecidesWhetherItGivesWay) {
     EXPECT_EQ(t.minsecs, c.minsecs);
     EXPECT_EQ(t.maxsecs, c.maxsecs);
     EXPECT_EQ(t.filltoid, c.filltoid);
-    if (c.filltoid) EXPECT_EQ(t.TOTHSecs, c.minsecs);
+    if (c.filltoid) {
+      EXPECT_EQ(t.TOTHSecs, c.minsecs);
+    }
     EXPECT_EQ(t.skipped, c.skipped);
   }
 }

@@ -56,8 +56,9 @@ class Spots : public EngineStation {
   // A spot of the given length made by sox.
   QString spotFile(const QString& name, double seconds) {
     const QString path = spotFolder() + "/" + name;
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
       EXPECT_TRUE(testaudio::makeTone(path, qint64(seconds * 44100))) << path.toStdString();
+    }
     return path;
   }
 
@@ -327,6 +328,34 @@ TEST_F(Spots, aPlacedSpotAddsItsWholeSecondsAndItsItem) {
   EXPECT_EQ(itemFields(7), QStringList(2, "file:///scripts/spot.sh"));
   EXPECT_EQ(itemFields(14), QStringList(2, "Morning " + Module1::HourArray[12]));
   EXPECT_TRUE(Module1::QualifiedFlights.isEmpty());
+}
+
+TEST_F(Spots, eachPassLogsTheFlightItOffers) {
+  Module1::RunOverbookings = false;
+  // "0-Default" is a category of its own: its flights match in the first pass.
+  addFlight({0}, spotFile("a.wav", 1.2));
+  program->segs = {spotLine("1", "0-Default")};
+  BuildRun first(*program);
+  EXPECT_EQ(runSpotLines(first), QList<int>({1}));
+  EXPECT_EQ(countLines("Found spot category match in flight account: Account 1"), 1);
+  EXPECT_EQ(countLines("Using default category for flight account: "), 0);
+
+  // The any-flight pass logs its line after the spot has been placed.
+  TrafficModule::ResetState();
+  Logging::ResetState();
+  addFlight({2}, spotFile("b.wav", 1.2));
+  program->segs = {spotLine("1", "3-Weather")};
+  BuildRun last(*program);
+  EXPECT_EQ(runSpotLines(last), QList<int>({1}));
+  const QStringList lines = schedulerLines();
+  const auto at = [&lines](const QString& part) {
+    for (qsizetype k = 0; k < lines.size(); ++k)
+      if (lines[k].contains(part)) return k;
+    return qsizetype(-1);
+  };
+  ASSERT_GE(at("Added spot "), 0);
+  EXPECT_GT(at("No category matching possible so using anything available for this spot"),
+            at("Added spot "));
 }
 
 TEST_F(Spots, aFlightWithoutItsFileIsTriedAtEveryPosition) {

@@ -151,4 +151,13 @@ TEST_F(WriteProgram, anUnwritableHandOffIsLoggedAndKeepsTheOldFile) {
   EXPECT_TRUE(
       errorLog().contains("Unable to write program file " + home() + "/missing/drive.kvprg"));
   EXPECT_TRUE(program.programFile.isEmpty());
+
+  // The copy's line in the scheduler log has its own capital "To".
+  const QString copy = home() + "/missing/drive copy.kvprg";
+  program.ProgramTo = 1;
+  program.ProgramFileCopy = copy;
+  program.WriteProgram();
+  EXPECT_TRUE(log().contains("Unable To write program file " + copy));
+  EXPECT_EQ(errorLog().count("Unable to write program file " + copy), 1);
+  EXPECT_TRUE(engine::LastWrittenFiles().isEmpty());
 }
