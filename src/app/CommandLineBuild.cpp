@@ -1,14 +1,17 @@
 #include "app/CommandLineBuild.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "platform/Folders.h"
 #include "settings/Preferences.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -161,6 +165,17 @@ QString endText(BuildEnd end) {
   return QStringLiteral("ended");
 }
 
+// True when a live process holds the station's build lock.
+bool anotherBuildRuns() {
+  QLockFile lock(
+      platform::Folders::data(platform::SpecialFolder::ApplicationSupport, Module1::KVFolder) +
+      QStringLiteral("/Build.lock"));
+  qint64 pid = 0;
+  QString host, application;
+  return lock.getLockInfo(&pid, &host, &application) && pid > 0 &&
+         (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 // Waits for a refresh of the playlist lists that the build started, so the process does
 // not stop it half-way; a signal ends the wait.
 void waitForPlaylistLists() {
@@ -217,9 +232,14 @@ int RunCommandLineBuild(const BuildRequest& request) {
   const QString what =
       QStringLiteral("\"%1\" (%2)").arg(program.name, Module1::HourArray.value(*slot));
   if (!started) {
-    // The builder has logged why; with the arguments checked here, it is another build.
-    printLine(QStringLiteral("Build of %1 not started: another build is running.").arg(what));
-    return kBuildBusy;
+    // The builder has logged why. With the arguments checked here, it is another build
+    // unless the station's lock itself could not be taken.
+    if (anotherBuildRuns()) {
+      printLine(QStringLiteral("Build of %1 not started: another build is running.").arg(what));
+      return kBuildBusy;
+    }
+    printLine(QStringLiteral("Build of %1 not started.").arg(what));
+    return kBuildWroteNothing;
   }
   if (!outcome.filesWritten.isEmpty()) {
     printLine(QStringLiteral("Built %1: %2 items, %3, written to %4")

@@ -354,6 +354,16 @@ TEST_F(CommandLineBuild, refusesASecondBuildWhileTheFirstRuns) {
   EXPECT_TRUE(logLines(firstRun).last().contains(" finished at "));
 }
 
+TEST_F(CommandLineBuild, aStationWhoseLockCannotBeTakenBuildsNothing) {
+  QDir(supportFolder()).removeRecursively();
+  ASSERT_TRUE(writeFile(supportFolder(), "a file where the folder belongs"));
+  const Outcome refused = run({"--build", "Morning Drive", "--slot", "12"});
+  EXPECT_EQ(refused.exitCode, 1) << refused.output.toStdString();
+  EXPECT_TRUE(refused.output.contains("refused: ")) << refused.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
 TEST_F(CommandLineBuild, aSignalCancelsTheBuild) {
   for (int signal : {SIGINT, SIGTERM}) {
     QFile::remove(markers() + "/holding");
