@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -270,10 +271,11 @@ std::string_view rowText(std::string& decoded, std::string_view bytes) {
 
 // The UTF-8 bytes of a text, in a buffer that is used again for the next one.
 std::string_view bytesOfText(const QString& text, std::string& buffer) {
-  buffer.clear();
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x80) return buffer = text.toStdString();
-    buffer += char(c.unicode());
+  buffer.resize(size_t(text.size()));
+  const QChar* from = text.constData();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (from[i].unicode() >= 0x80) return buffer = text.toStdString();
+    buffer[size_t(i)] = char(from[i].unicode());
   }
   return buffer;
 }
@@ -342,13 +344,17 @@ class WantedIds {
     size_t count = 0;
     for (const PlaylistCont& container : program.PlaylistContents) count += container.ids.size();
     byBytes_.reserve(count);
+    std::string buffer;
     for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
       const PlaylistCont& container = program.PlaylistContents[c];
       // The silence break holds the silence row's id, never a library track's.
       if (container.name == store::kBreakPlaylistName) continue;
       for (const QString& id : container.ids) {
-        const auto [found, isNew] = byBytes_.try_emplace(id.toStdString(), Entry{id});
+        const std::string_view bytes = bytesOfText(id, buffer);
+        auto found = byBytes_.find(bytes);
+        const bool isNew = found == byBytes_.end();
         if (isNew) {
+          found = byBytes_.emplace(keepBytes(bytes), Entry{id}).first;
           if (found->first.size() >= lengths_.size()) lengths_.resize(found->first.size() + 1);
           lengths_[found->first.size()] = true;
         }
@@ -407,9 +413,25 @@ class WantedIds {
     using is_transparent = void;
     size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
   };
+  // A copy of an identifier's bytes for the table's key, in blocks that never move: one
+  // allocation for many identifiers.
+  std::string_view keepBytes(std::string_view bytes) {
+    constexpr size_t kBlock = 64 * 1024;
+    if (blocks_.empty() || blockUsed_ + bytes.size() > kBlock) {
+      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
+      blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    blockUsed_ += bytes.size();
+    return std::string_view(at, bytes.size());
+  }
+
   std::vector<Holders> holders_;
-  std::vector<bool> lengths_;  // by length: a wanted identifier's bytes have it
-  std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> byBytes_;
+  std::vector<bool> lengths_;                    // by length: a wanted identifier's bytes have it
+  std::vector<std::unique_ptr<char[]>> blocks_;  // see keepBytes
+  size_t blockUsed_ = 0;
+  std::unordered_map<std::string_view, Entry, BytesHash, std::equal_to<>> byBytes_;
   QSet<QString> droppedIds_;
 };
 
