@@ -40,7 +40,9 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
   const QByteArray comment(300, 'c');
   for (int i = 0; i < tracks; ++i) {
     const QByteArray id = QByteArray::number(1000 + i);
-    const QByteArray artist = "Artist &#38; Band " + QByteArray::number(i % 3000);
+    // Both names of the pair are the artist's own, as separation splits at " & ".
+    const QByteArray artist =
+        "Artist " + QByteArray::number(i % 3000) + " &#38; Band " + QByteArray::number(i % 3000);
     const QByteArray album = "Album " + QByteArray::number(i % 5000) + " (Deluxe Edition)";
     const QByteArray title = "Track Title Number " + QByteArray::number(i);
     QByteArray t = "\t\t<key>" + id + "</key>\n\t\t<dict>\n";

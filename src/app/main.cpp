@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/CommandLineBuild.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -47,17 +48,46 @@ int main(int argc, char** argv) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Plans a radio station's programming for Quillstone DJ.");
-  parser.addHelpOption();
-  parser.addVersionOption();
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption list("list", "Print the station's programs as read from their files.");
   parser.addOption(list);
-  parser.process(app);
+  const QCommandLineOption build("build", "Build one program without a window.", "NAME");
+  const QCommandLineOption slot(
+      "slot", "With --build: the start slot, 0-47 (default: the program's first).", "N");
+  const QCommandLineOption toFile(
+      "to-file", "With --build: write a program file, or a bundle for a .kvppb name.", "PATH");
+  parser.addOptions({build, slot, toFile});
+  // Bad arguments end with 2, like every other argument error of the modes.
+  if (!parser.parse(app.arguments())) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "Unexpected argument \"%s\" (a name with blanks needs quotes).\n",
+                 qPrintable(parser.positionalArguments().first()));
+    return 2;
+  }
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
+  if (parser.isSet(version)) parser.showVersion();
 
   Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
   Logging::Install();
   // A library thread that a mode started is stopped when `app` is destroyed (the
   // library registers that when it makes the thread).
   if (parser.isSet(list)) return listPrograms();
-  std::fputs("The window is not available in this build; use --list.\n", stderr);
+  if (parser.isSet(toFile) && parser.value(toFile).isEmpty()) {
+    std::fputs("--to-file needs the path of the file to write.\n", stderr);
+    return app::kBuildBadArguments;
+  }
+  if (parser.isSet(build)) {
+    return app::RunCommandLineBuild(
+        {parser.value(build), parser.value(slot), parser.value(toFile)});
+  }
+  if (parser.isSet(slot) || parser.isSet(toFile)) {
+    std::fputs("--slot and --to-file go with --build NAME.\n", stderr);
+    return app::kBuildBadArguments;
+  }
+  std::fputs("The window is not available in this build; use --list or --build.\n", stderr);
   return 2;
 }

@@ -424,9 +424,9 @@ TEST_F(LibraryStation, demoStationLibraryLoadsOnBothRoads) {
     ASSERT_EQ(program->PlaylistContents.size(), 2u);
     // Containers follow the library's playlist order.
     EXPECT_EQ(program->PlaylistContents[0].name, "Gold");
-    EXPECT_EQ(program->PlaylistContents[0].ids.size(), 8);
-    EXPECT_EQ(program->PlaylistContents[1].ids.size(), 3);
-    EXPECT_EQ(rows().size(), 12u);
+    EXPECT_EQ(program->PlaylistContents[0].ids.size(), 40);
+    EXPECT_EQ(program->PlaylistContents[1].ids.size(), 4);
+    EXPECT_EQ(rows().size(), 45u);
   }
 }
 

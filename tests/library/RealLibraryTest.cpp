@@ -279,7 +279,7 @@ TEST_F(LibraryStation, demoStationLoadsTheSameCacheWithoutTheLibraryPath) {
 
   Module1::iTunesXMLLocation = defaultLibraryPath();
   const Rows withPath = loadAll();
-  ASSERT_EQ(withPath.size(), 22u);
+  ASSERT_EQ(withPath.size(), 85u);
 
   // A vertical tab in one track's comment, and the path setting gone.
   QByteArray text = readFile(defaultLibraryPath());

@@ -1,0 +1,443 @@
+#include <signal.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <QTime>
+#include <QUrl>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "support/AudioFixtures.h"
+#include "support/TestStation.h"
+
+// The application run as a station's staff run it: `quillstone-scheduler --build` on a
+// station written here, with a stand-in Quillstone DJ, user scripts, a flight and a
+// library of sox tones.
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QString output;
+  QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
+};
+
+QString fileUrl(const QString& path) {
+  return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+// A script line: 13 fields, each ended by TAB.
+QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
+                   const QString& attributes, const QString& playlist) {
+  const QStringList fields = {command, "", minimum, maximum, attributes, playlist, "",
+                              "",      "", "",      "",      "",         ""};
+  return fields.join('\t') + '\t';
+}
+
+struct Track {
+  int id;
+  QString title, artist, path;
+  double seconds;
+};
+
+class CommandLineBuild : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    ASSERT_TRUE(QFileInfo(QStringLiteral(QS_SCHEDULER)).isExecutable());
+    writeLibrary();
+    writePrograms();
+    writeFlight();
+    writeDJ();
+    writeScripts();
+  }
+
+  QString audioFolder() const { return home() + "/Audio"; }
+  QString markers() const { return home() + "/markers"; }
+  QString handOff() const { return musicFolder() + "/Schedule Playlist"; }
+
+  // Starts the application with the arguments; the data root comes from QUILLSTONE_HOME.
+  static void start(QProcess& process, const QStringList& arguments) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(QS_SCHEDULER), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+  }
+  static Outcome finish(QProcess& process) {
+    EXPECT_TRUE(process.waitForFinished(120000)) << "the build did not end";
+    Outcome run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
+  }
+  static Outcome run(const QStringList& arguments) {
+    QProcess process;
+    start(process, arguments);
+    return finish(process);
+  }
+  // Waits up to 20 s for the file to appear.
+  static bool appears(const QString& path) {
+    for (int i = 0; i < 400 && !QFileInfo::exists(path); ++i) QThread::msleep(50);
+    return QFileInfo::exists(path);
+  }
+
+  void addTrack(const QString& playlist, const QString& title, const QString& artist,
+                double seconds) {
+    const int id = 100 + int(tracks.size());
+    const QString path = audioFolder() + QString("/%1 %2.wav").arg(id).arg(title);
+    ASSERT_TRUE(testaudio::makeTone(path, qint64(seconds * 8000), 8000)) << path.toStdString();
+    tracks.push_back({id, title, artist, path, seconds});
+    playlists[playlist].append(id);
+  }
+
+  void writeLibrary() {
+    QDir().mkpath(audioFolder() + "/Spots");
+    for (int i = 0; i < 5; ++i)
+      addTrack("Hits", QString("Hit %1").arg(i + 1), QString("Hit Artist %1").arg(i), 25 + i * 3);
+    for (int i = 0; i < 4; ++i)
+      addTrack("Oldies", QString("Oldie %1").arg(i + 1), QString("Old Artist %1").arg(i), 30 + i);
+    // The date line finds the track of the program's day, today or tomorrow.
+    for (int day = 0; day < 2; ++day)
+      addTrack("Dated", "News " + QDate::currentDate().addDays(day).toString(Qt::ISODate),
+               QString("Newsroom %1").arg(day), 20);
+    for (int i = 0; i < 3; ++i)
+      addTrack("Unused", QString("Unused %1").arg(i + 1), QString("Other %1").arg(i), 24);
+
+    QString xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n\t<key>Major Version</key><integer>1</integer>\n"
+        "\t<key>Tracks</key>\n\t<dict>\n";
+    auto key = [](const QString& k, const QString& kind, const QString& v) {
+      return "\t\t\t<key>" + k + "</key><" + kind + ">" + v + "</" + kind + ">\n";
+    };
+    for (const Track& t : tracks) {
+      xml += QString("\t\t<key>%1</key>\n\t\t<dict>\n").arg(t.id);
+      xml += key("Track ID", "integer", QString::number(t.id));
+      xml += key("Name", "string", t.title);
+      xml += key("Artist", "string", t.artist);
+      xml += key("Album", "string", t.artist + " Album");
+      xml += key("Genre", "string", "Pop");
+      xml += key("Kind", "string", "WAV audio file");
+      xml += key("Total Time", "integer", QString::number(qint64(t.seconds * 1000)));
+      xml += key("Persistent ID", "string",
+                 QString("%1").arg(0xC0DE0000 + t.id, 16, 16, QChar('0')).toUpper());
+      xml += key("Track Type", "string", "File");
+      xml += key("Location", "string", fileUrl(t.path));
+      xml += "\t\t</dict>\n";
+    }
+    xml += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n";
+    int n = 0;
+    for (const auto& [name, ids] : playlists) {
+      xml += "\t\t<dict>\n" + key("Name", "string", name) +
+             key("Playlist ID", "integer", QString::number(5000 + n)) +
+             key("Playlist Persistent ID", "string", QString("B0B000000000000%1").arg(n)) +
+             "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+      for (int id : ids)
+        xml += QString("\t\t\t\t<dict><key>Track ID</key><integer>%1</integer></dict>\n").arg(id);
+      xml += "\t\t\t</array>\n\t\t</dict>\n";
+      ++n;
+    }
+    xml += "\t</array>\n</dict>\n</plist>\n";
+    ASSERT_TRUE(writeFile(home() + "/Music/iTunes/iTunes Music Library.xml", xml.toUtf8()));
+  }
+
+  void writeProgram(int number, const QString& name, const QString& pre,
+                    const QStringList& script) {
+    const QStringList lines = {"Quillstone Schedule Segment",
+                               "SMTWTFS",
+                               "60",
+                               "Morning Set",
+                               "ProgramTo=0",
+                               "12/14",
+                               "60",
+                               "Default",
+                               "Always",
+                               "Never",
+                               "ProgramCopyPath=nopath",
+                               "ColorLabel=153,204,226",
+                               "30",
+                               "\tFalse",
+                               "Display=True",
+                               "PlayRotatediniTunes=False",
+                               "Notes=",
+                               "PrePostAppleScripts=" + pre + "\tAfter Build",
+                               "AlbumSeparation=0",
+                               "SilenceSensorProfile=",
+                               "Enabled=True",
+                               "Begin Script",
+                               script.join('\r')};
+    ASSERT_TRUE(writeFile(
+        musicFolder() + QString("/Schedule/%1 - %2").arg(number, 3, 10, QChar('0')).arg(name),
+        (lines.join('\n') + '\n').toUtf8()));
+  }
+
+  void writePrograms() {
+    // Pick, fill, date, spot and a contingent pick that the next line keeps.
+    writeProgram(
+        1, "Morning Drive", "Before Build",
+        {scriptLine("pick", "", "", "a", "Hits"), scriptLine("fill", "2:00", "4:00", "au", "Hits"),
+         scriptLine("date", "", "", "", "Dated"), scriptLine("spot", "", "", "1", "0-Default"),
+         scriptLine("pick", "", "", "c", "Oldies"), scriptLine("pick", "", "", "", "Oldies")});
+    // Its pre-build script holds the build until the test lets it go.
+    writeProgram(2, "Slow Show", "Hold", {scriptLine("pick", "", "", "", "Hits")});
+  }
+
+  void writeFlight() {
+    spotPath = audioFolder() + "/Spots/Acme 15.wav";
+    ASSERT_TRUE(testaudio::makeTone(spotPath, 15 * 8000, 8000));
+    QStringList keys;
+    for (int day = 0; day < 7; ++day) keys << QString("%1%2").arg(day).arg(12);
+    const QDate today = QDate::currentDate();
+    const QString text =
+        "Serial=" + kSerial + "\nStart=" + today.addDays(-10).toString(Qt::ISODate) +
+        "\nstarttimeIndex=0\nStop=" + today.addDays(30).toString(Qt::ISODate) +
+        "\nstoptimeIndex=0\nFlightTimes=" + keys.join(':') + "\nAudioFile=" + fileUrl(spotPath) +
+        "\nCategory=0\nInfo=\nfolderRotation=0\nMultiplePerSegment=0\n";
+    ASSERT_TRUE(writeFile(musicFolder() + "/Traffic/Acme/" + kSerial, text.toUtf8()));
+  }
+
+  // Quillstone DJ's files, and a stand-in DJ that the build launches: it rewrites
+  // "Queue Point" a moment after it starts, as the DJ does once it is ready.
+  void writeDJ() {
+    const QString queuePoint = preferencesFolder() + "/Queue Point";
+    const QByteArray queueLine = "1\t2\tfile:///elsewhere/now.mp3\t4\t5\t6\t7\t8\t100\r";
+    ASSERT_TRUE(writeFile(queuePoint, queueLine));
+    const QString escapedLine =
+        QString::fromUtf8(queueLine).replace("\t", "\\t").replace("\r", "\\r");
+    ASSERT_TRUE(writeFile(musicFolder() + "/Program Playlist",
+                          "1\tfile:///elsewhere/queued.mp3\tFalse\t-1\t\t\t\tA\tB\tC\t\t\t\t\r"));
+    ASSERT_TRUE(writeFile(musicFolder() + "/Recent Artists List", "Nobody Recent\tNo Title\t\t\r"));
+    const QString dj = home() + "/stand-in-dj";
+    ASSERT_TRUE(writeFile(dj, ("#!/bin/sh\ntouch '" + markers() +
+                               "/dj-launched'\nsleep 0.3\n"
+                               "printf '" +
+                               escapedLine + "' > '" + queuePoint + "'\n")
+                                  .toUtf8()));
+    QFile(dj).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(writeFile(preferencesFolder() + "/Quillstone Scheduler Preferences",
+                          ("DJCommand=" + dj + "\nScriptTimeoutSecs=30\n").toUtf8()));
+  }
+
+  void writeScripts() {
+    QDir().mkpath(markers());
+    const QString scripts = musicFolder() + "/Scripts/";
+    ASSERT_TRUE(writeFile(scripts + "Before Build.sh",
+                          ("#!/bin/sh\ntouch '" + markers() + "/pre'\n").toUtf8()));
+    ASSERT_TRUE(writeFile(scripts + "After Build.sh",
+                          ("#!/bin/sh\ntouch '" + markers() + "/post'\n").toUtf8()));
+    ASSERT_TRUE(writeFile(scripts + "Hold.sh", ("#!/bin/sh\ntouch '" + markers() +
+                                                "/holding'\n"
+                                                "i=0\nwhile [ ! -e '" +
+                                                markers() +
+                                                "/release' ] && [ $i -lt 200 ]; do\n"
+                                                "  sleep 0.1; i=$((i+1))\ndone\n")
+                                                   .toUtf8()));
+  }
+
+  // The build's log as printed: from the header line to the footer, without the
+  // outcome line after it.
+  static QStringList logLines(const Outcome& run) {
+    QStringList lines = run.lines();
+    if (!lines.isEmpty()) lines.removeLast();
+    return lines;
+  }
+
+  QSet<QString> locationsOf(const QStringList& names) const {
+    QSet<QString> locations;
+    for (const QString& name : names)
+      for (int id : playlists.at(name))
+        for (const Track& t : tracks)
+          if (t.id == id) locations.insert(fileUrl(t.path));
+    return locations;
+  }
+
+  const QString kSerial = "3,911,443,200.5550001";
+  std::vector<Track> tracks;
+  std::map<QString, QList<int>> playlists;
+  QString spotPath;
+};
+
+TEST_F(CommandLineBuild, buildsTheHandOffFromTheScriptsPlaylists) {
+  const Outcome build = run({"--build", "morning drive", "--slot", "12"});
+  ASSERT_EQ(build.exitCode, 0) << build.output.toStdString();
+
+  // The log runs from the header to the footer of a finished build, then the outcome.
+  const QStringList log = logLines(build);
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_TRUE(
+      log.first().startsWith("----------- Programming Segment \"Morning Drive\" (Start time: "))
+      << log.first().toStdString();
+  EXPECT_TRUE(log.first().endsWith("(Manual) -----------"));
+  EXPECT_TRUE(log.last().contains(" finished at ")) << log.last().toStdString();
+  EXPECT_TRUE(build.lines().last().startsWith("Built \"Morning Drive\""))
+      << build.output.toStdString();
+
+  // The pre- and post-build scripts ran, and the stand-in DJ was launched.
+  EXPECT_TRUE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_TRUE(QFileInfo::exists(markers() + "/post"));
+  EXPECT_TRUE(QFileInfo::exists(markers() + "/dj-launched"));
+
+  const QString text = QString::fromUtf8(readFile(handOff()));
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_FALSE(text.contains('\n'));
+  ASSERT_TRUE(text.endsWith("\r\r")) << "the item list ends with an empty line";
+  const QStringList items = text.chopped(2).split('\r');
+  ASSERT_GE(items.size(), 5);
+
+  const QSet<QString> scriptTracks = locationsOf({"Hits", "Oldies", "Dated"});
+  const QString programAndStart = items.first().section('\t', 13);
+  EXPECT_TRUE(programAndStart.startsWith("Morning Drive ")) << programAndStart.toStdString();
+  int spots = 0;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const QStringList fields = items[i].split('\t');
+    ASSERT_EQ(fields.size(), 14) << "13 TABs in " << items[i].toStdString();
+    EXPECT_EQ(fields[5].isEmpty(), i != 0) << "the preference set only on the first line";
+    EXPECT_EQ(fields[13], programAndStart);
+    if (fields[0] == kSerial) {
+      ++spots;
+      EXPECT_EQ(fields[1], fileUrl(spotPath));
+      EXPECT_EQ(fields[3], "-1");
+    } else {
+      EXPECT_EQ(fields[0], "1");
+      EXPECT_TRUE(scriptTracks.contains(fields[1])) << fields[1].toStdString();
+    }
+  }
+  EXPECT_EQ(items.first().section('\t', 5, 5), "Morning Set");
+  EXPECT_EQ(spots, 1);
+  EXPECT_TRUE(text.contains("News ")) << "the date line placed the day's track";
+}
+
+TEST_F(CommandLineBuild, buildsAProgramFileOrABundleInsteadOfTheHandOff) {
+  const Outcome byNumber =
+      run({"--build", "001", "--slot", "12", "--to-file", home() + "/x.kvprg"});
+  ASSERT_EQ(byNumber.exitCode, 0) << byNumber.output.toStdString();
+  const QString program = QString::fromUtf8(readFile(home() + "/x.kvprg"));
+  const QString firstLine = program.section('\r', 0, 0);
+  EXPECT_TRUE(firstLine.startsWith("Duration:") && firstLine.endsWith(":21600"))
+      << firstLine.toStdString();
+  EXPECT_GT(firstLine.section(':', 1, 1).toInt(), 0);
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+
+  // A bundle: the folder with the program file inside, made again over an old one.
+  ASSERT_TRUE(writeFile(home() + "/b.kvppb/old.mp3", "old"));
+  const Outcome bundle =
+      run({"--build", "Morning Drive", "--slot", "12", "--to-file", home() + "/b.kvppb"});
+  ASSERT_EQ(bundle.exitCode, 0) << bundle.output.toStdString();
+  EXPECT_TRUE(readFile(home() + "/b.kvppb/program.kvprg").startsWith("Duration:"));
+  EXPECT_FALSE(QFileInfo::exists(home() + "/b.kvppb/old.mp3"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+
+  // A folder that does not exist: logged, nothing written.
+  const Outcome missing =
+      run({"--build", "Morning Drive", "--slot", "12", "--to-file", home() + "/none/y.kvprg"});
+  EXPECT_EQ(missing.exitCode, 1) << missing.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home() + "/none/y.kvprg"));
+}
+
+TEST_F(CommandLineBuild, refusesASecondBuildWhileTheFirstRuns) {
+  QProcess first;
+  start(first, {"--build", "Slow Show"});
+  ASSERT_TRUE(appears(markers() + "/holding"));
+
+  const Outcome second = run({"--build", "Morning Drive", "--slot", "12"});
+  EXPECT_EQ(second.exitCode, 3) << second.output.toStdString();
+
+  ASSERT_TRUE(writeFile(markers() + "/release", ""));
+  const Outcome firstRun = finish(first);
+  EXPECT_EQ(firstRun.exitCode, 0) << firstRun.output.toStdString();
+  EXPECT_TRUE(logLines(firstRun).last().contains(" finished at "));
+}
+
+TEST_F(CommandLineBuild, aStationWhoseLockCannotBeTakenBuildsNothing) {
+  QDir(supportFolder()).removeRecursively();
+  ASSERT_TRUE(writeFile(supportFolder(), "a file where the folder belongs"));
+  const Outcome refused = run({"--build", "Morning Drive", "--slot", "12"});
+  EXPECT_EQ(refused.exitCode, 1) << refused.output.toStdString();
+  EXPECT_TRUE(refused.output.contains("refused: ")) << refused.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
+TEST_F(CommandLineBuild, aSignalCancelsTheBuild) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    QFile::remove(markers() + "/holding");
+    QFile::remove(markers() + "/release");
+    QFile::remove(markers() + "/post");
+    QProcess build;
+    start(build, {"--build", "Slow Show", "--slot", "12"});
+    ASSERT_TRUE(appears(markers() + "/holding"));
+    ::kill(pid_t(build.processId()), signal);
+    QThread::msleep(200);
+    ASSERT_TRUE(writeFile(markers() + "/release", ""));
+    const Outcome canceled = finish(build);
+    EXPECT_EQ(canceled.exitCode, 1) << canceled.output.toStdString();
+    EXPECT_TRUE(logLines(canceled).last().contains(" canceled by user at "))
+        << canceled.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(handOff()));
+    EXPECT_FALSE(QFileInfo::exists(markers() + "/post"));
+  }
+}
+
+TEST_F(CommandLineBuild, badArgumentsExitWithTwo) {
+  const std::vector<std::pair<QStringList, QString>> cases = {
+      {{"--build", "No Such Show"}, "No program \"No Such Show\""},
+      {{"--build", "9"}, "No program \"9\""},
+      {{"--build", "Morning Drive", "--slot", "48"}, "out of range"},
+      {{"--build", "Morning Drive", "--slot", "-1"}, "out of range"},
+      {{"--build", "Morning Drive", "--slot", "noon"}, "out of range"},
+      {{"--slot", "12"}, "--build"},
+      {{"--build", "Morning", "Drive"}, "Unexpected argument"},
+      {{"--build"}, "Missing value"},
+      {{"--build", "Morning Drive", "--to-file", ""}, "--to-file needs"},
+      {{"--bogus"}, "Unknown option"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const Outcome bad = run(arguments);
+    EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(bad.output.contains(message)) << bad.output.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
+}  // namespace
+
+namespace {
+
+using DemoStation = TestStation;
+
+// The demo station that ./run makes: "Morning Drive" fills its hour.
+TEST_F(DemoStation, morningDriveBuildsAFullHourWithItsSpot) {
+  QProcess demo;
+  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station", {home()});
+  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+      << demo.readAllStandardError().toStdString();
+  QProcess build;
+  build.setProcessChannelMode(QProcess::MergedChannels);
+  build.start(QStringLiteral(QS_SCHEDULER), {"--build", "Morning Drive", "--slot", "12"});
+  ASSERT_TRUE(build.waitForFinished(120000));
+  const QString output = QString::fromUtf8(build.readAll());
+  ASSERT_EQ(build.exitCode(), 0) << output.toStdString();
+
+  const QStringList items = QString::fromUtf8(readFile(musicFolder() + "/Schedule Playlist"))
+                                .split('\r', Qt::SkipEmptyParts);
+  const qsizetype spots = std::count_if(
+      items.begin(), items.end(), [](const QString& item) { return !item.startsWith("1\t"); });
+  EXPECT_EQ(spots, 1);
+  EXPECT_GE(items.size() - spots, 14);
+  EXPECT_LE(items.size() - spots, 18);
+  // The outcome line gives the built length: within a minute of the hour.
+  const QString outcome = output.trimmed().section('\n', -1);
+  const QTime length = QTime::fromString(outcome.section(", ", 1, 1), "H:mm:ss");
+  ASSERT_TRUE(length.isValid()) << outcome.toStdString();
+  EXPECT_LE(std::abs(QTime(1, 0).secsTo(length)), 60) << outcome.toStdString();
+  EXPECT_FALSE(output.contains("*****")) << "no line failed";
+}
+
+}  // namespace
