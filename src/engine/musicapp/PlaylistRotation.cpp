@@ -68,7 +68,13 @@ QString startLogLine(const FormatSegment& p, const QString& name) {
                         : QStringLiteral(" mins) started on <timebegin> (Auto) -----------"));
 }
 
+std::optional<platform::StartOutcome>& lastStart() {
+  static std::optional<platform::StartOutcome> outcome;
+  return outcome;
+}
+
 void logOutcome(const platform::StartOutcome& outcome) {
+  lastStart() = outcome;
   if (outcome.started)
     Logging::LogIt(QStringLiteral("<time>") + outcome.message);
   else
@@ -78,6 +84,8 @@ void logOutcome(const platform::StartOutcome& outcome) {
 }  // namespace
 
 namespace engine {
+
+std::optional<platform::StartOutcome> LastPlaylistStart() { return lastStart(); }
 
 void RotatedPlaylistSync(int index) {
   auto& set = Module1::FormatSet;
@@ -138,6 +146,7 @@ QString FormatSegment::StartiTunesPlaylist(bool start) {
     }
   }
   if (!start) return name;
+  lastStart().reset();
   Logging::LogIt(startLogLine(*this, name));
   platform::MusicApp::setPlayerBusName(Module1::MusicAppBusName);
   platform::MusicApp::instance().startPlaylist(

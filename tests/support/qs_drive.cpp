@@ -1,0 +1,93 @@
+// qs-drive: the operations that the window's pages and menus start, run without a
+// window for the tests (and anyone checking the work). One sub-command per operation;
+// the log goes to standard error, the result to standard output.
+//   qs-drive --start-playlist NAME [--slot N]   the editor's playlist test button
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <optional>
+
+#include "app/StartWithoutWindow.h"
+#include "engine/musicapp/PlaylistRotation.h"
+#include "library/PlaylistList.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
+#include "platform/MusicApp.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace {
+
+template <typename Busy>
+void serveWhile(Busy busy) {
+  while (busy()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+}
+
+std::optional<int> programNamed(const QString& name) {
+  const auto& set = Module1::FormatSet;
+  for (size_t i = 0; i < set.size(); ++i)
+    if (set[i] && set[i]->name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+  return std::nullopt;
+}
+
+// The editor's test button: the selected program's playlist at the selected start slot.
+int startPlaylist(const QString& programName, const QString& slotText) {
+  const std::optional<int> index = programNamed(programName);
+  if (!index) {
+    app::printLine(QStringLiteral("No program \"%1\".").arg(programName), stderr);
+    return 2;
+  }
+  FormatSegment& program = *Module1::FormatSet[size_t(*index)];
+  const QString text =
+      slotText.isEmpty() ? program.starttime.split(u'/', Qt::SkipEmptyParts).value(0) : slotText;
+  bool isNumber = false;
+  const int slot = text.trimmed().toInt(&isNumber);
+  if (!isNumber || slot < 0 || slot > 47) {
+    app::printLine(
+        QStringLiteral("Slot \"%1\" is out of range: a start slot is 0 to 47.").arg(text), stderr);
+    return 2;
+  }
+  Module1::GetPlayLists(false);
+  serveWhile([] { return ThreadsMod::GetPLThreadA && ThreadsMod::GetPLThreadA->busy(); });
+
+  const app::SavePoint savePoint;
+  Module1::programnumber = *index;
+  program.currentStarttime = slot;
+  program.ManualBuild = true;
+  const QString name = program.StartiTunesPlaylist(true);
+  serveWhile([] { return platform::MusicApp::instance().startInProgress(); });
+  savePoint.save();
+  app::printLine(name);
+  const auto outcome = engine::LastPlaylistStart();
+  return outcome && outcome->started ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("qs-drive");
+  QCommandLineParser parser;
+  const QCommandLineOption startOption("start-playlist", "Start a program's playlist.", "NAME");
+  const QCommandLineOption slotOption("slot", "With --start-playlist: the start slot.", "N");
+  parser.addOptions({startOption, slotOption});
+  if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+    app::printLine(
+        parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
+        stderr);
+    return 2;
+  }
+  Logging::SetVersion(QStringLiteral("test"), 0);
+  Logging::Install();
+  app::StartWithoutWindow();
+  QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
+                   [](const QString& line) { app::printLogLine(line, stderr); });
+  if (parser.isSet(startOption))
+    return startPlaylist(parser.value(startOption), parser.value(slotOption));
+  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N]"), stderr);
+  return 2;
+}
