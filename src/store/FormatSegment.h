@@ -160,8 +160,9 @@ class FormatSegment {
   double GetUpNext();                                                               // 30
   bool CheckDatabaseIntegrity();                                                    // 31
   QString GetIntroOutroFile(const QStringList& texts, int mode);  // 32 (five texts)
-  QString GetOutroIntroCombo(const QString& outro, const QString& connector,
-                             const QString& intro);                         // 33
+  // Plays first, then middle (may be empty), then second.
+  QString GetOutroIntroCombo(const QString& first, const QString& second,
+                             const QString& middle);                        // 33
   QString MakeStudioTime(const QString& timerText, double date);  // 34
   bool GetMusicLibrary();                                                   // 35
   void GetPodcast(const QString& a, const QString& b, const QString& c);    // 36

@@ -6,6 +6,7 @@
 #include "engine/builder/BuildDisplay.h"
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildPhases.h"
+#include "engine/voice/VoiceInserts.h"
 #include "library/SchedulingDatabase.h"
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
@@ -212,4 +213,6 @@ void FormatSegment::Deconstruct() {
   PlaylistsInScript.clear();
   PlaylistContents.clear();
   twinArtist.clear();
+  // A voice file added during a build counts from the next one.
+  engine::voice::ForgetListings();
 }

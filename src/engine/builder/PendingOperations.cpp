@@ -14,27 +14,6 @@ void logMissing(const QString& what) {
 
 }  // namespace
 
-QString FormatSegment::GetTimeStub() {
-  logMissing(QStringLiteral("Time announcements are not available yet, the line places nothing"));
-  return {};
-}
-
-double FormatSegment::GetUpNext() {
-  logMissing(
-      QStringLiteral("Up-next announcements are not available yet, the line places nothing"));
-  return 0;
-}
-
-void FormatSegment::CreateUpNextAudio() {
-  const QString message =
-      QStringLiteral(
-          "Up-next announcements are not available yet, no \"Up Next.aif\" is put in "
-          "place for the segment ") +
-      name;
-  Logging::LogIt(QStringLiteral("<time>") + message);
-  Logging::LogError(message);
-}
-
 void FormatSegment::GetProgram(const QString& programName) {
   Q_UNUSED(programName);
   logMissing(QStringLiteral("Loading program files is not available yet, the line places nothing"));

@@ -106,8 +106,6 @@ TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
     const char* missing;
     bool failsTheLine;
   } cases[] = {
-      {"time", "Time announcements are not available yet, the line places nothing", false},
-      {"upnext", "Up-next announcements are not available yet, the line places nothing", false},
       {"load", "Loading program files is not available yet, the line places nothing", true},
       {"podcast", "Podcasts are not available yet, the line places nothing", true},
   };
@@ -125,11 +123,25 @@ TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
     EXPECT_EQ(items(), c.failsTheLine ? 0 : 1);
     EXPECT_EQ(program->totaltime, c.failsTheLine ? 0 : 180);
   }
-  // "time" keeps the outcome of the line before it when it places nothing.
+}
+
+TEST_F(Commands, timeAndUpNextLinesPlaceTheirItems) {
+  // Without announcements the time line places the silent stub and counts 1.2 s.
   program->previouslinefailed = true;
+  program->totaltime = 0;
   run({scriptLine({"time", "", "", "", "", "Default"})});
-  EXPECT_TRUE(program->previouslinefailed);
   EXPECT_EQ(program->DJVoiceFolderByLine, "Default");
+  EXPECT_FALSE(program->previouslinefailed);
+  EXPECT_TRUE(logged("Added Time Announcement"));
+  ASSERT_EQ(items(), 1);
+  EXPECT_TRUE(itemField(2).first().endsWith("/Resources/TimeStub.aif"));
+  EXPECT_DOUBLE_EQ(program->totaltime, 1.2);
+  // Without "Up Next.aif" an upnext line places nothing and counts 0 s, yet succeeds.
+  program->previouslinefailed = true;
+  run({scriptLine({"upnext", "", "", "", "", ""})});
+  EXPECT_EQ(items(), 1);
+  EXPECT_FALSE(program->previouslinefailed);
+  EXPECT_DOUBLE_EQ(program->totaltime, 1.2);
 }
 
 TEST_F(Commands, aWordNoCommandTakesLeavesTheOutcome) {

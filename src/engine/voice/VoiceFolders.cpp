@@ -1,0 +1,250 @@
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "engine/selection/RandomSource.h"
+#include "engine/voice/VoiceInserts.h"
+#include "log/Logging.h"
+#include "platform/FileLabels.h"
+#include "platform/Folders.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/PathComponent.h"
+
+namespace engine::voice {
+
+namespace {
+
+struct BuildListings {
+  std::map<QString, std::unique_ptr<FolderListing>> folders;
+  std::set<QString> said;
+  int count = 0;
+};
+
+BuildListings& listings() {
+  static BuildListings state;
+  return state;
+}
+
+FolderListing& listFolder(const QString& folder) {
+  BuildListings& state = listings();
+  auto found = state.folders.find(folder);
+  if (found != state.folders.end()) return *found->second;
+  auto listed = std::make_unique<FolderListing>();
+  ++state.count;
+  const QDir dir(folder);
+  if (!dir.isReadable()) {
+    listed->readable = false;
+    LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
+  } else {
+    // Files are regular files (after links); FIFOs, devices and broken links are not
+    // listed. "._" files are metadata that copies from a Mac leave.
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+      const QString name = entry.fileName();
+      if (entry.isDir()) {
+        listed->subfolders.append(entry.absoluteFilePath());
+      } else if (entry.isFile() && !name.startsWith(QLatin1String("._"))) {
+        listed->files.append(name);
+        listed->byKey[NameKey(name)].append(name);
+      }
+    }
+  }
+  return *state.folders.emplace(folder, std::move(listed)).first->second;
+}
+
+// A folder made by this build enters the listings empty, without being read.
+void noteCreated(const QString& folder) {
+  BuildListings& state = listings();
+  if (state.folders.find(folder) == state.folders.end())
+    state.folders.emplace(folder, std::make_unique<FolderListing>());
+}
+
+// The folder, created when missing; false when it cannot be.
+bool ensureFolder(const QString& folder) {
+  if (QFileInfo(folder).isDir()) return true;
+  if (!platform::Folders::ensure(folder)) return false;
+  noteCreated(folder);
+  return true;
+}
+
+}  // namespace
+
+void LogBoth(const QString& message) {
+  Logging::LogIt(QStringLiteral("<time>") + message);
+  Logging::LogError(message);
+}
+
+QString NameKey(const QString& name) {
+  return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+QStringList FolderListing::find(const QString& name) const { return byKey.value(NameKey(name)); }
+
+const FolderListing& Listing(const QString& folder) { return listFolder(folder); }
+
+void ForgetListings() {
+  listings().folders.clear();
+  listings().said.clear();
+}
+
+bool FirstTimeThisBuild(const QString& what) { return listings().said.insert(what).second; }
+
+int ListingCount() { return listings().count; }
+
+QString ResourceFile(const QString& name) {
+  const QString executableFolder =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  return QDir::cleanPath(executableFolder + QStringLiteral("/../Resources/") + name);
+}
+
+QString VoiceFolder(const QString& voiceByLine, const QString& programVoice) {
+  const QString data = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
+  if (!ensureFolder(data)) return {};
+  if (voiceByLine.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) return data;
+  const QString voice = voiceByLine.isEmpty() ? programVoice : voiceByLine;
+  if (voice.isEmpty()) return data;
+  // The voice's name becomes one folder name, or finds nothing.
+  const QString component = PathComponent(voice);
+  if (component.isEmpty()) return {};
+  const QString voices = data + QStringLiteral("/DJ Voices");
+  const QString folder = voices + u'/' + component;
+  if (!ensureFolder(voices) || !ensureFolder(folder)) return {};
+  return folder;
+}
+
+bool EnsureVoiceFolder(const QString& folder) { return ensureFolder(folder); }
+
+}  // namespace engine::voice
+
+namespace {
+
+using engine::voice::Listing;
+
+// Device and inode of a folder after links; false when it cannot be read.
+bool folderIdentity(const QString& folder, std::pair<dev_t, ino_t>* identity) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return false;
+  *identity = {info.st_dev, info.st_ino};
+  return true;
+}
+
+void walk(QStringList& fd, const QString& folder, std::set<std::pair<dev_t, ino_t>>& seen) {
+  std::pair<dev_t, ino_t> identity;
+  // A folder reached twice (a link back up the tree) is walked once.
+  if (!folderIdentity(folder, &identity) || !seen.insert(identity).second) return;
+  fd.append(folder);
+  for (const QString& sub : Listing(folder).subfolders) walk(fd, sub, seen);
+}
+
+const char* const kKindFolders[] = {"", "Intros", "Outros", "Combo Connectors"};
+
+// The six naming keys of a track, in the order they are tried; the title detail only
+// when the title holds "(" with a ")" after it.
+QStringList namingKeys(const QStringList& t) {
+  const QString &artist = t[0], &title = t[1], &album = t[2], &genre = t[3], &year = t[4];
+  QStringList keys{artist + u'-' + title, artist};
+  const qsizetype open = title.indexOf(u'(');
+  const qsizetype close = open < 0 ? -1 : title.indexOf(u')', open + 1);
+  if (close >= 0) keys.append(title.mid(open, close - open + 1));
+  keys.append(u'(' + album + u')');
+  keys.append(u'[' + genre + u']');
+  keys.append(u'[' + year + u']');
+  return keys;
+}
+
+// The twenty file names of one key.
+QStringList nameForms(const QString& key) {
+  QStringList forms;
+  forms.reserve(20);
+  for (const char* extension : {".aif", ".aiff"}) {
+    forms.append(key + QLatin1String(extension));
+    for (int n = 1; n <= 9; ++n)
+      forms.append(key + u'-' + QString::number(n) + QLatin1String(extension));
+  }
+  return forms;
+}
+
+bool isConnectorName(const QString& name) {
+  return name.endsWith(QLatin1String(".aif"), Qt::CaseInsensitive) ||
+         name.endsWith(QLatin1String(".aiff"), Qt::CaseInsensitive);
+}
+
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+}  // namespace
+
+void FormatSegment::SearchforDirs(const QString& folder) {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::pair<dev_t, ino_t> identity;
+  for (const QString& known : fd)
+    if (folderIdentity(known, &identity)) seen.insert(identity);
+  walk(fd, folder, seen);
+}
+
+QString FormatSegment::GetIntroOutroFile(const QStringList& texts, int mode) {
+  try {
+    if (mode < 1 || mode > 3 || texts.size() < 5) return {};
+    fd.clear();
+    const QString voice = engine::voice::VoiceFolder(DJVoiceFolderByLine, DJVoiceFolder);
+    if (voice.isEmpty()) return {};
+    const QString kindFolder = voice + u'/' + QLatin1String(kKindFolders[mode]);
+    if (!engine::voice::EnsureVoiceFolder(kindFolder)) return {};
+    SearchforDirs(kindFolder);
+
+    QStringList candidates;
+    if (mode == 3) {
+      for (const QString& folder : fd)
+        for (const QString& name : Listing(folder).files)
+          if (isConnectorName(name)) candidates.append(folder + u'/' + name);
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const QString& a, const QString& b) {
+                         return fileName(a).compare(fileName(b), Qt::CaseInsensitive) < 0;
+                       });
+    } else {
+      for (const QString& key : namingKeys(texts)) {
+        const QStringList forms = nameForms(key);
+        for (const QString& folder : fd) {
+          const engine::voice::FolderListing& listing = Listing(folder);
+          for (const QString& form : forms)
+            for (const QString& real : listing.find(form)) {
+              const QString path = folder + u'/' + real;
+              // An entry gone since the listing is passed over.
+              if (QFileInfo(path).isFile()) candidates.append(path);
+            }
+        }
+        if (!candidates.isEmpty()) break;
+      }
+    }
+    if (candidates.isEmpty()) return {};
+
+    QString pick;
+    const int count = int(candidates.size());
+    if (count == 1) {
+      pick = candidates.first();
+    } else if (mode == 3) {
+      int p = Module1::ComboConnectorRotation;
+      if (p < 0 || p > count - 1) p = 0;
+      pick = candidates[p];
+      Module1::ComboConnectorRotation = p + 1 > count - 1 ? 0 : p + 1;
+    } else {
+      pick = candidates[engine::Random().below(count)];
+    }
+    // The label is for the user's eyes; a refusal leaves the pick as it is.
+    if (mode == 1) platform::FileLabels::setLabel(pick, 2);
+    if (mode == 2) platform::FileLabels::setLabel(pick, 6);
+    return pick;
+  } catch (...) {
+    return {};
+  }
+}

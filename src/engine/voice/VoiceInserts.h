@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The voice inserts of a build: voice folders, their listings, combos and announcements.
+namespace engine::voice {
+
+// The folder of the current voice of a program for a lookup: Music/<data folder>, or
+// its "DJ Voices"/<voice>, each created when missing. Empty when a folder cannot be
+// created or the voice's name is no single file-name component.
+QString VoiceFolder(const QString& voiceByLine, const QString& programVoice);
+
+// A folder as the build has listed it: its regular files by key (NFC, case folded) and
+// its subfolders. Each folder is listed once per build; the listing is kept until
+// ForgetListings, so a file added during a build counts from the next build.
+struct FolderListing {
+  QStringList files;                  // real names of regular files, name order
+  QStringList subfolders;             // absolute paths, name order
+  QHash<QString, QStringList> byKey;  // NameKey → real names, name order
+  bool readable = true;
+  QStringList find(const QString& name) const;  // real names whose key is name's key
+};
+const FolderListing& Listing(const QString& folder);
+// The folder, created when missing (it then enters the listings empty); false when it
+// cannot be made.
+bool EnsureVoiceFolder(const QString& folder);
+// True the first time it is asked for `what` in a build: for what is logged once a build.
+bool FirstTimeThisBuild(const QString& what);
+// Drops every listing (the end of a build); the next lookup lists again.
+void ForgetListings();
+// How many folders were listed since the process began (tests and benchmarks).
+int ListingCount();
+
+// The comparison key of a file name: NFC-normalised and case folded.
+QString NameKey(const QString& name);
+
+// The same event in the scheduler log (with its time) and in the error log.
+void LogBoth(const QString& message);
+
+// A file of the application's resources: <executable folder>/../Resources/name.
+QString ResourceFile(const QString& name);
+
+}  // namespace engine::voice
+
+namespace Module1 {
+// Deletes everything in the Combos folder older than 7 days (whole seconds; a file
+// exactly 7 days old stays); a folder goes only when empty. Creates the folder when
+// it is missing. Logs nothing; callers log around it.
+void PruneCombosFolder();
+}  // namespace Module1
