@@ -2,6 +2,7 @@
 // window for the tests (and anyone checking the work). One sub-command per operation;
 // the log goes to standard error, the result to standard output.
 //   qs-drive --start-playlist NAME [--slot N]   the editor's playlist test button
+//   qs-drive --prune-combos                     the File menu's pruning of old combos
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -10,6 +11,7 @@
 
 #include "app/StartWithoutWindow.h"
 #include "engine/musicapp/PlaylistRotation.h"
+#include "engine/voice/VoiceInserts.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
@@ -66,6 +68,16 @@ int startPlaylist(const QString& programName, const QString& slotText) {
   return outcome && outcome->started ? 0 : 1;
 }
 
+// The File menu's command: the combos older than a week go.
+int pruneCombos() {
+  const app::SavePoint savePoint;
+  Logging::LogIt(QStringLiteral("<time>Started pruning Combos folder"));
+  Module1::PruneCombosFolder();
+  Logging::LogIt(QStringLiteral("<time>Finished pruning Combos folder"));
+  savePoint.save();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +86,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   const QCommandLineOption startOption("start-playlist", "Start a program's playlist.", "NAME");
   const QCommandLineOption slotOption("slot", "With --start-playlist: the start slot.", "N");
-  parser.addOptions({startOption, slotOption});
+  const QCommandLineOption pruneOption("prune-combos", "Remove combos older than 7 days.");
+  parser.addOptions({startOption, slotOption, pruneOption});
   if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -88,6 +101,8 @@ int main(int argc, char** argv) {
                    [](const QString& line) { app::printLogLine(line, stderr); });
   if (parser.isSet(startOption))
     return startPlaylist(parser.value(startOption), parser.value(slotOption));
-  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N]"), stderr);
+  if (parser.isSet(pruneOption)) return pruneCombos();
+  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos"),
+                 stderr);
   return 2;
 }
