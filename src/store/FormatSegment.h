@@ -110,6 +110,7 @@ class FormatSegment {
   bool bundleFiles = false;
   int bundleincrement = 0;
   QString bundlefolder, bundleaudio;
+  QString bundleTarget;  // the chosen ".kvppb" name; bundlefolder stages beside it
 
   // Build cache.
   QStringList PlaylistsInScript;
@@ -153,7 +154,7 @@ class FormatSegment {
   bool ActiveThisWkOfMonth(double date, const QString& mask) const;                 // 23
   void GetSameDayWeek(double moment);                                               // 24
   void Cancel();                                                                    // 25
-  QString BundleURL(const QString& path, bool isAudio);                             // 26
+  QString BundleURL(const QString& path, bool cutPrefix);                           // 26
   void WhichTOTH(int minimum, int maximum);                                         // 27
   QString StartiTunesPlaylist(bool start);                                          // 28
   void CreateUpNextAudio();                                                         // 29

@@ -6,6 +6,7 @@
 #include "engine/builder/BuildDisplay.h"
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildPhases.h"
+#include "engine/output/Bundles.h"
 #include "engine/voice/VoiceInserts.h"
 #include "library/SchedulingDatabase.h"
 #include "log/LogMaintenance.h"
@@ -173,6 +174,11 @@ void FormatSegment::ScheduleMe() {
     }
   }
   Module1::stopScheduling = true;
+  // A build that ended before its program was written keeps the old bundle.
+  try {
+    engine::FinishBundle(*this, false);
+  } catch (...) {
+  }
   // A manual output file belongs to this build only, however it ended.
   programFile.clear();
 

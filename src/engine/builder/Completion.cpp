@@ -1,5 +1,6 @@
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildPhases.h"
+#include "engine/output/Bundles.h"
 #include "engine/output/WriteProgram.h"
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
@@ -31,8 +32,16 @@ void recordLastScheduled(const BuildRun& run) {
 void FinishBuild(BuildRun& run, bool writeProgram) {
   FormatSegment& seg = run.seg;
   if (writeProgram) {
+    const QString bundleProgram =
+        seg.bundleFiles ? seg.bundlefolder + QStringLiteral("/program.kvprg") : QString();
     seg.WriteProgram();
     run.filesWritten = engine::LastWrittenFiles();
+    if (!bundleProgram.isEmpty()) {
+      // The bundle's program file is listed under the name the bundle now has.
+      const QString placed = engine::FinishBundle(seg, run.filesWritten.contains(bundleProgram));
+      run.filesWritten.removeAll(bundleProgram);
+      if (!placed.isEmpty()) run.filesWritten.append(placed);
+    }
   }
   Module1::CloseDatabase();
   if (run.libraryTries <= kMostFailedLoadsRecorded) recordLastScheduled(run);

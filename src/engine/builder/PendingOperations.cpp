@@ -14,12 +14,6 @@ void logMissing(const QString& what) {
 
 }  // namespace
 
-void FormatSegment::GetProgram(const QString& programName) {
-  Q_UNUSED(programName);
-  logMissing(QStringLiteral("Loading program files is not available yet, the line places nothing"));
-  previouslinefailed = true;
-}
-
 void FormatSegment::GetPodcast(const QString& a, const QString& b, const QString& c) {
   Q_UNUSED(a);
   Q_UNUSED(b);

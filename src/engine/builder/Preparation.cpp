@@ -1,8 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "engine/builder/BuildDisplay.h"
@@ -11,6 +6,7 @@
 #include "engine/builder/BuildWait.h"
 #include "engine/builder/Builder.h"
 #include "engine/builder/DJLaunch.h"
+#include "engine/output/Bundles.h"
 #include "engine/output/ItemLine.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -180,49 +176,12 @@ void queueEndOrTopTime(FormatSegment& seg) {
 
 void readPastWeekPlays(BuildRun& run) { run.seg.GetSameDayWeek(run.startDate); }
 
-// Empties the folder from its last entry to its first without following links: a link
-// is removed itself, never what it points at.
-void emptyFolder(const QString& folder) {
-  const QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-    const QFileInfo& entry = entries[i];
-    const QByteArray native = QFile::encodeName(entry.absoluteFilePath());
-    struct stat info {};
-    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      emptyFolder(entry.absoluteFilePath());
-      ::rmdir(native.constData());
-    } else {
-      ::unlink(native.constData());
-    }
-    platform::DoEvents();
-  }
-}
-
-// A bundle target (a ".kvppb" folder) is emptied and made anew; the program goes into its
-// "program.kvprg". Only a folder of that name is ever emptied.
-void prepareBundleTarget(FormatSegment& seg) {
-  seg.bundleincrement = 0;
-  seg.bundleFiles = false;
-  if (!seg.programFile.endsWith(u".kvppb", Qt::CaseInsensitive)) return;
-  seg.bundlefolder = seg.programFile;
-  const QByteArray native = QFile::encodeName(seg.bundlefolder);
-  struct stat info {};
-  if (::lstat(native.constData(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      emptyFolder(seg.bundlefolder);
-      ::rmdir(native.constData());
-    } else {
-      ::unlink(native.constData());
-    }
-  }
-  // Only the bundle folder itself is made: a target in a missing folder fails when the
-  // program file is written, and is logged there.
-  QDir().mkdir(seg.bundlefolder);
-  seg.programFile = seg.bundlefolder + QStringLiteral("/program.kvprg");
-  seg.bundleFiles = true;
-  Logging::LogIt(QStringLiteral(
-      "<time>Bundles are not available yet: the items keep the locations of their audio files"));
+// A bundle is built in a folder of its own beside the chosen name; a folder that cannot
+// be made ends the build, since nothing could be written.
+void prepareBundleTarget(BuildRun& run) {
+  if (engine::PrepareBundle(run.seg)) return;
+  FinishBuild(run, false);
+  run.end = BuildEnd::Aborted;
 }
 
 void setBaseTime(FormatSegment& seg) {
@@ -280,7 +239,8 @@ void Prepare(BuildRun& run) {
   if (run.ended()) return;
   queueEndOrTopTime(seg);
   readPastWeekPlays(run);
-  prepareBundleTarget(seg);
+  prepareBundleTarget(run);
+  if (run.ended()) return;
   setBaseTime(seg);
   endWhenAlreadyCovered(run);
 }

@@ -3,11 +3,11 @@
 #include <QHash>
 #include <algorithm>
 
+#include "engine/output/AddedLine.h"
 #include "engine/output/ItemLine.h"
 #include "engine/selection/SelectionState.h"
 #include "engine/selection/Separation.h"
 #include "log/Logging.h"
-#include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 
@@ -67,14 +67,6 @@ bool isBed(const CandidateRow& row) {
   const QLatin1String bed("-bed");
   return endsWithNoCase(row.title, bed) || endsWithNoCase(row.artist, bed) ||
          endsWithNoCase(row.album, bed) || endsWithNoCase(row.comment, bed);
-}
-
-// The "Added" line: the clock time at which the item list now ends.
-QString addedLine(const FormatSegment& p, const QString& path) {
-  QString t = platform::longTimeText(platform::LocalSeconds::time(p.TOTP + p.totaltime));
-  if (t.endsWith(u'M')) t.chop(3);
-  return (t.size() == 7 ? QStringLiteral("(0") : QStringLiteral("(")) + t +
-         QStringLiteral(")  Added ") + path;
 }
 
 }  // namespace
@@ -141,7 +133,7 @@ void PlaceTrack(Selection& s, const QString& file) {
     p.voSubtract = 0;
   }
 
-  Logging::LogIt(addedLine(p, file));
+  Logging::LogIt(engine::AddedLine(p, file));
 
   ItemLine item;
   item.voiceOver = QStringLiteral("False");

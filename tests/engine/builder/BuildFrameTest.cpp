@@ -492,31 +492,44 @@ TEST_F(BuildFrame, anUnreadableRecentArtistsListStopsTheBuildWithALoggedError) {
   EXPECT_EQ(markers(), QStringList({"post"}));
 }
 
-TEST_F(BuildFrame, aBundleTargetIsEmptiedWithoutFollowingLinksAndGetsItsProgramFile) {
+TEST_F(BuildFrame, aBundleReplacesTheOldOneWithoutFollowingLinksAndGetsItsProgramFile) {
   addProgram("Drive", {spotLine()});
   const QString bundle = home() + "/Drive.KVPPB";
   ASSERT_TRUE(writeFile(bundle + "/001-old.wav", "old"));
-  ASSERT_TRUE(writeFile(bundle + "/sub/inner.wav", "old"));
   ASSERT_TRUE(writeFile(home() + "/outside/keep.wav", "keep"));
   ASSERT_TRUE(QFile::link(home() + "/outside", bundle + "/link"));
   ASSERT_TRUE(build(0, true, bundle));
-  EXPECT_EQ(QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-            QStringList({"program.kvprg"}));
+  EXPECT_EQ(
+      QDir(bundle).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+      QStringList({"program.kvprg"}));
   EXPECT_EQ(readFile(bundle + "/program.kvprg"), QByteArray("Duration::25200\r\r"));
   EXPECT_TRUE(QFile::exists(home() + "/outside/keep.wav"));
-  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
   EXPECT_EQ(engine::LastBuildOutcome().filesWritten, QStringList({bundle + "/program.kvprg"}));
+  // Nothing of the build is left beside it.
+  EXPECT_EQ(QDir(home()).entryList({".Drive*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+  // An old bundle's sub-folder is never emptied: it is left, hidden, and logged.
+  ASSERT_TRUE(writeFile(bundle + "/sub/inner.wav", "old"));
+  ASSERT_TRUE(build(0, true, bundle));
+  EXPECT_TRUE(QFile::exists(bundle + "/program.kvprg"));
+  EXPECT_FALSE(QFile::exists(bundle + "/sub"));
+  const QStringList left = QDir(home()).entryList({".Drive*"}, QDir::Dirs | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(QFile::exists(home() + "/" + left[0] + "/sub/inner.wav"));
+  EXPECT_TRUE(errorLog().contains("Unable to remove all of the old bundle, left as " + home() +
+                                  "/" + left[0]));
 
   // Any other name is a program file of its own.
   ASSERT_TRUE(build(0, true, home() + "/Drive.kvprg"));
   EXPECT_TRUE(QFileInfo(home() + "/Drive.kvprg").isFile());
-  EXPECT_EQ(log().count("Bundles are not available yet"), 1);
 
-  // A bundle in a missing folder makes no folders on the way; the failed write is logged.
+  // A bundle in a missing folder makes no folders on the way and ends the build, logged.
   const QString lost = home() + "/missing/Drive.kvppb";
   ASSERT_TRUE(build(0, true, lost));
   EXPECT_FALSE(QFileInfo::exists(home() + "/missing"));
-  EXPECT_TRUE(log().contains("Unable to write program file " + lost + "/program.kvprg"));
+  EXPECT_TRUE(log().contains("Unable to make the bundle " + lost + ": "));
+  EXPECT_TRUE(errorLog().contains("Unable to make the bundle " + lost + ": "));
+  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Aborted);
   EXPECT_TRUE(engine::LastBuildOutcome().filesWritten.isEmpty());
 }
 

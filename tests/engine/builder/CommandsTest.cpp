@@ -106,7 +106,6 @@ TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
     const char* missing;
     bool failsTheLine;
   } cases[] = {
-      {"load", "Loading program files is not available yet, the line places nothing", true},
       {"podcast", "Podcasts are not available yet, the line places nothing", true},
   };
   for (const Case& c : cases) {
