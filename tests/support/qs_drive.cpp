@@ -3,14 +3,18 @@
 // the log goes to standard error, the result to standard output.
 //   qs-drive --start-playlist NAME [--slot N]   the editor's playlist test button
 //   qs-drive --prune-combos                     the File menu's pruning of old combos
+//   qs-drive --build NAME [--slot N] [--to-file PATH] --seed N
+//                                               --build with the random choices fixed
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
 #include <optional>
 
+#include "app/CommandLineBuild.h"
 #include "app/StartWithoutWindow.h"
 #include "engine/musicapp/PlaylistRotation.h"
+#include "engine/selection/RandomSource.h"
 #include "engine/voice/VoiceInserts.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
@@ -78,6 +82,13 @@ int pruneCombos() {
   return 0;
 }
 
+// The start-up that every operation but the build (which does its own) begins with.
+void startUp() {
+  app::StartWithoutWindow();
+  QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
+                   [](const QString& line) { app::printLogLine(line, stderr); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +98,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption startOption("start-playlist", "Start a program's playlist.", "NAME");
   const QCommandLineOption slotOption("slot", "With --start-playlist: the start slot.", "N");
   const QCommandLineOption pruneOption("prune-combos", "Remove combos older than 7 days.");
-  parser.addOptions({startOption, slotOption, pruneOption});
+  const QCommandLineOption buildOption("build", "Build a program as --build does.", "NAME");
+  const QCommandLineOption toFileOption("to-file", "With --build: the file to write.", "PATH");
+  const QCommandLineOption seedOption("seed", "With --build: the random source's seed.", "N");
+  parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption});
   if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -96,13 +110,27 @@ int main(int argc, char** argv) {
   }
   Logging::SetVersion(QStringLiteral("test"), 0);
   Logging::Install();
-  app::StartWithoutWindow();
-  QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
-                   [](const QString& line) { app::printLogLine(line, stderr); });
-  if (parser.isSet(startOption))
+  if (parser.isSet(buildOption)) {
+    bool isNumber = false;
+    const quint64 seed = parser.value(seedOption).toULongLong(&isNumber);
+    if (!isNumber) {
+      app::printLine(QStringLiteral("--build needs --seed N."), stderr);
+      return 2;
+    }
+    engine::SetRandomSource(std::make_unique<engine::SeededRandom>(seed));
+    return app::RunCommandLineBuild(
+        {parser.value(buildOption), parser.value(slotOption), parser.value(toFileOption)});
+  }
+  if (parser.isSet(startOption)) {
+    startUp();
     return startPlaylist(parser.value(startOption), parser.value(slotOption));
-  if (parser.isSet(pruneOption)) return pruneCombos();
-  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos"),
+  }
+  if (parser.isSet(pruneOption)) {
+    startUp();
+    return pruneCombos();
+  }
+  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
+                                "--build NAME [--slot N] [--to-file PATH] --seed N"),
                  stderr);
   return 2;
 }
