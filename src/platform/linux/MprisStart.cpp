@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -235,7 +236,10 @@ void MusicApp::startPlaylist(const QString& name, MusicAppKind, bool fade, Start
   Starter& s = starter();
   if (s.running && !s.running->ended())
     s.running->abandon(QStringLiteral("a newer start replaced it"));
-  auto* start = new PlaylistStart(&s.owner, name, fade, s.busName, std::move(done));
+  // Owned by the application where there is one, so that a start still running at the
+  // end goes with the application's bus connection rather than after it.
+  QObject* owner = QCoreApplication::instance() ? QCoreApplication::instance() : &s.owner;
+  auto* start = new PlaylistStart(owner, name, fade, s.busName, std::move(done));
   s.running = start;
   start->begin();
 }
