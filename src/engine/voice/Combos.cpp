@@ -49,9 +49,11 @@ QString cutToBytes(QString text, qsizetype bytes) {
   return text;
 }
 
-// Runs sox with `arguments` and waits for it while the event loop runs; a run longer
-// than a minute is stopped. True when it ended well and `output` holds data.
-bool runSox(const QString& sox, const QStringList& arguments, const QString& output) {
+}  // namespace
+
+namespace engine::voice {
+
+bool RunSox(const QString& sox, const QStringList& arguments, const QString& output) {
   QProcess process;
   process.start(sox, arguments);
   if (!process.waitForStarted(5000)) {
@@ -82,6 +84,10 @@ bool runSox(const QString& sox, const QStringList& arguments, const QString& out
                     (firstLine.isEmpty() ? QStringLiteral("no output") : firstLine));
   return false;
 }
+
+}  // namespace engine::voice
+
+namespace {
 
 // A unique hidden work file in the folder, removed when it goes out of scope.
 std::unique_ptr<QTemporaryFile> workFile(const QString& folder, const char* stem) {
@@ -133,7 +139,8 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
       return {};
     }
     const QString path = work->fileName();
-    if (!runSox(sox, {input, "-b", "24", path, "channels", "2", "rate", "44.1k"}, path)) {
+    if (!engine::voice::RunSox(sox, {input, "-b", "24", path, "channels", "2", "rate", "44.1k"},
+                               path)) {
       engine::voice::LogBoth(name + QStringLiteral(" was reported not to exist after creating."));
       return {};
     }
@@ -147,7 +154,7 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
   }
   joinArguments.append(joined->fileName());
   // The finished file replaces the old combo in one step: a reader of the old one keeps it.
-  if (!runSox(sox, joinArguments, joined->fileName()) ||
+  if (!engine::voice::RunSox(sox, joinArguments, joined->fileName()) ||
       std::rename(QFile::encodeName(joined->fileName()).constData(),
                   QFile::encodeName(combo).constData()) != 0) {
     engine::voice::LogBoth(name + QStringLiteral(" was reported not to exist after creating."));

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ namespace {
 
 struct BuildListings {
   std::map<QString, std::unique_ptr<FolderListing>> folders;
+  std::map<QString, std::unique_ptr<VoiceTree>> trees;
   std::set<QString> said;
   int count = 0;
 };
@@ -41,24 +43,38 @@ FolderListing& listFolder(const QString& folder) {
   if (found != state.folders.end()) return *found->second;
   auto listed = std::make_unique<FolderListing>();
   ++state.count;
-  const QDir dir(folder);
-  if (!dir.isReadable()) {
+  const QByteArray native = QFile::encodeName(folder);
+  DIR* dir = ::opendir(native.constData());
+  if (!dir) {
     listed->readable = false;
     LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
   } else {
     // Files are regular files (after links); FIFOs, devices and broken links are not
-    // listed. "._" files are metadata that copies from a Mac leave.
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-      const QString name = entry.fileName();
-      if (entry.isDir()) {
-        listed->subfolders.append(entry.absoluteFilePath());
-      } else if (entry.isFile() && !name.startsWith(QLatin1String("._"))) {
-        listed->files.append(name);
-        listed->byKey[NameKey(name)].append(name);
+    // listed. "._" files are metadata that copies from a Mac leave. The entry's type
+    // spares a stat for all but links and file systems that do not give it.
+    QStringList files, folders;
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* raw = entry->d_name;
+      if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat info {};
+        const QByteArray path = native + '/' + raw;
+        if (::stat(path.constData(), &info) != 0) continue;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
       }
+      const QString name = QFile::decodeName(raw);
+      if (type == DT_DIR)
+        folders.append(name);
+      else if (type == DT_REG && !name.startsWith(QLatin1String("._")))
+        files.append(name);
     }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const QString& name : folders) listed->subfolders.append(folder + u'/' + name);
+    for (const QString& name : files) listed->byKey[NameKey(name)].append(name);
+    listed->files = std::move(files);
   }
   return *state.folders.emplace(folder, std::move(listed)).first->second;
 }
@@ -93,8 +109,28 @@ QStringList FolderListing::find(const QString& name) const { return byKey.value(
 
 const FolderListing& Listing(const QString& folder) { return listFolder(folder); }
 
+const VoiceTree* CachedTree(const QString& root) {
+  const auto found = listings().trees.find(root);
+  return found == listings().trees.end() ? nullptr : found->second.get();
+}
+
+const VoiceTree& IndexTree(const QString& root, const QStringList& folders) {
+  auto tree = std::make_unique<VoiceTree>();
+  tree->folders = folders;
+  for (int i = 0; i < folders.size(); ++i) {
+    const FolderListing& listing = Listing(folders[i]);
+    for (auto it = listing.byKey.begin(); it != listing.byKey.end(); ++it)
+      for (const QString& real : it.value())
+        tree->byKey[it.key()].append({i, folders[i] + u'/' + real});
+  }
+  auto& slot = listings().trees[root];
+  slot = std::move(tree);
+  return *slot;
+}
+
 void ForgetListings() {
   listings().folders.clear();
+  listings().trees.clear();
   listings().said.clear();
 }
 
@@ -163,14 +199,15 @@ QStringList namingKeys(const QStringList& t) {
   return keys;
 }
 
-// The twenty file names of one key.
-QStringList nameForms(const QString& key) {
+// The comparison keys of the twenty file names of one key, in the order they are tried.
+QStringList nameFormKeys(const QString& key) {
+  const QString folded = engine::voice::NameKey(key);
   QStringList forms;
   forms.reserve(20);
   for (const char* extension : {".aif", ".aiff"}) {
-    forms.append(key + QLatin1String(extension));
+    forms.append(folded + QLatin1String(extension));
     for (int n = 1; n <= 9; ++n)
-      forms.append(key + u'-' + QString::number(n) + QLatin1String(extension));
+      forms.append(folded + u'-' + QString::number(n) + QLatin1String(extension));
   }
   return forms;
 }
@@ -200,7 +237,14 @@ QString FormatSegment::GetIntroOutroFile(const QStringList& texts, int mode) {
     if (voice.isEmpty()) return {};
     const QString kindFolder = voice + u'/' + QLatin1String(kKindFolders[mode]);
     if (!engine::voice::EnsureVoiceFolder(kindFolder)) return {};
-    SearchforDirs(kindFolder);
+    // The walk and its index are made once a build for each kind folder.
+    const engine::voice::VoiceTree* tree = engine::voice::CachedTree(kindFolder);
+    if (tree) {
+      fd = tree->folders;
+    } else {
+      SearchforDirs(kindFolder);
+      tree = &engine::voice::IndexTree(kindFolder, fd);
+    }
 
     QStringList candidates;
     if (mode == 3) {
@@ -213,16 +257,14 @@ QString FormatSegment::GetIntroOutroFile(const QStringList& texts, int mode) {
                        });
     } else {
       for (const QString& key : namingKeys(texts)) {
-        const QStringList forms = nameForms(key);
-        for (const QString& folder : fd) {
-          const engine::voice::FolderListing& listing = Listing(folder);
-          for (const QString& form : forms)
-            for (const QString& real : listing.find(form)) {
-              const QString path = folder + u'/' + real;
-              // An entry gone since the listing is passed over.
-              if (QFileInfo(path).isFile()) candidates.append(path);
-            }
-        }
+        // Folder by folder in walk order; within a folder the twenty names in order.
+        QList<std::pair<int, QString>> found;
+        for (const QString& form : nameFormKeys(key)) found += tree->byKey.value(form);
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [folder, path] : found)
+          // An entry gone since the listing is passed over.
+          if (QFileInfo(path).isFile()) candidates.append(path);
         if (!candidates.isEmpty()) break;
       }
     }

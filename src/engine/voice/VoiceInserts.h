@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // The voice inserts of a build: voice folders, their listings, combos and announcements.
 namespace engine::voice {
@@ -23,6 +24,15 @@ struct FolderListing {
   QStringList find(const QString& name) const;  // real names whose key is name's key
 };
 const FolderListing& Listing(const QString& folder);
+
+// The folders of one kind folder's walk and every file in them by key, with the
+// position of its folder in the walk; made once a build from the listings.
+struct VoiceTree {
+  QStringList folders;
+  QHash<QString, QList<std::pair<int, QString>>> byKey;  // NameKey → (folder, path)
+};
+const VoiceTree* CachedTree(const QString& root);  // nullptr until indexed this build
+const VoiceTree& IndexTree(const QString& root, const QStringList& folders);
 // The folder, created when missing (it then enters the listings empty); false when it
 // cannot be made.
 bool EnsureVoiceFolder(const QString& folder);
@@ -38,6 +48,11 @@ QString NameKey(const QString& name);
 
 // The same event in the scheduler log (with its time) and in the error log.
 void LogBoth(const QString& message);
+
+// Runs sox (an absolute path) with an argument vector and waits for it while the event
+// loop runs; a run longer than a minute is stopped and logged. True when it ended well,
+// reported no failure and `output` holds data; else sox's first error line is logged.
+bool RunSox(const QString& sox, const QStringList& arguments, const QString& output);
 
 // A file of the application's resources: <executable folder>/../Resources/name.
 QString ResourceFile(const QString& name);

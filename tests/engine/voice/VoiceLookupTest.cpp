@@ -204,6 +204,9 @@ TEST_F(VoiceLookup, eachFolderIsListedOnceABuild) {
   nextBuild();
   EXPECT_TRUE(program->GetIntroOutroFile(five("A", "T"), 1).endsWith("Intros/A-T.aif"));
   EXPECT_EQ(engine::voice::ListingCount(), first + 3);  // Intros, Other, Sub again
+  // A listed file that is gone is passed over: the next key serves.
+  QFile::remove(musicFolder() + "/Intros/A-T.aif");
+  EXPECT_TRUE(program->GetIntroOutroFile(five("A", "T"), 1).endsWith("Sub/A.aif"));
 }
 
 TEST_F(VoiceLookup, anUnreadableFolderIsLoggedOnceABuildAndPassedOver) {
