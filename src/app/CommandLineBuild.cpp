@@ -9,48 +9,29 @@
 #include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
+#include "app/StartWithoutWindow.h"
 #include "engine/builder/Builder.h"
-#include "engine/timing/TrackTiming.h"
 #include "library/PlaylistList.h"
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/Folders.h"
-#include "settings/Preferences.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
-#include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
-#include "traffic/FlightStore.h"
 
 namespace app {
 
 namespace {
 
 using engine::builder::BuildEnd;
-
-void printLine(const QString& text, std::FILE* stream = stdout) {
-  std::fputs(text.toUtf8().constData(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
-// A log line as the terminal shows it: the CRs that separate and end the log's lines
-// become line feeds.
-void printLogLine(const QString& lineWithCr) {
-  QString text = lineWithCr;
-  if (text.endsWith(u'\r')) text.chop(1);
-  text.replace(u'\r', u'\n');
-  printLine(text);
-}
 
 // SIGINT and SIGTERM cancel the build. The handler only writes a byte to a socket pair;
 // the event loop, which the build serves in its waits and at every script line, reads
@@ -97,20 +78,6 @@ class CancelOnSignal {
  private:
   std::optional<QSocketNotifier> notifier_;
 };
-
-// The least start-up a build needs: the instance names, the time tables, the settings,
-// the saved log, the programs, the flights, the user's scripts and the library hooks.
-void startUp() {
-  Module1::KVDJName = QStringLiteral("Quillstone DJ");
-  Module1::BuildTimeArrays();
-  Module1::ReadPreferences();
-  Logging::ReadLog();
-  Module1::ReadFormatSegmentSettings();
-  Module1::ReadTrafficFiles();
-  Module1::RescanScripts();
-  engine::registerLibraryHooks();
-  Module1::CurrentOSVersion = QSysInfo::prettyProductName();
-}
 
 // The index in FormatSet of the program named (letter case ignored) or numbered as
 // --list prints it. A name wins over a number.
@@ -189,7 +156,8 @@ void waitForPlaylistLists() {
 }  // namespace
 
 int RunCommandLineBuild(const BuildRequest& request) {
-  startUp();
+  StartWithoutWindow();
+  const SavePoint savePoint;
 
   const std::optional<int> index =
       request.program.isEmpty() ? std::nullopt : findProgram(request.program);
@@ -217,7 +185,8 @@ int RunCommandLineBuild(const BuildRequest& request) {
   program.ManualBuild = true;
 
   const QMetaObject::Connection echo =
-      QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended, &printLogLine);
+      QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
+                       [](const QString& line) { printLogLine(line); });
   bool started = false;
   {
     CancelOnSignal cancelOnSignal;
@@ -225,6 +194,8 @@ int RunCommandLineBuild(const BuildRequest& request) {
     // A refused start leaves the preferences and the saved log to the build that runs.
     if (started) engine::RecordBuildEnd();
     waitForPlaylistLists();
+    // No later save point comes in this process: what the build moved is saved now.
+    if (started) savePoint.save();
   }
   QObject::disconnect(echo);
 

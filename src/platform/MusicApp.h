@@ -20,6 +20,13 @@ struct TrackOrderAnswer {
   bool askedProgram = false;
 };
 
+// How a playlist start ended: `started` when the player took the playlist; `message`
+// says what happened (the player, or why nothing started).
+struct StartOutcome {
+  bool started = false;
+  QString message;
+};
+
 // The music application, as far as the scheduler asks it things.
 class MusicApp {
  public:
@@ -28,6 +35,18 @@ class MusicApp {
   // The track order of the playlist named `playlistName` (passed as data, never as
   // script text). A playlist that does not exist gives an empty answer.
   virtual TrackOrderAnswer playlistTrackOrder(const QString& playlistName, MusicAppKind app) = 0;
+
+  // Starts the playlist named `name` (passed as data), after fading out and stopping what
+  // plays when `fade` is set. Returns at once; `done` runs on the calling thread when the
+  // start has ended, whatever its outcome. A new start replaces one still running.
+  using StartDone = std::function<void(const StartOutcome&)>;
+  virtual void startPlaylist(const QString& name, MusicAppKind app, bool fade, StartDone done);
+  // True from a start until its `done` has run.
+  virtual bool startInProgress() const;
+
+  // The MPRIS player the Linux application starts playlists on: a bus name, or empty for
+  // the first "org.mpris.MediaPlayer2." name on the session bus in sorted order.
+  static void setPlayerBusName(const QString& busName);
 
   // The application in use: the Linux one unless a test installed its own.
   static MusicApp& instance();

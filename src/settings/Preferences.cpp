@@ -120,7 +120,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 34> kKeys = {{
+const std::array<Key, 35> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -229,6 +229,8 @@ const std::array<Key, 34> kKeys = {{
      [] { return QString::number(Module1::ScriptTimeoutSecs); }},
     {"DJCommand", [](const QString& v) { Module1::DJCommand = v; },
      [] { return Module1::DJCommand; }},
+    {"MusicAppBusName", [](const QString& v) { Module1::MusicAppBusName = v.trimmed(); },
+     [] { return Module1::MusicAppBusName; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.

@@ -57,6 +57,7 @@ QString AudioEditor1;
 QStringList SpotCategories;
 int ScriptTimeoutSecs;
 QString DJCommand;
+QString MusicAppBusName;
 
 QString KVFolder;
 QString KVDisplayName;
@@ -145,6 +146,7 @@ void assignDefaults() {
   SpotCategories = QStringList(21, QString());
   ScriptTimeoutSecs = 300;
   DJCommand.clear();
+  MusicAppBusName.clear();
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");

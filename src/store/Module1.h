@@ -68,6 +68,8 @@ extern QStringList SpotCategories;  // 21 labels, indexes 0 to 20
 extern int ScriptTimeoutSecs;
 // The Quillstone DJ executable a build looks for and launches; empty means KVDJName.
 extern QString DJCommand;
+// The MPRIS player that playlists start on (empty: the first on the session bus).
+extern QString MusicAppBusName;
 
 // Instance names and system.
 extern QString KVFolder;

@@ -78,13 +78,14 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 34);
+  ASSERT_EQ(lines.size(), 35);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
   EXPECT_EQ(lines[31], "AudioEditor1=…");
   EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
   EXPECT_EQ(lines[33], "DJCommand=");
+  EXPECT_EQ(lines[34], "MusicAppBusName=");
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -127,6 +128,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   Module1::AudioEditor1 = "Sound=Editor";
   Module1::ScriptTimeoutSecs = 45;
   Module1::DJCommand = "/opt/dj/quillstone-dj";
+  Module1::MusicAppBusName = "org.mpris.MediaPlayer2.studio";
   Module1::WritePreferences();
   EXPECT_TRUE(readFile(file()).contains("LastScheduledText=Built a[equals]b at 9:00\n"));
   const Preferences::WindowSettings written = Window();
@@ -173,6 +175,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   EXPECT_EQ(Module1::AudioEditor1, "Sound=Editor");
   EXPECT_EQ(Module1::ScriptTimeoutSecs, 45);
   EXPECT_EQ(Module1::DJCommand, "/opt/dj/quillstone-dj");
+  EXPECT_EQ(Module1::MusicAppBusName, "org.mpris.MediaPlayer2.studio");
 }
 
 TEST_F(PreferencesTest, lastUpdateCheckKeepsTheDateOfTheLastCheck) {
@@ -272,7 +275,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 34) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 35) << c.value;
     Module1::ResetState();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;

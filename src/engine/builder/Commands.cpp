@@ -15,20 +15,7 @@ namespace engine::builder {
 
 namespace {
 
-// A track line that names the rotated playlist when there is none fails without a try.
-bool rotatedPlaylistMissing(FormatSegment& p, const LineValues& v) {
-  if (!v.rotatedMissing) return false;
-  const QString message =
-      QStringLiteral("The rotated playlist is not available yet, the line places nothing (") +
-      Module1::CurrentScriptLineText + u')';
-  Logging::LogIt(QStringLiteral("<line>*****") + message);
-  Logging::LogError(message);
-  p.previouslinefailed = true;
-  return true;
-}
-
 void pickTracks(FormatSegment& p, const LineValues& v, bool single) {
-  if (rotatedPlaylistMissing(p, v)) return;
   p.GetTracks(v.mode, single, v.letters, v.marks, v.studioTimer, v.streamProfile);
 }
 
@@ -40,7 +27,6 @@ void load(BuildRun& run, const LineValues&) { run.seg.GetProgram(run.seg.playlis
 // The whole playlist in its own order; only its end, or 12 hours, ends the line.
 void play(BuildRun& run, const LineValues& v) {
   FormatSegment& p = run.seg;
-  if (rotatedPlaylistMissing(p, v)) return;
   p.minsecs = 44100;
   p.maxsecs = 44101;
   p.GetTracks(-3, false, QStringLiteral("n"), v.marks, v.studioTimer, v.streamProfile);
@@ -49,7 +35,6 @@ void play(BuildRun& run, const LineValues& v) {
 // Two twin lines share one artist; the second line closes the pair.
 void twin(BuildRun& run, const LineValues& v) {
   FormatSegment& p = run.seg;
-  if (rotatedPlaylistMissing(p, v)) return;
   const bool pairOpen = !p.twinArtist.isEmpty();
   QString letters = v.letters;
   letters.remove(u'a');
@@ -87,7 +72,6 @@ void timeAnnouncement(BuildRun& run, const LineValues& v) {
 // A pick line among the tracks whose titles match the condition.
 void pickMatching(BuildRun& run, const LineValues& v, const QString& condition) {
   FormatSegment& p = run.seg;
-  if (rotatedPlaylistMissing(p, v)) return;
   p.search = condition;
   p.GetTracks(v.mode, true, v.letters, v.marks, v.studioTimer, v.streamProfile);
 }

@@ -82,10 +82,8 @@ void RunInterpreter(BuildRun& run) {
     values.command = line.command;
 
     Module1::CurrentScriptLine = i + 1;
-    if (p.playlist.compare(kRotatedPlaylist, Qt::CaseInsensitive) == 0) {
+    if (p.playlist.compare(kRotatedPlaylist, Qt::CaseInsensitive) == 0)
       p.playlist = p.rotatedPlaylist;
-      values.rotatedMissing = p.playlist.isEmpty();
-    }
     Module1::CurrentScriptLineText = LineSummary(line, p.playlist, p.applescript);
     Logging::LogIt(QStringLiteral("<line>") + Module1::CurrentScriptLineText);
 

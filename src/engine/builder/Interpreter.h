@@ -31,7 +31,6 @@ struct LineValues {
   int mode = 0;   // -1 random order
   QString studioTimer;
   QString streamProfile;
-  bool rotatedMissing = false;  // the line names the rotated playlist and there is none
 };
 
 // The line's summary for the log, with the playlist and AppleScript as resolved.

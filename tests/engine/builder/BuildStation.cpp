@@ -10,6 +10,7 @@
 #include "engine/builder/BuildWait.h"
 #include "engine/builder/Builder.h"
 #include "engine/djfiles/DJFiles.h"
+#include "engine/output/OutputHooks.h"
 #include "engine/timing/TrackTiming.h"
 #include "library/LibraryLoad.h"
 #include "library/SchedulingDatabase.h"
@@ -35,6 +36,7 @@ void BuildStation::SetUp() {
   Module1::iTunesXMLLocation = libraryPath();
   Module1::GetTrackProperties = false;
   engine::registerLibraryHooks();
+  engine::registerOutputHooks();
   engine::SetDJFilePause([](int) {});
   clock = QDateTime(QDate(2026, 3, 5), QTime(6, 40));
   Logging::SetClock([this] { return clock; });

@@ -191,16 +191,14 @@ TEST_F(Interpreting, theRotatedPlaylistStandsForTheLinesPlaylist) {
   EXPECT_TRUE(logged("Line 1      pick Hits"));
   EXPECT_EQ(items(), 1);
 
+  // Without a rotated playlist the line looks for the empty name, as a line naming a
+  // playlist the library lacks: it places nothing.
   program->outprogram.clear();
   program->rotatedPlaylist.clear();
   run({pickLine("", "\u2022Rotated Playlist")});
   EXPECT_EQ(items(), 0);
   EXPECT_TRUE(program->previouslinefailed);
-  EXPECT_TRUE(
-      logged("Line 1      *****The rotated playlist is not available yet, the line places "
-             "nothing (pick)"));
-  EXPECT_TRUE(
-      readFile(Logging::ErrorLogPath()).contains("The rotated playlist is not available yet"));
+  EXPECT_FALSE(readFile(Logging::ErrorLogPath()).contains("not available yet"));
 }
 
 TEST_F(Interpreting, aCancelEndsTheBuildBeforeTheNextLine) {

@@ -1,0 +1,70 @@
+#include "app/StartWithoutWindow.h"
+
+#include <QSysInfo>
+
+#include "engine/output/OutputHooks.h"
+#include "engine/timing/TrackTiming.h"
+#include "log/LogMaintenance.h"
+#include "settings/Preferences.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/ProgramSet.h"
+#include "store/SystemServices.h"
+#include "traffic/FlightStore.h"
+#include "traffic/TrafficModule.h"
+
+namespace app {
+
+namespace {
+
+QStringList playlistFields() {
+  QStringList fields;
+  for (const auto& program : Module1::FormatSet)
+    fields.append(program ? program->PlayiTunesPlaylist : QString());
+  return fields;
+}
+
+QList<qint64> folderRotations() {
+  QList<qint64> rotations;
+  for (const auto& flight : TrafficModule::Flight)
+    rotations.append(flight ? flight->folderRotation : 0);
+  return rotations;
+}
+
+}  // namespace
+
+void StartWithoutWindow() {
+  Module1::KVDJName = QStringLiteral("Quillstone DJ");
+  Module1::BuildTimeArrays();
+  Module1::ReadPreferences();
+  Logging::ReadLog();
+  Module1::ReadFormatSegmentSettings();
+  Module1::ReadTrafficFiles();
+  Module1::RescanScripts();
+  engine::registerLibraryHooks();
+  engine::registerOutputHooks();
+  Module1::CurrentOSVersion = QSysInfo::prettyProductName();
+}
+
+void printLine(const QString& text, std::FILE* stream) {
+  std::fputs(text.toUtf8().constData(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+void printLogLine(const QString& lineWithCr, std::FILE* stream) {
+  QString text = lineWithCr;
+  if (text.endsWith(u'\r')) text.chop(1);
+  text.replace(u'\r', u'\n');
+  printLine(text, stream);
+}
+
+SavePoint::SavePoint() : playlists_(playlistFields()), folderRotations_(folderRotations()) {}
+
+void SavePoint::save() const {
+  if (playlistFields() != playlists_) Module1::SaveSettings();
+  if (folderRotations() != folderRotations_) Module1::SaveTraffic();
+  Module1::WritePreferences();
+}
+
+}  // namespace app

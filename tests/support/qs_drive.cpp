@@ -1,0 +1,136 @@
+// qs-drive: the operations that the window's pages and menus start, run without a
+// window for the tests (and anyone checking the work). One sub-command per operation;
+// the log goes to standard error, the result to standard output.
+//   qs-drive --start-playlist NAME [--slot N]   the editor's playlist test button
+//   qs-drive --prune-combos                     the File menu's pruning of old combos
+//   qs-drive --build NAME [--slot N] [--to-file PATH] --seed N
+//                                               --build with the random choices fixed
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <optional>
+
+#include "app/CommandLineBuild.h"
+#include "app/StartWithoutWindow.h"
+#include "engine/musicapp/PlaylistRotation.h"
+#include "engine/selection/RandomSource.h"
+#include "engine/voice/VoiceInserts.h"
+#include "library/PlaylistList.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
+#include "platform/MusicApp.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace {
+
+template <typename Busy>
+void serveWhile(Busy busy) {
+  while (busy()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+}
+
+std::optional<int> programNamed(const QString& name) {
+  const auto& set = Module1::FormatSet;
+  for (size_t i = 0; i < set.size(); ++i)
+    if (set[i] && set[i]->name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+  return std::nullopt;
+}
+
+// The editor's test button: the selected program's playlist at the selected start slot.
+int startPlaylist(const QString& programName, const QString& slotText) {
+  const std::optional<int> index = programNamed(programName);
+  if (!index) {
+    app::printLine(QStringLiteral("No program \"%1\".").arg(programName), stderr);
+    return 2;
+  }
+  FormatSegment& program = *Module1::FormatSet[size_t(*index)];
+  const QString text =
+      slotText.isEmpty() ? program.starttime.split(u'/', Qt::SkipEmptyParts).value(0) : slotText;
+  bool isNumber = false;
+  const int slot = text.trimmed().toInt(&isNumber);
+  if (!isNumber || slot < 0 || slot > 47) {
+    app::printLine(
+        QStringLiteral("Slot \"%1\" is out of range: a start slot is 0 to 47.").arg(text), stderr);
+    return 2;
+  }
+  Module1::GetPlayLists(false);
+  serveWhile([] { return ThreadsMod::GetPLThreadA && ThreadsMod::GetPLThreadA->busy(); });
+
+  const app::SavePoint savePoint;
+  Module1::programnumber = *index;
+  program.currentStarttime = slot;
+  program.ManualBuild = true;
+  const QString name = program.StartiTunesPlaylist(true);
+  serveWhile([] { return platform::MusicApp::instance().startInProgress(); });
+  savePoint.save();
+  app::printLine(name);
+  const auto outcome = engine::LastPlaylistStart();
+  return outcome && outcome->started ? 0 : 1;
+}
+
+// The File menu's command: the combos older than a week go.
+int pruneCombos() {
+  const app::SavePoint savePoint;
+  Logging::LogIt(QStringLiteral("<time>Started pruning Combos folder"));
+  Module1::PruneCombosFolder();
+  Logging::LogIt(QStringLiteral("<time>Finished pruning Combos folder"));
+  savePoint.save();
+  return 0;
+}
+
+// The start-up that every operation but the build (which does its own) begins with.
+void startUp() {
+  app::StartWithoutWindow();
+  QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
+                   [](const QString& line) { app::printLogLine(line, stderr); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("qs-drive");
+  QCommandLineParser parser;
+  const QCommandLineOption startOption("start-playlist", "Start a program's playlist.", "NAME");
+  const QCommandLineOption slotOption("slot", "With --start-playlist: the start slot.", "N");
+  const QCommandLineOption pruneOption("prune-combos", "Remove combos older than 7 days.");
+  const QCommandLineOption buildOption("build", "Build a program as --build does.", "NAME");
+  const QCommandLineOption toFileOption("to-file", "With --build: the file to write.", "PATH");
+  const QCommandLineOption seedOption("seed", "With --build: the random source's seed.", "N");
+  parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption});
+  if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+    app::printLine(
+        parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
+        stderr);
+    return 2;
+  }
+  Logging::SetVersion(QStringLiteral("test"), 0);
+  Logging::Install();
+  if (parser.isSet(buildOption)) {
+    bool isNumber = false;
+    const quint64 seed = parser.value(seedOption).toULongLong(&isNumber);
+    if (!isNumber) {
+      app::printLine(QStringLiteral("--build needs --seed N."), stderr);
+      return 2;
+    }
+    engine::SetRandomSource(std::make_unique<engine::SeededRandom>(seed));
+    return app::RunCommandLineBuild(
+        {parser.value(buildOption), parser.value(slotOption), parser.value(toFileOption)});
+  }
+  if (parser.isSet(startOption)) {
+    startUp();
+    return startPlaylist(parser.value(startOption), parser.value(slotOption));
+  }
+  if (parser.isSet(pruneOption)) {
+    startUp();
+    return pruneCombos();
+  }
+  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
+                                "--build NAME [--slot N] [--to-file PATH] --seed N"),
+                 stderr);
+  return 2;
+}
