@@ -42,7 +42,7 @@ void StartWithoutWindow() {
   Module1::ReadTrafficFiles();
   Module1::RescanScripts();
   engine::registerLibraryHooks();
-  engine::registerOutputHooks();
+  engine::registerBuildHooks();
   Module1::CurrentOSVersion = QSysInfo::prettyProductName();
 }
 

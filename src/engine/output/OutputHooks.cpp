@@ -5,7 +5,7 @@
 
 namespace engine {
 
-void registerOutputHooks() {
+void registerBuildHooks() {
   Library::setStartPlaylistHook(
       [](FormatSegment& program, bool start) { return program.StartiTunesPlaylist(start); });
 }

@@ -4,6 +4,6 @@ namespace engine {
 
 // Lets the library load resolve "•Rotated Playlist" by the program's playlist rotation
 // (FormatSegment::StartiTunesPlaylist without a start); called once at start-up.
-void registerOutputHooks();
+void registerBuildHooks();
 
 }  // namespace engine

@@ -36,7 +36,7 @@ void BuildStation::SetUp() {
   Module1::iTunesXMLLocation = libraryPath();
   Module1::GetTrackProperties = false;
   engine::registerLibraryHooks();
-  engine::registerOutputHooks();
+  engine::registerBuildHooks();
   engine::SetDJFilePause([](int) {});
   clock = QDateTime(QDate(2026, 3, 5), QTime(6, 40));
   Logging::SetClock([this] { return clock; });
