@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -213,7 +214,9 @@ class CommandLineBuild : public TestStation {
     ASSERT_TRUE(writeFile(musicFolder() + "/Program Playlist",
                           "1\tfile:///elsewhere/queued.mp3\tFalse\t-1\t\t\t\tA\tB\tC\t\t\t\t\r"));
     ASSERT_TRUE(writeFile(musicFolder() + "/Recent Artists List", "Nobody Recent\tNo Title\t\t\r"));
-    const QString dj = home() + "/stand-in-dj";
+    // A name of its own: a stand-in of a test running beside this one would otherwise
+    // count as this station's running DJ, and ours would never be launched.
+    const QString dj = home() + "/standin" + QString::number(QCoreApplication::applicationPid());
     ASSERT_TRUE(writeFile(dj, ("#!/bin/sh\ntouch '" + markers() +
                                "/dj-launched'\nsleep 0.3\n"
                                "printf '" +
