@@ -40,7 +40,8 @@ struct LoadPhaseTimes {
 LoadPhaseTimes LastLoadPhaseTimes();
 
 // Puts the library subsystem's state back to its start-up value (for tests): closes
-// and forgets the database, the library object and the hooks.
+// and forgets the database, the library object, the hooks and the kept scan of the
+// library file.
 void ResetState();
 
 }  // namespace Library

@@ -2,6 +2,7 @@
 
 #include "library/LibraryLoad.h"
 #include "library/LibraryThreads.h"
+#include "library/LoadFrame.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
 
@@ -14,6 +15,7 @@ void ResetState() {
   Module1::CloseDatabase();
   setInOutReductionHook({});
   setStartPlaylistHook({});
+  ForgetLibraryScan();
 }
 
 }  // namespace Library

@@ -131,4 +131,7 @@ inline const QString kSilenceId = QStringLiteral("9999999");
 // A count with the pattern "###,###,###" (digits grouped by the system's separator).
 QString formatCount(qint64 count);
 
+// Forgets the scan of the library file that the XML road keeps between loads.
+void ForgetLibraryScan();
+
 }  // namespace Library

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -196,6 +198,47 @@ struct TrackSpan {
   qsizetype start = 0, end = 0;
   quint32 idAt = 0, idSize = 0, pidAt = 0, pidSize = 0;
 };
+
+// Which file a scan read. A kept scan is taken only for the same path, file (device and
+// inode), size, and modification and change times to the nanosecond. A file rewritten
+// in place at the same size within one tick of the file system's clock reads as
+// unchanged.
+struct FileStamp {
+  QString path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  qint64 modified = 0, changed = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(int fd, const QString& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  auto nanoseconds = [](const timespec& at) {
+    return qint64(at.tv_sec) * 1'000'000'000 + qint64(at.tv_nsec);
+  };
+  return FileStamp{path,         info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                   nanoseconds(info.st_ctim)};
+}
+
+// What the scan of the library file found that no build changes: the playlists section,
+// and where each track entry lies with its identifiers. It is kept between loads, so that
+// the builds of one process scan an unchanged file once; the tracks' values are still
+// read from the file by each load.
+struct LibraryScan {
+  FileStamp stamp;
+  bool persistentIds = false;  // the spans hold the Persistent IDs as well
+  QByteArray playlistsBytes;
+  qsizetype playlistsFrom = 0;
+  qsizetype playlistsMark = -1;
+  std::vector<TrackSpan> spans;
+  std::string ids;
+  bool tracksInOtherLayout = false;
+};
+
+std::mutex keptScanLock;
+std::shared_ptr<const LibraryScan> keptScan;  // guarded by keptScanLock
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
@@ -492,9 +535,15 @@ class XmlRoad {
   void readLibraryText() {
     frame_.mark = QStringLiteral("reading TextInputStream");
     window_.open(file_.handle(), qsizetype(file_.size()));
-    readPlaylists();
-    frame_.mark = QStringLiteral("Before ConvertWebChars");
-    indexTracks();
+    const std::optional<FileStamp> stamp = stampOf(file_.handle(), path_);
+    if (takeKeptScan(stamp)) {
+      frame_.mark = QStringLiteral("Before ConvertWebChars");
+    } else {
+      readPlaylists();
+      frame_.mark = QStringLiteral("Before ConvertWebChars");
+      indexTracks();
+      keepScan(stamp);
+    }
     // The music application's answer on this system is the order the file gives.
     if (askApp_)
       platform::MusicApp::setOrderSource([this](const QString& name) { return orderAnswer(name); });
@@ -621,11 +670,56 @@ class XmlRoad {
         Library::ReadPlaylistsSection(file_.handle(), window_.limit());
     if (!section) throw std::runtime_error(std::strerror(errno));
     playlistsMark_ = section->keyAt;
+    playlistsFrom_ = section->from;
     playlistsBytes_ = std::move(section->bytes);
+    viewPlaylists();
+  }
+
+  void viewPlaylists() {
     if (playlistsMark_ >= 0)
       playlists_ =
-          ByteText(playlistsBytes_.constData() + (playlistsMark_ - section->from),
-                   section->from + playlistsBytes_.size() - playlistsMark_, playlistsMark_);
+          ByteText(playlistsBytes_.constData() + (playlistsMark_ - playlistsFrom_),
+                   playlistsFrom_ + playlistsBytes_.size() - playlistsMark_, playlistsMark_);
+  }
+
+  // Takes the kept scan when it is of this file as it is now and holds what this load
+  // needs; false when the file is to be scanned.
+  bool takeKeptScan(const std::optional<FileStamp>& stamp) {
+    if (!stamp) return false;
+    std::shared_ptr<const LibraryScan> scan;
+    {
+      const std::lock_guard lock(keptScanLock);
+      scan = keptScan;
+    }
+    if (!scan || scan->stamp != *stamp || (askApp_ && !scan->persistentIds)) return false;
+    playlistsMark_ = scan->playlistsMark;
+    playlistsFrom_ = scan->playlistsFrom;
+    playlistsBytes_ = scan->playlistsBytes;
+    viewPlaylists();
+    spans_ = scan->spans;
+    ids_ = scan->ids;
+    tracksInOtherLayout_ = scan->tracksInOtherLayout;
+    window_.setLimit(tracksEnd());
+    return true;
+  }
+
+  // Keeps what the scan found for the next load, unless the file changed while it was
+  // read (or was cut short meanwhile).
+  void keepScan(const std::optional<FileStamp>& stamp) {
+    if (!stamp || window_.limit() != tracksEnd()) return;
+    const std::optional<FileStamp> after = stampOf(file_.handle(), path_);
+    if (!after || *after != *stamp) return;
+    auto scan = std::make_shared<LibraryScan>();
+    scan->stamp = *stamp;
+    scan->persistentIds = askApp_;
+    scan->playlistsBytes = playlistsBytes_;
+    scan->playlistsFrom = playlistsFrom_;
+    scan->playlistsMark = playlistsMark_;
+    scan->spans = spans_;
+    scan->ids = ids_;
+    scan->tracksInOtherLayout = tracksInOtherLayout_;
+    const std::lock_guard lock(keptScanLock);
+    keptScan = std::move(scan);
   }
 
   // Every track entry, in file order, bounded by the next one, read through the window.
@@ -873,6 +967,7 @@ class XmlRoad {
   FileWindow window_;
   QByteArray playlistsBytes_;
   ByteText playlists_;
+  qsizetype playlistsFrom_ = 0;  // the file position of playlistsBytes_[0]
   qsizetype playlistsMark_ = -1;
   qsizetype position_ = -1;
   int pass_ = 0;  // counts the passes of both scans; paces the yields
@@ -889,6 +984,11 @@ class XmlRoad {
 };
 
 }  // namespace
+
+void Library::ForgetLibraryScan() {
+  const std::lock_guard lock(keptScanLock);
+  keptScan.reset();
+}
 
 bool FormatSegment::GetXMLLibrary() {
   LoadFrame frame(*this, LoadFrame::Road::LibraryXml);

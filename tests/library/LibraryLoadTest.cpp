@@ -517,3 +517,62 @@ TEST_F(LibraryLoad, aFailingInsertFailsTheLoadAndNamesItsTrack) {
                           [](const QString& line) { return line.startsWith("Reason: "); }));
   EXPECT_FALSE(databaseExists());
 }
+
+// A later load of an unchanged file takes the first load's scan; its table and its log
+// are the first load's. A file changed since, even at the same size, is scanned again.
+TEST_F(LibraryLoad, aRepeatedLoadGivesTheSameTableAndSeesAChangedFile) {
+  struct Load {
+    std::vector<QMap<QString, QString>> rows;
+    QStringList log, errors, last;  // last: the identifiers of the playlist "Last"
+  };
+  auto load = [&](bool chosenFile) {
+    Module1::iTunesXMLLocation = chosenFile ? defaultLibraryPath() : QString();
+    const qsizetype logFrom = schedulerLog.size(), errorsFrom = errorLog.size();
+    auto program = programWith(kScript);
+    EXPECT_TRUE(attempt(*program, false));
+    Load result{rows(), schedulerLog.mid(logFrom), errorLog.mid(errorsFrom),
+                idsOf(*program, "Last")};
+    Module1::CloseDatabase();
+    Module1::DeleteDatabases();
+    return result;
+  };
+  // The first load asks for no Persistent IDs; the next loads need them.
+  const Load xmlOrder = load(true);
+  EXPECT_EQ(xmlOrder.rows.at(0)["id"], "101");
+  const Load first = load(false);
+  const Load second = load(false);
+  ASSERT_EQ(first.rows.size(), 6u);
+  EXPECT_EQ(first.rows[0]["id"], pid(101));
+  ASSERT_EQ(second.rows.size(), first.rows.size());
+  for (size_t r = 0; r < first.rows.size(); ++r) EXPECT_EQ(second.rows[r], first.rows[r]) << r;
+  EXPECT_EQ(second.log, first.log);
+  EXPECT_EQ(second.errors, first.errors);
+  EXPECT_EQ(second.last, QStringList({pid(101), pid(108)}));
+  EXPECT_TRUE(first.log.contains("<time>6 track entries found in XML for 6 playlist(s)"));
+
+  // The same bytes but for one title and the order of a playlist, with a later time.
+  LibraryXml xml = sampleLibrary(audio);
+  for (XmlTrack& track : xml.tracks)
+    if (track.name == "Rock & Roll Song") track.name = "Rock & Roll Sung";
+  for (XmlPlaylist& playlist : xml.playlists)
+    if (playlist.name == "Last") std::reverse(playlist.trackIds.begin(), playlist.trackIds.end());
+  const QByteArray changed = xml.text();
+  ASSERT_EQ(changed.size(), sampleLibrary(audio).text().size());
+  {
+    QFile file(defaultLibraryPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(changed), changed.size());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                 QFileDevice::FileModificationTime));
+  }
+  const Load after = load(false);
+  ASSERT_EQ(after.rows.size(), first.rows.size());
+  EXPECT_EQ(after.rows[0]["title"], "Rock & Roll Sung");
+  EXPECT_EQ(after.last, QStringList({pid(108), pid(101)}));
+  // A fresh start reads the changed file the same way.
+  Library::ResetState();
+  const Load fresh = load(false);
+  for (size_t r = 0; r < fresh.rows.size(); ++r) EXPECT_EQ(after.rows[r], fresh.rows[r]) << r;
+  EXPECT_EQ(after.log, fresh.log);
+  EXPECT_EQ(after.last, fresh.last);
+}
