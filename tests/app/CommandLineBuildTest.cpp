@@ -150,32 +150,13 @@ class CommandLineBuild : public TestStation {
 
   void writeProgram(int number, const QString& name, const QString& pre,
                     const QStringList& script) {
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               "SMTWTFS",
-                               "60",
-                               "Morning Set",
-                               "ProgramTo=0",
-                               "12/14",
-                               "60",
-                               "Default",
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               "\tFalse",
-                               "Display=True",
-                               "PlayRotatediniTunes=False",
-                               "Notes=",
-                               "PrePostAppleScripts=" + pre + "\tAfter Build",
-                               "AlbumSeparation=0",
-                               "SilenceSensorProfile=",
-                               "Enabled=True",
-                               "Begin Script",
-                               script.join('\r')};
-    ASSERT_TRUE(writeFile(
-        musicFolder() + QString("/Schedule/%1 - %2").arg(number, 3, 10, QChar('0')).arg(name),
-        (lines.join('\n') + '\n').toUtf8()));
+    ProgramFileFields fields;
+    fields.startSlots = "12/14";
+    fields.preferenceSet = "Morning Set";
+    fields.preScript = pre;
+    fields.postScript = "After Build";
+    fields.script = script;
+    ASSERT_TRUE(writeProgramFile(number, name, fields));
   }
 
   void writePrograms() {

@@ -48,33 +48,15 @@ class StartPlaylist : public TestStation {
   }
 
   void writeProgram(int number, const QString& name, const QString& playlistLine) {
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               "SMTWTFS",
-                               "60",
-                               "Evening Set",
-                               "ProgramTo=0",
-                               "36",
-                               "60",
-                               "Default",
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               playlistLine,
-                               "Display=True",
-                               "PlayRotatediniTunes=True",
-                               "Notes=",
-                               "Enabled=True",
-                               "Begin Script",
-                               ""};
-    ASSERT_TRUE(writeFile(
-        musicFolder() + QString("/Schedule/%1 - %2").arg(number, 3, 10, QChar('0')).arg(name),
-        (lines.join('\n') + '\n').toUtf8()));
+    ProgramFileFields fields;
+    fields.startSlots = "36";
+    fields.preferenceSet = "Evening Set";
+    fields.rotatedPlaylist = playlistLine;
+    fields.playRotated = true;
+    ASSERT_TRUE(writeProgramFile(number, name, fields));
   }
   QString programFile(int number, const QString& name) const {
-    return QString::fromUtf8(readFile(
-        musicFolder() + QString("/Schedule/%1 - %2").arg(number, 3, 10, QChar('0')).arg(name)));
+    return QString::fromUtf8(readFile(programFilePath(number, name)));
   }
 
   // Starts the test player and names it in the preferences; its bus name.

@@ -28,6 +28,39 @@ QString TestStation::supportFolder() const {
 }
 QString TestStation::logsFolder() const { return home() + "/Logs/" + Module1::KVFolder; }
 
+QString TestStation::programFilePath(int number, const QString& name) const {
+  return musicFolder() + QString("/Schedule/%1 - %2").arg(number, 3, 10, QChar('0')).arg(name);
+}
+
+bool TestStation::writeProgramFile(int number, const QString& name,
+                                   const ProgramFileFields& fields) const {
+  const QString yesNo = fields.playRotated ? "True" : "False";
+  const QStringList lines = {"Quillstone Schedule Segment",
+                             "SMTWTFS",
+                             "60",
+                             fields.preferenceSet,
+                             "ProgramTo=0",
+                             fields.startSlots,
+                             "60",
+                             "Default",
+                             "Always",
+                             "Never",
+                             "ProgramCopyPath=nopath",
+                             "ColorLabel=153,204,226",
+                             "30",
+                             fields.rotatedPlaylist,
+                             "Display=True",
+                             "PlayRotatediniTunes=" + yesNo,
+                             "Notes=",
+                             "PrePostAppleScripts=" + fields.preScript + '\t' + fields.postScript,
+                             "AlbumSeparation=0",
+                             "SilenceSensorProfile=",
+                             "Enabled=True",
+                             "Begin Script",
+                             fields.script.join('\r')};
+  return writeFile(programFilePath(number, name), (lines.join('\n') + '\n').toUtf8());
+}
+
 bool TestStation::writeFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);

@@ -1,10 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
+
+// The fields of a program definition file that the tests vary; the rest keep the
+// editor's defaults (all days, 60 minutes, no dates, enabled).
+struct ProgramFileFields {
+  QString startSlots = QStringLiteral("12");  // slots separated by "/"
+  QString preferenceSet;
+  QString rotatedPlaylist = QStringLiteral("\tFalse");  // the playlist line: name TAB global
+  bool playRotated = false;
+  QString preScript, postScript;
+  QStringList script;  // script lines, joined by CR
+};
 
 // A fresh data root for one test: QUILLSTONE_HOME points at a temporary folder, the
 // shared module state is reset, and everything is removed when the test ends.
@@ -23,6 +35,11 @@ class TestStation : public ::testing::Test {
   QString preferencesFolder() const;    // …/Preferences/Quillstone
   QString supportFolder() const;        // …/Application Support/Quillstone
   QString logsFolder() const;           // …/Logs/Quillstone
+
+  // Schedule/NNN - name, the program definition file of a program number.
+  QString programFilePath(int number, const QString& name) const;
+  // Writes that file as the program editor does.
+  bool writeProgramFile(int number, const QString& name, const ProgramFileFields& fields) const;
 
  private:
   QTemporaryDir dir_;
