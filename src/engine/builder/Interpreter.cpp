@@ -1,5 +1,6 @@
 #include "engine/builder/Interpreter.h"
 
+#include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildPhases.h"
 #include "engine/builder/LineTiming.h"
 #include "engine/selection/TrackPlacing.h"
@@ -62,8 +63,7 @@ void RunInterpreter(BuildRun& run) {
   for (int i = 0; i < p.segs.size(); ++i) {
     platform::DoEvents();
     if (Module1::CancelScheduling) {
-      p.Cancel();
-      run.end = BuildEnd::Cancelled;
+      CancelBuild(run);
       return;
     }
 
