@@ -107,7 +107,7 @@ void BuildStation::writeProgramPlaylist(const QString& programAndStart) {
 
 QString BuildStation::libraryPath() const { return home() + "/iTunes Music Library.xml"; }
 
-void BuildStation::writeLibrary(int count) {
+void BuildStation::writeLibrary(int count, const QStringList& morePlaylists) {
   const QString audio = home() + "/Audio";
   QDir().mkpath(audio);
   QString tracks, items;
@@ -133,16 +133,25 @@ void BuildStation::writeLibrary(int count) {
                  "\t\t\t\t</dict>\n")
                  .arg(id);
   }
+  QString playlists;
+  int playlistId = 9001;
+  for (const QString& name : QStringList{"Hits"} + morePlaylists) {
+    playlists += QString(
+                     "\t\t<dict>\n"
+                     "\t\t\t<key>Name</key><string>%1</string>\n"
+                     "\t\t\t<key>Playlist ID</key><integer>%2</integer>\n"
+                     "\t\t\t<key>Playlist Persistent ID</key><string>C0FFEE000000%2</string>\n"
+                     "\t\t\t<key>All Items</key><true/>\n\t\t\t<key>Playlist Items</key>\n"
+                     "\t\t\t<array>\n")
+                     .arg(name)
+                     .arg(playlistId++) +
+                 items + "\t\t\t</array>\n\t\t</dict>\n";
+  }
   const QString text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
       "\t<key>Major Version</key><integer>1</integer>\n\t<key>Tracks</key>\n\t<dict>\n" +
-      tracks +
-      "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
-      "\t\t\t<key>Name</key><string>Hits</string>\n"
-      "\t\t\t<key>Playlist ID</key><integer>9001</integer>\n"
-      "\t\t\t<key>Playlist Persistent ID</key><string>C0FFEE0000009001</string>\n"
-      "\t\t\t<key>All Items</key><true/>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n" +
-      items + "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
+      tracks + "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n" + playlists +
+      "\t</array>\n</dict>\n</plist>\n";
   ASSERT_TRUE(writeFile(libraryPath(), text.toUtf8()));
 }
 

@@ -36,8 +36,9 @@ class BuildStation : public EngineStation {
   void writeQueuePoint(double queueEnd);
   // "Program Playlist" with one item of `programAndStart` (field 14).
   void writeProgramPlaylist(const QString& programAndStart);
-  // A library XML with `count` tracks in the playlist "Hits", each a short WAV.
-  void writeLibrary(int count = 3);
+  // A library XML with `count` tracks, each a short WAV, in the playlist "Hits" and in
+  // each of `morePlaylists`.
+  void writeLibrary(int count = 3, const QStringList& morePlaylists = {});
   QString libraryPath() const;
   // A user script in Scripts/ that appends its name to the marker file.
   void writeMarkerScript(const QString& name);
