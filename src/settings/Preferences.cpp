@@ -120,7 +120,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 35> kKeys = {{
+const std::array<Key, 40> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -231,6 +231,16 @@ const std::array<Key, 35> kKeys = {{
      [] { return Module1::DJCommand; }},
     {"MusicAppBusName", [](const QString& v) { Module1::MusicAppBusName = v.trimmed(); },
      [] { return Module1::MusicAppBusName; }},
+    {"SystemVersion", [](const QString& v) { Module1::SystemVersion = v.trimmed(); },
+     [] { return Module1::SystemVersion; }},
+    {"UpdateFeedAddress", [](const QString& v) { Module1::UpdateFeedAddress = v.trimmed(); },
+     [] { return Module1::UpdateFeedAddress; }},
+    {"OnlineTutorialsURL", [](const QString& v) { Module1::OnlineTutorialsURL = v.trimmed(); },
+     [] { return Module1::OnlineTutorialsURL; }},
+    {"UserForumsURL", [](const QString& v) { Module1::UserForumsURL = v.trimmed(); },
+     [] { return Module1::UserForumsURL; }},
+    {"ProductSiteURL", [](const QString& v) { Module1::ProductSiteURL = v.trimmed(); },
+     [] { return Module1::ProductSiteURL; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.

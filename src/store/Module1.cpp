@@ -58,6 +58,9 @@ QStringList SpotCategories;
 int ScriptTimeoutSecs;
 QString DJCommand;
 QString MusicAppBusName;
+QString SystemVersion = QStringLiteral("10.14");
+QString UpdateFeedAddress;
+QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 
 QString KVFolder;
 QString KVDisplayName;
@@ -147,6 +150,11 @@ void assignDefaults() {
   ScriptTimeoutSecs = 300;
   DJCommand.clear();
   MusicAppBusName.clear();
+  SystemVersion = QStringLiteral("10.14");
+  UpdateFeedAddress.clear();
+  OnlineTutorialsURL.clear();
+  UserForumsURL.clear();
+  ProductSiteURL.clear();
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");

@@ -70,6 +70,12 @@ extern int ScriptTimeoutSecs;
 extern QString DJCommand;
 // The MPRIS player that playlists start on (empty: the first on the session bus).
 extern QString MusicAppBusName;
+// The system version the version checks compare against ("10.14": the library-XML road).
+extern QString SystemVersion;
+// The address the update feed lies under (empty: no updater).
+extern QString UpdateFeedAddress;
+// The Help menu's web addresses (empty: the item is disabled).
+extern QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 
 // Instance names and system.
 extern QString KVFolder;

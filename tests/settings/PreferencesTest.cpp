@@ -78,7 +78,7 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 35);
+  ASSERT_EQ(lines.size(), 40);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
@@ -86,6 +86,9 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
   EXPECT_EQ(lines[33], "DJCommand=");
   EXPECT_EQ(lines[34], "MusicAppBusName=");
+  EXPECT_EQ(lines.mid(35), QStringList({"SystemVersion=10.14", "UpdateFeedAddress=",
+                                         "OnlineTutorialsURL=", "UserForumsURL=",
+                                         "ProductSiteURL="}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -275,7 +278,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 35) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 40) << c.value;
     Module1::ResetState();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;

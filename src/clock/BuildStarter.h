@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+// How every trigger (the minute check, the missed-program check, the "Bpgm" event, the
+// window's build commands) starts a build. The starter sets Module1::programnumber and
+// the program's currentStarttime and ManualBuild, then queues Module1::BeginScheduling:
+// the timer tick or event handler that asked returns first, so the clock keeps ticking
+// while the build runs. Tests install a starter that records.
+namespace Module1 {
+
+// Called with the build's outcome once BeginScheduling has returned (false: refused).
+using BuildDone = std::function<void(bool started)>;
+using BuildStarter =
+    std::function<void(int program, int slot, bool manual, const BuildDone& done)>;
+
+// Installs a starter; an empty one restores the queued start.
+void SetBuildStarter(BuildStarter starter);
+// Starts a build of the program at `program` (index in FormatSet) for start slot `slot`.
+void StartBuild(int program, int slot, bool manual, BuildDone done = {});
+// True from StartBuild until the queued BeginScheduling begins.
+bool BuildQueued();
+// What the Parts call "the cancel button is visible": a build runs or is queued.
+bool CancelButtonVisible();
+// Forgets a queued start and restores the queued starter (tests).
+void ResetBuildStarter();
+
+}  // namespace Module1
