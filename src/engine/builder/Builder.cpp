@@ -13,6 +13,7 @@
 #include "log/Logging.h"
 #include "platform/Folders.h"
 #include "settings/Preferences.h"
+#include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -41,6 +42,8 @@ void WakeForActivity(WakeHold hold) {
 }
 
 void RecordBuildEnd() {
+  // The window's build watcher records the same end when it sees it first.
+  if (!Module1::Scheduling && !Module1::stopScheduling) return;
   Module1::CancelScheduling = false;
   Module1::Scheduling = false;
   Module1::WritePreferences();
@@ -109,6 +112,8 @@ bool BeginScheduling(const QString& outputFile) {
     return refuse(name, slotText,
                   QStringLiteral("another process of this station is building a program"));
 
+  // The building state empties the next/last label; the watcher's label rule reads it.
+  Preferences::Window().NextLastScheduleLabel.clear();
   engine::CurrentBuildDisplay().ShowBuilding();
   stopScheduling = false;
   Scheduling = true;

@@ -37,7 +37,8 @@ void SetWakeForActivityHook(std::function<void(WakeHold)> hook);
 void WakeForActivity(WakeHold hold);
 
 // The end-of-build steps that need no window: clears the build flags, writes the
-// preferences, saves the log and releases the wake hold.
+// preferences, saves the log and releases the wake hold. Does nothing when no build end
+// is pending (the build watcher has recorded it already).
 void RecordBuildEnd();
 
 }  // namespace engine

@@ -1,0 +1,82 @@
+#include "clock/BuildWatcher.h"
+
+#include "clock/ClockTimers.h"
+#include "clock/GuardedStep.h"
+#include "clock/MinuteCheck.h"
+#include "clock/SlotWalk.h"
+#include "engine/builder/BuildDisplay.h"
+#include "engine/builder/Builder.h"
+#include "log/LogMaintenance.h"
+#include "settings/Preferences.h"
+#include "settings/WindowSettings.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+
+namespace Module1 {
+namespace {
+
+constexpr int kIdleLogTimerMs = 500;
+
+void showMovedPlaylist(engine::BuildDisplay& display) {
+  const int moved = StartiTunesPlaylistUpdate;
+  if (moved < 0) return;
+  StartiTunesPlaylistUpdate = -1;
+  clockwork::RunGuarded(QStringLiteral("Showing the moved playlist"), [&display, moved] {
+    if (display.SelectedProgram() != moved || std::size_t(moved) >= FormatSet.size() ||
+        !FormatSet[std::size_t(moved)])
+      return;
+    display.SetPlaylistField(FormatSet[std::size_t(moved)]->PlayiTunesPlaylist);
+  });
+}
+
+void keepHousekeepingRepeating() {
+  if (Timer1 && Timer1->isSingleShot()) Timer1->setSingleShot(false);
+  if (Timer1 && !Timer1->isActive()) Timer1->start(1000);
+}
+
+void idleUpkeep(engine::BuildDisplay& display) {
+  clockwork::RunGuarded(QStringLiteral("The idle timer upkeep"), [&display] {
+    if (display.LogTimerPeriod() != kIdleLogTimerMs) display.SetLogTimerPeriod(kIdleLogTimerMs);
+    keepHousekeepingRepeating();
+  });
+}
+
+// The label shows the last-build line unless the user chose the next-program line.
+void lastBuildLabel(engine::BuildDisplay& display) {
+  QString& label = Preferences::Window().NextLastScheduleLabel;
+  if (label.left(4) == QLatin1String("Last") || label.isEmpty()) {
+    label = LastScheduledText;
+    display.SetNextLastScheduleLabel(label);
+  }
+}
+
+void recordBuildEnd(engine::BuildDisplay& display, double now) {
+  const auto step = [](const char* what, const std::function<void()>& work) {
+    clockwork::RunGuarded(QStringLiteral("After the build, ") + QLatin1String(what), work);
+  };
+  step("restoring the window", [&display] { display.ShowIdle(); });
+  step("enabling Manually Build", [&display] { display.EnableManualBuildButton(); });
+  step("the next/last label", [&display] { lastBuildLabel(display); });
+  CancelScheduling = false;
+  Scheduling = false;
+  step("the next-program check", [now] { CheckForNextProgram(now); });
+  step("writing the preferences", [] { WritePreferences(); });
+  step("restarting the housekeeping timer", keepHousekeepingRepeating);
+  stopScheduling = false;
+  step("clearing the badge", [&display] { display.ClearBadge(); });
+  step("saving the log", [] { SaveLog(); });
+  step("releasing the power hold", [] { engine::WakeForActivity(engine::WakeHold::Release); });
+  step("starting a kept build", [now] { StartNextKeptBuild(now); });
+}
+
+}  // namespace
+
+void BuildWatcherTick(double now) {
+  engine::BuildDisplay& display = engine::CurrentBuildDisplay();
+  showMovedPlaylist(display);
+  if (!Scheduling) idleUpkeep(display);
+  if (!stopScheduling) return;
+  recordBuildEnd(display, now);
+}
+
+}  // namespace Module1

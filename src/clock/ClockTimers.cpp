@@ -1,0 +1,50 @@
+#include "clock/ClockTimers.h"
+
+#include <QDateTime>
+
+#include "clock/Housekeeping.h"
+#include "clock/MinuteCheck.h"
+#include "platform/Calendar.h"
+#include "store/Module1.h"
+
+namespace Module1 {
+ExecutionTimer* CheckProgramTimer = nullptr;
+TimerClass* Timer1 = nullptr;
+}  // namespace Module1
+
+ExecutionTimer::ExecutionTimer(QObject* parent) : QTimer(parent) {
+  connect(this, &QTimer::timeout, this, [] {
+    if (!Module1::IsQuitting) Module1::CheckProgram(QDateTime::currentDateTime());
+  });
+}
+
+ExecutionTimer::~ExecutionTimer() {
+  if (Module1::CheckProgramTimer == this) Module1::CheckProgramTimer = nullptr;
+}
+
+TimerClass::TimerClass(QObject* parent) : QTimer(parent) {
+  connect(this, &QTimer::timeout, this, [] {
+    if (!Module1::IsQuitting) Module1::HousekeepingTick(platform::LocalSeconds::now());
+  });
+}
+
+TimerClass::~TimerClass() {
+  if (Module1::Timer1 == this) Module1::Timer1 = nullptr;
+}
+
+namespace Module1 {
+
+void CreateClockTimers(QObject* parent) {
+  CheckProgramTimer = new ExecutionTimer(parent);
+  Timer1 = new TimerClass(parent);
+}
+
+void StartClockTimers() {
+  for (QTimer* timer : {static_cast<QTimer*>(CheckProgramTimer), static_cast<QTimer*>(Timer1)}) {
+    if (!timer) continue;
+    timer->setSingleShot(false);
+    timer->start(1000);
+  }
+}
+
+}  // namespace Module1

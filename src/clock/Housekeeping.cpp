@@ -1,0 +1,106 @@
+#include "clock/Housekeeping.h"
+
+#include <QElapsedTimer>
+
+#include "clock/ClockHooks.h"
+#include "clock/ClockTimers.h"
+#include "clock/GuardedStep.h"
+#include "clock/SlotWalk.h"
+#include "engine/builder/DJLaunch.h"
+#include "library/PlaylistList.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "platform/DoEvents.h"
+#include "store/Module1.h"
+#include "traffic/TrafficModule.h"
+
+namespace Module1 {
+namespace {
+
+// How long a due refresh waits for a running flight evaluation to give way: 10 ticks
+// of 1/60 s.
+constexpr qint64 kRefreshWaitMs = 1000 * 10 / 60;
+
+void djWatchdog(TimerClass& timer) {
+  if (++timer.interleve != 5) return;
+  timer.interleve = 1;
+  clockwork::RunGuarded(QStringLiteral("The DJ watchdog"), [] {
+    if (SendAEtoDJ(MonitorDJ) == QLatin1String("launched")) {
+      Logging::LogIt(platform::sqlDateTimeText(Logging::Now()) + u' ' + KVDJName +
+                     QStringLiteral(" found not running, Launching"));
+    }
+  });
+}
+
+void waitForFlightEvaluation() {
+  TrafficModule::RedoRefreshWeek = TrafficModule::DoingRefresh;
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    platform::DoEvents();
+    if (waited.elapsed() > kRefreshWaitMs || !TrafficModule::DoingRefresh) break;
+  }
+}
+
+void weekRefresh(TimerClass& timer, double now) {
+  if (++timer.minuteInterleve != 14) return;
+  timer.minuteInterleve = 0;
+  const ClockHooks& hooks = CurrentClockHooks();
+  const bool typing = hooks.focusInTrafficText && hooks.focusInTrafficText();
+  if (!typing) {
+    waitForFlightEvaluation();
+    TrafficModule::RedoRefreshWeek = false;
+    if (hooks.weekRefresh)
+      clockwork::RunGuarded(QStringLiteral("The week refresh"), hooks.weekRefresh);
+    clockwork::RunGuarded(QStringLiteral("The next-program check"),
+                          [now] { CheckForNextProgram(now); });
+  }
+  TrafficModule::RefreshAllFlights = true;
+}
+
+void playlistMenus() {
+  if (RefreshInSecs == 2) {
+    RefreshInSecs = 1;
+  } else if (RefreshInSecs == 1) {
+    RefreshInSecs = 0;
+    if (AutoRefreshMenus)
+      clockwork::RunGuarded(QStringLiteral("The playlist menu refresh"),
+                            [] { GetPlayLists(false); });
+  }
+}
+
+void programChecks(TimerClass& timer, double now) {
+  if (timer.ProgramstatusLine == 5) {
+    clockwork::RunGuarded(QStringLiteral("The program-on-air check"), [now] {
+      CheckForCurrentProgram(now);
+      const QList<int> rows = CheckforCurrentTimeList(now);
+      if (const auto& show = CurrentClockHooks().currentTimeRows) show(CurrentFormatSet, rows);
+    });
+  } else if (timer.ProgramstatusLine == 0) {
+    timer.ProgramstatusLine = 10;
+    clockwork::RunGuarded(QStringLiteral("The next-program check"),
+                          [now] { CheckForNextProgram(now); });
+  }
+  --timer.ProgramstatusLine;
+}
+
+}  // namespace
+
+void HousekeepingTick(double now) {
+  if (IsQuitting) return;
+  if (const auto& taskCheck = CurrentClockHooks().taskCheck)
+    clockwork::RunGuarded(QStringLiteral("The task check"), taskCheck);
+  if (Scheduling || !Timer1) return;
+  djWatchdog(*Timer1);
+  // A job that let the event loop run may have seen the timer go.
+  if (Timer1) weekRefresh(*Timer1, now);
+  if (!Timer1) return;
+  playlistMenus();
+  programChecks(*Timer1, now);
+}
+
+void RequestWeekRefresh() {
+  if (Timer1) Timer1->minuteInterleve = 13;
+}
+
+}  // namespace Module1

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+// The minute check: once per clock minute it starts the music-application playlists of
+// the programs that begin in it, runs the 00:00 maintenance and starts the automatic build
+// of the first program whose start lies schBMins minutes ahead. Module1::lastCheckTotalSeconds
+// and Module1::runningMaintenance (store/Module1.h) are its globals.
+namespace Module1 {
+
+// Handles the minute of `now`, read on its own wall clock (the timer passes the local
+// time). Each minute is handled once; a gap of two or three minutes is made up one
+// minute per call, a longer one is not. Across a daylight-saving change: a forward jump
+// by the change replays the skipped minutes' build passes (and a skipped 00:00
+// maintenance) one per later call; a backward jump by it handles no minute twice and
+// keeps LastScheduledMark. A clock set back otherwise empties LastScheduledMark.
+void CheckProgram(const QDateTime& now);
+
+// An automatic build whose minute came while another build ran: kept, and started by the
+// build watcher once the build before it has ended, unless its program has ended by then.
+struct KeptBuild {
+  int program = -1;  // index in FormatSet
+  QString name;      // the program's name when kept, so a changed set does not mislead
+  int slot = 0;
+  double start = 0;  // the program start it is for (LocalSeconds)
+};
+const std::vector<KeptBuild>& KeptBuilds();
+// Drops the kept builds whose program has ended by `now` (logged) and starts the first of
+// the others (logged) when no build runs or is queued. True when one was started.
+bool StartNextKeptBuild(double now);
+
+// Forgets the minute check's own state: the handled minute and its UTC offset, the
+// minutes waiting for replay, the kept builds, the slot walk's memory (tests).
+void ResetClockState();
+
+}  // namespace Module1

@@ -1,0 +1,132 @@
+#include <QFile>
+
+#include "clock/ClockStation.h"
+#include "clock/ClockTimers.h"
+#include "clock/Housekeeping.h"
+#include "traffic/TrafficModule.h"
+
+namespace {
+
+// Counted ticks with every job observable: the task and week hooks record, the next-
+// program check writes NextProgramText, the on-air check the week cell, and the watchdog
+// launches a stand-in DJ that ends at once, so each run logs " found not running".
+class Housekeeping : public ClockStation {
+ protected:
+  void SetUp() override {
+    ClockStation::SetUp();
+    Module1::CreateClockTimers(&owner);
+    Module1::MonitorDJ = true;
+    Module1::DJCommand = "/bin/true";
+    Module1::AutoRefreshMenus = false;
+    Module1::ClockHooks hooks;
+    hooks.taskCheck = [this] { ++tasks; };
+    hooks.weekRefresh = [this] {
+      if (failWeek) throw std::runtime_error("grid gone");
+      jobs << "week";
+    };
+    hooks.focusInTrafficText = [this] { return typing; };
+    Module1::SetClockHooks(hooks);
+  }
+
+  // The jobs of one tick, e.g. "next watchdog".
+  QString tick(int n) {
+    jobs.clear();
+    Module1::NextProgramText.clear();
+    Module1::CurrentWeekViewRow = -1;
+    const qsizetype launchedBefore = Logging::OnScreen().text().count(" found not running");
+    Module1::HousekeepingTick(now + n);
+    if (!Module1::NextProgramText.isEmpty()) jobs << "next";
+    if (Module1::CurrentWeekViewRow >= 0) jobs << "onair";
+    if (Logging::OnScreen().text().count(" found not running") > launchedBefore) jobs << "watchdog";
+    jobs.sort();
+    return jobs.join(' ');
+  }
+
+  QObject owner;
+  double now = seconds(at(2026, 6, 8, 9, 0));
+  int tasks = 0;
+  bool typing = false;
+  bool failWeek = false;
+  QStringList jobs;
+};
+
+std::map<int, QString> expectedJobs(const std::set<int>& week, const std::set<int>& next) {
+  std::map<int, QString> all;
+  for (int n = 1; n <= 28; ++n) {
+    QStringList j;
+    if (next.count(n) || week.count(n)) j << "next";
+    if (n % 10 == 6) j << "onair";
+    if (week.count(n)) j << "week";
+    if (n >= 5 && (n - 5) % 4 == 0) j << "watchdog";
+    j.sort();
+    all[n] = j.join(' ');
+  }
+  return all;
+}
+
+TEST_F(Housekeeping, ticksOneToTwentyEightRunEachJobOnItsCount) {
+  const auto expected = expectedJobs({14, 28}, {1, 11, 21});
+  for (int n = 1; n <= 28; ++n) EXPECT_EQ(tick(n), expected.at(n)) << "tick " << n;
+  EXPECT_EQ(tasks, 28);
+  EXPECT_TRUE(Logging::OnScreen().text().contains(" Quillstone DJ found not running, Launching") ||
+              Logging::OnScreen().text().contains(" found not running, Launching"));
+}
+
+TEST_F(Housekeeping, aRequestBringsTheRefreshToTheNextTick) {
+  const auto expected = expectedJobs({4, 18}, {1, 11, 21});
+  for (int n = 1; n <= 28; ++n) {
+    if (n == 4) Module1::RequestWeekRefresh();
+    EXPECT_EQ(tick(n), expected.at(n)) << "tick " << n;
+  }
+}
+
+TEST_F(Housekeeping, typingInTheTrafficPageSkipsTheRefreshButRestartsItsCount) {
+  for (int n = 1; n <= 13; ++n) tick(n);
+  typing = true;
+  TrafficModule::RefreshAllFlights = false;
+  EXPECT_EQ(tick(14), "");
+  EXPECT_EQ(Module1::Timer1->minuteInterleve, 0);
+  EXPECT_TRUE(TrafficModule::RefreshAllFlights);
+}
+
+TEST_F(Housekeeping, duringABuildOnlyTasksRunAndCountersWait) {
+  for (int n = 1; n <= 3; ++n) tick(n);
+  Module1::Scheduling = true;
+  for (int n = 4; n < 94; ++n) EXPECT_EQ(tick(n), "");
+  EXPECT_EQ(tasks, 93);
+  Module1::Scheduling = false;
+  EXPECT_EQ(tick(94), "");
+  EXPECT_EQ(tick(95), "watchdog");
+  EXPECT_EQ(tick(96), "onair");
+}
+
+TEST_F(Housekeeping, aFailingJobIsLoggedAndComesDueAgain) {
+  failWeek = true;
+  for (int n = 1; n <= 14; ++n) tick(n);
+  EXPECT_TRUE(errorLog().contains("The week refresh failed: grid gone"));
+  failWeek = false;
+  // The next-program check after the failed refresh still ran, and the count restarted.
+  EXPECT_EQ(Module1::Timer1->minuteInterleve, 0);
+  for (int n = 15; n < 28; ++n) tick(n);
+  EXPECT_EQ(tick(28), expectedJobs({28}, {}).at(28));
+
+  // A failing task check stops nothing after it.
+  Module1::ClockHooks hooks = Module1::CurrentClockHooks();
+  hooks.taskCheck = [] { throw std::runtime_error("task store locked"); };
+  Module1::SetClockHooks(hooks);
+  EXPECT_EQ(tick(29), "watchdog");
+  EXPECT_TRUE(errorLog().contains("The task check failed: task store locked"));
+}
+
+TEST_F(Housekeeping, playlistMenuCountdownAndQuitting) {
+  Module1::RefreshInSecs = 2;
+  tick(1);
+  EXPECT_EQ(Module1::RefreshInSecs, 1);
+  tick(2);
+  EXPECT_EQ(Module1::RefreshInSecs, 0);
+  Module1::IsQuitting = true;
+  EXPECT_EQ(tick(3), "");
+  EXPECT_EQ(tasks, 2);
+}
+
+}  // namespace
