@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/CommandLineBuild.h"
+#include "app/InstanceLock.h"
+#include "app/SendEvent.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -58,14 +60,19 @@ int main(int argc, char** argv) {
   const QCommandLineOption toFile(
       "to-file", "With --build: write a program file, or a bundle for a .kvppb name.", "PATH");
   parser.addOptions({build, slot, toFile});
+  const QCommandLineOption send(
+      "send", "Send an event (rapp, tprp, cssm, Bpgm) to the running application.", "CODE");
+  parser.addOption(send);
+  parser.addPositionalArgument("ARG", "With --send: the event's parameter.", "[ARG]");
   // Bad arguments end with 2, like every other argument error of the modes.
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return 2;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  const qsizetype allowedArguments = parser.isSet(send) ? 1 : 0;
+  if (parser.positionalArguments().size() > allowedArguments) {
     std::fprintf(stderr, "Unexpected argument \"%s\" (a name with blanks needs quotes).\n",
-                 qPrintable(parser.positionalArguments().first()));
+                 qPrintable(parser.positionalArguments().value(allowedArguments)));
     return 2;
   }
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
@@ -76,9 +83,20 @@ int main(int argc, char** argv) {
   // A library thread that a mode started is stopped when `app` is destroyed (the
   // library registers that when it makes the thread).
   if (parser.isSet(list)) return listPrograms();
+  if (parser.isSet(send))
+    return app::RunSend(parser.value(send), parser.positionalArguments().value(0));
   if (parser.isSet(toFile) && parser.value(toFile).isEmpty()) {
     std::fputs("--to-file needs the path of the file to write.\n", stderr);
     return app::kBuildBadArguments;
+  }
+  if (parser.isSet(build) && app::InstanceLock::heldByAnother()) {
+    // The application and a command-line build would share one scheduling database
+    // and one hand-off file.
+    std::fprintf(stderr,
+                 "%s is running for this station; ask it to build with --send Bpgm "
+                 "\"%s|N\" (N: the start's position in the program's list).\n",
+                 qPrintable(Module1::KVDisplayName), qPrintable(parser.value(build)));
+    return app::kBuildBusy;
   }
   if (parser.isSet(build)) {
     return app::RunCommandLineBuild(

@@ -1,0 +1,139 @@
+#include "app/AppEvents.h"
+
+#include <optional>
+
+#include "clock/BuildStarter.h"
+#include "log/Logging.h"
+#include "store/FormatSegment.h"
+#include "store/LogHook.h"
+#include "store/Module1.h"
+
+namespace app {
+
+namespace {
+
+using platform::EventReply;
+
+const QString kErrorPrefix = QStringLiteral("org.quillstone.Scheduler.Error.");
+const QString kExtraInstancePrefix = QStringLiteral("Quillstone Scheduler--");
+
+// "name|position": the name before the first "|", the position the number that the
+// text after it (up to a second "|") starts with; a missing number or one below 1
+// means the first start.
+struct BuildRequest {
+  QString name;
+  qint64 position = 1;
+};
+
+BuildRequest parseBuildRequest(const QString& parameter) {
+  BuildRequest request;
+  const qsizetype bar = parameter.indexOf(u'|');
+  request.name = bar < 0 ? parameter : parameter.left(bar);
+  if (bar < 0) return request;
+  const QString rest = parameter.mid(bar + 1).section(u'|', 0, 0).trimmed();
+  qsizetype end = 0;
+  if (end < rest.size() && (rest[end] == u'+' || rest[end] == u'-')) ++end;
+  const qsizetype digitsFrom = end;
+  while (end < rest.size() && rest[end].isDigit() && end - digitsFrom < 12) ++end;
+  if (end == digitsFrom) return request;
+  const qint64 number = rest.left(end).toLongLong();
+  request.position = number < 1 ? 1 : number;
+  return request;
+}
+
+std::optional<int> findProgram(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  for (size_t i = 0; i < Module1::FormatSet.size(); ++i) {
+    const auto& program = Module1::FormatSet[i];
+    if (program && program->name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+  }
+  return std::nullopt;
+}
+
+EventReply refusal(const QString& error, const QString& message) {
+  LogHook::LogBoth(QStringLiteral("Build Program event refused: ") + message);
+  return EventReply::error(kErrorPrefix + error, message);
+}
+
+}  // namespace
+
+QString EventInstanceSuffix() {
+  const QString& name = Module1::KVDisplayName;
+  if (!name.startsWith(kExtraInstancePrefix, Qt::CaseInsensitive)) return {};
+  return name.mid(kExtraInstancePrefix.size());
+}
+
+AppEvents::AppEvents() = default;
+AppEvents::~AppEvents() = default;
+
+void AppEvents::setShowWindow(std::function<void()> show) { showWindow_ = std::move(show); }
+void AppEvents::setOpeningQuery(std::function<bool()> opening) { opening_ = std::move(opening); }
+void AppEvents::setTrackPrep(std::function<bool(const QString&)> trackPrep) {
+  trackPrep_ = std::move(trackPrep);
+}
+void AppEvents::setSilenceMessage(std::function<QString()> lastMessage) {
+  silenceMessage_ = std::move(lastMessage);
+}
+
+bool AppEvents::start() {
+  bus_ = std::make_unique<platform::EventBus>(
+      [this](const QString& code, const QString& argument,
+             const platform::EventBus::Respond& respond) { handle(code, argument, respond); },
+      [](const QString& message) { Logging::LogError(message); });
+  QString error;
+  if (bus_->start(EventInstanceSuffix(), &error)) return true;
+  bus_.reset();
+  LogHook::LogBoth(QStringLiteral("Events from other programs are off: ") + error);
+  return false;
+}
+
+void AppEvents::handle(const QString& code, const QString& argument,
+                       const platform::EventBus::Respond& respond) {
+  if (code == QLatin1String("rapp")) {
+    if (!(opening_ && opening_()) && showWindow_) showWindow_();
+    return respond(EventReply::boolean(true));
+  }
+  if (code == QLatin1String("tprp")) {
+    if (!trackPrep_)
+      return respond(EventReply::error(kErrorPrefix + QStringLiteral("NotAvailable"),
+                                       QStringLiteral("Track preparation is not available")));
+    return respond(EventReply::boolean(trackPrep_(argument)));
+  }
+  if (code == QLatin1String("cssm"))
+    return respond(EventReply::textAnswer(silenceMessage_ ? silenceMessage_() : QString()));
+  if (code == QLatin1String("Bpgm")) return buildProgram(argument, respond);
+  respond(EventReply::error(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                            QStringLiteral("No such event: ") + code));
+}
+
+void AppEvents::buildProgram(const QString& argument, const platform::EventBus::Respond& respond) {
+  // One build at a time: the builder lets events in while it runs.
+  if (Module1::CancelButtonVisible())
+    return respond(refusal(QStringLiteral("Busy"), QStringLiteral("a build is running; \"") +
+                                                       argument +
+                                                       QStringLiteral("\" was not started")));
+  const BuildRequest request = parseBuildRequest(argument);
+  const std::optional<int> index = findProgram(request.name);
+  if (!index)
+    return respond(refusal(QStringLiteral("NoSuchProgram"),
+                           QStringLiteral("no program is named \"") + request.name + u'"'));
+  const FormatSegment& program = *Module1::FormatSet[size_t(*index)];
+  const QStringList starts = program.starttime.split(u'/', Qt::SkipEmptyParts);
+  bool isNumber = false;
+  const int slot = request.position <= starts.size()
+                       ? starts[qsizetype(request.position - 1)].trimmed().toInt(&isNumber)
+                       : -1;
+  if (!isNumber || slot < 0 || slot > 47)
+    return respond(refusal(QStringLiteral("NoSuchStartTime"),
+                           QStringLiteral("program \"%1\" has no start time %2 (it has %3)")
+                               .arg(program.name)
+                               .arg(request.position)
+                               .arg(starts.size())));
+  Logging::LogIt(QStringLiteral("Build Program event: building \"%1\" for start time %2.")
+                     .arg(program.name)
+                     .arg(request.position));
+  Module1::StartBuild(*index, slot, true,
+                      [respond](bool started) { respond(EventReply::boolean(started)); });
+}
+
+}  // namespace app

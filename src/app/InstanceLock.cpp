@@ -1,0 +1,68 @@
+#include "app/InstanceLock.h"
+
+#include <QLockFile>
+#include <cstdio>
+
+#include "app/AppEvents.h"
+#include "log/Logging.h"
+#include "platform/EventBus.h"
+#include "platform/Folders.h"
+#include "store/Module1.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kShowWaitMs = 30 * 1000;
+
+// The lock lives as long as the run: only a dead owner makes it stale, never its age.
+std::unique_ptr<QLockFile> makeLock() {
+  auto lock = std::make_unique<QLockFile>(InstanceLock::path());
+  lock->setStaleLockTime(0);
+  return lock;
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock() = default;
+InstanceLock::~InstanceLock() = default;
+
+QString InstanceLock::path() {
+  return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder) +
+         QStringLiteral("/Scheduler.lock");
+}
+
+bool InstanceLock::acquire() {
+  if (lock_ && lock_->isLocked()) return true;
+  platform::Folders::ensure(
+      platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder));
+  lock_ = makeLock();
+  if (lock_->tryLock(0)) return true;
+  if (lock_->error() == QLockFile::LockFailedError) return false;
+  Logging::LogError(QStringLiteral("The lock of this instance could not be written: ") + path());
+  return true;
+}
+
+bool InstanceLock::heldByAnother() {
+  const auto probe = makeLock();
+  if (probe->tryLock(0)) {
+    probe->unlock();
+    return false;
+  }
+  return probe->error() == QLockFile::LockFailedError;
+}
+
+int InstanceLock::ShowRunningCopy() {
+  const platform::EventReply reply =
+      platform::EventBus::send(EventInstanceSuffix(), QStringLiteral("rapp"), {}, kShowWaitMs);
+  if (reply.kind == platform::EventReply::Kind::Boolean) {
+    std::printf("%s is already running; its window is shown.\n",
+                Module1::KVDisplayName.toUtf8().constData());
+    return 0;
+  }
+  std::fprintf(stderr, "%s is already running, but it did not answer: %s\n",
+               Module1::KVDisplayName.toUtf8().constData(), reply.text.toUtf8().constData());
+  return 1;
+}
+
+}  // namespace app
