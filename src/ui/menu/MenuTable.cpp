@@ -1,0 +1,143 @@
+#include "ui/menu/MenuTable.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <array>
+
+namespace {
+
+using K = MenuItemKind;
+
+constexpr std::array<MenuSpec, 5> kMenus = {{
+    {"FileMenu", "File"},
+    {"EditMenu", "Edit"},
+    {"ViewMenu", "View"},
+    {"WindowMenu", "Window"},
+    {"HelpMenu", "Help"},
+}};
+
+// A separator row of a menu.
+constexpr MenuItemSpec Separator(const char* menu, MenuItemKind kind = K::Ordinary) {
+  return {menu, "", "-", nullptr, "", false, kind};
+}
+
+constexpr MenuItemSpec kItems[] = {
+    {"FileMenu", "FileSave", "Save", "dkSave", "Cmd+S", true, K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileBuildNow", "Manually Build", nullptr, "Cmd+B", false, K::Ordinary},
+    {"FileMenu", "FileScheduletoFile", "Build to Program File…", nullptr, "Cmd+Shift+B", false,
+     K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileRefreshPopupMenus", "Refresh Menus", "dkRefreshMenus", "Cmd+Option+R", true,
+     K::Ordinary},
+    {"FileMenu", "FilePruneCombosFolder", "Remove Combos older than 1 week", nullptr, "", true,
+     K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileGetProcessSettingsfromiTunesSelection",
+     "Get Process Settings from iTunes Selection", nullptr, "Cmd+I", true, K::Ordinary},
+    {"FileMenu", "FileTrackPrepProcess", "Track Prep Process", nullptr, "Cmd+T", true, K::Ordinary},
+    {"FileMenu", "FileSetRamps", "Set Ramps…", nullptr, "", true, K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileSnapshotTrackProperties", "Snapshot Track Properties…", nullptr, "", false,
+     K::Ordinary},
+    {"FileMenu", "FileRestoreTrackProperties", "Restore Track Properties…", nullptr, "", false,
+     K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileBackupScheduleTraffic", "Backup Programs && Traffic", nullptr, "", true,
+     K::Ordinary},
+    {"FileMenu", "FileShowBackups", "Show Backups", nullptr, "", true, K::Ordinary},
+    {"FileMenu", "FileRestoreAllProgramsfromBackup", "Restore All Programs from Backup…", nullptr,
+     "", true, K::Ordinary},
+    {"FileMenu", "FileRestoreSelectedProgramfromBackup", "Restore Selected Program from Backup…",
+     nullptr, "", false, K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileShowinFinder", "Show in Finder", "dkShowinFinder", "Cmd+Shift+R", false,
+     K::Ordinary},
+    {"FileMenu", "FileShowQuillstoneFolder", "Show Quillstone Folder", nullptr, "", true,
+     K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileCloseWindow", "Close Window", "dkCloseWindow", "Cmd+W", true, K::Ordinary},
+    Separator("FileMenu"),
+    {"FileMenu", "FileQuit", "Quit", "dkQuit", "Cmd+Q", true, K::Quit},
+
+    {"EditMenu", "EditUndo", "Undo", "dkUndo", "Cmd+Z", false, K::Ordinary},
+    Separator("EditMenu"),
+    {"EditMenu", "EditCut", "Cut", "dkCut", "Cmd+X", false, K::Ordinary},
+    {"EditMenu", "EditCopy", "Copy", "dkCopy", "Cmd+C", false, K::Ordinary},
+    {"EditMenu", "EditPaste", "Paste", "dkPaste", "Cmd+V", false, K::Ordinary},
+    {"EditMenu", "EditClear", "Clear", "dkClear", "", false, K::Ordinary},
+    Separator("EditMenu"),
+    {"EditMenu", "EditSelectAll", "Select All", "dkSelectAll", "Cmd+A", true, K::Ordinary},
+    {"EditMenu", "EditFindReplaceMenu", "Find && Replace…", "dkFindandReplace", "Cmd+F", false,
+     K::Ordinary},
+    // With no application menu on this desktop, the application's own items stay at the
+    // end of the Edit menu, set apart from its editing items.
+    Separator("EditMenu"),
+    {"EditMenu", "EditAboutQuillstoneScheduler", "About Quillstone Scheduler",
+     "dkAboutQuillstoneScheduler", "", true, K::ApplicationMenu},
+    Separator("EditMenu", K::ApplicationMenu),
+    {"EditMenu", "EditCheckForUpdate", "Check for update…", "dkCheckforUpdate", "", true,
+     K::ApplicationMenu},
+    Separator("EditMenu", K::ApplicationMenu),
+    {"EditMenu", "EditPreferences", "Preferences…", "dkPreferences", "", true, K::Preferences},
+
+    {"ViewMenu", "ViewPrograms", "Programs", nullptr, "Cmd+1", true, K::Ordinary},
+    {"ViewMenu", "ViewPodcasts", "Podcasts", nullptr, "Cmd+2", true, K::Ordinary},
+    {"ViewMenu", "ViewTraffic", "Traffic", nullptr, "Cmd+3", true, K::Ordinary},
+    {"ViewMenu", "ViewWeekView", "Week View", nullptr, "Cmd+4", true, K::Ordinary},
+    {"ViewMenu", "ViewLog", "Log", nullptr, "Cmd+5", true, K::Ordinary},
+    {"ViewMenu", "ViewTasks", "Tasks", nullptr, "Cmd+6", true, K::Ordinary},
+    {"ViewMenu", "ViewSilenceSensor", "Silence Sensor", nullptr, "Cmd+7", true, K::Ordinary},
+    {"ViewMenu", "ViewTrackPrep", "Track Prep", nullptr, "Cmd+8", true, K::Ordinary},
+    {"ViewMenu", "ViewVoicework", "Intros && Outros", nullptr, "Cmd+9", true, K::Ordinary},
+    {"ViewMenu", "ViewTrackPropertiesBackup", "Track Properties Backup", nullptr, "Cmd+0", true,
+     K::Ordinary},
+    Separator("ViewMenu"),
+    {"ViewMenu", "WindowEnterFullScreen", "Enter Full Screen", nullptr, "Cmd+Control+F", true,
+     K::Ordinary},
+
+    {"WindowMenu", "WindowMinimize", "Minimize", nullptr, "Cmd+M", true, K::Ordinary},
+    {"WindowMenu", "WindowZoom", "Zoom", nullptr, "Cmd+Option+L", true, K::Ordinary},
+    Separator("WindowMenu"),
+    {"WindowMenu", "WindowProgramList", "Scheduler", nullptr, "Cmd+Option+1", false, K::Ordinary},
+    {"WindowMenu", "WindowPreflight", "Preflight", nullptr, "", true, K::Ordinary},
+
+    {"HelpMenu", "HelpQuillstoneSchedulerHelp", "Quillstone Scheduler Help", "dkHelp", "", true,
+     K::Ordinary},
+    {"HelpMenu", "HelpTipsTroubleshooting", "Tips && Troubleshooting", nullptr, "", true,
+     K::Ordinary},
+    Separator("HelpMenu"),
+    {"HelpMenu", "HelpOnlineTutorials", "Online Tutorials", nullptr, "", true, K::Ordinary},
+    {"HelpMenu", "HelpUserForums", "User Forums", nullptr, "", true, K::Ordinary},
+    {"HelpMenu", "HelpProductSite", "Quillstone Website", nullptr, "", true, K::Ordinary},
+};
+
+}  // namespace
+
+std::span<const MenuSpec> MenuSpecs() { return kMenus; }
+
+std::span<const MenuItemSpec> MenuItemSpecs() { return kItems; }
+
+QKeySequence ShortcutKeys(const QString& shortcut) {
+  if (shortcut.isEmpty()) return {};
+  if (shortcut.compare(QLatin1String("Cmd+Control+F"), Qt::CaseInsensitive) == 0)
+    return QKeySequence(Qt::Key_F11);
+  QStringList keys;
+  for (const QString& part : shortcut.split(QLatin1Char('+'))) {
+    if (part.compare(QLatin1String("Cmd"), Qt::CaseInsensitive) == 0)
+      keys << QStringLiteral("Ctrl");
+    else if (part.compare(QLatin1String("Option"), Qt::CaseInsensitive) == 0)
+      keys << QStringLiteral("Alt");
+    else if (part.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
+      keys << QStringLiteral("Meta");
+    else
+      keys << part;
+  }
+  return QKeySequence(keys.join(QLatin1Char('+')), QKeySequence::PortableText);
+}
+
+QString LocalizedCaption(const char* key, const char* englishDefault) {
+  const QString translated = QCoreApplication::translate("LocalizedStrings", key);
+  if (translated == QLatin1String(key)) return QString::fromUtf8(englishDefault);
+  return translated;
+}
