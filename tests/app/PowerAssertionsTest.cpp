@@ -1,8 +1,4 @@
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
-#include <functional>
 #include <memory>
 
 #include "app/PowerAssertions.h"
@@ -15,17 +11,6 @@
 // The power assertions against a stand-in login manager on a private bus that stands in
 // for the system bus: what each lock asks for, and when its descriptor is closed.
 namespace {
-
-// Serves the event loop until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return done();
-}
 
 const QString kManualReason =
     "Quillstone Scheduler is manually scheduling an audio file program for Quillstone DJ";
@@ -62,7 +47,7 @@ class PowerOnBus : public TestStation {
     return QString::fromUtf8(readFile(home() + "/logind.log")).split('\n', Qt::SkipEmptyParts);
   }
   bool logindSaid(const QString& line) {
-    return waitUntil([&] { return logindLines().contains(line); });
+    return ServeEventsUntil([&] { return logindLines().contains(line); });
   }
   QStringList errorLines() const {
     return QString::fromUtf8(readFile(Logging::ErrorLogPath())).split('\n', Qt::SkipEmptyParts);
@@ -80,7 +65,7 @@ TEST_F(PowerOnBus, eachAssertionAsksForItsLockAndReplacingOneClosesIt) {
   ASSERT_TRUE(
       logindSaid("inhibit 1 idle|Quillstone Scheduler No Idle Sleep|Quillstone "
                  "Scheduler is keeping system from sleeping when user idle|block"));
-  ASSERT_TRUE(waitUntil([&] { return power.IOPMNoSleep->held(); }));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMNoSleep->held(); }));
   // The disks have no lock here: nothing asked, one line says so.
   EXPECT_EQ(power.IOPMNoDiskSleep, nullptr);
   EXPECT_EQ(Logging::OnScreen().text().count("The disks are not kept from sleeping"), 1);
@@ -88,13 +73,13 @@ TEST_F(PowerOnBus, eachAssertionAsksForItsLockAndReplacingOneClosesIt) {
   power.WakeForActivity(true);
   ASSERT_TRUE(
       logindSaid("inhibit 2 sleep:idle|QuillstoneSchedulerScheduling|" + kManualReason + "|block"));
-  ASSERT_TRUE(waitUntil([&] { return power.IOPMActivity->held(); }));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMActivity->held(); }));
   // A second build's lock replaces the first, which is let go.
   power.WakeForActivity(false);
   ASSERT_TRUE(logindSaid("inhibit 3 sleep:idle|QuillstoneSchedulerScheduling|" + kAutomaticReason +
                          "|block"));
   EXPECT_TRUE(logindSaid("closed 2"));
-  ASSERT_TRUE(waitUntil([&] { return power.IOPMActivity->held(); }));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMActivity->held(); }));
   power.BuildDone();
   EXPECT_TRUE(logindSaid("closed 3"));
   // The run-long lock stays.
@@ -115,7 +100,7 @@ TEST_F(PowerOnBus, theBuilderReachesTheBuildLockThroughItsHook) {
                          "|block"));
   // Let go before its answer came, the first lock is closed as soon as the answer comes.
   EXPECT_TRUE(logindSaid("closed 1"));
-  ASSERT_TRUE(waitUntil([&] { return power.IOPMActivity && power.IOPMActivity->held(); }));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMActivity && power.IOPMActivity->held(); }));
   engine::WakeForActivity(engine::WakeHold::Release);
   EXPECT_TRUE(logindSaid("closed 2"));
   EXPECT_EQ(power.IOPMActivity, nullptr);
@@ -125,7 +110,7 @@ TEST_F(PowerOnBus, aBuildLockIsLetGoAtItsTimeOutWhileTheBuildRunsOn) {
   startLogind();
   app::PowerAssertions power(300);
   power.WakeForActivity(true);
-  ASSERT_TRUE(waitUntil([&] { return power.IOPMActivity->held(); }));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMActivity->held(); }));
   EXPECT_TRUE(logindSaid("closed 1"));
   EXPECT_FALSE(power.IOPMActivity->held());
   power.BuildDone();
@@ -157,11 +142,11 @@ TEST_F(PowerOnBus, aRefusalOrNoBusIsLoggedOnceAndLaterAssertionsAreNoOps) {
     {
       app::PowerAssertions power;
       power.TakeRunLongAssertions();
-      ASSERT_TRUE(waitUntil([&] { return !errorLines().isEmpty(); }));
+      ASSERT_TRUE(ServeEventsUntil([&] { return !errorLines().isEmpty(); }));
       power.WakeForActivity(true);
       power.WakeForActivity(false);
       power.BuildDone();
-      waitUntil([] { return false; }, 300);
+      ServeEventsUntil([] { return false; }, 300);
       EXPECT_FALSE(power.IOPMNoSleep->held());
     }
     ASSERT_EQ(errorLines().size(), 1) << errorLines().join('\n').toStdString();

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 // A D-Bus daemon of one test's own, so that tests running side by side never meet on a
 // bus. With `anyUser` its socket and policy let every user connect (for the tests of
@@ -17,13 +21,28 @@ class PrivateBus {
       const QString config = dir_.path() + "/bus.conf";
       QFile file(config);
       if (!file.open(QIODevice::WriteOnly)) return;
+      // The session bus's own settings (its limits, not a system bus's low defaults),
+      // open to every user.
       file.write(
-          "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+          "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-          "<busconfig>\n  <type>session</type>\n  <listen>unix:tmpdir=/tmp</listen>\n"
-          "  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
-          "    <allow user=\"*\"/>\n    <allow send_destination=\"*\"/>\n"
-          "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+          "<busconfig>\n  <type>session</type>\n  <keep_umask/>\n"
+          "  <listen>unix:tmpdir=/tmp</listen>\n  <auth>EXTERNAL</auth>\n"
+          "  <policy context=\"default\">\n"
+          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+          "    <allow eavesdrop=\"true\"/>\n"
+          "    <allow own=\"*\"/>\n    <allow user=\"*\"/>\n  </policy>\n");
+      for (const char* limit :
+           {"max_incoming_bytes\">1000000000", "max_incoming_unix_fds\">250000000",
+            "max_outgoing_bytes\">1000000000", "max_outgoing_unix_fds\">250000000",
+            "max_message_size\">1000000000", "service_start_timeout\">120000",
+            "auth_timeout\">240000", "pending_fd_timeout\">150000",
+            "max_completed_connections\">100000", "max_incomplete_connections\">10000",
+            "max_connections_per_user\">100000", "max_pending_service_starts\">10000",
+            "max_names_per_connection\">50000", "max_match_rules_per_connection\">50000",
+            "max_replies_per_connection\">50000"})
+        file.write(QByteArray("  <limit name=\"") + limit + "</limit>\n");
+      file.write("</busconfig>\n");
       file.close();
       arguments << "--config-file=" + config;
     } else {
@@ -71,3 +90,14 @@ class ScopedEnvironment {
   bool had_;
   QByteArray old_;
 };
+
+// Serves the event loop until `done` holds or the time is up; what `done` says last.
+inline bool ServeEventsUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return done();
+}

@@ -1,0 +1,363 @@
+#include <unistd.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <memory>
+
+#include "app/AppEvents.h"
+#include "app/InstanceLock.h"
+#include "clock/BuildStarter.h"
+#include "engine/builder/BuildStation.h"
+#include "engine/builder/Builder.h"
+#include "engine/output/ItemLine.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "support/PrivateBus.h"
+
+// The application's events on a private session bus: the service runs in this process
+// on a station of sox tones, and the real `quillstone-scheduler --send` is the sender.
+namespace {
+
+struct SendRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+// One `quillstone-scheduler` run; the test's event loop is served while it runs, as the
+// service that answers it lives in this process.
+class Sender {
+ public:
+  explicit Sender(const QStringList& arguments, std::function<void()> asUser = {}) {
+    if (asUser) process_.setChildProcessModifier(std::move(asUser));
+    process_.start(QStringLiteral(QS_SCHEDULER), arguments);
+  }
+  ~Sender() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool finished() const { return process_.state() == QProcess::NotRunning; }
+  SendRun result(int milliseconds = 60000) {
+    ServeEventsUntil([this] { return finished(); }, milliseconds);
+    SendRun run;
+    if (!finished()) return run;
+    run.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    run.out = QString::fromUtf8(process_.readAllStandardOutput());
+    run.err = QString::fromUtf8(process_.readAllStandardError());
+    return run;
+  }
+
+ private:
+  QProcess process_;
+};
+
+SendRun send(const QStringList& arguments) { return Sender(arguments).result(); }
+
+struct StartedBuild {
+  int program, slot;
+  bool manual;
+};
+
+class EventsOnBus : public BuildStation {
+ protected:
+  void SetUp() override {
+    BuildStation::SetUp();
+    ASSERT_FALSE(bus_->address().isEmpty()) << "no dbus-daemon";
+    sessionBus_ = std::make_unique<ScopedEnvironment>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+    writeLibrary(3);
+    addProgram("Overnight", {scriptLine({"pick", "", "", "", "u", "Hits"})}, 0);
+    addProgram("Morning Show", {scriptLine({"pick", "", "", "", "u", "Hits"})}, 12).starttime =
+        "12/36";
+  }
+  void TearDown() override {
+    events_.reset();
+    Module1::ResetBuildStarter();
+    Module1::Scheduling = false;
+    sessionBus_.reset();
+    BuildStation::TearDown();
+  }
+
+  void startEvents() {
+    events_ = std::make_unique<app::AppEvents>();
+    events_->setShowWindow([this] { ++windowShown; });
+    events_->setOpeningQuery([this] { return opening; });
+    ASSERT_TRUE(events_->start()) << errorLog().toStdString();
+  }
+  // Builds are recorded, not run; each ends when the test says.
+  void recordBuilds() {
+    Module1::SetBuildStarter(
+        [this](int program, int slot, bool manual, const Module1::BuildDone& done) {
+          builds.push_back({program, slot, manual});
+          Module1::Scheduling = true;
+          if (holdBuilds) {
+            heldBuild = done;
+            return;
+          }
+          Module1::Scheduling = false;
+          done(true);
+        });
+  }
+
+  std::unique_ptr<PrivateBus> bus_ = std::make_unique<PrivateBus>();
+  std::unique_ptr<ScopedEnvironment> sessionBus_;
+  std::unique_ptr<app::AppEvents> events_;
+  int windowShown = 0;
+  bool opening = false;
+  std::vector<StartedBuild> builds;
+  bool holdBuilds = false;
+  Module1::BuildDone heldBuild;
+};
+
+TEST_F(EventsOnBus, buildProgramBuildsTheNamedStartAndAnswersOnceTheBuildHasEnded) {
+  startEvents();
+  const SendRun run = send({"--send", "Bpgm", "Morning Show|2"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << log().toStdString();
+  EXPECT_EQ(run.out, "true\n");
+  // The answer came after the build: its hand-off is there, for the second start.
+  EXPECT_EQ(engine::LastBuildOutcome().end, engine::builder::BuildEnd::Completed);
+  const QStringList items =
+      QString::fromUtf8(readFile(handOffPath())).split('\r', Qt::SkipEmptyParts);
+  ASSERT_FALSE(items.isEmpty()) << log().toStdString();
+  EXPECT_EQ(ItemLine::field(items[0], 14), "Morning Show " + Module1::HourArray[36]);
+  EXPECT_EQ(Module1::programnumber, 1);
+  EXPECT_TRUE(Module1::FormatSet[1]->ManualBuild);
+  EXPECT_TRUE(log().contains("Build Program event: building \"Morning Show\" for start time 2."));
+}
+
+TEST_F(EventsOnBus, buildProgramFindsTheStartOrRefusesWithTheReason) {
+  recordBuilds();
+  startEvents();
+  const struct {
+    QString parameter;
+    int slot;  // -1: nothing built
+    QString out, err;
+  } cases[] = {
+      {"morning show|1", 12, "true\n", ""},
+      {"Morning Show|3", -1, "",
+       "program \"Morning Show\" has no start time 3 (it has 2) "
+       "(org.quillstone.Scheduler.Error.NoSuchStartTime)"},
+      {"|0", -1, "", "no program is named \"\" (org.quillstone.Scheduler.Error.NoSuchProgram)"},
+      {"Evening News|1", -1, "",
+       "no program is named \"Evening News\" (org.quillstone.Scheduler.Error.NoSuchProgram)"},
+      {QString(1001, 'M'), -1, "",
+       "the parameter is longer than 1000 characters (org.freedesktop.DBus.Error.InvalidArgs)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter.left(40).toStdString());
+    builds.clear();
+    const SendRun run = send({"--send", "bpgm", c.parameter});
+    EXPECT_EQ(run.exitCode, c.slot < 0 ? 1 : 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.trimmed().toStdString(), c.err.toStdString());
+    ASSERT_EQ(builds.size(), c.slot < 0 ? 0u : 1u);
+    if (c.slot >= 0) {
+      EXPECT_EQ(builds[0].program, 1);
+      EXPECT_EQ(builds[0].slot, c.slot);
+      EXPECT_TRUE(builds[0].manual);
+    }
+  }
+  EXPECT_TRUE(
+      errorLog().contains("Build Program event refused: no program is named \"Evening "
+                          "News\""));
+  EXPECT_TRUE(errorLog().contains("Event \"Bpgm\" refused: its parameter of 1001 characters"));
+}
+
+TEST_F(EventsOnBus, buildProgramReadsThePositionAsTheNumberItStartsWith) {
+  recordBuilds();
+  startEvents();
+  const struct {
+    QString parameter;
+    int slot;
+  } cases[] = {
+      {"Morning Show", 12},      {"Morning Show|", 12},    {"Morning Show|0", 12},
+      {"Morning Show|-4", 12},   {"Morning Show|abc", 12}, {"Morning Show|2nd", 36},
+      {"Morning Show| 2|9", 36}, {"MORNING SHOW|2", 36},
+  };
+  for (const auto& c : cases) {
+    builds.clear();
+    std::optional<platform::EventReply> reply;
+    events_->handle("Bpgm", c.parameter, [&](const platform::EventReply& r) { reply = r; });
+    ASSERT_TRUE(reply) << c.parameter.toStdString();
+    EXPECT_EQ(reply->kind, platform::EventReply::Kind::Boolean) << c.parameter.toStdString();
+    ASSERT_EQ(builds.size(), 1u) << c.parameter.toStdString();
+    EXPECT_EQ(builds[0].slot, c.slot) << c.parameter.toStdString();
+  }
+  // A start entry that is no slot is no start time either.
+  Module1::FormatSet[1]->starttime = "12/99";
+  builds.clear();
+  std::optional<platform::EventReply> reply;
+  events_->handle("Bpgm", "Morning Show|2", [&](const platform::EventReply& r) { reply = r; });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->errorName, "org.quillstone.Scheduler.Error.NoSuchStartTime");
+  EXPECT_TRUE(builds.empty());
+}
+
+TEST_F(EventsOnBus, aBuildRequestDuringABuildIsBusyAndTheFirstIsAnsweredWhenItEnds) {
+  recordBuilds();
+  holdBuilds = true;
+  startEvents();
+  Sender first({"--send", "Bpgm", "Morning Show|2"});
+  ASSERT_TRUE(ServeEventsUntil([&] { return !builds.empty(); }));
+
+  const SendRun second = send({"--send", "Bpgm", "Overnight"});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_TRUE(second.err.contains("org.quillstone.Scheduler.Error.Busy"))
+      << second.err.toStdString();
+  EXPECT_EQ(builds.size(), 1u);
+  EXPECT_FALSE(first.finished());
+
+  Module1::Scheduling = false;
+  heldBuild(true);
+  const SendRun run = first.result();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "true\n");
+  EXPECT_TRUE(errorLog().contains("Build Program event refused: a build is running"));
+}
+
+TEST_F(EventsOnBus, aBuildThatIsRefusedAnswersFalse) {
+  Module1::SetBuildStarter([](int, int, bool, const Module1::BuildDone& done) { done(false); });
+  startEvents();
+  const SendRun run = send({"--send", "Bpgm", "Morning Show|1"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "false\n");
+}
+
+TEST_F(EventsOnBus, showWindowSilenceMessageAndTrackPrepAnswer) {
+  startEvents();
+  opening = true;
+  SendRun run = send({"--send", "RAPP"});
+  EXPECT_EQ(run.out, "true\n");
+  EXPECT_EQ(windowShown, 0);
+  opening = false;
+  run = send({"--send", "rapp"});
+  EXPECT_EQ(run.out, "true\n");
+  EXPECT_EQ(windowShown, 1);
+
+  run = send({"--send", "cssm"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "\n");
+  events_->setSilenceMessage([] { return QString("12/17/2026 6:00:00 AM Silence on Studio A"); });
+  EXPECT_EQ(send({"--send", "cssm"}).out, "12/17/2026 6:00:00 AM Silence on Studio A\n");
+
+  run = send({"--send", "tprp", "Loud"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("org.quillstone.Scheduler.Error.NotAvailable"));
+  QStringList asked;
+  events_->setTrackPrep([&](const QString& parameter) {
+    asked << parameter;
+    return parameter.startsWith("Loud");
+  });
+  EXPECT_EQ(send({"--send", "tprp", "Loud:Jazz"}).out, "true\n");
+  EXPECT_EQ(send({"--send", "tprp", "Soft"}).out, "false\n");
+  EXPECT_EQ(asked, QStringList({"Loud:Jazz", "Soft"}));
+
+  run = send({"--send", "quit"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("Unknown event \"quit\""));
+}
+
+TEST_F(EventsOnBus, withoutARunningCopyOrABusSendSaysSoAndEndsWithOne) {
+  SendRun run = send({"--send", "rapp"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.trimmed(),
+            "Quillstone Scheduler is not running (nothing owns org.quillstone.Scheduler on the "
+            "session bus).");
+  {
+    ScopedEnvironment nowhere("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home() + "/no-bus");
+    run = send({"--send", "Bpgm", "Morning Show"});
+  }
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.startsWith("The event was not sent: there is no session bus"))
+      << run.err.toStdString();
+}
+
+TEST_F(EventsOnBus, withoutABusOrWithTheNameTakenEventsAreOffAndSaidOnce) {
+  startEvents();
+  app::AppEvents second;
+  EXPECT_FALSE(second.start());
+  {
+    ScopedEnvironment nowhere("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home() + "/no-bus");
+    app::AppEvents third;
+    EXPECT_FALSE(third.start());
+  }
+  EXPECT_TRUE(
+      errorLog().contains("Events from other programs are off: the name "
+                          "org.quillstone.Scheduler is taken"));
+  EXPECT_EQ(errorLog().count("Events from other programs are off: there is no session bus"), 1);
+  // The first copy still answers.
+  EXPECT_EQ(send({"--send", "rapp"}).out, "true\n");
+}
+
+TEST_F(EventsOnBus, anExtraInstanceAnswersOnItsOwnName) {
+  EXPECT_EQ(platform::EventBus::serviceName(""), "org.quillstone.Scheduler");
+  EXPECT_EQ(platform::EventBus::serviceName("North"), "org.quillstone.Scheduler.North");
+  EXPECT_EQ(platform::EventBus::serviceName("north-2 b"), "org.quillstone.Scheduler.north_2_b");
+  EXPECT_EQ(platform::EventBus::serviceName("2"), "org.quillstone.Scheduler._2");
+  Module1::KVDisplayName = "Quillstone Scheduler--North";
+  startEvents();
+  Module1::KVDisplayName = "Quillstone Scheduler";
+  // The default instance's sender finds no default instance.
+  EXPECT_EQ(send({"--send", "rapp"}).exitCode, 1);
+  // The sender waits in an event loop of its own, which the service here answers in.
+  const platform::EventReply reply = platform::EventBus::send("North", "rapp", {}, 5000);
+  EXPECT_EQ(reply.kind, platform::EventReply::Kind::Boolean);
+  EXPECT_EQ(windowShown, 1);
+}
+
+TEST_F(EventsOnBus, aSecondCopyShowsTheFirstsWindowAndCommandLineBuildsAreRefused) {
+  startEvents();
+  app::InstanceLock lock;
+  ASSERT_TRUE(lock.acquire());
+  EXPECT_TRUE(app::InstanceLock::heldByAnother());
+  app::InstanceLock secondCopy;
+  EXPECT_FALSE(secondCopy.acquire());
+  EXPECT_EQ(app::InstanceLock::ShowRunningCopy(), 0);
+  EXPECT_EQ(windowShown, 1);
+
+  const SendRun build = send({"--build", "Morning Show"});
+  EXPECT_EQ(build.exitCode, 3);
+  EXPECT_TRUE(
+      build.err.contains("Quillstone Scheduler is running for this station; ask it to "
+                         "build with --send Bpgm \"Morning Show|N\""))
+      << build.err.toStdString();
+  EXPECT_FALSE(QFile::exists(handOffPath()));
+}
+
+TEST_F(EventsOnBus, aLockLeftByAProcessThatHasEndedIsTakenOver) {
+  ASSERT_TRUE(writeFile(app::InstanceLock::path(), "999999\nquillstone-scheduler\n\n"));
+  EXPECT_FALSE(app::InstanceLock::heldByAnother());
+  app::InstanceLock lock;
+  EXPECT_TRUE(lock.acquire());
+}
+
+// Another user of the machine may reach the bus, but not the events.
+class EventsOnSharedBus : public EventsOnBus {
+ protected:
+  void SetUp() override {
+    if (::getuid() != 0) GTEST_SKIP() << "a second user needs root";
+    bus_ = std::make_unique<PrivateBus>(true);
+    EventsOnBus::SetUp();
+  }
+};
+
+TEST_F(EventsOnSharedBus, aCallerOfAnotherUserIsDenied) {
+  recordBuilds();
+  startEvents();
+  Sender nobody({"--send", "Bpgm", "Morning Show|1"}, [] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+  });
+  const SendRun run = nobody.result();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.trimmed(),
+            "only processes of this user may send events "
+            "(org.freedesktop.DBus.Error.AccessDenied)");
+  EXPECT_TRUE(builds.empty());
+  EXPECT_TRUE(errorLog().contains("Event \"Bpgm\" from :") &&
+              errorLog().contains("(user 65534) refused: not our user"))
+      << errorLog().toStdString();
+  // Our own user is answered on the same bus.
+  EXPECT_EQ(send({"--send", "rapp"}).out, "true\n");
+}
+
+}  // namespace
