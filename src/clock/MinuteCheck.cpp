@@ -80,7 +80,8 @@ void playlistPass(double minute) {
     if (!program) continue;
     program->myIndex = int(j);
     if (program->PlayiTunesPlaylist.isEmpty() || !program->ActiveThisDay(minute)) continue;
-    for (const StartEntry& entry : StartEntries(*program)) {
+    const std::vector<StartEntry> entries = ProgramStartEntries(j);
+    for (const StartEntry& entry : entries) {
       if (!EntryMatches(*program, entry, minute)) continue;
       // A start still under way is not replaced.
       if (platform::MusicApp::instance().startInProgress()) continue;
@@ -131,7 +132,7 @@ void buildPass(double minute) {
   for (std::size_t l = 0; l < FormatSet.size(); ++l) {
     const FormatSegment* program = FormatSet[l].get();
     if (!program || !program->ActiveThisDay(start)) continue;
-    for (const StartEntry& entry : StartEntries(*program)) {
+    for (const StartEntry& entry : ProgramStartEntries(l)) {
       if (!EntryMatches(*program, entry, start)) continue;
       // One build per minute: the one that would have started is kept for later.
       if (CancelButtonVisible()) {

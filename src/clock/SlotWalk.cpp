@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <limits>
 
 #include "clock/BuildStarter.h"
 #include "clock/ClockHooks.h"
@@ -63,11 +64,40 @@ double nextHalfHourKeepingSeconds(double moment) {
   return moment - 60.0 * minute + (minute < 30 ? kHalfHour : 2 * kHalfHour);
 }
 
-// The walk over pre-split programs: each program's entries are split once per walk.
-struct Candidate {
-  const FormatSegment* program = nullptr;
+// A program's entries as last split, with the week filter's last answer per entry (it
+// depends on the mask and the date only, and a walk meets at most two dates).
+struct ParsedProgram {
+  QString starttime, daysoftheweek, name;
   std::vector<StartEntry> entries;
+  std::vector<std::pair<qint64, bool>> weekAnswer;  // day number, admitted
 };
+
+std::vector<ParsedProgram>& parsedPrograms() {
+  static std::vector<ParsedProgram> parsed;
+  return parsed;
+}
+
+ParsedProgram& parsedAt(std::size_t index, const FormatSegment& program) {
+  std::vector<ParsedProgram>& parsed = parsedPrograms();
+  if (parsed.size() != FormatSet.size()) parsed.resize(FormatSet.size());
+  ParsedProgram& p = parsed[index];
+  if (p.starttime != program.starttime || p.daysoftheweek != program.daysoftheweek ||
+      p.name != program.name || (p.entries.empty() && !program.starttime.isEmpty())) {
+    p.starttime = program.starttime;
+    p.daysoftheweek = program.daysoftheweek;
+    p.name = program.name;
+    p.entries = StartEntries(program);
+    p.weekAnswer.assign(p.entries.size(), {std::numeric_limits<qint64>::min(), false});
+  }
+  return p;
+}
+
+bool weekAdmits(ParsedProgram& parsed, std::size_t k, const FormatSegment& program, double at) {
+  const qint64 day = qint64(std::floor(at / LocalSeconds::kDay));
+  auto& answer = parsed.weekAnswer[k];
+  if (answer.first != day) answer = {day, program.ActiveThisWkOfMonth(at, parsed.entries[k].mask)};
+  return answer.second;
+}
 
 bool maskHoldsDay(const QString& mask, int day) {
   return day >= 1 && day <= mask.size() && mask[day - 1] != u'_';
@@ -118,34 +148,36 @@ bool EntryMatches(const FormatSegment& program, const StartEntry& entry, double 
 
 std::optional<SlotMatch> SlotWalk(double start, WalkDirection direction,
                                   const WalkTest& extraTest) {
-  std::vector<Candidate> programs;
-  programs.reserve(FormatSet.size());
-  for (const auto& program : FormatSet) {
-    Candidate candidate;
-    candidate.program = program.get();
-    if (program) candidate.entries = StartEntries(*program);
-    programs.push_back(std::move(candidate));
-  }
+  const std::size_t count = FormatSet.size();
+  std::vector<ParsedProgram*> programs(count, nullptr);
+  for (std::size_t j = 0; j < count; ++j)
+    if (FormatSet[j]) programs[j] = &parsedAt(j, *FormatSet[j]);
   const double step = direction == WalkDirection::Forward ? kHalfHour : -kHalfHour;
   double at = start;
   for (int n = 0; n < kSteps; ++n, at += step) {
     const int slot = SlotAt(at);
     if (slot < 0) continue;
     const int day = platform::dayOfWeek(LocalSeconds::date(at));
-    for (std::size_t j = 0; j < programs.size(); ++j) {
-      const FormatSegment* program = programs[j].program;
-      if (!program || !program->ActiveThisDay(at)) continue;
-      const std::vector<StartEntry>& entries = programs[j].entries;
-      for (std::size_t k = 0; k < entries.size(); ++k) {
-        const StartEntry& entry = entries[k];
+    for (std::size_t j = 0; j < count && j < FormatSet.size(); ++j) {
+      const FormatSegment* program = FormatSet[j].get();
+      if (!program || !programs[j] || !program->ActiveThisDay(at)) continue;
+      ParsedProgram& parsed = *programs[j];
+      for (std::size_t k = 0; k < parsed.entries.size(); ++k) {
+        const StartEntry& entry = parsed.entries[k];
         if (entry.slot != slot || !maskHoldsDay(entry.mask, day)) continue;
-        if (!program->ActiveThisWkOfMonth(at, entry.mask)) continue;
+        if (!weekAdmits(parsed, k, *program, at)) continue;
         if (extraTest && !extraTest(*program, at)) continue;
         return SlotMatch{int(j), int(k) + 1, slot, at};
       }
     }
   }
   return std::nullopt;
+}
+
+const std::vector<StartEntry>& ProgramStartEntries(std::size_t index) {
+  static const std::vector<StartEntry> none;
+  if (index >= FormatSet.size() || !FormatSet[index]) return none;
+  return parsedAt(index, *FormatSet[index]).entries;
 }
 
 QString SlotText(int slot) {
@@ -197,7 +229,7 @@ QList<int> CheckforCurrentTimeList(double) {
   if (CurrentFormatSet < 0 || std::size_t(CurrentFormatSet) >= FormatSet.size() ||
       !FormatSet[std::size_t(CurrentFormatSet)] || slotOnAir() < 0)
     return rows;
-  const std::vector<StartEntry> entries = StartEntries(*FormatSet[std::size_t(CurrentFormatSet)]);
+  const std::vector<StartEntry>& entries = ProgramStartEntries(std::size_t(CurrentFormatSet));
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const QString& mask = entries[k].mask;
     const int day = CurrentWeekViewColumn;
@@ -231,6 +263,7 @@ void CheckForCurrentSchedulePeriod(double now) {
 
 void ResetSlotWalkState() {
   loggedBadSlots().clear();
+  parsedPrograms().clear();
   slotOnAir() = -1;
 }
 

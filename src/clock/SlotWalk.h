@@ -19,9 +19,13 @@ struct StartEntry {
   QString mask;
 };
 
-// A program's start entries, split once. The first time a program with a slot outside
-// 0 to 47 is met in this run it is logged.
+// A program's start entries, split. The first time a program with a slot outside 0 to 47
+// is met in this run it is logged.
 std::vector<StartEntry> StartEntries(const FormatSegment& program);
+// The start entries of FormatSet[index] (none for an empty slot), split again only when
+// the program's name, starttime or daysoftheweek has changed since the last call. The
+// reference holds until the next call that splits.
+const std::vector<StartEntry>& ProgramStartEntries(std::size_t index);
 
 // The entry test at one candidate time: the slot is the candidate's half hour (only at
 // minute 0 or 30), the mask holds the candidate's weekday (1 = Sunday … 7 = Saturday)

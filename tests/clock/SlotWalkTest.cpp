@@ -161,6 +161,22 @@ TEST_F(SlotWalkChecks, nextProgramLineFollowsTheLabelRule) {
   }
 }
 
+TEST_F(SlotWalkChecks, seeAProgramEditedBetweenWalks) {
+  FormatSegment& program = addProgram("A", "20");
+  const double now = seconds(at(2026, 6, 8, 9, 0));
+  Module1::CheckForNextProgram(now);
+  EXPECT_EQ(Module1::NextProgramText, "Next to be scheduled: \"A\" (10:00 AM) @ 9:40 AM");
+  program.starttime = "22";
+  Module1::CheckForNextProgram(now);
+  EXPECT_EQ(Module1::NextProgramText, "Next to be scheduled: \"A\" (11:00 AM) @ 10:40 AM");
+  program.daysoftheweek = "_______";
+  Module1::CheckForNextProgram(now);
+  EXPECT_EQ(Module1::NextProgramText, "Next to be scheduled: Nothing within the next 24 hours");
+  addProgram("B", "21");
+  Module1::CheckForNextProgram(now);
+  EXPECT_EQ(Module1::NextProgramText, "Next to be scheduled: \"B\" (10:30 AM) @ 10:10 AM");
+}
+
 TEST_F(SlotWalkChecks, onAirSetsTheWeekCellTheProfileAndTheTimeRows) {
   addProgram("Other", "2");
   FormatSegment& show = addProgram("Show", "16/20/16", 240, "SMTWTFS/SMTWTFS/S_TWTFS");
