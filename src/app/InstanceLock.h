@@ -24,6 +24,8 @@ class InstanceLock {
   static bool heldByAnother();
   // A second start: asks the running copy to show its window ("rapp"), says so, and
   // returns the exit code (0 when it answered, 1 with the reason on standard error).
+  // The start then ends through EndBusClient (SendEvent.h):
+  //   if (!lock.acquire()) app::EndBusClient(app::InstanceLock::ShowRunningCopy());
   static int ShowRunningCopy();
   static QString path();
 

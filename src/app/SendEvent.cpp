@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AppEvents.h"
 #include "platform/EventBus.h"
@@ -54,6 +55,11 @@ int RunSend(const QString& code, const QString& arg) {
     printError(reply.text + QStringLiteral(" (") + reply.errorName + u')');
   }
   return 1;
+}
+
+void EndBusClient(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace app

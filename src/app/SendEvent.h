@@ -11,4 +11,10 @@ namespace app {
 // hour, the build's own length.
 int RunSend(const QString& code, const QString& arg);
 
+// Ends a process that has only talked to the bus as a client (--send, a second start)
+// with `code`, once its output is flushed. The bus library's thread may still be reading
+// the bus's last messages while static objects are destroyed, which prints stray
+// warnings, so the process ends at once.
+[[noreturn]] void EndBusClient(int code);
+
 }  // namespace app

@@ -1,7 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/CommandLineBuild.h"
 #include "app/InstanceLock.h"
@@ -84,14 +83,8 @@ int main(int argc, char** argv) {
   // A library thread that a mode started is stopped when `app` is destroyed (the
   // library registers that when it makes the thread).
   if (parser.isSet(list)) return listPrograms();
-  if (parser.isSet(send)) {
-    const int code = app::RunSend(parser.value(send), parser.positionalArguments().value(0));
-    // The bus library's thread may still be reading the bus's last messages while the
-    // static objects go, which prints stray warnings: with its answer printed, the
-    // client ends at once.
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
+  if (parser.isSet(send))
+    app::EndBusClient(app::RunSend(parser.value(send), parser.positionalArguments().value(0)));
   if (parser.isSet(toFile) && parser.value(toFile).isEmpty()) {
     std::fputs("--to-file needs the path of the file to write.\n", stderr);
     return app::kBuildBadArguments;

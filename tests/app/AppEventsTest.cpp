@@ -28,9 +28,10 @@ struct SendRun {
 // service that answers it lives in this process.
 class Sender {
  public:
-  explicit Sender(const QStringList& arguments, std::function<void()> asUser = {}) {
+  explicit Sender(const QStringList& arguments, std::function<void()> asUser = {},
+                  const QString& program = QStringLiteral(QS_SCHEDULER)) {
     if (asUser) process_.setChildProcessModifier(std::move(asUser));
-    process_.start(QStringLiteral(QS_SCHEDULER), arguments);
+    process_.start(program, arguments);
   }
   ~Sender() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -205,6 +206,8 @@ TEST_F(EventsOnBus, aBuildRequestDuringABuildIsBusyAndTheFirstIsAnsweredWhenItEn
   EXPECT_TRUE(second.err.contains("org.quillstone.Scheduler.Error.Busy"))
       << second.err.toStdString();
   EXPECT_EQ(builds.size(), 1u);
+  // Other events are answered while the build runs.
+  EXPECT_EQ(send({"--send", "rapp"}).out, "true\n");
   EXPECT_FALSE(first.finished());
 
   Module1::Scheduling = false;
@@ -213,6 +216,41 @@ TEST_F(EventsOnBus, aBuildRequestDuringABuildIsBusyAndTheFirstIsAnsweredWhenItEn
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "true\n");
   EXPECT_TRUE(errorLog().contains("Build Program event refused: a build is running"));
+}
+
+TEST_F(EventsOnBus, aCallOfTheWrongShapeIsAnErrorAndBuildsNothing) {
+  recordBuilds();
+  startEvents();
+  const struct {
+    QStringList call;
+    QString error;
+  } cases[] = {
+      {{"org.quillstone.Scheduler.Bpgm", "int32:2"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{"org.quillstone.Scheduler.Bpgm", "string:Morning Show", "string:2"},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{"org.quillstone.Scheduler.Bpgm"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{"org.quillstone.Scheduler.quit"}, "org.freedesktop.DBus.Error.UnknownMethod"},
+      {{"org.example.Other.Bpgm", "string:Morning Show"},
+       "org.freedesktop.DBus.Error.UnknownInterface"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call.join(' ').toStdString());
+    Sender dbusSend(QStringList{"--session", "--print-reply", "--dest=org.quillstone.Scheduler",
+                                "/org/quillstone/Scheduler"} +
+                        c.call,
+                    {}, "dbus-send");
+    const SendRun run = dbusSend.result();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+  }
+  EXPECT_TRUE(builds.empty());
+  // What the service offers is described to whoever asks.
+  Sender introspect({"--session", "--print-reply", "--dest=org.quillstone.Scheduler",
+                     "/org/quillstone/Scheduler", "org.freedesktop.DBus.Introspectable.Introspect"},
+                    {}, "dbus-send");
+  const QString xml = introspect.result().out;
+  EXPECT_TRUE(xml.contains("<method name=\"Bpgm\">")) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("<method name=\"cssm\">"));
 }
 
 TEST_F(EventsOnBus, aBuildThatIsRefusedAnswersFalse) {

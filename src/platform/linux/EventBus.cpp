@@ -161,11 +161,21 @@ struct EventBus::Service : public QDBusVirtualObject {
     }
     auto answered = std::make_shared<bool>(false);
     const QString name = connectionName;
-    handler(message.member(), argument, [message, answered, name](const EventReply& reply) {
+    const Respond respond = [message, answered, name](const EventReply& reply) {
       if (*answered) return;
       *answered = true;
       QDBusConnection(name).send(replyMessage(message, reply));
-    });
+    };
+    // A handler that throws still answers its caller; the throw goes on to the
+    // application's handler of unhandled exceptions.
+    try {
+      handler(message.member(), argument, respond);
+    } catch (...) {
+      respond(EventReply::error(
+          QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+          QStringLiteral("the event \"") + message.member() + QStringLiteral("\" failed")));
+      throw;
+    }
   }
 
   void refuse(const QDBusMessage& message, const QString& errorName, const QString& why,
