@@ -4,8 +4,6 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -28,6 +26,7 @@
 #include "library/SchedulingDatabase.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -556,10 +555,7 @@ void setInOutReductionHook(InOutReductionHook hook) { inOutReductionHook() = std
 void setStartPlaylistHook(StartPlaylistHook hook) { startPlaylistHook() = std::move(hook); }
 
 QString SilenceTrackURL() {
-  const QString executableFolder =
-      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-  const QString path =
-      QDir::cleanPath(executableFolder + QStringLiteral("/../Resources/silence.aif"));
+  const QString path = platform::Folders::resource(QStringLiteral("silence.aif"));
   return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
 }
 

@@ -16,6 +16,11 @@ class Folders {
   static QString data(SpecialFolder which, const QString& dataFolderName);
   // Creates the folder and its missing parents; true when it exists afterwards.
   static bool ensure(const QString& path);
+  // The application's resources: "Resources" beside the executable's folder
+  // (<executable folder>/../Resources), or beside the working folder with no application
+  // object; resource(name) is a file or folder in it.
+  static QString resources();
+  static QString resource(const QString& name);
 };
 
 }  // namespace platform

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -12,6 +10,7 @@
 
 #include "platform/Desktop.h"
 #include "support/QtPrinters.h"
+#include "support/ServeUntil.h"
 
 using platform::Desktop;
 
@@ -34,15 +33,6 @@ class FileManager : public QObject, protected QDBusContext {
     if (refuse) sendErrorReply(QDBusError::Failed, "refused");
   }
 };
-
-// Serves the event loop until `done` holds or `ms` have passed.
-template <typename Done>
-bool serveUntil(Done done, int ms = 10000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 class DesktopReveal : public ::testing::Test {
  protected:

@@ -48,7 +48,7 @@ QString announcementFor(const QString& folder, int hour, int minute) {
 }
 
 QString timeStubPath() {
-  const QString stub = engine::voice::ResourceFile(QStringLiteral("TimeStub.aif"));
+  const QString stub = platform::Folders::resource(QStringLiteral("TimeStub.aif"));
   return QFileInfo(stub).isFile() ? stub : QString();
 }
 

@@ -1,8 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -137,12 +135,6 @@ void ForgetListings() {
 bool FirstTimeThisBuild(const QString& what) { return listings().said.insert(what).second; }
 
 int ListingCount() { return listings().count; }
-
-QString ResourceFile(const QString& name) {
-  const QString executableFolder =
-      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-  return QDir::cleanPath(executableFolder + QStringLiteral("/../Resources/") + name);
-}
 
 QString VoiceFolder(const QString& voiceByLine, const QString& programVoice) {
   const QString data = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);

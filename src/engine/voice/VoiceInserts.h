@@ -54,9 +54,6 @@ void LogBoth(const QString& message);
 // reported no failure and `output` holds data; else sox's first error line is logged.
 bool RunSox(const QString& sox, const QStringList& arguments, const QString& output);
 
-// A file of the application's resources: <executable folder>/../Resources/name.
-QString ResourceFile(const QString& name);
-
 }  // namespace engine::voice
 
 namespace Module1 {

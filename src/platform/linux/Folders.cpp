@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -42,8 +43,14 @@ QString Folders::data(SpecialFolder which, const QString& dataFolderName) {
   return special(which) + "/" + dataFolderName;
 }
 
-bool Folders::ensure(const QString& path) {
-  return !path.isEmpty() && QDir().mkpath(path);
+bool Folders::ensure(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
+
+QString Folders::resources() {
+  const QString executableFolder =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  return QDir::cleanPath(executableFolder + QStringLiteral("/../Resources"));
 }
+
+QString Folders::resource(const QString& name) { return resources() + u'/' + name; }
 
 }  // namespace platform

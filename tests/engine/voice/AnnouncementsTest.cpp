@@ -7,6 +7,7 @@
 #include "engine/output/ItemLine.h"
 #include "engine/voice/VoiceStation.h"
 #include "platform/Calendar.h"
+#include "platform/Folders.h"
 #include "support/FileSizeLimit.h"
 
 class Announcements : public VoiceStation {
@@ -113,7 +114,7 @@ TEST_F(Announcements, eachBuildPutsTheProgramsUpNextInPlace) {
     program->name = c.name;
     program->CreateUpNextAudio();
     const QByteArray expected = QString(c.copied).isEmpty()
-                                    ? readFile(engine::voice::ResourceFile("TimeStub.aif"))
+                                    ? readFile(platform::Folders::resource("TimeStub.aif"))
                                     : QByteArray(c.copied);
     EXPECT_EQ(readFile(upNext()), expected);
     EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();

@@ -1,0 +1,145 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QUrl>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct Limits {
+  QByteArray userAgent;
+  QString caFile;
+  int connectTimeoutMs;
+  int totalTimeoutMs;
+  qint64 maxBodyBytes;
+};
+
+struct Received {
+  QByteArray body;
+  qint64 maxBytes = 0;
+  bool tooLarge = false;
+};
+
+size_t keepBody(char* data, size_t size, size_t count, void* target) {
+  auto* received = static_cast<Received*>(target);
+  const size_t bytes = size * count;
+  if (received->body.size() + qint64(bytes) > received->maxBytes) {
+    received->tooLarge = true;
+    return 0;  // ends the transfer with a write error
+  }
+  received->body.append(data, qsizetype(bytes));
+  return bytes;
+}
+
+int stopWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+QString sizeText(qint64 bytes) {
+  if (bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + " MB";
+  return QString::number(bytes) + " bytes";
+}
+
+// libcurl's global set-up is not thread-safe: it runs once, before the first transfer.
+void initialiseCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& stopping) {
+  HttpResult result;
+  result.url = url;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    result.error = QStringLiteral("the transfer could not be set up");
+    return result;
+  }
+  const QByteArray address = url.toUtf8();
+  const QByteArray caFile = QFile::encodeName(limits.caFile);
+  char errorText[CURL_ERROR_SIZE] = {};
+  Received received;
+  received.maxBytes = limits.maxBodyBytes;
+
+  curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, limits.userAgent.constData());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+
+  result.status = int(status);
+  if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    result.error = QStringLiteral("the answer is larger than ") + sizeText(limits.maxBodyBytes);
+  } else if (code != CURLE_OK) {
+    const QString detail = QString::fromUtf8(errorText).trimmed();
+    result.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+  } else {
+    result.body = std::move(received.body);
+  }
+  return result;
+}
+
+}  // namespace
+
+Http::Http(QObject* parent)
+    : QObject(parent), stopping_(std::make_shared<std::atomic<bool>>(false)) {}
+
+Http::~Http() { stopping_->store(true); }
+
+void Http::setTimeouts(int connectMs, int totalMs) {
+  connectTimeoutMs_ = connectMs;
+  totalTimeoutMs_ = totalMs;
+}
+
+void Http::get(const QString& url) {
+  if (QUrl(url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+    HttpResult refused;
+    refused.url = url;
+    refused.error = QStringLiteral("only https addresses are fetched");
+    // Delivered on the event loop like any other result, never inside the caller's call.
+    QMetaObject::invokeMethod(
+        this, [this, refused] { emit finished(refused); }, Qt::QueuedConnection);
+    return;
+  }
+  initialiseCurl();
+  const QString version = QCoreApplication::applicationVersion();
+  const QByteArray agent =
+      (QStringLiteral("Quillstone Scheduler") + (version.isEmpty() ? QString() : "/" + version))
+          .toUtf8();
+  const Limits limits{agent, caFile_, connectTimeoutMs_, totalTimeoutMs_, maxBodyBytes_};
+  auto result = std::make_shared<HttpResult>();
+  std::shared_ptr<std::atomic<bool>> stopping = stopping_;
+  QThread* thread = QThread::create(
+      [url, limits, result, stopping] { *result = perform(url, limits, *stopping); });
+  // Both connections are queued to this object's thread; a result that comes back after
+  // this object is gone is dropped with the connection.
+  connect(thread, &QThread::finished, this, [this, result] { emit finished(*result); });
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start();
+}
+
+}  // namespace platform
