@@ -4,7 +4,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 
 #include "platform/Desktop.h"
 #include "support/QtPrinters.h"
+#include "support/ServeUntil.h"
 
 using platform::Desktop;
 
@@ -34,15 +34,6 @@ class FileManager : public QObject, protected QDBusContext {
     if (refuse) sendErrorReply(QDBusError::Failed, "refused");
   }
 };
-
-// Serves the event loop until `done` holds or `ms` have passed.
-template <typename Done>
-bool serveUntil(Done done, int ms = 10000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 class DesktopReveal : public ::testing::Test {
  protected:
