@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <stdexcept>
 
 #include "support/TestStation.h"
@@ -138,6 +139,29 @@ TEST_F(MenuBar, holdsEveryItemInOrderWithItsCaptionShortcutAndEnabling) {
   EXPECT_EQ(menus, QStringList({"File", "Edit", "View", "Window", "Help"}));
   EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
   EXPECT_EQ(bar().menu("filemenu"), bar().item("FileMenu")->menu());
+}
+
+TEST_F(MenuBar, takesTheLocalisedCaptionsOfTheUsersLanguageWhenBuilt) {
+  // A translation of two texts; the others keep their English defaults.
+  class German : public QTranslator {
+   public:
+    QString translate(const char* context, const char* key, const char*, int) const override {
+      if (qstrcmp(context, "LocalizedStrings") != 0) return {};
+      if (qstrcmp(key, "dkSave") == 0) return "Sichern";
+      if (qstrcmp(key, "dkFindandReplace") == 0) return "Suchen && Ersetzen…";
+      return {};
+    }
+    bool isEmpty() const override { return false; }
+  } german;
+  QCoreApplication::installTranslator(&german);
+  w.window.reset();  // the bar goes with its window; the next one is built anew
+  MenuWindow translated;
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(translated.bar().item("FileSave")->text(), "Sichern");
+  EXPECT_EQ(translated.bar().item("EditFindReplaceMenu")->text(), "Suchen && Ersetzen…");
+  EXPECT_EQ(translated.bar().item("EditCopy")->text(), "Copy");
+  EXPECT_EQ(translated.bar().item("FilePruneCombosFolder")->text(),
+            "Remove Combos older than 1 week");
 }
 
 TEST_F(MenuBar, givesTheApplicationsOwnItemsTheirRolesAtTheEndOfFileAndEdit) {
