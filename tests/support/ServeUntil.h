@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 
-// Serves the event loop until `done` holds or `ms` have passed; whether it holds.
+// Serves the event loop until `done` holds or `ms` have passed; returns `done()`.
 template <typename Done>
 bool serveUntil(Done done, int ms = 10000) {
   QDeadlineTimer deadline(ms);
