@@ -34,7 +34,8 @@ QList<qint64> folderRotations() {
 }  // namespace
 
 void StartWithoutWindow() {
-  Module1::KVDJName = QStringLiteral("Quillstone DJ");
+  // The instance names are the caller's; without them this is the first instance.
+  if (Module1::KVDJName.isEmpty()) Module1::KVDJName = QStringLiteral("Quillstone DJ");
   Module1::BuildTimeArrays();
   Module1::ReadPreferences();
   Logging::ReadLog();

@@ -1,7 +1,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
+#include "app/App.h"
 #include "app/CommandLineBuild.h"
 #include "app/InstanceLock.h"
 #include "app/SendEvent.h"
@@ -41,9 +43,26 @@ int listPrograms() {
   return 0;
 }
 
+// The names of the instance the executable was started as (argv[0], links not resolved).
+void applyInstanceNames(const char* argv0) {
+  const InstanceNames names = InstanceNamesFor(QFileInfo(QString::fromLocal8Bit(argv0)).fileName());
+  Module1::KVDisplayName = names.displayName;
+  Module1::KVFolder = names.folder;
+  Module1::KVDJName = names.djName;
+}
+
+// No arguments: the application with its window; start-up runs from the event loop.
+int runWindow(int argc, char** argv) {
+  App app(argc, argv);
+  Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
+  app.Event_Open();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc <= 1) return runWindow(argc, argv);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("quillstone-scheduler");
   QCoreApplication::setApplicationVersion(QS_VERSION);
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(version)) parser.showVersion();
 
   Logging::SetVersion(QS_VERSION, QS_BUILD_NUMBER);
+  applyInstanceNames(argv[0]);
   Logging::Install();
   // A library thread that a mode started is stopped when `app` is destroyed (the
   // library registers that when it makes the thread).
@@ -106,6 +126,6 @@ int main(int argc, char** argv) {
     std::fputs("--slot and --to-file go with --build NAME.\n", stderr);
     return app::kBuildBadArguments;
   }
-  std::fputs("The window is not available in this build; use --list or --build.\n", stderr);
+  std::fputs("Nothing to do: start without arguments for the window, or see --help.\n", stderr);
   return 2;
 }

@@ -1,0 +1,330 @@
+#include "app/StartUp.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSysInfo>
+#include <cstdio>
+#include <exception>
+
+#include "app/App.h"
+#include "app/AppEvents.h"
+#include "app/CoreStores.h"
+#include "app/DataFolders.h"
+#include "app/InstanceLock.h"
+#include "app/PowerAssertions.h"
+#include "app/ThrowTrace.h"
+#include "app/Updates.h"
+#include "clock/ClockTimers.h"
+#include "clock/SlotWalk.h"
+#include "engine/builder/BuildDisplay.h"
+#include "engine/builder/DJLaunch.h"
+#include "engine/output/OutputHooks.h"
+#include "engine/timing/TrackTiming.h"
+#include "library/PlaylistList.h"
+#include "log/LogMaintenance.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "platform/Defaults.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Processes.h"
+#include "platform/Updater.h"
+#include "settings/Preferences.h"
+#include "settings/WindowSettings.h"
+#include "store/Module1.h"
+#include "store/Stores.h"
+#include "store/SystemServices.h"
+#include "ui/mainwindow/ProgramList.h"
+
+namespace app {
+
+namespace {
+
+const QString kDefaultSystemVersion = QStringLiteral("10.14");
+const QString kPreferencesFileName = QStringLiteral("Quillstone Scheduler Preferences");
+
+QString storeName(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace
+
+int MinorVersionOf(const QString& version) {
+  const QStringList parts = version.trimmed().split(u'.');
+  if (parts.size() < 2) return -1;
+  bool majorOk = false, minorOk = false;
+  parts[0].toInt(&majorOk);
+  const int minor = parts[1].toInt(&minorOk);
+  return majorOk && minorOk && minor >= 0 ? minor : -1;
+}
+
+QString PreReadSystemVersion(const QString& folder) {
+  QFile file(platform::Folders::data(platform::SpecialFolder::Preferences, folder) + u'/' +
+             kPreferencesFileName);
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return kDefaultSystemVersion;
+  const QString content = QString::fromUtf8(file.readAll());
+  QString value;
+  for (const QString& line : content.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+    if (line.startsWith(QStringLiteral("SystemVersion="), Qt::CaseInsensitive))
+      value = line.mid(line.indexOf(u'=') + 1).trimmed();
+  }
+  if (value.isEmpty()) return kDefaultSystemVersion;
+  if (MinorVersionOf(value) < 0) {
+    Logging::LogError(QStringLiteral("The setting SystemVersion \"") + value +
+                      QStringLiteral("\" is no version; ") + kDefaultSystemVersion +
+                      QStringLiteral(" is used"));
+    return kDefaultSystemVersion;
+  }
+  return value;
+}
+
+StartUp::StartUp(App& app) : app_(app) {}
+
+StartUp::~StartUp() = default;
+
+void StartUp::setObserver(std::function<void(const QString&)> observer) {
+  observer_ = std::move(observer);
+}
+
+QList<StartUp::Step> StartUp::steps() {
+  return {
+      {QStringLiteral("hooks"), [this] { return installHooks(); }},
+      {QStringLiteral("DJ window restoration"), [this] { return keepDJWindowsClosed(); }},
+      {QStringLiteral("system version"), [this] { return readSystemVersion(); }},
+      {QStringLiteral("supported system"), [this] { return checkSupportedSystem(); }},
+      {QStringLiteral("instance names"), [this] { return applyInstanceNames(); }},
+      {QStringLiteral("one copy per instance"), [this] { return takeInstanceLock(); }},
+      {QStringLiteral("screens"), [this] { return computeScreens(); }},
+      {QStringLiteral("updater"), [this] { return createUpdater(); }},
+      {QStringLiteral("start moment"), [this] { return takeStartMoment(); }},
+      {QStringLiteral("already running"), [this] { return setAlreadyRunning(); }},
+      {QStringLiteral("busy marker"), [this] { return clearBusyMarker(); }},
+      {QStringLiteral("programs and preferences"), [this] { return readProgramsAndPreferences(); }},
+      {QStringLiteral("other stores"), [this] { return readOtherStores(); }},
+      {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
+      {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
+      {QStringLiteral("data folders"), [this] { return createDataFolders(); }},
+      {QStringLiteral("first clock checks"), [this] { return firstClockChecks(); }},
+      {QStringLiteral("DJ watchdog"), [this] { return runDJWatchdog(); }},
+      {QStringLiteral("power assertions"), [this] { return takePowerAssertions(); }},
+      {QStringLiteral("events"), [this] { return startEvents(); }},
+      {QStringLiteral("opening"), [this] { return setOpening(); }},
+  };
+}
+
+void StartUp::stop() {
+  events_.reset();
+  lock_.reset();
+}
+
+QStringList StartUp::stepNames() const {
+  QStringList names;
+  for (const Step& step : const_cast<StartUp*>(this)->steps()) names << step.name;
+  return names;
+}
+
+void StartUp::run() {
+  times_.clear();
+  for (const Step& step : steps()) {
+    if (observer_) observer_(step.name);
+    QElapsedTimer timer;
+    timer.start();
+    bool goOn = true;
+    bool failed = false;
+    QString error;
+    QStringList stack;
+    try {
+      goOn = step.run();
+    } catch (const std::exception& thrown) {
+      failed = true;
+      error = QString::fromUtf8(thrown.what());
+      stack = LastThrowStack(&thrown);
+    } catch (...) {
+      failed = true;
+      error = QStringLiteral("an unknown error");
+      stack = LastThrowStack();
+    }
+    times_.append({step.name, timer.nsecsElapsed(), failed});
+    if (failed) {
+      // Logged, and the sequence goes on: later steps do not depend on a failed one's
+      // success, and a store whose read failed is never saved over.
+      ClearThrowStack();
+      Logging::LogError(QStringLiteral("Start-up step \"") + step.name +
+                        QStringLiteral("\" failed, start-up goes on: ") + error);
+      if (!stack.isEmpty()) app_.Event_UnhandledException(stack);
+    }
+    if (!goOn) return;
+  }
+}
+
+bool StartUp::installHooks() {
+  Logging::Install();
+  RegisterCoreStores();
+  engine::registerLibraryHooks();
+  engine::registerBuildHooks();
+  ProgramList& window = ProgramList::instance();
+  window.setOpeningFlag(&app_.opening);
+  engine::SetBuildDisplay(&window);
+  Preferences::SetWindowHooks(&window);
+  Preferences::SetUpdaterHooks(&Updates::instance());
+  platform::registerDialogs(&window);
+  platform::Processes::setFrontHandler([] { ProgramList::instance().showFront(); });
+  app_.assertions().InstallBuildHook();
+  return true;
+}
+
+bool StartUp::keepDJWindowsClosed() {
+  // Quillstone DJ is not to reopen its windows when the watchdog launches it. The outcome
+  // changes nothing else.
+  platform::Defaults::writeBool(QStringLiteral("com.hollowbay.quillstonedj"),
+                                QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
+  return true;
+}
+
+bool StartUp::readSystemVersion() {
+  // The versions compared are the setting's; the real system is what is shown and logged.
+  const QString version = PreReadSystemVersion(InstanceNamesFor(app_.startedAs()).folder);
+  Module1::SystemVersion = version;
+  Module1::CurrentOSVersion = QSysInfo::prettyProductName();
+  Module1::CurrentOSMinorVersion = MinorVersionOf(version);
+  return true;
+}
+
+bool StartUp::checkSupportedSystem() {
+  if (Module1::CurrentOSMinorVersion >= 15) Module1::UseMusicAPI = true;
+  if (Module1::CurrentOSMinorVersion < 16) return true;
+  // The unsupported-system window ends the application whichever button is pressed.
+  const QString message = QStringLiteral("This version of ") + Module1::KVDisplayName +
+                          QStringLiteral(" (") + Logging::ShortVersion() +
+                          QStringLiteral(") is not updated for macOS ") + Module1::SystemVersion +
+                          QStringLiteral(".");
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+  Logging::LogError(message);
+  QCoreApplication::exit(1);
+  return false;
+}
+
+bool StartUp::applyInstanceNames() {
+  const InstanceNames names = InstanceNamesFor(app_.startedAs());
+  Module1::KVDisplayName = names.displayName;
+  Module1::KVFolder = names.folder;
+  Module1::KVDJName = names.djName;
+  return true;
+}
+
+bool StartUp::takeInstanceLock() {
+  lock_ = std::make_unique<InstanceLock>();
+  if (lock_->acquire()) return true;
+  // Another copy of this instance runs: it shows its window, and this one ends.
+  QCoreApplication::exit(InstanceLock::ShowRunningCopy());
+  return false;
+}
+
+bool StartUp::computeScreens() {
+  QList<QRect> geometries;
+  for (const QScreen* screen : QGuiApplication::screens()) geometries << screen->geometry();
+  const Preferences::ScreenSpan span = ScreenSpanOf(geometries);
+  app_.farLeftScreen = span.farLeftScreen;
+  app_.totalScreensWidth = span.totalScreensWidth;
+  Preferences::SetScreens(span);
+  return true;
+}
+
+bool StartUp::createUpdater() {
+  Updates::instance().create();
+  app_.supdater = &Updates::instance();
+  return true;
+}
+
+bool StartUp::takeStartMoment() {
+  startMoment_ = QDateTime::currentDateTime();
+  return true;
+}
+
+bool StartUp::setAlreadyRunning() {
+  Module1::alreadyrunning = true;
+  return true;
+}
+
+bool StartUp::clearBusyMarker() {
+  Module1::iTunesBusy(false);
+  Module1::vchr9 = QStringLiteral("\t");
+  Module1::vchr10 = QStringLiteral("\n");
+  Module1::vchr13 = QStringLiteral("\r");
+  return true;
+}
+
+bool StartUp::readProgramsAndPreferences() {
+  store::ReadStores({storeName("programs")});
+  Module1::BuildTimeArrays();
+  Module1::CreateClockTimers(&app_);
+  Module1::TrackPrepPresetsChanging = true;
+  store::ReadStores({storeName("preferences")});
+  Module1::TrackPrepPresetsChanging = false;
+  Module1::RescanScripts();
+  Module1::GetPlayLists(false);
+  return true;
+}
+
+bool StartUp::readOtherStores() {
+  store::ReadStores({storeName("traffic"), storeName("tasks"), storeName("silence profiles"),
+                     storeName("last log")});
+  Logging::OrganizeLogsByYear();
+  Module1::BuildOpenDJAS();
+  return true;
+}
+
+bool StartUp::backgroundUpdateCheck() {
+  Updates::instance().BackgroundCheckAtStartup(startMoment_);
+  return true;
+}
+
+bool StartUp::startClocks() {
+  Logging::LogIt(QStringLiteral("----------- ") + Module1::KVDisplayName + u' ' +
+                 Logging::ShortVersion() + QStringLiteral(" (") +
+                 QString::number(Logging::NonReleaseVersion()) +
+                 QStringLiteral(") started on <timebegin> -----------"));
+  Module1::StartClockTimers();
+  return true;
+}
+
+bool StartUp::createDataFolders() {
+  InitializeQuillstoneFolders();
+  return true;
+}
+
+bool StartUp::firstClockChecks() {
+  const double now = platform::LocalSeconds::now();
+  Module1::CheckForCurrentProgram(now);
+  Module1::CheckforCurrentTimeList(now);
+  if (Module1::CheckForUnscheduled) Module1::CheckForWhatShouldBeScheduled(now);
+  return true;
+}
+
+bool StartUp::runDJWatchdog() {
+  if (Module1::SendAEtoDJ(Module1::MonitorDJ) == QStringLiteral("launched"))
+    Logging::LogIt(platform::sqlDateTimeText(startMoment_) + u' ' + Module1::KVDJName +
+                   QStringLiteral(" found not running, Launching"));
+  return true;
+}
+
+bool StartUp::takePowerAssertions() {
+  app_.assertions().TakeRunLongAssertions();
+  return true;
+}
+
+bool StartUp::startEvents() {
+  events_ = std::make_unique<AppEvents>();
+  events_->setShowWindow([] { ProgramList::instance().showFront(); });
+  events_->setOpeningQuery([this] { return app_.opening; });
+  events_->start();
+  return true;
+}
+
+bool StartUp::setOpening() {
+  app_.opening = true;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,240 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <stdexcept>
+
+#include "ShellStation.h"
+#include "app/App.h"
+#include "app/StartUp.h"
+#include "clock/BuildStarter.h"
+#include "clock/ClockTimers.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
+#include "settings/WindowSettings.h"
+#include "store/Module1.h"
+#include "store/Stores.h"
+#include "support/ServeUntil.h"
+#include "ui/mainwindow/ProgramList.h"
+
+// The application object inside the test process: its instance names, the screens, the
+// handler of what escapes an event handler, and the start-up sequence on a test station.
+namespace shelltest {
+
+int timerTicks = 0;
+
+// Throws on the first tick only; a routine with a name of its own, so the logged stack
+// can be checked for it.
+void throwFromTimerSlot() {
+  ++timerTicks;
+  if (timerTicks == 1) throw std::runtime_error("the first tick fails");
+}
+
+}  // namespace shelltest
+
+namespace {
+
+TEST(InstanceNames, followTheExecutablesName) {
+  struct Case {
+    QString executable, display, folder, dj;
+  };
+  const InstanceNames defaults;
+  const QList<Case> cases = {
+      {"quillstone-scheduler", defaults.displayName, defaults.folder, defaults.djName},
+      {"quillstone-scheduler.debug", defaults.displayName, defaults.folder, defaults.djName},
+      {"Quillstone Scheduler.debug", defaults.displayName, defaults.folder, defaults.djName},
+      {"Quillstone Scheduler.app", defaults.displayName, defaults.folder, defaults.djName},
+      {"quillstone-dj--north", defaults.displayName, defaults.folder, defaults.djName},
+      {"quillstone-scheduler--North", "Quillstone Scheduler--North", "Quillstone--North",
+       "Quillstone DJ--North"},
+      {"QUILLSTONE-SCHEDULER--north", "Quillstone Scheduler--north", "Quillstone--north",
+       "Quillstone DJ--north"},
+      {"Quillstone Scheduler--North.app", "Quillstone Scheduler--North", "Quillstone--North",
+       "Quillstone DJ--North"},
+      {"quillstone scheduler--North.app", "quillstone scheduler--North", "quillstone--North",
+       "quillstone DJ--North"},
+      // A suffix that would leave the data folder names nothing of its own.
+      {"quillstone-scheduler--..", "Quillstone Scheduler--", "Quillstone--", "Quillstone DJ--"},
+  };
+  for (const Case& c : cases) {
+    const InstanceNames names = InstanceNamesFor(c.executable);
+    EXPECT_EQ(names.displayName, c.display) << c.executable.toStdString();
+    EXPECT_EQ(names.folder, c.folder) << c.executable.toStdString();
+    EXPECT_EQ(names.djName, c.dj) << c.executable.toStdString();
+  }
+}
+
+TEST(ScreenSpan, keepsTheFarLeftEdgeAndTheWidthToTheRight) {
+  const QRect main(0, 0, 1440, 900);
+  struct Case {
+    QList<QRect> screens;
+    int farLeft, total;
+  };
+  const QList<Case> cases = {
+      {{main}, 0, 1440},
+      {{main, QRect(-1920, 0, 1920, 1080)}, -1920, 1440},
+      {{main, QRect(1440, 0, 1920, 1080)}, 0, 3360},
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Preferences::ScreenSpan span = ScreenSpanOf(c.screens);
+    EXPECT_EQ(span.farLeftScreen, c.farLeft);
+    EXPECT_EQ(span.totalScreensWidth, c.total);
+  }
+}
+
+TEST(SystemVersion, minorNumbers) {
+  EXPECT_EQ(app::MinorVersionOf("10.14"), 14);
+  EXPECT_EQ(app::MinorVersionOf("10.16.1"), 16);
+  EXPECT_EQ(app::MinorVersionOf(" 10.15 "), 15);
+  EXPECT_EQ(app::MinorVersionOf("ten"), -1);
+  EXPECT_EQ(app::MinorVersionOf("10"), -1);
+  EXPECT_EQ(app::MinorVersionOf("10.x"), -1);
+}
+
+class AppShell : public ShellStation {
+ protected:
+  void SetUp() override {
+    ShellStation::SetUp();
+    Logging::ResetState();
+    Logging::Install();
+    store::ResetStores();
+    Preferences::ResetState();
+    shelltest::timerTicks = 0;
+    ASSERT_NE(App::instance(), nullptr);
+  }
+  void TearDown() override {
+    // What a start-up made goes, so no clock of this test ticks into the next.
+    delete Module1::CheckProgramTimer;
+    Module1::CheckProgramTimer = nullptr;
+    delete Module1::Timer1;
+    Module1::Timer1 = nullptr;
+    ProgramList::destroyInstance();
+    app().startUp().stop();
+    Module1::ResetBuildStarter();
+    store::ResetStores();
+    Preferences::ResetState();
+    Logging::ResetState();
+    ShellStation::TearDown();
+  }
+
+  static App& app() { return *App::instance(); }
+
+  QStringList runStartUp() {
+    QStringList ran;
+    app().startUp().setObserver([&ran](const QString& step) { ran << step; });
+    app().startUp().run();
+    app().startUp().setObserver({});
+    return ran;
+  }
+
+  QStringList errorLines() const {
+    return QString::fromUtf8(readFile(errorLog())).split('\n', Qt::SkipEmptyParts);
+  }
+};
+
+TEST_F(AppShell, aThrowingTimerSlotIsLoggedWithItsStackAndTheTimerGoesOn) {
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [] { shelltest::throwFromTimerSlot(); });
+  timer.start();
+  ASSERT_TRUE(serveUntil([] { return shelltest::timerTicks >= 3; }, 5000))
+      << "the timer stopped after the throw";
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+  // The error line's text follows " : "; the four routines from the thrower outward.
+  const QString text = lines[0].mid(lines[0].indexOf(" : ") + 3);
+  const QStringList frames = text.split('\t');
+  ASSERT_EQ(frames.size(), 4) << text.toStdString();
+  EXPECT_TRUE(frames[0].contains("shelltest::throwFromTimerSlot")) << text.toStdString();
+  EXPECT_FALSE(text.contains("the first tick fails"));
+}
+
+TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
+  writeAllDay();
+  writePreferences();
+  ASSERT_TRUE(writeFile(savedLog(), "            a line of the last run\r"));
+  const QStringList ran = runStartUp();
+  EXPECT_EQ(ran, QStringList({"hooks",
+                              "DJ window restoration",
+                              "system version",
+                              "supported system",
+                              "instance names",
+                              "one copy per instance",
+                              "screens",
+                              "updater",
+                              "start moment",
+                              "already running",
+                              "busy marker",
+                              "programs and preferences",
+                              "other stores",
+                              "background update check",
+                              "banner and clocks",
+                              "data folders",
+                              "first clock checks",
+                              "DJ watchdog",
+                              "power assertions",
+                              "events",
+                              "opening"}));
+  for (const auto& step : app().startUp().times())
+    EXPECT_FALSE(step.failed) << step.name.toStdString();
+  EXPECT_TRUE(app().opening);
+  EXPECT_TRUE(Module1::alreadyrunning);
+  ASSERT_NE(Module1::CheckProgramTimer, nullptr);
+  EXPECT_TRUE(Module1::CheckProgramTimer->isActive());
+  EXPECT_EQ(Module1::CheckProgramTimer->interval(), 1000);
+  ASSERT_NE(Module1::Timer1, nullptr);
+  EXPECT_TRUE(Module1::Timer1->isActive());
+  // The program covering every half hour is on air.
+  EXPECT_EQ(Module1::CurrentFormatSet, 0);
+  // The saved log was read before the banner was written.
+  const QString log = Logging::OnScreen().text();
+  const qsizetype saved = log.indexOf("a line of the last run");
+  const qsizetype banner = log.indexOf(" started on ");
+  EXPECT_GE(saved, 0);
+  EXPECT_GT(banner, saved);
+  // The data folders and the style sheet.
+  for (const char* folder : {"Intros", "Outros", "Web", "Schedule", "Scripts", "Traffic"})
+    EXPECT_TRUE(QFileInfo(musicFolder() + "/" + folder).isDir()) << folder;
+  EXPECT_EQ(QFileInfo(musicFolder() + "/Web/kvsc.css").size(), 732);
+  // The window waits for its first housekeeping tick.
+  EXPECT_FALSE(ProgramList::instance().isVisible());
+  ASSERT_TRUE(serveUntil([] { return ProgramList::instance().isVisible(); }, 3000));
+  EXPECT_FALSE(app().opening);
+}
+
+TEST_F(AppShell, anEditedStyleSheetIsKept) {
+  writeAllDay();
+  writePreferences();
+  ASSERT_TRUE(writeFile(musicFolder() + "/Web/kvsc.css", "body { color: teal }\n"));
+  runStartUp();
+  EXPECT_EQ(readFile(musicFolder() + "/Web/kvsc.css"), "body { color: teal }\n");
+}
+
+TEST_F(AppShell, aFailingStepIsLoggedAndStartUpGoesOn) {
+  writeAllDay();
+  writePreferences();
+  // The data folders cannot be made: a file stands where the Music data folder's Web
+  // folder goes.
+  ASSERT_TRUE(writeFile(musicFolder() + "/Web", "not a folder"));
+  runStartUp();
+  EXPECT_TRUE(app().opening);
+  EXPECT_TRUE(Module1::CheckProgramTimer && Module1::CheckProgramTimer->isActive());
+}
+
+TEST_F(AppShell, storesThatCouldNotBeReadAreLeftAsTheyWereAtQuit) {
+  writeAllDay();
+  ASSERT_TRUE(makeUnreadable(musicFolder() + "/Schedule/002 - Broken"));
+  ASSERT_TRUE(makeUnreadable(preferencesFile()));
+  runStartUp();
+  app().SaveAtQuit();
+  EXPECT_TRUE(Module1::IsQuitting);
+  EXPECT_TRUE(stillUnreadable(musicFolder() + "/Schedule/002 - Broken"));
+  EXPECT_TRUE(stillUnreadable(preferencesFile()));
+  // The programs that were read are saved as usual.
+  EXPECT_TRUE(
+      readFile(musicFolder() + "/Schedule/001 - All Day").startsWith("Quillstone Schedule"));
+  // The stores that were read are saved: the on-screen log ends with the quit banner.
+  EXPECT_TRUE(QString::fromUtf8(readFile(savedLog())).contains(" quit on "));
+}
+
+}  // namespace

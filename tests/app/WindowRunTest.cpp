@@ -1,0 +1,155 @@
+#include <signal.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include "ShellStation.h"
+
+// The application as a station runs it: the executable with no arguments, offscreen, on a
+// station written here; and an extra instance named by a link to the executable.
+namespace {
+
+class WindowRun : public ShellStation {
+ protected:
+  void SetUp() override {
+    ShellStation::SetUp();
+    ASSERT_TRUE(QFileInfo(QStringLiteral(QS_SCHEDULER)).isExecutable());
+  }
+  void TearDown() override {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+    ShellStation::TearDown();
+  }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLSTONE_HOME", home());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+  }
+
+  void startWindow() {
+    process_.setProcessEnvironment(environment());
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral(QS_SCHEDULER), {});
+    ASSERT_TRUE(process_.waitForStarted());
+  }
+
+  // SIGTERM, as the session's end or `kill` sends it; the exit code.
+  int terminate() {
+    ::kill(pid_t(process_.processId()), SIGTERM);
+    EXPECT_TRUE(process_.waitForFinished(30000)) << "the application did not quit";
+    output_ += QString::fromUtf8(process_.readAll());
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
+
+  // The scheduler log of today and yesterday (a run may cross midnight).
+  QString logText() const {
+    const QDate today = QDate::currentDate();
+    QString text;
+    for (const QDate& day : {today.addDays(-1), today})
+      text +=
+          QString::fromUtf8(readFile(logsFolder() + "/Scheduler/" + QString::number(day.year()) +
+                                     "/" + day.toString(Qt::ISODate) + ".log"));
+    return text;
+  }
+
+  bool waitFor(const std::function<bool()>& done, int seconds) {
+    for (int i = 0; i < seconds * 20 && !done(); ++i) {
+      QThread::msleep(50);
+      if (process_.state() == QProcess::NotRunning) break;
+    }
+    return done();
+  }
+
+  QString preference(const QString& key) const {
+    for (const QString& line : QString::fromUtf8(readFile(preferencesFile())).split('\n'))
+      if (line.startsWith(key + "=")) return line.mid(key.size() + 1);
+    return {};
+  }
+
+  // The missed-program check looks at the half hour 20 minutes ahead; the test waits
+  // while that half hour is about to change, so both starts see the same one (and no
+  // build minute of the clock falls inside the test).
+  static void waitForASteadyHalfHour() {
+    for (;;) {
+      const QDateTime ahead = QDateTime::currentDateTime().addSecs(20 * 60);
+      const int secondsIntoHalfHour = (ahead.time().minute() % 30) * 60 + ahead.time().second();
+      if (1800 - secondsIntoHalfHour > 150) return;
+      QThread::sleep(5);
+    }
+  }
+
+  QProcess process_;
+  QString output_;
+};
+
+TEST_F(WindowRun, buildsTheMissedProgramOnceAndQuitsWithTheStoresSaved) {
+  writeLibrary();
+  writeAllDay();
+  writePreferences({"CheckForUnscheduled=True"});
+  waitForASteadyHalfHour();
+
+  startWindow();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(handOff()); }, 90))
+      << "no hand-off was written\n"
+      << QString::fromUtf8(process_.readAll()).toStdString();
+  ASSERT_TRUE(waitFor([&] { return !preference("LastScheduledMark").isEmpty(); }, 30))
+      << "the build's end was not recorded";
+  const QString log = logText();
+  EXPECT_TRUE(log.contains("On startup, scheduling the current/upcoming program that was missed."))
+      << log.toStdString();
+  // The hand-off is the program's: three picks of the library's tones.
+  const QStringList items = QString::fromUtf8(readFile(handOff())).split('\r', Qt::SkipEmptyParts);
+  EXPECT_EQ(items.size(), 3);
+  for (const QString& item : items)
+    EXPECT_TRUE(item.contains("/Audio/Tone%20")) << item.toStdString();
+  const QString mark = preference("LastScheduledMark");
+  const QDateTime start = QDateTime::fromString(mark, "yyyy-MM-dd HH:mm:ss");
+  ASSERT_TRUE(start.isValid()) << mark.toStdString();
+  EXPECT_EQ(start.time().minute() % 30, 0);
+  EXPECT_EQ(terminate(), 0) << output_.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(readFile(savedLog())).contains(" quit on "));
+  EXPECT_TRUE(QFileInfo(musicFolder() + "/Schedule/001 - All Day").isFile());
+
+  // A second start in the same half hour: that start was the last one built.
+  const QByteArray handOffBefore = readFile(handOff());
+  const QDateTime writtenBefore = QFileInfo(handOff()).lastModified();
+  const int startsBefore = logText().count(" started on ");
+  startWindow();
+  ASSERT_TRUE(waitFor([&] { return logText().count(" started on ") > startsBefore; }, 30));
+  QThread::sleep(3);
+  EXPECT_EQ(logText().count("scheduling the current/upcoming program that was missed"), 1);
+  EXPECT_EQ(QFileInfo(handOff()).lastModified(), writtenBefore);
+  EXPECT_EQ(readFile(handOff()), handOffBefore);
+  EXPECT_EQ(preference("LastScheduledMark"), mark);
+  EXPECT_EQ(terminate(), 0) << output_.toStdString();
+}
+
+TEST_F(WindowRun, anExtraInstanceNamedByALinkListsItsOwnPrograms) {
+  const QString bin = home() + "/bin";
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const QString link = bin + "/quillstone-scheduler--North";
+  ASSERT_TRUE(QFile::link(QStringLiteral(QS_SCHEDULER), link));
+  ASSERT_TRUE(writeFile(home() + "/Music/Quillstone--North/Schedule/001 - North Show",
+                        allDayProgram({scriptLine("pick", "Tones")})));
+  writeAllDay();
+  QProcess list;
+  list.setProcessEnvironment(environment());
+  list.setProcessChannelMode(QProcess::MergedChannels);
+  list.start(link, {"--list"});
+  ASSERT_TRUE(list.waitForFinished(30000));
+  const QString output = QString::fromUtf8(list.readAll());
+  EXPECT_EQ(list.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("North Show")) << output.toStdString();
+  EXPECT_FALSE(output.contains("All Day")) << output.toStdString();
+}
+
+}  // namespace
