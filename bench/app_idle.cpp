@@ -172,10 +172,13 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   App app(count, arguments);
+  const double constructedMs = double(sinceCreation.nsecsElapsed()) / 1e6;
+  double startUpEndMs = -1;
   double shownMs = -1;
   double idlePercent = -1;
   double cpuAtStart = 0;
   QObject::connect(&app, &App::startUpFinished, &app, [&] {
+    startUpEndMs = double(sinceCreation.nsecsElapsed()) / 1e6;
     QObject::connect(&ProgramList::instance(), &ProgramList::shownAfterStartUp, &app, [&] {
       shownMs = double(sinceCreation.nsecsElapsed()) / 1e6;
       cpuAtStart = cpuSeconds();
@@ -194,13 +197,21 @@ int main(int argc, char** argv) {
               kStartTargetMs, shownMs >= 0 && shownMs <= kStartTargetMs ? "met" : "MISSED");
   double stepsMs = 0;
   for (const auto& step : app.startUp().times()) stepsMs += double(step.nanoseconds) / 1e6;
+  const auto share = [shownMs](double ms) { return shownMs > 0 ? ms / shownMs * 100 : 0; };
+  std::printf("  %-28s %8.2f ms %5.1f %%\n", "the application object", constructedMs,
+              share(constructedMs));
   for (const auto& step : app.startUp().times()) {
     const double ms = double(step.nanoseconds) / 1e6;
     std::printf("  %-28s %8.2f ms %5.1f %%%s\n", qPrintable(step.name), ms,
                 shownMs > 0 ? ms / shownMs * 100 : 0, step.failed ? "  (failed)" : "");
   }
-  std::printf("  %-28s %8.2f ms %5.1f %%\n", "outside the steps", shownMs - stepsMs,
-              shownMs > 0 ? (shownMs - stepsMs) / shownMs * 100 : 0);
+  const double beforeSteps = startUpEndMs - stepsMs - constructedMs;
+  std::printf("  %-28s %8.2f ms %5.1f %%\n", "event loop before the steps", beforeSteps,
+              share(beforeSteps));
+  // The housekeeping timer ticks every 500 ms from the window's creation; its first tick
+  // after the last step shows the window.
+  std::printf("  %-28s %8.2f ms %5.1f %%\n", "to the tick that shows it", shownMs - startUpEndMs,
+              share(shownMs - startUpEndMs));
   std::printf("idle CPU over %d s: %.3f %% of one core (target %.1f %%) %s\n", kIdleSeconds,
               idlePercent, kIdleTargetPercent,
               idlePercent >= 0 && idlePercent <= kIdleTargetPercent ? "met" : "MISSED");

@@ -38,6 +38,7 @@
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "ui/mainwindow/ProgramList.h"
+#include "ui/menu/Menu.h"
 
 namespace app {
 
@@ -98,6 +99,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("screens"), [this] { return computeScreens(); }},
       {QStringLiteral("updater"), [this] { return createUpdater(); }},
       {QStringLiteral("start moment"), [this] { return takeStartMoment(); }},
+      {QStringLiteral("Preflight item"), [this] { return hidePreflightItem(); }},
       {QStringLiteral("already running"), [this] { return setAlreadyRunning(); }},
       {QStringLiteral("busy marker"), [this] { return clearBusyMarker(); }},
       {QStringLiteral("programs and preferences"), [this] { return readProgramsAndPreferences(); }},
@@ -242,6 +244,12 @@ bool StartUp::takeStartMoment() {
   return true;
 }
 
+bool StartUp::hidePreflightItem() {
+  // The traffic editor shows it while its preflight window is open.
+  Menu::instance().setItemVisible(QStringLiteral("WindowPreflight"), false);
+  return true;
+}
+
 bool StartUp::setAlreadyRunning() {
   Module1::alreadyrunning = true;
   return true;
@@ -261,6 +269,9 @@ bool StartUp::readProgramsAndPreferences() {
   Module1::CreateClockTimers(&app_);
   Module1::TrackPrepPresetsChanging = true;
   store::ReadStores({storeName("preferences")});
+  if (Module1::UseMusicAPI)
+    Menu::instance().setCaption(QStringLiteral("FileGetProcessSettingsfromiTunesSelection"),
+                                QStringLiteral("Get Process Settings from Music Selection"));
   Module1::TrackPrepPresetsChanging = false;
   Module1::RescanScripts();
   Module1::GetPlayLists(false);

@@ -59,6 +59,7 @@ class StartUp {
   bool computeScreens();
   bool createUpdater();
   bool takeStartMoment();
+  bool hidePreflightItem();
   bool setAlreadyRunning();
   bool clearBusyMarker();
   bool readProgramsAndPreferences();

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "store/Stores.h"
 #include "support/ServeUntil.h"
 #include "ui/mainwindow/ProgramList.h"
+#include "ui/menu/Menu.h"
 
 // The application object inside the test process: its instance names, the screens, the
 // handler of what escapes an event handler, and the start-up sequence on a test station.
@@ -163,6 +165,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "screens",
                               "updater",
                               "start moment",
+                              "Preflight item",
                               "already running",
                               "busy marker",
                               "programs and preferences",
@@ -200,6 +203,35 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   EXPECT_FALSE(ProgramList::instance().isVisible());
   ASSERT_TRUE(serveUntil([] { return ProgramList::instance().isVisible(); }, 3000));
   EXPECT_FALSE(app().opening);
+}
+
+TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
+  struct Case {
+    QStringList preferences;
+    bool useMusicAPI;
+    bool errorLogged;
+  };
+  const QList<Case> cases = {
+      {{}, false, false},
+      {{"SystemVersion=10.14"}, false, false},
+      {{"SystemVersion=10.15"}, true, false},
+      {{"SystemVersion=10.15", "ForceiTunes=true"}, false, false},
+      {{"SystemVersion=ten"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferences.join(' ').toStdString());
+    TearDown();
+    SetUp();
+    writeAllDay();
+    writePreferences(c.preferences);
+    runStartUp();
+    EXPECT_EQ(Module1::UseMusicAPI, c.useMusicAPI);
+    const QAction* item = Menu::instance().item("FileGetProcessSettingsfromiTunesSelection");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().contains("Music Selection"), c.useMusicAPI);
+    EXPECT_EQ(errorLines().join('\n').contains("SystemVersion"), c.errorLogged);
+    EXPECT_TRUE(app().opening);
+  }
 }
 
 TEST_F(AppShell, anEditedStyleSheetIsKept) {

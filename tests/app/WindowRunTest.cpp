@@ -133,6 +133,21 @@ TEST_F(WindowRun, buildsTheMissedProgramOnceAndQuitsWithTheStoresSaved) {
   EXPECT_EQ(terminate(), 0) << output_.toStdString();
 }
 
+TEST_F(WindowRun, anUnsupportedSystemEndsTheApplicationBeforeTheStoresAreRead) {
+  writeAllDay();
+  writePreferences({"SystemVersion=10.16", "CheckForUnscheduled=True"});
+  ASSERT_TRUE(writeFile(savedLog(), "            the last run\r"));
+  startWindow();
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  const QString output = QString::fromUtf8(process_.readAll());
+  EXPECT_EQ(process_.exitCode(), 1);
+  const QString message = "is not updated for macOS 10.16.";
+  EXPECT_TRUE(output.contains(message)) << output.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(readFile(errorLog())).contains(message));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+  EXPECT_EQ(readFile(savedLog()), "            the last run\r");
+}
+
 TEST_F(WindowRun, anExtraInstanceNamedByALinkListsItsOwnPrograms) {
   const QString bin = home() + "/bin";
   ASSERT_TRUE(QDir().mkpath(bin));

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -257,6 +258,8 @@ void ProgramList::_WindowZoom_Action() {
 void ProgramList::showFront() {
   show();
   if (windowState() & Qt::WindowMinimized) showNormal();
+  // Offscreen there is nothing to raise (and the platform says so on every call).
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   raise();
   activateWindow();
 }
