@@ -234,6 +234,16 @@ TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
   }
 }
 
+TEST_F(AppShell, activationAsksForTheMenuRefreshOnceTheStoresAreRead) {
+  app().Event_Activate();
+  EXPECT_EQ(Module1::RefreshInSecs, 0) << "before start-up nothing is refreshed";
+  writeAllDay();
+  writePreferences();
+  runStartUp();
+  app().Event_Activate();
+  EXPECT_EQ(Module1::RefreshInSecs, 2);
+}
+
 TEST_F(AppShell, anEditedStyleSheetIsKept) {
   writeAllDay();
   writePreferences();

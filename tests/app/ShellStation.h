@@ -24,7 +24,7 @@ class ShellStation : public TestStation {
   QString errorLog() const { return logsFolder() + "/Errors.log"; }
 
   // The program definition file of a program in every half hour, 30 minutes long.
-  static QByteArray allDayProgram(const QStringList& script) {
+  static QByteArray allDayProgram(const QStringList& script, const QString& preScript = {}) {
     QStringList startSlots, masks;
     for (int slot = 0; slot < 48; ++slot) {
       startSlots << QString::number(slot);
@@ -47,7 +47,7 @@ class ShellStation : public TestStation {
                                "Display=True",
                                "PlayRotatediniTunes=False",
                                "Notes=",
-                               "PrePostAppleScripts=\t",
+                               "PrePostAppleScripts=" + preScript + "\t",
                                "AlbumSeparation=0",
                                "SilenceSensorProfile=",
                                "Enabled=True",

@@ -133,6 +133,35 @@ TEST_F(WindowRun, buildsTheMissedProgramOnceAndQuitsWithTheStoresSaved) {
   EXPECT_EQ(terminate(), 0) << output_.toStdString();
 }
 
+TEST_F(WindowRun, aQuitDuringABuildCancelsItAndQuitsWhenItHasEnded) {
+  writeLibrary();
+  const QString markers = home() + "/markers";
+  ASSERT_TRUE(QDir().mkpath(markers));
+  // The build's pre-build script holds it until the test lets it go.
+  ASSERT_TRUE(
+      writeFile(musicFolder() + "/Scripts/Hold.sh",
+                ("#!/bin/sh\ntouch '" + markers + "/holding'\ni=0\nwhile [ ! -e '" + markers +
+                 "/release' ] && [ $i -lt 300 ]; do\n  sleep 0.1; i=$((i+1))\ndone\n")
+                    .toUtf8()));
+  ASSERT_TRUE(writeFile(musicFolder() + "/Schedule/001 - All Day",
+                        allDayProgram({scriptLine("pick", "Tones")}, "Hold")));
+  writePreferences({"CheckForUnscheduled=True"});
+  waitForASteadyHalfHour();
+  startWindow();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(markers + "/holding"); }, 60))
+      << QString::fromUtf8(process_.readAll()).toStdString();
+  ::kill(pid_t(process_.processId()), SIGTERM);
+  // The quit waits for the build.
+  EXPECT_FALSE(process_.waitForFinished(1000));
+  ASSERT_TRUE(writeFile(markers + "/release", ""));
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_TRUE(logText().contains(" canceled by user at ")) << logText().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+  const QString saved = QString::fromUtf8(readFile(savedLog()));
+  EXPECT_GT(saved.indexOf(" quit on "), saved.indexOf(" canceled by user at "));
+}
+
 TEST_F(WindowRun, anUnsupportedSystemEndsTheApplicationBeforeTheStoresAreRead) {
   writeAllDay();
   writePreferences({"SystemVersion=10.16", "CheckForUnscheduled=True"});
