@@ -174,11 +174,13 @@ int main(int argc, char** argv) {
   App app(count, arguments);
   const double constructedMs = double(sinceCreation.nsecsElapsed()) / 1e6;
   double startUpEndMs = -1;
+  double tickWaitMs = 0;
   double shownMs = -1;
   double idlePercent = -1;
   double cpuAtStart = 0;
   QObject::connect(&app, &App::startUpFinished, &app, [&] {
     startUpEndMs = double(sinceCreation.nsecsElapsed()) / 1e6;
+    tickWaitMs = ProgramList::instance().LogTimer->remainingTime();
     QObject::connect(&ProgramList::instance(), &ProgramList::shownAfterStartUp, &app, [&] {
       shownMs = double(sinceCreation.nsecsElapsed()) / 1e6;
       cpuAtStart = cpuSeconds();
@@ -210,8 +212,10 @@ int main(int argc, char** argv) {
               share(beforeSteps));
   // The housekeeping timer ticks every 500 ms from the window's creation; its first tick
   // after the last step shows the window.
-  std::printf("  %-28s %8.2f ms %5.1f %%\n", "to the tick that shows it", shownMs - startUpEndMs,
-              share(shownMs - startUpEndMs));
+  std::printf("  %-28s %8.2f ms %5.1f %%\n", "waiting for that tick", tickWaitMs,
+              share(tickWaitMs));
+  const double showing = shownMs - startUpEndMs - tickWaitMs;
+  std::printf("  %-28s %8.2f ms %5.1f %%\n", "showing and drawing", showing, share(showing));
   std::printf("idle CPU over %d s: %.3f %% of one core (target %.1f %%) %s\n", kIdleSeconds,
               idlePercent, kIdleTargetPercent,
               idlePercent >= 0 && idlePercent <= kIdleTargetPercent ? "met" : "MISSED");
