@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 #include <stdexcept>
 
@@ -203,6 +205,17 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   EXPECT_FALSE(ProgramList::instance().isVisible());
   ASSERT_TRUE(serveUntil([] { return ProgramList::instance().isVisible(); }, 3000));
   EXPECT_FALSE(app().opening);
+  EXPECT_EQ(ProgramList::instance().windowTitle(), "Quillstone Scheduler");
+  // The first housekeeping tick of the clock puts the next build in the status line.
+  EXPECT_TRUE(serveUntil(
+      [] {
+        return ProgramList::instance().NextLastScheduleLabel->text().startsWith(
+            "Next to be scheduled");
+      },
+      3000));
+  // A picture of the window after start-up, for a person to look at.
+  QDir().mkpath(QS_TEST_OUTPUT);
+  EXPECT_TRUE(ProgramList::instance().grab().save(QS_TEST_OUTPUT "/window-after-start-up.png"));
 }
 
 TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
