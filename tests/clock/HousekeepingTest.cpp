@@ -118,6 +118,18 @@ TEST_F(Housekeeping, aFailingJobIsLoggedAndComesDueAgain) {
   EXPECT_TRUE(errorLog().contains("The task check failed: task store locked"));
 }
 
+TEST_F(Housekeeping, bothTimersRepeatEverySecondOnceStarted) {
+  EXPECT_FALSE(Module1::CheckProgramTimer->isActive() || Module1::Timer1->isActive());
+  Module1::StartClockTimers();
+  for (QTimer* timer : {static_cast<QTimer*>(Module1::CheckProgramTimer),
+                        static_cast<QTimer*>(Module1::Timer1)}) {
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 1000);
+    timer->stop();
+  }
+}
+
 TEST_F(Housekeeping, playlistMenuCountdownAndQuitting) {
   Module1::RefreshInSecs = 2;
   tick(1);
