@@ -21,7 +21,7 @@ void showMovedPlaylist(engine::BuildDisplay& display) {
   const int moved = StartiTunesPlaylistUpdate;
   if (moved < 0) return;
   StartiTunesPlaylistUpdate = -1;
-  clockwork::RunGuarded(QStringLiteral("Showing the moved playlist"), [&display, moved] {
+  clockjobs::RunGuarded(QStringLiteral("Showing the moved playlist"), [&display, moved] {
     if (display.SelectedProgram() != moved || std::size_t(moved) >= FormatSet.size() ||
         !FormatSet[std::size_t(moved)])
       return;
@@ -35,7 +35,7 @@ void keepHousekeepingRepeating() {
 }
 
 void idleUpkeep(engine::BuildDisplay& display) {
-  clockwork::RunGuarded(QStringLiteral("The idle timer upkeep"), [&display] {
+  clockjobs::RunGuarded(QStringLiteral("The idle timer upkeep"), [&display] {
     if (display.LogTimerPeriod() != kIdleLogTimerMs) display.SetLogTimerPeriod(kIdleLogTimerMs);
     keepHousekeepingRepeating();
   });
@@ -52,7 +52,7 @@ void lastBuildLabel(engine::BuildDisplay& display) {
 
 void recordBuildEnd(engine::BuildDisplay& display, double now) {
   const auto step = [](const char* what, const std::function<void()>& work) {
-    clockwork::RunGuarded(QStringLiteral("After the build, ") + QLatin1String(what), work);
+    clockjobs::RunGuarded(QStringLiteral("After the build, ") + QLatin1String(what), work);
   };
   step("restoring the window", [&display] { display.ShowIdle(); });
   step("enabling Manually Build", [&display] { display.EnableManualBuildButton(); });

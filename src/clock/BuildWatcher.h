@@ -14,6 +14,8 @@
 // after RecordBuildEnd has recorded it.
 namespace Module1 {
 
+// `now` is platform::LocalSeconds::now(): the next-program check and the kept builds'
+// end times are measured from it.
 void BuildWatcherTick(double now);
 
 }  // namespace Module1

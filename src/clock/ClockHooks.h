@@ -18,7 +18,8 @@ struct ClockHooks {
   std::function<bool()> focusInTrafficText;
   // Switches the silence sensor to the profile of the program on air (index in
   // FormatSet), whose SilSenProf is not empty: "•Off•" stops a monitored profile; a name
-  // starts the first profile of that name, only when it is not the one monitored.
+  // starts the first profile of that name, only when it is not the one monitored. The
+  // reason given to the sensor is "program " and the program's name in quotation marks.
   std::function<void(int program)> silenceSwitch;
   // The program editor's time list: bold the rows (positions in the start-time list) of
   // the program on air, `program` (-1: none on air), when that program is selected;

@@ -4,7 +4,7 @@
 
 #include "store/LogHook.h"
 
-namespace clockwork {
+namespace clockjobs {
 
 bool RunGuarded(const QString& what, const std::function<void()>& step) {
   QString reason;
@@ -21,4 +21,4 @@ bool RunGuarded(const QString& what, const std::function<void()>& step) {
   return false;
 }
 
-}  // namespace clockwork
+}  // namespace clockjobs

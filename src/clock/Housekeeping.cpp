@@ -24,7 +24,7 @@ constexpr qint64 kRefreshWaitMs = 1000 * 10 / 60;
 void djWatchdog(TimerClass& timer) {
   if (++timer.interleve != 5) return;
   timer.interleve = 1;
-  clockwork::RunGuarded(QStringLiteral("The DJ watchdog"), [] {
+  clockjobs::RunGuarded(QStringLiteral("The DJ watchdog"), [] {
     if (SendAEtoDJ(MonitorDJ) == QLatin1String("launched")) {
       Logging::LogIt(platform::sqlDateTimeText(Logging::Now()) + u' ' + KVDJName +
                      QStringLiteral(" found not running, Launching"));
@@ -51,8 +51,8 @@ void weekRefresh(TimerClass& timer, double now) {
     waitForFlightEvaluation();
     TrafficModule::RedoRefreshWeek = false;
     if (hooks.weekRefresh)
-      clockwork::RunGuarded(QStringLiteral("The week refresh"), hooks.weekRefresh);
-    clockwork::RunGuarded(QStringLiteral("The next-program check"),
+      clockjobs::RunGuarded(QStringLiteral("The week refresh"), hooks.weekRefresh);
+    clockjobs::RunGuarded(QStringLiteral("The next-program check"),
                           [now] { CheckForNextProgram(now); });
   }
   TrafficModule::RefreshAllFlights = true;
@@ -64,21 +64,21 @@ void playlistMenus() {
   } else if (RefreshInSecs == 1) {
     RefreshInSecs = 0;
     if (AutoRefreshMenus)
-      clockwork::RunGuarded(QStringLiteral("The playlist menu refresh"),
+      clockjobs::RunGuarded(QStringLiteral("The playlist menu refresh"),
                             [] { GetPlayLists(false); });
   }
 }
 
 void programChecks(TimerClass& timer, double now) {
   if (timer.ProgramstatusLine == 5) {
-    clockwork::RunGuarded(QStringLiteral("The program-on-air check"), [now] {
+    clockjobs::RunGuarded(QStringLiteral("The program-on-air check"), [now] {
       CheckForCurrentProgram(now);
       const QList<int> rows = CheckforCurrentTimeList(now);
       if (const auto& show = CurrentClockHooks().currentTimeRows) show(CurrentFormatSet, rows);
     });
   } else if (timer.ProgramstatusLine == 0) {
     timer.ProgramstatusLine = 10;
-    clockwork::RunGuarded(QStringLiteral("The next-program check"),
+    clockjobs::RunGuarded(QStringLiteral("The next-program check"),
                           [now] { CheckForNextProgram(now); });
   }
   --timer.ProgramstatusLine;
@@ -89,7 +89,7 @@ void programChecks(TimerClass& timer, double now) {
 void HousekeepingTick(double now) {
   if (IsQuitting) return;
   if (const auto& taskCheck = CurrentClockHooks().taskCheck)
-    clockwork::RunGuarded(QStringLiteral("The task check"), taskCheck);
+    clockjobs::RunGuarded(QStringLiteral("The task check"), taskCheck);
   if (Scheduling || !Timer1) return;
   djWatchdog(*Timer1);
   // A job that let the event loop run may have seen the timer go.

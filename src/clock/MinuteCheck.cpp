@@ -89,7 +89,7 @@ void playlistPass(double minute) {
       program->currentStarttime = entry.slot;
       program->ManualBuild = false;
       if (program->PlayRotatediniTunes) {
-        clockwork::RunGuarded(
+        clockjobs::RunGuarded(
             QStringLiteral("Starting the playlist of \"") + program->name + QStringLiteral("\""),
             [program] { program->StartiTunesPlaylist(true); });
       }
@@ -101,7 +101,7 @@ void playlistPass(double minute) {
 void dailyMaintenance(double present) {
   runningMaintenance = true;
   const auto step = [](const char* what, const std::function<void()>& work) {
-    clockwork::RunGuarded(QStringLiteral("Daily maintenance: ") + QLatin1String(what), work);
+    clockjobs::RunGuarded(QStringLiteral("Daily maintenance: ") + QLatin1String(what), work);
   };
   step("returning the week view to this week", [present] {
     WeekViewDate = GetSunMidnight(present);

@@ -69,8 +69,9 @@ void CheckForCurrentProgram(double now);
 // program is on air. The editor bolds these rows when that program is selected.
 QList<int> CheckforCurrentTimeList(double now);
 
-// At start-up: builds the program that covers now + schBMins (through StartBuild),
-// unless that start is LastScheduledMark.
+// At start-up, when CheckForUnscheduled is on (the caller tests it): builds the program
+// that covers now + schBMins (through StartBuild, not manual), unless that start is
+// LastScheduledMark, and logs that it does.
 void CheckForWhatShouldBeScheduled(double now);
 
 // The next program to start after the present half hour: sets NextFormatSeg and NextTime

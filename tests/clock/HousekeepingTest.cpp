@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 
 #include "clock/ClockStation.h"
@@ -16,7 +17,7 @@ class Housekeeping : public ClockStation {
     ClockStation::SetUp();
     Module1::CreateClockTimers(&owner);
     Module1::MonitorDJ = true;
-    Module1::DJCommand = "/bin/true";
+    Module1::DJCommand.clear();
     Module1::AutoRefreshMenus = false;
     Module1::ClockHooks hooks;
     hooks.taskCheck = [this] { ++tasks; };
@@ -32,6 +33,12 @@ class Housekeeping : public ClockStation {
   QString tick(int n) {
     jobs.clear();
     Module1::NextProgramText.clear();
+    // A stand-in DJ that quits at once, named afresh for each tick and this test process,
+    // so no launch before (here or in a parallel test) can count as the DJ running.
+    const QString standIn =
+        home() + QString("/qs%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    QFile::link("/bin/true", standIn);
+    Module1::DJCommand = standIn;
     Module1::CurrentWeekViewRow = -1;
     const qsizetype launchedBefore = Logging::OnScreen().text().count(" found not running");
     Module1::HousekeepingTick(now + n);
@@ -116,6 +123,18 @@ TEST_F(Housekeeping, aFailingJobIsLoggedAndComesDueAgain) {
   Module1::SetClockHooks(hooks);
   EXPECT_EQ(tick(29), "watchdog");
   EXPECT_TRUE(errorLog().contains("The task check failed: task store locked"));
+}
+
+TEST_F(Housekeeping, bothTimersRepeatEverySecondOnceStarted) {
+  EXPECT_FALSE(Module1::CheckProgramTimer->isActive() || Module1::Timer1->isActive());
+  Module1::StartClockTimers();
+  for (QTimer* timer :
+       {static_cast<QTimer*>(Module1::CheckProgramTimer), static_cast<QTimer*>(Module1::Timer1)}) {
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 1000);
+    timer->stop();
+  }
 }
 
 TEST_F(Housekeeping, playlistMenuCountdownAndQuitting) {

@@ -54,7 +54,7 @@ TEST_F(MinuteCheck, buildsAtTheLeadAndStartsPlaylistsAtTheStart) {
   struct Case {
     const char* name;
     int lead;
-    QDateTime from;  // local; driven minute by minute, ten ticks a minute
+    QDateTime from;  // local; driven minute by minute, a tick every second
     int minutes;
     QStringList events;
     QStringList startedAt;  // local "h:mm" of each build
@@ -85,7 +85,7 @@ TEST_F(MinuteCheck, buildsAtTheLeadAndStartsPlaylistsAtTheStart) {
     startedAt.clear();
     Module1::schBMins = c.lead;
     playlistAt(addProgram("Drive", "20"), true);
-    drive(c.from.toUTC(), c.minutes, 10);
+    drive(c.from.toUTC(), c.minutes, 60);
     EXPECT_EQ(events, c.events);
     QStringList when;
     for (const QDateTime& moment : startedAt) when << moment.time().toString("h:mm");

@@ -24,8 +24,9 @@ class BuildDisplay {
   // The build watcher's other steps (the window does them; the defaults do nothing).
   // Enables Manually Build when exactly one start time of the editor's list is selected.
   virtual void EnableManualBuildButton() {}
-  // Shows `text` in the next/last label (Preferences::Window().NextLastScheduleLabel
-  // holds the text the label shows).
+  // Shows `text` in the next/last label. Preferences::Window().NextLastScheduleLabel holds
+  // the text the label shows: the clock reads it for its label rules, BeginScheduling
+  // empties it, and the window writes there what the disclosure triangle switches to.
   virtual void SetNextLastScheduleLabel(const QString& text) { (void)text; }
   // The program list's selected row (-1: none) and the editor's playlist field.
   virtual int SelectedProgram() const { return -1; }
