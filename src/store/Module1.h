@@ -66,7 +66,8 @@ extern QString AudioEditor1;
 extern QStringList SpotCategories;  // 21 labels, indexes 0 to 20
 // Seconds a user script that is waited for may run before it is stopped.
 extern int ScriptTimeoutSecs;
-// The Quillstone DJ executable a build looks for and launches; empty means KVDJName.
+// The command line that launches Quillstone DJ (a program and its arguments, no shell);
+// empty means the executable named after KVDJName ("quillstone-dj").
 extern QString DJCommand;
 // The MPRIS player that playlists start on (empty: the first on the session bus).
 extern QString MusicAppBusName;

@@ -44,17 +44,17 @@ DJWatchdog watchdogFor(const QString& djName, const QString& command) {
   watchdog.built = true;
   watchdog.djName = djName;
   const QStringList parts = QProcess::splitCommand(command);
-  if (!command.isEmpty() && (parts.isEmpty() || endsInsideQuote(command))) {
-    Logging::LogError(QStringLiteral("The DJCommand setting \"") + command +
-                      QStringLiteral("\" names no program; ") + djName +
-                      QStringLiteral(" is looked for and launched as \"") +
-                      defaultExecutable(djName) + u'"');
-  }
-  if (!parts.isEmpty() && !endsInsideQuote(command)) {
+  const bool usable = !parts.isEmpty() && !endsInsideQuote(command);
+  if (usable) {
     watchdog.program = parts.first();
     watchdog.arguments = parts.mid(1);
   } else {
     watchdog.program = defaultExecutable(djName);
+    if (!command.isEmpty())
+      Logging::LogError(QStringLiteral("The DJCommand setting \"") + command +
+                        QStringLiteral("\" names no program; ") + djName +
+                        QStringLiteral(" is looked for and launched as \"") + watchdog.program +
+                        u'"');
   }
   watchdog.executable = QFileInfo(watchdog.program).fileName();
   return watchdog;
