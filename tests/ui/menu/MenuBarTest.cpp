@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <stdexcept>
 
+#include "log/Logging.h"
 #include "support/TestStation.h"
 #include "ui/menu/MenuFixture.h"
 
@@ -350,8 +351,15 @@ TEST_F(MenuBar, aFailingRuleOrCommandEndsOnlyItself) {
   Menu::registerHandler(nullptr, "WindowProgramList", [] {});
   Menu::registerEnablingRule(w.window.get(), [](Menu&) { throw std::runtime_error("rule"); });
   Menu::registerEnablingRule(nullptr, [](Menu& menu) { menu.enable("WindowProgramList"); });
+  Menu::registerHandler(
+      nullptr, "ViewTasks", [] {}, []() -> bool { throw std::runtime_error("?"); });
   bar().EnableMenuItems();
   EXPECT_TRUE(enabled("WindowProgramList"));
+  EXPECT_TRUE(enabled("ViewLog"));
+  EXPECT_FALSE(enabled("ViewTasks"));
   EXPECT_TRUE(bar().choose("ViewLog"));
   EXPECT_TRUE(bar().choose("WindowProgramList"));
+  const QString errors = QString::fromUtf8(readFile(Logging::ErrorLogPath()));
+  EXPECT_TRUE(errors.contains("Exception in the menu command ViewLog: broken")) << errors;
+  EXPECT_TRUE(errors.contains("Exception in the menu's enabling rules: rule")) << errors;
 }
