@@ -22,6 +22,16 @@ QString banner(const QString& event) {
          event + QStringLiteral(" <timebegin> -----------");
 }
 
+struct SavedLogState {
+  bool readFailed = false;
+  bool refusalLogged = false;
+};
+
+SavedLogState& savedLog() {
+  static SavedLogState s;
+  return s;
+}
+
 QString preferencesFolder() {
   return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
 }
@@ -116,28 +126,56 @@ void OrganizeLogsByYear() {
     LogError(QStringLiteral("Exception at attempting to organize logs"));
 }
 
-void ReadLog() {
-  if (!platform::Folders::ensure(preferencesFolder())) return;
-  QFile file(SavedLogPath());
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) return;
+bool ReadLog() {
+  ResetSavedLogState();
+  if (!platform::Folders::ensure(preferencesFolder())) return true;
+  const QString path = SavedLogPath();
+  if (!QFileInfo::exists(path)) return true;
+  QFile file(path);
+  QString error;
+  QByteArray content;
+  if (store::openRegularFile(file, &error)) {
+    content = file.readAll();
+    if (file.error() != QFileDevice::NoError) error = file.errorString();
+  }
+  if (!error.isEmpty()) {
+    savedLog().readFailed = true;
+    LogError(QStringLiteral("The last scheduler log could not be read (") + error +
+             QStringLiteral("); ") + path + QStringLiteral(" is kept as it is this run"));
+    return false;
+  }
   OnScreen().setText(QString::fromUtf8(content));
+  return true;
 }
+
+void ResetSavedLogState() { savedLog() = SavedLogState{}; }
 
 }  // namespace Logging
 
 namespace Module1 {
 
-void SaveLog() {
-  if (!platform::Folders::ensure(
-          platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder)))
-    return;
+bool SaveLog() {
+  const QString folder = platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder);
+  if (!platform::Folders::ensure(folder)) return false;
   if (IsQuitting) {
     Logging::LogIt(Logging::banner(QStringLiteral("quit on")));
   }
+  Logging::SavedLogState& state = Logging::savedLog();
+  if (state.readFailed) {
+    if (!state.refusalLogged)
+      Logging::LogError(QStringLiteral("The scheduler log was not saved this run: ") +
+                        Logging::SavedLogPath() +
+                        QStringLiteral(" could not be read, so it is kept as it is"));
+    state.refusalLogged = true;
+    return false;
+  }
   // A save that fails keeps the previous saved log whole.
-  store::writeFileSafely(Logging::SavedLogPath(), Logging::OnScreen().text().toUtf8());
+  QString error;
+  if (store::writeFileSafely(Logging::SavedLogPath(), Logging::OnScreen().text().toUtf8(), &error))
+    return true;
+  Logging::LogError(QStringLiteral("The scheduler log was not saved, the previous one is kept: ") +
+                    error);
+  return false;
 }
 
 }  // namespace Module1

@@ -15,8 +15,13 @@ inline constexpr int kKeptPieces = 4999;
 void RollLog();
 // Moves daily log files that lie loose in the "Scheduler" folder into their year folders.
 void OrganizeLogsByYear();
-// Loads "Last Scheduler Log" into the on-screen log, when there is one.
-void ReadLog();
+// Loads "Last Scheduler Log" into the on-screen log, when there is one. A file that is
+// there but cannot be read (or is no regular file) is logged and not saved over this run,
+// so its text is not lost; false then.
+bool ReadLog();
+
+// Forgets that the saved log could not be read (through Logging::ResetState, for tests).
+void ResetSavedLogState();
 
 // ~/Library/Preferences/<KVFolder>/Last Scheduler Log.
 QString SavedLogPath();
@@ -27,6 +32,8 @@ namespace Module1 {
 
 // Saves the on-screen log to "Last Scheduler Log", replacing it whole; at quit the quit
 // banner is logged first so it ends the saved text. The old file stays if the save fails.
-void SaveLog();
+// False, logged, when the save failed or was refused because the saved log could not be
+// read this run (that refusal is logged once).
+bool SaveLog();
 
 }  // namespace Module1

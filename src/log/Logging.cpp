@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <cmath>
 
+#include "log/LogMaintenance.h"
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
@@ -181,6 +182,7 @@ void ResetState() {
   QMutexLocker locker(&lock());
   state() = State{};
   OnScreen().setText(QString());
+  ResetSavedLogState();
 }
 
 }  // namespace Logging

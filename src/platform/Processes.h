@@ -25,6 +25,16 @@ class Processes {
   // file name of its argv[0]).
   static bool isRunning(const QString& executableName);
 
+  // What a scan sees of one live process: its comm (cut to 15 bytes by the kernel) and
+  // its argument vector, argv[0] first.
+  struct Entry {
+    QString comm;
+    QStringList arguments;
+  };
+  // True when `match` holds for a live process; the scan stops at the first one.
+  // Zombies and kernel threads (no command line) are not offered.
+  static bool anyProcess(const std::function<bool(const Entry&)>& match);
+
   // Starts a program detached, with an argument vector; true when it started.
   static bool launch(const QString& command, const QStringList& arguments = {});
 };

@@ -264,20 +264,32 @@ QStringList fileLines(const QString& text) {
   return lines;
 }
 
-void readFile() {
+// The file that stood at the last read could not be read: it is kept until a read works.
+struct FileState {
+  bool readFailed = false;
+  bool refusalLogged = false;
+};
+
+FileState& fileState() {
+  static FileState s;
+  return s;
+}
+
+bool readFile() {
   QFile file(FilePath());
   QString error;
   if (!store::openRegularFile(file, &error)) {
     Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") + error);
-    return;
+    return false;
   }
   const QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     Logging::LogError(QStringLiteral("Preferences could not be read, defaults kept: ") +
                       file.errorString());
-    return;
+    return false;
   }
   for (const QString& line : fileLines(QString::fromUtf8(content))) applyLine(line);
+  return true;
 }
 
 void complete() {
@@ -293,6 +305,8 @@ void complete() {
 
 QString FilePath() { return folder() + QStringLiteral("/Quillstone Scheduler Preferences"); }
 
+void ResetFileState() { fileState() = FileState{}; }
+
 QStringList WrittenKeys() {
   QStringList keys;
   for (const Key& key : kKeys) keys.append(QLatin1String(key.name));
@@ -303,23 +317,37 @@ QStringList WrittenKeys() {
 
 namespace Module1 {
 
-void ReadPreferences() {
+bool ReadPreferences() {
   using namespace Preferences;
   WeekViewDate = platform::LocalSeconds::now();
   platform::Folders::ensure(folder());
   OpenAudioFilesToGetTimes = true;
+  ResetFileState();
   if (!QFile::exists(FilePath())) {
     if (UpdaterHooks* updater = updaterHooks()) updater->SetAutomaticallyChecks(true);
   } else {
-    readFile();
+    fileState().readFailed = !readFile();
   }
   complete();
+  return !fileState().readFailed;
 }
 
-void WritePreferences() {
+bool WritePreferences() {
   using namespace Preferences;
   if (WindowHooks* hooks = windowHooks()) hooks->StoreControlSettings(Window());
-  if (!platform::Folders::ensure(folder())) return;
+  if (fileState().readFailed) {
+    if (!fileState().refusalLogged) {
+      Logging::LogError(QStringLiteral("Preferences not saved this run: ") + FilePath() +
+                        QStringLiteral(" could not be read, so it is kept as it is"));
+      fileState().refusalLogged = true;
+    }
+    return false;
+  }
+  if (!platform::Folders::ensure(folder())) {
+    Logging::LogError(QStringLiteral("Preferences not saved: could not create the folder ") +
+                      folder());
+    return false;
+  }
   QByteArray content;
   for (const Key& key : kKeys) {
     // Every value is one line: a line break would cut it and start another key.
@@ -329,8 +357,9 @@ void WritePreferences() {
     content += (QString::fromLatin1(key.name) + u'=' + value).toUtf8() + '\n';
   }
   QString error;
-  if (!store::writeFileSafely(FilePath(), content, &error))
-    Logging::LogError(QStringLiteral("Preferences not saved, the previous file is kept: ") + error);
+  if (store::writeFileSafely(FilePath(), content, &error)) return true;
+  Logging::LogError(QStringLiteral("Preferences not saved, the previous file is kept: ") + error);
+  return false;
 }
 
 }  // namespace Module1

@@ -11,19 +11,24 @@ QString FilePath();
 // The keys written, in order: the 32 settings, then the extra settings of this port.
 QStringList WrittenKeys();
 
+// Forgets that the file could not be read (through Preferences::ResetState, for tests).
+void ResetFileState();
+
 }  // namespace Preferences
 
 namespace Module1 {
 
 // Reads the preferences file (key=value lines) into the Module1 settings and
 // Preferences::Window(), applying each line as it is read. A missing file leaves the
-// defaults; a file that cannot be read (or is no regular file) is logged and the
-// defaults stay for the rest.
-void ReadPreferences();
+// defaults; a file that exists but cannot be read (or is no regular file) is logged, the
+// defaults stay for the rest, and the file is not rewritten until a later read succeeds,
+// so the settings in it are not lost. False in that case.
+bool ReadPreferences();
 
 // Rewrites the whole preferences file from the settings. Written to a temporary file and
-// renamed, so a failure leaves the previous file as it was; a failure is logged, the
-// caller is not told. Line breaks are dropped from every value.
-void WritePreferences();
+// renamed, so a failure leaves the previous file as it was. Line breaks are dropped from
+// every value. False, logged, when the write failed or was refused because the file
+// could not be read (that refusal is logged once).
+bool WritePreferences();
 
 }  // namespace Module1

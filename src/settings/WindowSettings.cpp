@@ -1,5 +1,7 @@
 #include "settings/WindowSettings.h"
 
+#include "settings/Preferences.h"
+
 namespace Preferences {
 
 namespace {
@@ -46,6 +48,9 @@ WindowBounds ClampWindowBounds(WindowBounds b, const std::optional<ScreenSpan>& 
   return b;
 }
 
-void ResetState() { state() = State{}; }
+void ResetState() {
+  state() = State{};
+  ResetFileState();
+}
 
 }  // namespace Preferences

@@ -337,7 +337,7 @@ void ResetProgramSetState() {
   scheduleFiles() = ScheduleFiles{};
 }
 
-void ReadFormatSegmentSettings() {
+bool ReadFormatSegmentSettings() {
   ResetProgramSetState();
   const QString dataFolder = musicDataFolder();
   if (!Folders::ensure(dataFolder)) {
@@ -345,7 +345,7 @@ void ReadFormatSegmentSettings() {
     FormatSetReadFailed = true;
     LogHook::LogError(
         QStringLiteral("Programs not loaded: could not create the folder %1").arg(dataFolder));
-    return;
+    return false;
   }
   const QString folder = ScheduleFolder();
   const QFileInfo info(folder);
@@ -360,6 +360,7 @@ void ReadFormatSegmentSettings() {
     FormatSet[slot] = std::make_shared<FormatSegment>();
     FormatSet[slot]->myIndex = static_cast<int>(slot);
   }
+  return !FormatSetReadFailed;
 }
 
 void BackupProgramsAndTraffic(bool userInitiated) {

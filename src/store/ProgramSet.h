@@ -20,7 +20,8 @@ bool SaveSettings();
 // gaps with new programs. Items that are no program files are logged and left alone.
 // A number more than 999 past the highest other program's number (or above
 // kMaxProgramNumber) does not grow the set: that program goes to the end, logged.
-void ReadFormatSegmentSettings();
+// False when the Schedule folder itself could not be read (FormatSetReadFailed).
+bool ReadFormatSegmentSettings();
 
 // Forgets what the last load read (for tests, through Module1::ResetState).
 void ResetProgramSetState();

@@ -25,6 +25,13 @@ QSet<QString>& failedReads() {
   return failed;
 }
 
+// Stores whose refused save has been logged: each is logged once a run, not at every
+// save point.
+QSet<QString>& refusalsLogged() {
+  static QSet<QString> logged;
+  return logged;
+}
+
 Entry* find(const QString& name) {
   for (Entry& entry : entries())
     if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return &entry;
@@ -66,7 +73,12 @@ bool ReadStores(const QStringList& names) {
     const Entry* entry = find(name);
     if (!entry) continue;
     const StoreResult result = run(entry->read);
-    if (result.ok) continue;
+    if (result.ok) {
+      // Read again and whole: what is saved now stands for what the files hold.
+      failedReads().remove(name.toCaseFolded());
+      refusalsLogged().remove(name.toCaseFolded());
+      continue;
+    }
     all = false;
     MarkReadFailed(name);
     LogHook::LogError(withReason(QStringLiteral("Could not read the store \"") + name +
@@ -83,8 +95,11 @@ bool SaveStores(const QStringList& names) {
     if (!entry) continue;
     if (ReadFailed(name)) {
       all = false;
-      LogHook::LogError(QStringLiteral("The store \"") + name +
-                        QStringLiteral("\" was not saved: it could not be read this run"));
+      if (!refusalsLogged().contains(name.toCaseFolded())) {
+        refusalsLogged().insert(name.toCaseFolded());
+        LogHook::LogError(QStringLiteral("The store \"") + name +
+                          QStringLiteral("\" was not saved: it could not be read this run"));
+      }
       continue;
     }
     const StoreResult result = run(entry->save);
@@ -103,6 +118,7 @@ bool ReadFailed(const QString& name) { return failedReads().contains(name.toCase
 void ResetStores() {
   entries().clear();
   failedReads().clear();
+  refusalsLogged().clear();
 }
 
 }  // namespace store

@@ -22,9 +22,10 @@ void RegisterStore(const QString& name, StoreStep read, StoreStep save);
 bool StoreRegistered(const QString& name);
 
 // Reads the stores in order. Unregistered names are skipped. False when any read failed.
+// A store read whole again is no longer marked as read-failed.
 bool ReadStores(const QStringList& names);
 // Saves the stores in order, skipping unregistered ones and those whose read failed this
-// run (logged). False when any save failed or was refused.
+// run (logged once per store). False when any save failed or was refused.
 bool SaveStores(const QStringList& names);
 
 // Marks a store as read-failed (a reader that runs outside ReadStores reports it here).

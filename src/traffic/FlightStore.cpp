@@ -109,11 +109,15 @@ QStringList FlightRowCells(const TrafficFlight& flight) {
 
 namespace Module1 {
 
-void ReadTrafficFiles() {
+bool ReadTrafficFiles() {
   const QString root = trafficFolder();
   if (!platform::Folders::ensure(root)) {
     LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + root);
-    return;
+    return false;
+  }
+  if (!QDir(root).isReadable()) {
+    LogHook::LogError(QStringLiteral("Could not read the Traffic folder ") + root);
+    return false;
   }
   TrafficModule::SerialsInUse inUse;
   const QFileInfoList accounts =
@@ -125,13 +129,14 @@ void ReadTrafficFiles() {
             .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& file : files) readFlightFile(file, account.fileName(), inUse);
   }
+  return true;
 }
 
-void SaveTraffic() {
+bool SaveTraffic() {
   using namespace TrafficModule;
   if (!platform::Folders::ensure(trafficFolder())) {
     LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + trafficFolder());
-    return;
+    return false;
   }
   QHash<QString, QString> written;
   QSet<QString> unsaved;  // serials of flights whose new file could not be written
@@ -163,6 +168,7 @@ void SaveTraffic() {
       kept.insert(it.key(), it.value());
   }
   StoredFlightFiles = kept;
+  return unsaved.isEmpty();
 }
 
 }  // namespace Module1

@@ -8,13 +8,15 @@ namespace Module1 {
 
 // Reads every flight file of Music/<KVFolder>/Traffic into the (empty) store, in account
 // and file name order, and adds one flights-list row per flight. A file that cannot be
-// read is logged and set aside, never removed or written over by a save.
-void ReadTrafficFiles();
+// read is logged and set aside, never removed or written over by a save. False when the
+// Traffic folder itself could not be made or read.
+bool ReadTrafficFiles();
 
 // Writes every flight of the store to its file, then removes the files of flights that
 // were deleted or moved to another account (and account folders left empty). A flight
-// that cannot be written is logged and its last file kept.
-void SaveTraffic();
+// that cannot be written is logged and its last file kept. False when a flight was not
+// saved.
+bool SaveTraffic();
 
 }  // namespace Module1
 

@@ -1,13 +1,15 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "support/FileSizeLimit.h"
 #include "log/LogMaintenance.h"
 #include "log/LogStation.h"
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
 #include "store/Module1.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -155,4 +157,30 @@ TEST_F(LogMaintenance, aFailedSaveKeepsThePreviousSavedLog) {
     Module1::SaveLog();
   }
   EXPECT_EQ(readFile(saved), QByteArray("previous run\r"));
+}
+
+TEST_F(LogMaintenance, aSavedLogThatCannotBeReadIsNotSavedOverThisRun) {
+  const QString saved = preferencesFolder() + "/Last Scheduler Log";
+  ASSERT_TRUE(QDir().mkpath(preferencesFolder()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(saved).constData(), 0600), 0);
+  EXPECT_FALSE(Logging::ReadLog());  // would wait for a writer if it opened the pipe
+  Logging::LogIt("(built)");
+  EXPECT_FALSE(Module1::SaveLog());
+  EXPECT_FALSE(Module1::SaveLog());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(saved).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  const QString errors = QString::fromUtf8(readFile(errorsLog()));
+  EXPECT_EQ(errors.count("The last scheduler log could not be read"), 1) << errors;
+  EXPECT_EQ(errors.count("The scheduler log was not saved this run: " + saved +
+                         " could not be read, so it is kept as it is"),
+            1)
+      << errors;
+
+  // A log that reads again is saved again.
+  ASSERT_TRUE(QFile::remove(saved));
+  ASSERT_TRUE(writeFile(saved, "earlier\r"));
+  EXPECT_TRUE(Logging::ReadLog());
+  EXPECT_TRUE(Module1::SaveLog());
+  EXPECT_EQ(readFile(saved), QByteArray("earlier\r"));
 }

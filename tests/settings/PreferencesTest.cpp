@@ -86,9 +86,9 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
   EXPECT_EQ(lines[33], "DJCommand=");
   EXPECT_EQ(lines[34], "MusicAppBusName=");
-  EXPECT_EQ(lines.mid(35), QStringList({"SystemVersion=10.14", "UpdateFeedAddress=",
-                                         "OnlineTutorialsURL=", "UserForumsURL=",
-                                         "ProductSiteURL="}));
+  EXPECT_EQ(lines.mid(35),
+            QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
+                         "UserForumsURL=", "ProductSiteURL="}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -311,6 +311,31 @@ TEST_F(PreferencesTest, aPipeInPlaceOfTheFileIsLoggedAndNeverWaitedFor) {
   Module1::ReadPreferences();  // would wait for a writer for ever if it opened the pipe
   EXPECT_TRUE(Module1::OpenAudioFilesToGetTimes);
   EXPECT_TRUE(readFile(logsFolder() + "/Errors.log").contains("not a regular file"));
+}
+
+TEST_F(PreferencesTest, aFileThatCannotBeReadIsNotRewrittenUntilAReadSucceeds) {
+  ASSERT_TRUE(QDir().mkpath(preferencesFolder()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+  EXPECT_FALSE(Module1::ReadPreferences());
+  // Every save point of the run: the watcher after each build, quit.
+  EXPECT_FALSE(Module1::WritePreferences());
+  EXPECT_FALSE(Module1::WritePreferences());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  const QString errors = QString::fromUtf8(readFile(logsFolder() + "/Errors.log"));
+  EXPECT_EQ(errors.count("Preferences not saved this run: " + file() +
+                         " could not be read, so it is kept as it is"),
+            1)
+      << errors;
+
+  // Once the file reads again, it is written again.
+  ASSERT_TRUE(QFile::remove(file()));
+  ASSERT_TRUE(writeFile(file(), "Schedule Mins Before Start=12\n"));
+  EXPECT_TRUE(Module1::ReadPreferences());
+  EXPECT_EQ(Module1::schBMins, 12);
+  EXPECT_TRUE(Module1::WritePreferences());
+  EXPECT_TRUE(readFile(file()).contains("Schedule Mins Before Start=12\n"));
 }
 
 TEST_F(PreferencesTest, spotCategoriesAreAlways21LabelsBeginningWithDefault) {

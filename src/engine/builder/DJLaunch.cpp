@@ -1,20 +1,128 @@
 #include "engine/builder/DJLaunch.h"
 
-#include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "log/Logging.h"
+#include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "store/Module1.h"
 
 namespace Module1 {
 
+DJWatchdog OpenDJAS;
+
+namespace {
+
+constexpr qsizetype kCommBytes = 15;
+
+// Follows QProcess::splitCommand's quoting (double quotes; three in a row are one literal
+// quote) to tell whether the text ends inside a quote, which splitCommand accepts silently.
+bool endsInsideQuote(const QString& command) {
+  int quotes = 0;
+  bool inside = false;
+  for (QChar c : command) {
+    if (c == u'"') {
+      if (++quotes == 3) quotes = 0;
+      continue;
+    }
+    if (quotes == 1) inside = !inside;
+    quotes = 0;
+  }
+  if (quotes == 1) inside = !inside;
+  return inside;
+}
+
+QString defaultExecutable(const QString& djName) { return djName.toLower().replace(u' ', u'-'); }
+
+DJWatchdog watchdogFor(const QString& djName, const QString& command) {
+  DJWatchdog watchdog;
+  watchdog.built = true;
+  watchdog.djName = djName;
+  const QStringList parts = QProcess::splitCommand(command);
+  if (!command.isEmpty() && (parts.isEmpty() || endsInsideQuote(command))) {
+    Logging::LogError(QStringLiteral("The DJCommand setting \"") + command +
+                      QStringLiteral("\" names no program; ") + djName +
+                      QStringLiteral(" is looked for and launched as \"") +
+                      defaultExecutable(djName) + u'"');
+  }
+  if (!parts.isEmpty() && !endsInsideQuote(command)) {
+    watchdog.program = parts.first();
+    watchdog.arguments = parts.mid(1);
+  } else {
+    watchdog.program = defaultExecutable(djName);
+  }
+  watchdog.executable = QFileInfo(watchdog.program).fileName();
+  return watchdog;
+}
+
+bool isDJName(const QString& name, const DJWatchdog& dj) {
+  return !name.isEmpty() && (name == dj.executable || name == dj.djName);
+}
+
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+// An updater counts only when it works on this DJ: one of its arguments is a path
+// through the DJ's executable or application folder. Other programs' updaters do not.
+bool updatesThisDJ(const platform::Processes::Entry& process, const DJWatchdog& dj) {
+  const auto named = [](const QString& text) {
+    return text.contains(u"Autoupdate", Qt::CaseInsensitive);
+  };
+  if (!named(process.comm) && !named(fileName(process.arguments.value(0)))) return false;
+  const QString bundle = dj.djName + QStringLiteral(".app");
+  for (const QString& argument : process.arguments) {
+    for (const QString& component : argument.split(u'/')) {
+      if (isDJName(component, dj) || (!dj.djName.isEmpty() && component == bundle)) return true;
+    }
+  }
+  return false;
+}
+
+bool djRunning(const platform::Processes::Entry& process, const DJWatchdog& dj) {
+  // comm is cut to 15 bytes, so longer names are matched on argv[0]'s file name.
+  if (isDJName(process.comm, dj) || isDJName(fileName(process.arguments.value(0)), dj)) return true;
+  // A script runs with its interpreter as argv[0] and its own path next; comm then
+  // holds the script's name, cut.
+  const QByteArray executable = dj.executable.toUtf8();
+  return executable.size() > kCommBytes && process.comm.toUtf8() == executable.left(kCommBytes) &&
+         fileName(process.arguments.value(1)) == dj.executable;
+}
+
+}  // namespace
+
+void BuildOpenDJAS() { OpenDJAS = watchdogFor(KVDJName, DJCommand); }
+
 QString SendAEtoDJ(bool run) {
   if (!run) return QStringLiteral("skipped");
-  const QString command = DJCommand.isEmpty() ? KVDJName : DJCommand;
-  // The process is known by the executable's own name; the setting may give a path.
-  if (platform::Processes::isRunning(QFileInfo(command).fileName()))
-    return QStringLiteral("running");
-  if (platform::Processes::launch(command)) return QStringLiteral("launched");
+  const DJWatchdog dj = OpenDJAS.built ? OpenDJAS : watchdogFor(KVDJName, DJCommand);
+  if (dj.executable.isEmpty()) return QStringLiteral("not found");
+  // One scan answers both questions; an updater of this DJ counts as running.
+  const bool running =
+      platform::Processes::anyProcess([&dj](const platform::Processes::Entry& process) {
+        return djRunning(process, dj) || updatesThisDJ(process, dj);
+      });
+  if (running) return QStringLiteral("running");
+  if (platform::Processes::launch(dj.program, dj.arguments)) return QStringLiteral("launched");
   return QStringLiteral("not found");
 }
+
+bool iTunesBusy(bool busy) {
+  const QString folder = platform::Folders::data(platform::SpecialFolder::Music, KVFolder);
+  if (!platform::Folders::ensure(folder)) return false;
+  const QString marker = folder + QStringLiteral("/iTunesBusy");
+  if (!busy) return QFile::remove(marker) || !QFileInfo(marker).exists();
+  // O_NONBLOCK: a FIFO in the marker's place must not hold the caller until a reader comes.
+  const int fd = ::open(QFile::encodeName(marker).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void ResetDJWatchdog() { OpenDJAS = DJWatchdog{}; }
 
 }  // namespace Module1

@@ -31,6 +31,9 @@ QByteArray readProcFile(const QString& path, qsizetype limit = 4096) {
   return data;
 }
 
+// Enough for the longest command lines a watchdog looks through.
+constexpr qsizetype kCmdlineLimit = 32 * 1024;
+
 bool isDigits(const QString& text) {
   if (text.isEmpty()) return false;
   for (QChar c : text)
@@ -54,26 +57,35 @@ bool Processes::setFrontProcess(const QByteArray& serial) {
   return true;
 }
 
-bool Processes::isRunning(const QString& executableName) {
-  if (executableName.isEmpty()) return false;
-  const QByteArray name = executableName.toUtf8();
+bool Processes::anyProcess(const std::function<bool(const Entry&)>& match) {
   const QStringList entries =
       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& pid : entries) {
     if (!isDigits(pid)) continue;
     const QString base = QStringLiteral("/proc/") + pid;
-    // Zombies and kernel threads have no command line: they count as not running.
-    const QByteArray cmdline = readProcFile(base + QStringLiteral("/cmdline"));
+    const QByteArray cmdline = readProcFile(base + QStringLiteral("/cmdline"), kCmdlineLimit);
     if (cmdline.isEmpty()) continue;
     QByteArray comm = readProcFile(base + QStringLiteral("/comm"), 64);
     if (comm.endsWith('\n')) comm.chop(1);
-    if (comm == name) return true;
-    // comm is cut to 15 bytes, so longer names are matched on argv[0]'s file name.
-    QByteArray argv0 = cmdline.left(cmdline.indexOf('\0'));
-    argv0 = argv0.mid(argv0.lastIndexOf('/') + 1);
-    if (argv0 == name) return true;
+    Entry entry;
+    entry.comm = QString::fromUtf8(comm);
+    // Arguments are NUL-terminated; a process may also have rewritten them as one text.
+    for (const QByteArray& argument : cmdline.split('\0'))
+      entry.arguments.append(QString::fromUtf8(argument));
+    if (cmdline.endsWith('\0')) entry.arguments.removeLast();
+    if (match(entry)) return true;
   }
   return false;
+}
+
+bool Processes::isRunning(const QString& executableName) {
+  if (executableName.isEmpty()) return false;
+  return anyProcess([&executableName](const Entry& process) {
+    // comm is cut to 15 bytes, so longer names are matched on argv[0]'s file name.
+    if (process.comm == executableName) return true;
+    const QString argv0 = process.arguments.value(0);
+    return argv0.mid(argv0.lastIndexOf(u'/') + 1) == executableName;
+  });
 }
 
 bool Processes::launch(const QString& command, const QStringList& arguments) {
