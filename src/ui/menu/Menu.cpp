@@ -116,8 +116,8 @@ Reached reach(const QString& itemName) {
 }
 
 QString captionOf(const MenuItemSpec& spec) {
-  return spec.localized ? LocalizedCaption(spec.localized, spec.caption)
-                        : QString::fromUtf8(spec.caption);
+  // Taken once, in the user's language, when the bar is built.
+  return spec.localized ? spec.localized({}) : QString::fromUtf8(spec.caption);
 }
 
 QAction::MenuRole roleOf(const MenuItemSpec& spec) {
