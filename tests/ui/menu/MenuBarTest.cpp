@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextBrowser>
 #include <QTranslator>
 #include <stdexcept>
@@ -319,7 +321,7 @@ TEST_F(MenuBar, letsTheFocusedTextFieldAnswerTheEditItems) {
   EXPECT_EQ(own, 1);
 }
 
-TEST_F(MenuBar, letsTextAreasAndHtmlViewsAnswerTheEditItemsToo) {
+TEST_F(MenuBar, letsTextAreasHtmlViewsAndTheTextOfCombosAndSpinBoxesAnswerTheEditItems) {
   auto* plain = new QPlainTextEdit("Drive Time");
   auto* html = new QTextBrowser;
   html->setHtml("<p>Tips</p>");
@@ -344,6 +346,25 @@ TEST_F(MenuBar, letsTextAreasAndHtmlViewsAnswerTheEditItemsToo) {
   EXPECT_FALSE(enabled("EditPaste"));
   ASSERT_TRUE(bar().choose("EditCopy"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Tips");
+
+  // The text parts of an editable combo box and a spin box.
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->setEditText("Morning Show");
+  auto* spin = new QSpinBox;
+  spin->setValue(42);
+  w.window->centralWidget()->layout()->addWidget(combo);
+  w.window->centralWidget()->layout()->addWidget(spin);
+  combo->show();
+  spin->show();
+  combo->setFocus();
+  ASSERT_TRUE(bar().choose("EditSelectAll"));
+  ASSERT_TRUE(bar().choose("EditCopy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Morning Show");
+  spin->setFocus();
+  ASSERT_TRUE(bar().choose("EditSelectAll"));
+  ASSERT_TRUE(bar().choose("EditCopy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "42");
 }
 
 TEST_F(MenuBar, aFailingRuleOrCommandEndsOnlyItself) {
