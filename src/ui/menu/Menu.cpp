@@ -24,6 +24,7 @@ struct Registered {
 struct Owner {
   QHash<QString, Registered> handlers;  // by lower-case item name
   std::vector<Menu::EnablingRule> rules;
+  QMetaObject::Connection ownerGone;
 };
 
 // The application's entries are kept under nullptr, so they need no object to exist.
@@ -45,7 +46,9 @@ const QObject* ownerKey(QObject* owner) {
 Owner& ownerEntry(QObject* owner) {
   const QObject* key = ownerKey(owner);
   auto [found, made] = registry().try_emplace(key);
-  if (made && key) QObject::connect(owner, &QObject::destroyed, [key] { registry().erase(key); });
+  if (made && key)
+    found->second.ownerGone =
+        QObject::connect(owner, &QObject::destroyed, [key] { registry().erase(key); });
   return found->second;
 }
 
@@ -61,6 +64,28 @@ std::vector<QObject*> answerers() {
   if (front && std::find(chain.begin(), chain.end(), front) == chain.end()) chain.push_back(front);
   chain.push_back(nullptr);
   return chain;
+}
+
+// An exception leaving a rule or a command ends that rule or command only; the rest of
+// the menus keep working.
+template <typename Work>
+void guarded(const QString& what, Work work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    Logging::LogError(
+        QStringLiteral("Exception in %1: %2").arg(what, QString::fromUtf8(error.what())));
+  } catch (...) {
+    Logging::LogError(QStringLiteral("Exception in %1").arg(what));
+  }
+}
+
+// A readiness test that fails counts as not ready.
+bool isReady(const Menu::Ready& ready, const QString& itemName) {
+  if (!ready) return true;
+  bool answer = false;
+  guarded(QStringLiteral("the readiness of the menu item ") + itemName, [&] { answer = ready(); });
+  return answer;
 }
 
 // What choosing an item reaches: its handler, whether it can act, and whether it enables
@@ -80,7 +105,7 @@ Reached reach(const QString& itemName) {
     if (found != registry().end()) {
       const auto handler = found->second.handlers.constFind(key);
       if (handler != found->second.handlers.constEnd())
-        return {handler->handler, !handler->ready || handler->ready(), false};
+        return {handler->handler, isReady(handler->ready, itemName), false};
     }
     if (owner && owner == focus) {
       if (std::optional<TextFieldCommand> command = TextFieldCommandFor(focus, itemName))
@@ -91,8 +116,8 @@ Reached reach(const QString& itemName) {
 }
 
 QString captionOf(const MenuItemSpec& spec) {
-  return spec.localized ? LocalizedCaption(spec.localized, spec.caption)
-                        : QString::fromUtf8(spec.caption);
+  // Taken once, in the user's language, when the bar is built.
+  return spec.localized ? spec.localized({}) : QString::fromUtf8(spec.caption);
 }
 
 QAction::MenuRole roleOf(const MenuItemSpec& spec) {
@@ -106,20 +131,6 @@ QAction::MenuRole roleOf(const MenuItemSpec& spec) {
     case MenuItemKind::Quit: return QAction::QuitRole;
   }
   return QAction::NoRole;
-}
-
-// An exception leaving a rule or a command ends that rule or command only; the rest of
-// the menus keep working.
-template <typename Work>
-void guarded(const QString& what, Work work) {
-  try {
-    work();
-  } catch (const std::exception& error) {
-    Logging::LogError(
-        QStringLiteral("Exception in %1: %2").arg(what, QString::fromUtf8(error.what())));
-  } catch (...) {
-    Logging::LogError(QStringLiteral("Exception in %1").arg(what));
-  }
 }
 
 // Runs the enabling rules when a key that is an item's shortcut comes, before the
@@ -242,8 +253,7 @@ void Menu::registerEnablingRule(QObject* owner, EnablingRule rule) {
 }
 
 void Menu::resetRegistry() {
-  for (auto& [owner, entry] : registry())
-    if (owner) QObject::disconnect(owner, &QObject::destroyed, nullptr, nullptr);
+  for (auto& [owner, entry] : registry()) QObject::disconnect(entry.ownerGone);
   registry().clear();
 }
 

@@ -1,8 +1,9 @@
 #include "ui/menu/MenuTable.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <array>
+
+#include "store/LocalizedStrings.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ constexpr MenuItemSpec Separator(const char* menu, MenuItemKind kind = K::Ordina
 }
 
 constexpr MenuItemSpec kItems[] = {
-    {"FileMenu", "FileSave", "Save", "dkSave", "Cmd+S", true, K::Ordinary},
+    {"FileMenu", "FileSave", nullptr, LocalizedStrings::dkSave, "Cmd+S", true, K::Ordinary},
     Separator("FileMenu"),
     {"FileMenu", "FileBuildNow", "Manually Build", nullptr, "Cmd+B", false, K::Ordinary},
     {"FileMenu", "FileScheduletoFile", "Build to Program File…", nullptr, "Cmd+Shift+B", false,
      K::Ordinary},
     Separator("FileMenu"),
-    {"FileMenu", "FileRefreshPopupMenus", "Refresh Menus", "dkRefreshMenus", "Cmd+Option+R", true,
-     K::Ordinary},
+    {"FileMenu", "FileRefreshPopupMenus", nullptr, LocalizedStrings::dkRefreshMenus, "Cmd+Option+R",
+     true, K::Ordinary},
     {"FileMenu", "FilePruneCombosFolder", "Remove Combos older than 1 week", nullptr, "", true,
      K::Ordinary},
     Separator("FileMenu"),
@@ -51,35 +52,38 @@ constexpr MenuItemSpec kItems[] = {
     {"FileMenu", "FileRestoreSelectedProgramfromBackup", "Restore Selected Program from Backup…",
      nullptr, "", false, K::Ordinary},
     Separator("FileMenu"),
-    {"FileMenu", "FileShowinFinder", "Show in Finder", "dkShowinFinder", "Cmd+Shift+R", false,
-     K::Ordinary},
+    {"FileMenu", "FileShowinFinder", nullptr, LocalizedStrings::dkShowinFinder, "Cmd+Shift+R",
+     false, K::Ordinary},
     {"FileMenu", "FileShowQuillstoneFolder", "Show Quillstone Folder", nullptr, "", true,
      K::Ordinary},
     Separator("FileMenu"),
-    {"FileMenu", "FileCloseWindow", "Close Window", "dkCloseWindow", "Cmd+W", true, K::Ordinary},
+    {"FileMenu", "FileCloseWindow", nullptr, LocalizedStrings::dkCloseWindow, "Cmd+W", true,
+     K::Ordinary},
     Separator("FileMenu"),
-    {"FileMenu", "FileQuit", "Quit", "dkQuit", "Cmd+Q", true, K::Quit},
+    {"FileMenu", "FileQuit", nullptr, LocalizedStrings::dkQuit, "Cmd+Q", true, K::Quit},
 
-    {"EditMenu", "EditUndo", "Undo", "dkUndo", "Cmd+Z", false, K::Ordinary},
+    {"EditMenu", "EditUndo", nullptr, LocalizedStrings::dkUndo, "Cmd+Z", false, K::Ordinary},
     Separator("EditMenu"),
-    {"EditMenu", "EditCut", "Cut", "dkCut", "Cmd+X", false, K::Ordinary},
-    {"EditMenu", "EditCopy", "Copy", "dkCopy", "Cmd+C", false, K::Ordinary},
-    {"EditMenu", "EditPaste", "Paste", "dkPaste", "Cmd+V", false, K::Ordinary},
-    {"EditMenu", "EditClear", "Clear", "dkClear", "", false, K::Ordinary},
+    {"EditMenu", "EditCut", nullptr, LocalizedStrings::dkCut, "Cmd+X", false, K::Ordinary},
+    {"EditMenu", "EditCopy", nullptr, LocalizedStrings::dkCopy, "Cmd+C", false, K::Ordinary},
+    {"EditMenu", "EditPaste", nullptr, LocalizedStrings::dkPaste, "Cmd+V", false, K::Ordinary},
+    {"EditMenu", "EditClear", nullptr, LocalizedStrings::dkClear, "", false, K::Ordinary},
     Separator("EditMenu"),
-    {"EditMenu", "EditSelectAll", "Select All", "dkSelectAll", "Cmd+A", true, K::Ordinary},
-    {"EditMenu", "EditFindReplaceMenu", "Find && Replace…", "dkFindandReplace", "Cmd+F", false,
+    {"EditMenu", "EditSelectAll", nullptr, LocalizedStrings::dkSelectAll, "Cmd+A", true,
+     K::Ordinary},
+    {"EditMenu", "EditFindReplaceMenu", nullptr, LocalizedStrings::dkFindandReplace, "Cmd+F", false,
      K::Ordinary},
     // With no application menu on this desktop, the application's own items stay at the
     // end of the Edit menu, set apart from its editing items.
     Separator("EditMenu"),
-    {"EditMenu", "EditAboutQuillstoneScheduler", "About Quillstone Scheduler",
-     "dkAboutQuillstoneScheduler", "", true, K::ApplicationMenu},
+    {"EditMenu", "EditAboutQuillstoneScheduler", nullptr,
+     LocalizedStrings::dkAboutQuillstoneScheduler, "", true, K::ApplicationMenu},
     Separator("EditMenu", K::ApplicationMenu),
-    {"EditMenu", "EditCheckForUpdate", "Check for update…", "dkCheckforUpdate", "", true,
+    {"EditMenu", "EditCheckForUpdate", nullptr, LocalizedStrings::dkCheckforUpdate, "", true,
      K::ApplicationMenu},
     Separator("EditMenu", K::ApplicationMenu),
-    {"EditMenu", "EditPreferences", "Preferences…", "dkPreferences", "", true, K::Preferences},
+    {"EditMenu", "EditPreferences", nullptr, LocalizedStrings::dkPreferences, "", true,
+     K::Preferences},
 
     {"ViewMenu", "ViewPrograms", "Programs", nullptr, "Cmd+1", true, K::Ordinary},
     {"ViewMenu", "ViewPodcasts", "Podcasts", nullptr, "Cmd+2", true, K::Ordinary},
@@ -102,7 +106,7 @@ constexpr MenuItemSpec kItems[] = {
     {"WindowMenu", "WindowProgramList", "Scheduler", nullptr, "Cmd+Option+1", false, K::Ordinary},
     {"WindowMenu", "WindowPreflight", "Preflight", nullptr, "", true, K::Ordinary},
 
-    {"HelpMenu", "HelpQuillstoneSchedulerHelp", "Quillstone Scheduler Help", "dkHelp", "", true,
+    {"HelpMenu", "HelpQuillstoneSchedulerHelp", nullptr, LocalizedStrings::dkHelp, "", true,
      K::Ordinary},
     {"HelpMenu", "HelpTipsTroubleshooting", "Tips && Troubleshooting", nullptr, "", true,
      K::Ordinary},
@@ -134,10 +138,4 @@ QKeySequence ShortcutKeys(const QString& shortcut) {
       keys << part;
   }
   return QKeySequence(keys.join(QLatin1Char('+')), QKeySequence::PortableText);
-}
-
-QString LocalizedCaption(const char* key, const char* englishDefault) {
-  const QString translated = QCoreApplication::translate("LocalizedStrings", key);
-  if (translated == QLatin1String(key)) return QString::fromUtf8(englishDefault);
-  return translated;
 }

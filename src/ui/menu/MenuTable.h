@@ -17,12 +17,12 @@ struct MenuSpec {
 };
 
 struct MenuItemSpec {
-  const char* menu;       // the name of the menu that holds the item
-  const char* name;       // empty for a separator
-  const char* caption;    // the caption, or the English default of a localised one
-  const char* localized;  // the localised text's key ("dkSave"), or nullptr for a fixed caption
-  const char* shortcut;   // "Cmd+Shift+B" and the like; empty for none
-  bool autoEnable;        // enabled whenever a handler for it can be reached
+  const char* menu;                               // the name of the menu that holds the item
+  const char* name;                               // empty for a separator
+  const char* caption;                            // a fixed caption, or nullptr for a localised one
+  QString (*localized)(const QString& language);  // the localised caption's text function
+  const char* shortcut;                           // "Cmd+Shift+B" and the like; empty for none
+  bool autoEnable;  // enabled whenever a handler for it can be reached
   MenuItemKind kind;
 };
 
@@ -34,7 +34,3 @@ std::span<const MenuItemSpec> MenuItemSpecs();
 // The keys of a shortcut as the tables write it: "Cmd" is Ctrl, "Option" Alt, "Control"
 // Meta, and the full-screen key "Cmd+Control+F" is F11 as on other desktops.
 QKeySequence ShortcutKeys(const QString& shortcut);
-
-// A localised caption: the translation of `key` in the "LocalizedStrings" context, else
-// the English default.
-QString LocalizedCaption(const char* key, const char* englishDefault);

@@ -1,7 +1,9 @@
 #include "ui/menu/TextFieldCommands.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -69,9 +71,13 @@ TextFieldCommand textEditCommand(Edit* field, EditItem item) {
 }  // namespace
 
 std::optional<TextFieldCommand> TextFieldCommandFor(QWidget* field, const QString& itemName) {
-  if (!field) return std::nullopt;
   const std::optional<EditItem> item = editItem(itemName);
-  if (!item) return std::nullopt;
+  if (!field || !item) return std::nullopt;
+  // An editable combo box and a spin box keep the focus themselves for their text part.
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+    field = combo->lineEdit();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+    field = spin->findChild<QLineEdit*>();
   if (auto* line = qobject_cast<QLineEdit*>(field)) return lineEditCommand(line, *item);
   if (auto* text = qobject_cast<QTextEdit*>(field)) return textEditCommand(text, *item);
   if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return textEditCommand(plain, *item);

@@ -7,7 +7,8 @@
 class QWidget;
 
 // The Edit items a text field answers by itself: Undo, Cut, Copy, Paste, Clear and Select
-// All on a QLineEdit, QTextEdit (also a read-only HTML view) or QPlainTextEdit.
+// All on a QLineEdit (also the text of an editable combo box or a spin box), a QTextEdit
+// (also a read-only HTML view) or a QPlainTextEdit.
 struct TextFieldCommand {
   std::function<void()> run;
   bool ready = false;  // the field can do it now (a selection to copy, text to paste…)

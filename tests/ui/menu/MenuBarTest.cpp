@@ -1,11 +1,14 @@
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextBrowser>
 #include <QTranslator>
 #include <stdexcept>
 
+#include "log/Logging.h"
 #include "support/TestStation.h"
 #include "ui/menu/MenuFixture.h"
 
@@ -318,7 +321,7 @@ TEST_F(MenuBar, letsTheFocusedTextFieldAnswerTheEditItems) {
   EXPECT_EQ(own, 1);
 }
 
-TEST_F(MenuBar, letsTextAreasAndHtmlViewsAnswerTheEditItemsToo) {
+TEST_F(MenuBar, letsTextAreasHtmlViewsAndTheTextOfCombosAndSpinBoxesAnswerTheEditItems) {
   auto* plain = new QPlainTextEdit("Drive Time");
   auto* html = new QTextBrowser;
   html->setHtml("<p>Tips</p>");
@@ -343,6 +346,25 @@ TEST_F(MenuBar, letsTextAreasAndHtmlViewsAnswerTheEditItemsToo) {
   EXPECT_FALSE(enabled("EditPaste"));
   ASSERT_TRUE(bar().choose("EditCopy"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Tips");
+
+  // The text parts of an editable combo box and a spin box.
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->setEditText("Morning Show");
+  auto* spin = new QSpinBox;
+  spin->setValue(42);
+  w.window->centralWidget()->layout()->addWidget(combo);
+  w.window->centralWidget()->layout()->addWidget(spin);
+  combo->show();
+  spin->show();
+  combo->setFocus();
+  ASSERT_TRUE(bar().choose("EditSelectAll"));
+  ASSERT_TRUE(bar().choose("EditCopy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Morning Show");
+  spin->setFocus();
+  ASSERT_TRUE(bar().choose("EditSelectAll"));
+  ASSERT_TRUE(bar().choose("EditCopy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "42");
 }
 
 TEST_F(MenuBar, aFailingRuleOrCommandEndsOnlyItself) {
@@ -350,8 +372,15 @@ TEST_F(MenuBar, aFailingRuleOrCommandEndsOnlyItself) {
   Menu::registerHandler(nullptr, "WindowProgramList", [] {});
   Menu::registerEnablingRule(w.window.get(), [](Menu&) { throw std::runtime_error("rule"); });
   Menu::registerEnablingRule(nullptr, [](Menu& menu) { menu.enable("WindowProgramList"); });
+  Menu::registerHandler(
+      nullptr, "ViewTasks", [] {}, []() -> bool { throw std::runtime_error("?"); });
   bar().EnableMenuItems();
   EXPECT_TRUE(enabled("WindowProgramList"));
+  EXPECT_TRUE(enabled("ViewLog"));
+  EXPECT_FALSE(enabled("ViewTasks"));
   EXPECT_TRUE(bar().choose("ViewLog"));
   EXPECT_TRUE(bar().choose("WindowProgramList"));
+  const QString errors = QString::fromUtf8(readFile(Logging::ErrorLogPath()));
+  EXPECT_TRUE(errors.contains("Exception in the menu command ViewLog: broken")) << errors;
+  EXPECT_TRUE(errors.contains("Exception in the menu's enabling rules: rule")) << errors;
 }
