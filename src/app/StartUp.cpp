@@ -49,6 +49,10 @@ const QString kPreferencesFileName = QStringLiteral("Quillstone Scheduler Prefer
 
 QString storeName(const char* name) { return QString::fromLatin1(name); }
 
+// The stores start-up reads, in no particular order.
+const QStringList kStartUpStores = {"programs", "preferences",      "traffic",
+                                    "tasks",    "silence profiles", "last log"};
+
 }  // namespace
 
 int MinorVersionOf(const QString& version) {
@@ -102,8 +106,14 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("Preflight item"), [this] { return hidePreflightItem(); }},
       {QStringLiteral("already running"), [this] { return setAlreadyRunning(); }},
       {QStringLiteral("busy marker"), [this] { return clearBusyMarker(); }},
-      {QStringLiteral("programs and preferences"), [this] { return readProgramsAndPreferences(); }},
+      {QStringLiteral("programs"), [this] { return readPrograms(); }},
+      {QStringLiteral("time tables"), [this] { return buildTimeTables(); }},
+      {QStringLiteral("clock timers"), [this] { return createClockTimers(); }},
+      {QStringLiteral("preferences"), [this] { return readPreferences(); }},
+      {QStringLiteral("playlist list"), [this] { return startPlaylistList(); }},
       {QStringLiteral("other stores"), [this] { return readOtherStores(); }},
+      {QStringLiteral("log folders"), [this] { return organizeLogs(); }},
+      {QStringLiteral("DJ watchdog names"), [this] { return buildDJWatchdog(); }},
       {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
       {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
       {QStringLiteral("data folders"), [this] { return createDataFolders(); }},
@@ -129,7 +139,6 @@ QStringList StartUp::stepNames() const {
 void StartUp::run() {
   times_.clear();
   for (const Step& step : steps()) {
-    if (observer_) observer_(step.name);
     QElapsedTimer timer;
     timer.start();
     bool goOn = true;
@@ -137,6 +146,7 @@ void StartUp::run() {
     QString error;
     QStringList stack;
     try {
+      if (observer_) observer_(step.name);
       goOn = step.run();
     } catch (const std::exception& thrown) {
       failed = true;
@@ -252,6 +262,9 @@ bool StartUp::hidePreflightItem() {
 
 bool StartUp::setAlreadyRunning() {
   Module1::alreadyrunning = true;
+  // From here quit saves; a store start-up does not get to read (a step before it failed)
+  // counts as unread, so its files are not written over with defaults. A read clears it.
+  for (const QString& name : kStartUpStores) store::MarkReadFailed(name);
   return true;
 }
 
@@ -263,16 +276,34 @@ bool StartUp::clearBusyMarker() {
   return true;
 }
 
-bool StartUp::readProgramsAndPreferences() {
+bool StartUp::readPrograms() {
   store::ReadStores({storeName("programs")});
+  return true;
+}
+
+bool StartUp::buildTimeTables() {
   Module1::BuildTimeArrays();
+  return true;
+}
+
+bool StartUp::createClockTimers() {
   Module1::CreateClockTimers(&app_);
+  return true;
+}
+
+bool StartUp::readPreferences() {
   Module1::TrackPrepPresetsChanging = true;
   store::ReadStores({storeName("preferences")});
+  Module1::TrackPrepPresetsChanging = false;
   if (Module1::UseMusicAPI)
     Menu::instance().setCaption(QStringLiteral("FileGetProcessSettingsfromiTunesSelection"),
                                 QStringLiteral("Get Process Settings from Music Selection"));
-  Module1::TrackPrepPresetsChanging = false;
+  return true;
+}
+
+bool StartUp::startPlaylistList() {
+  // The user's scripts are read now as well: the build of a missed program may start
+  // before the playlist refresh has read them.
   Module1::RescanScripts();
   Module1::GetPlayLists(false);
   return true;
@@ -281,7 +312,15 @@ bool StartUp::readProgramsAndPreferences() {
 bool StartUp::readOtherStores() {
   store::ReadStores({storeName("traffic"), storeName("tasks"), storeName("silence profiles"),
                      storeName("last log")});
+  return true;
+}
+
+bool StartUp::organizeLogs() {
   Logging::OrganizeLogsByYear();
+  return true;
+}
+
+bool StartUp::buildDJWatchdog() {
   Module1::BuildOpenDJAS();
   return true;
 }
@@ -296,6 +335,8 @@ bool StartUp::startClocks() {
                  Logging::ShortVersion() + QStringLiteral(" (") +
                  QString::number(Logging::NonReleaseVersion()) +
                  QStringLiteral(") started on <timebegin> -----------"));
+  // The clocks run even when the step that makes them failed.
+  if (!Module1::CheckProgramTimer || !Module1::Timer1) Module1::CreateClockTimers(&app_);
   Module1::StartClockTimers();
   return true;
 }

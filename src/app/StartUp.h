@@ -32,7 +32,8 @@ class StartUp {
 
   // The steps' names in their order.
   QStringList stepNames() const;
-  // Runs the steps in order. An observer, when set, hears each step's name before it runs.
+  // Runs the steps in order. An observer, when set, hears each step's name before it runs,
+  // inside the step's guard.
   void run();
   void setObserver(std::function<void(const QString& step)> observer);
   // How long each step that ran took.
@@ -62,8 +63,14 @@ class StartUp {
   bool hidePreflightItem();
   bool setAlreadyRunning();
   bool clearBusyMarker();
-  bool readProgramsAndPreferences();
+  bool readPrograms();
+  bool buildTimeTables();
+  bool createClockTimers();
+  bool readPreferences();
+  bool startPlaylistList();
   bool readOtherStores();
+  bool organizeLogs();
+  bool buildDJWatchdog();
   bool backgroundUpdateCheck();
   bool startClocks();
   bool createDataFolders();

@@ -170,8 +170,14 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "Preflight item",
                               "already running",
                               "busy marker",
-                              "programs and preferences",
+                              "programs",
+                              "time tables",
+                              "clock timers",
+                              "preferences",
+                              "playlist list",
                               "other stores",
+                              "log folders",
+                              "DJ watchdog names",
                               "background update check",
                               "banner and clocks",
                               "data folders",
@@ -244,6 +250,35 @@ TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
     EXPECT_EQ(item->text().contains("Music Selection"), c.useMusicAPI);
     EXPECT_EQ(errorLines().join('\n').contains("SystemVersion"), c.errorLogged);
     EXPECT_TRUE(app().opening);
+  }
+}
+
+TEST_F(AppShell, aStoreThatStartUpNeverReadIsNotSavedAtQuit) {
+  for (const QString& failing : {"programs", "preferences"}) {
+    SCOPED_TRACE(failing.toStdString());
+    TearDown();
+    SetUp();
+    writeAllDay();
+    writePreferences({"CheckForUnscheduled=True"});
+    const QByteArray program = readFile(musicFolder() + "/Schedule/001 - All Day");
+    const QByteArray preferences = readFile(preferencesFile());
+    // The step fails before it reads anything.
+    app().startUp().setObserver([failing](const QString& step) {
+      if (step == failing) throw std::runtime_error("stopped for the test");
+    });
+    app().startUp().run();
+    app().startUp().setObserver({});
+    // It is logged by name, the steps after it ran and the clocks tick.
+    EXPECT_TRUE(errorLines().join('\n').contains(
+        "Start-up step \"" + failing + "\" failed, start-up goes on: stopped for the test"));
+    EXPECT_TRUE(app().opening);
+    EXPECT_TRUE(Module1::CheckProgramTimer && Module1::CheckProgramTimer->isActive());
+    app().SaveAtQuit();
+    if (failing == "programs") {
+      EXPECT_EQ(readFile(musicFolder() + "/Schedule/001 - All Day"), program);
+    } else {
+      EXPECT_EQ(readFile(preferencesFile()), preferences);
+    }
   }
 }
 
