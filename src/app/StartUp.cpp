@@ -130,12 +130,6 @@ void StartUp::stop() {
   lock_.reset();
 }
 
-QStringList StartUp::stepNames() const {
-  QStringList names;
-  for (const Step& step : const_cast<StartUp*>(this)->steps()) names << step.name;
-  return names;
-}
-
 void StartUp::run() {
   times_.clear();
   for (const Step& step : steps()) {

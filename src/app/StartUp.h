@@ -30,8 +30,6 @@ class StartUp {
   explicit StartUp(App& app);
   ~StartUp();
 
-  // The steps' names in their order.
-  QStringList stepNames() const;
   // Runs the steps in order. An observer, when set, hears each step's name before it runs,
   // inside the step's guard.
   void run();
