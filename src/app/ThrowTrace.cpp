@@ -21,7 +21,7 @@ struct KeptStack {
 
 thread_local KeptStack kept;
 
-// One frame as a routine name: the demangled symbol, else what backtrace_symbols says.
+// One frame as a routine name: the demangled symbol, else its file and offset.
 QString frameName(void* address) {
   Dl_info info{};
   if (dladdr(address, &info) && info.dli_sname) {
@@ -50,17 +50,28 @@ QStringList names(void* const* frames, int count) {
 }  // namespace
 
 extern "C" {
+[[noreturn]] void __wrap___cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*));
+}
+
+namespace {
+
+bool inWrapper(void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) && info.dli_saddr == reinterpret_cast<void*>(&__wrap___cxa_throw);
+}
+
+}  // namespace
+
+extern "C" {
 
 [[noreturn]] void __real___cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*));
 
 // Every throw of the program's own code comes here first (the link's --wrap option): the
-// stack is kept before the unwinding loses it. Frame 0 is this wrapper, so it is dropped.
+// stack is kept before the unwinding loses it. The frames up to this wrapper (a sanitizer
+// adds one of its own) are dropped when the stack is named.
 [[noreturn]] __attribute__((noinline)) void __wrap___cxa_throw(void* thrown, std::type_info* type,
                                                                void (*destroy)(void*)) {
-  void* frames[kMaxFrames + 1];
-  const int count = backtrace(frames, kMaxFrames + 1);
-  kept.count = count > 1 ? count - 1 : 0;
-  for (int k = 0; k < kept.count; ++k) kept.frames[k] = frames[k + 1];
+  kept.count = backtrace(kept.frames, kMaxFrames);
   kept.object = thrown;
   __real___cxa_throw(thrown, type, destroy);
 }
@@ -71,7 +82,10 @@ namespace app {
 QStringList LastThrowStack(const void* thrownObject) {
   if (kept.count == 0) return {};
   if (thrownObject && thrownObject != kept.object) return {};
-  return names(kept.frames, kept.count);
+  int first = 0;
+  while (first < kept.count && !inWrapper(kept.frames[first])) ++first;
+  first = first < kept.count ? first + 1 : 1;
+  return names(kept.frames + first, std::max(kept.count - first, 0));
 }
 
 void ClearThrowStack() {
