@@ -8,6 +8,7 @@
 #include "app/InstanceLock.h"
 #include "app/SendEvent.h"
 #include "log/Logging.h"
+#include "store/FileTypes.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -62,6 +63,8 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The file types stand before the application object does.
+  FileTypes::Build();
   if (argc <= 1) return runWindow(argc, argv);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("quillstone-scheduler");
