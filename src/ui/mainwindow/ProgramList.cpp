@@ -19,6 +19,7 @@
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
+#include "store/LocalizedStrings.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
@@ -119,7 +120,7 @@ void ProgramList::buildStatusStrip() {
   SchedulingStatic->hide();
   row->addWidget(SchedulingStatic);
 
-  ScheduleCancelButton = new QPushButton(QStringLiteral("Cancel"), strip);
+  ScheduleCancelButton = new QPushButton(LocalizedStrings::dkCancel(), strip);
   ScheduleCancelButton->setObjectName(QStringLiteral("ScheduleCancelButton"));
   ScheduleCancelButton->hide();
   connect(ScheduleCancelButton, &QPushButton::clicked, this,
