@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "engine/builder/Builder.h"
 #include "store/FormatSegment.h"
@@ -11,14 +12,20 @@
 namespace Module1 {
 namespace {
 
-BuildStarter& installed() {
-  static BuildStarter starter;
-  return starter;
-}
+// How long a held queued start waits before it tries again.
+constexpr int kHeldRetryMs = 5;
 
-bool& queued() {
-  static bool flag = false;
-  return flag;
+struct StarterState {
+  BuildStarter installed;
+  bool queued = false;
+  bool beginning = false;  // inside the queued call of BeginScheduling
+  int holds = 0;           // QueuedStartHold objects alive
+  int generation = 0;      // raised by ResetBuildStarter: older queued calls do nothing
+};
+
+StarterState& state() {
+  static StarterState s;
+  return s;
 }
 
 // Points the shared build state at the program and start; false when there is none.
@@ -31,32 +38,56 @@ bool selectProgram(int program, int slot, bool manual) {
   return true;
 }
 
+void runQueued(int generation, int program, int slot, bool manual, const BuildDone& done) {
+  StarterState& s = state();
+  if (generation != s.generation) return;
+  if (s.holds > 0) {
+    QTimer::singleShot(kHeldRetryMs, QCoreApplication::instance(),
+                       [generation, program, slot, manual, done] {
+                         runQueued(generation, program, slot, manual, done);
+                       });
+    return;
+  }
+  s.queued = false;
+  s.beginning = true;
+  bool started = false;
+  try {
+    // A playlist start may have moved the shared state since the build was asked for.
+    started = selectProgram(program, slot, manual) && BeginScheduling();
+  } catch (...) {
+    s.beginning = false;
+    // The asker still hears of the end; the error goes on to the application's handler.
+    if (done) done(false);
+    throw;
+  }
+  s.beginning = false;
+  if (!started) LogHook::LogError(QStringLiteral("A build was asked for but not started"));
+  if (done) done(started);
+}
+
 void queuedStart(int program, int slot, bool manual, const BuildDone& done) {
   if (!selectProgram(program, slot, manual) || !QCoreApplication::instance()) {
     if (done) done(false);
     return;
   }
-  queued() = true;
+  state().queued = true;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [program, slot, manual, done] {
-        queued() = false;
-        // A playlist start may have moved the shared state since the build was asked for.
-        const bool started = selectProgram(program, slot, manual) && BeginScheduling();
-        if (!started) LogHook::LogError(QStringLiteral("A build was asked for but not started"));
-        if (done) done(started);
+      [generation = state().generation, program, slot, manual, done] {
+        runQueued(generation, program, slot, manual, done);
       },
       Qt::QueuedConnection);
 }
 
 }  // namespace
 
-void SetBuildStarter(BuildStarter starter) { installed() = std::move(starter); }
+void SetBuildStarter(BuildStarter starter) { state().installed = std::move(starter); }
 
 void StartBuild(int program, int slot, bool manual, BuildDone done) {
-  if (installed()) {
+  // A copy: the starter may install another while it runs.
+  if (const BuildStarter installed = state().installed) {
     if (selectProgram(program, slot, manual)) {
-      installed()(program, slot, manual, done);
+      installed(program, slot, manual, done);
     } else if (done) {
       done(false);
     }
@@ -65,13 +96,19 @@ void StartBuild(int program, int slot, bool manual, BuildDone done) {
   queuedStart(program, slot, manual, done);
 }
 
-bool BuildQueued() { return queued(); }
+bool BuildQueued() { return state().queued; }
 
-bool CancelButtonVisible() { return Scheduling || queued(); }
+bool CancelButtonVisible() { return Scheduling || state().queued || state().beginning; }
 
 void ResetBuildStarter() {
-  installed() = {};
-  queued() = false;
+  StarterState& s = state();
+  s.installed = {};
+  s.queued = false;
+  ++s.generation;
 }
+
+QueuedStartHold::QueuedStartHold() { ++state().holds; }
+
+QueuedStartHold::~QueuedStartHold() { --state().holds; }
 
 }  // namespace Module1

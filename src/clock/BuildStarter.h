@@ -9,10 +9,10 @@
 // while the build runs. Tests install a starter that records.
 namespace Module1 {
 
-// Called with the build's outcome once BeginScheduling has returned (false: refused).
+// Called with the build's outcome once BeginScheduling has returned (false: refused,
+// or BeginScheduling threw).
 using BuildDone = std::function<void(bool started)>;
-using BuildStarter =
-    std::function<void(int program, int slot, bool manual, const BuildDone& done)>;
+using BuildStarter = std::function<void(int program, int slot, bool manual, const BuildDone& done)>;
 
 // Installs a starter; an empty one restores the queued start.
 void SetBuildStarter(BuildStarter starter);
@@ -20,9 +20,21 @@ void SetBuildStarter(BuildStarter starter);
 void StartBuild(int program, int slot, bool manual, BuildDone done = {});
 // True from StartBuild until the queued BeginScheduling begins.
 bool BuildQueued();
-// What the Parts call "the cancel button is visible": a build runs or is queued.
+// True while a build runs or is queued: the cancel button shows. The queued call of
+// BeginScheduling counts as a running build for as long as it lasts.
 bool CancelButtonVisible();
 // Forgets a queued start and restores the queued starter (tests).
 void ResetBuildStarter();
+
+// Held by the clock's ticks, whose jobs may let the event loop run: while one is held, a
+// queued start does not call BeginScheduling but tries again a few milliseconds later,
+// so no build runs nested inside a tick (which would stop that timer for the build).
+class QueuedStartHold {
+ public:
+  QueuedStartHold();
+  ~QueuedStartHold();
+  QueuedStartHold(const QueuedStartHold&) = delete;
+  QueuedStartHold& operator=(const QueuedStartHold&) = delete;
+};
 
 }  // namespace Module1

@@ -1,5 +1,6 @@
 #include "clock/BuildWatcher.h"
 
+#include "clock/BuildStarter.h"
 #include "clock/ClockTimers.h"
 #include "clock/GuardedStep.h"
 #include "clock/MinuteCheck.h"
@@ -29,9 +30,12 @@ void showMovedPlaylist(engine::BuildDisplay& display) {
   });
 }
 
+// Only once start-up has started the clock's timers: before that, the housekeeping tick
+// must not run ahead of the minute check.
 void keepHousekeepingRepeating() {
-  if (Timer1 && Timer1->isSingleShot()) Timer1->setSingleShot(false);
-  if (Timer1 && !Timer1->isActive()) Timer1->start(1000);
+  if (!Timer1 || !ClockTimersStarted()) return;
+  if (Timer1->isSingleShot()) Timer1->setSingleShot(false);
+  if (!Timer1->isActive()) Timer1->start(1000);
 }
 
 void idleUpkeep(engine::BuildDisplay& display) {
@@ -39,6 +43,14 @@ void idleUpkeep(engine::BuildDisplay& display) {
     if (display.LogTimerPeriod() != kIdleLogTimerMs) display.SetLogTimerPeriod(kIdleLogTimerMs);
     keepHousekeepingRepeating();
   });
+}
+
+// A kept build also waits on a build that never came to an end (one BeginScheduling
+// refused), so the idle ticks start it as well.
+void startKeptWhileIdle(double now) {
+  if (KeptBuilds().empty() || CancelButtonVisible()) return;
+  clockjobs::RunGuarded(QStringLiteral("Starting a kept build"),
+                        [now] { StartNextKeptBuild(now); });
 }
 
 // The label shows the last-build line unless the user chose the next-program line.
@@ -72,10 +84,14 @@ void recordBuildEnd(engine::BuildDisplay& display, double now) {
 }  // namespace
 
 void BuildWatcherTick(double now) {
+  const QueuedStartHold hold;
   engine::BuildDisplay& display = engine::CurrentBuildDisplay();
   showMovedPlaylist(display);
   if (!Scheduling) idleUpkeep(display);
-  if (!stopScheduling) return;
+  if (!stopScheduling) {
+    startKeptWhileIdle(now);
+    return;
+  }
   recordBuildEnd(display, now);
 }
 

@@ -33,10 +33,17 @@ TimerClass::~TimerClass() {
 }
 
 namespace Module1 {
+namespace {
+bool& timersStarted() {
+  static bool started = false;
+  return started;
+}
+}  // namespace
 
 void CreateClockTimers(QObject* parent) {
   CheckProgramTimer = new ExecutionTimer(parent);
   Timer1 = new TimerClass(parent);
+  timersStarted() = false;
 }
 
 void StartClockTimers() {
@@ -45,6 +52,9 @@ void StartClockTimers() {
     timer->setSingleShot(false);
     timer->start(1000);
   }
+  timersStarted() = true;
 }
+
+bool ClockTimersStarted() { return timersStarted(); }
 
 }  // namespace Module1

@@ -35,5 +35,8 @@ extern TimerClass* Timer1;
 void CreateClockTimers(QObject* parent);
 // Sets both to repeat every 1000 ms and starts them, CheckProgramTimer first.
 void StartClockTimers();
+// True once StartClockTimers has run for the timers CreateClockTimers made last: until
+// then nothing else may start them.
+bool ClockTimersStarted();
 
 }  // namespace Module1

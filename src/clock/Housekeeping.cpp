@@ -1,7 +1,10 @@
 #include "clock/Housekeeping.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
 
+#include "clock/BuildStarter.h"
 #include "clock/ClockHooks.h"
 #include "clock/ClockTimers.h"
 #include "clock/GuardedStep.h"
@@ -20,6 +23,8 @@ namespace {
 // How long a due refresh waits for a running flight evaluation to give way: 10 ticks
 // of 1/60 s.
 constexpr qint64 kRefreshWaitMs = 1000 * 10 / 60;
+// The pause between two passes of that wait, so that it does not spin.
+constexpr qint64 kRefreshPassMs = 5;
 
 void djWatchdog(TimerClass& timer) {
   if (++timer.interleve != 5) return;
@@ -38,7 +43,9 @@ void waitForFlightEvaluation() {
   waited.start();
   for (;;) {
     platform::DoEvents();
-    if (waited.elapsed() > kRefreshWaitMs || !TrafficModule::DoingRefresh) break;
+    const qint64 left = kRefreshWaitMs - waited.elapsed();
+    if (left < 0 || !TrafficModule::DoingRefresh) break;
+    QThread::msleep(static_cast<unsigned long>(std::min(left + 1, kRefreshPassMs)));
   }
 }
 
@@ -71,8 +78,9 @@ void playlistMenus() {
 
 void programChecks(TimerClass& timer, double now) {
   if (timer.ProgramstatusLine == 5) {
-    clockjobs::RunGuarded(QStringLiteral("The program-on-air check"), [now] {
-      CheckForCurrentProgram(now);
+    clockjobs::RunGuarded(QStringLiteral("The program-on-air check"),
+                          [now] { CheckForCurrentProgram(now); });
+    clockjobs::RunGuarded(QStringLiteral("The time-list check"), [now] {
       const QList<int> rows = CheckforCurrentTimeList(now);
       if (const auto& show = CurrentClockHooks().currentTimeRows) show(CurrentFormatSet, rows);
     });
@@ -88,6 +96,7 @@ void programChecks(TimerClass& timer, double now) {
 
 void HousekeepingTick(double now) {
   if (IsQuitting) return;
+  const QueuedStartHold hold;
   if (const auto& taskCheck = CurrentClockHooks().taskCheck)
     clockjobs::RunGuarded(QStringLiteral("The task check"), taskCheck);
   if (Scheduling || !Timer1) return;

@@ -9,7 +9,8 @@ namespace Module1 {
 
 // One tick at `now` (platform::LocalSeconds). Each job is guarded: a failing one is
 // logged and the later jobs still run; each counter is reset before its job, so a job
-// that failed comes due again. Does nothing until the timers exist.
+// that failed comes due again. Does nothing until the timers exist. A build asked for
+// during the tick begins after it (clock/BuildStarter.h).
 void HousekeepingTick(double now);
 
 // Asks for a week view and traffic refresh on the next housekeeping tick (editors and

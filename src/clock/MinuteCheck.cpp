@@ -1,5 +1,6 @@
 #include "clock/MinuteCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -22,10 +23,18 @@ namespace {
 
 using platform::LocalSeconds;
 
+// A wall-clock minute that a forward change skipped, waiting for its build pass; the
+// skipped range is the wall-clock minutes that did not come that day.
+struct SkippedMinute {
+  double minute = 0;
+  double skippedFrom = 0, skippedTo = 0;
+};
+
 struct MinuteState {
-  int offset = 0;             // UTC offset (s) of the minute last handled
-  double holdThrough = 0;     // after a backward change: minutes up to this were handled
-  std::deque<double> replay;  // minutes skipped by a forward change, build pass only
+  int offset = 0;          // UTC offset (s) of the minute last handled
+  qint64 utc = 0;          // that minute as seconds since the epoch
+  double holdThrough = 0;  // after a backward change: wall minutes up to this were handled
+  std::deque<SkippedMinute> replay;
   std::vector<KeptBuild> kept;
 };
 
@@ -155,51 +164,76 @@ void handleMinute(double minute, double present) {
 
 void replayOne(double present) {
   if (state().replay.empty()) return;
-  const double minute = state().replay.front();
+  const SkippedMinute skipped = state().replay.front();
   state().replay.pop_front();
-  if (!runningMaintenance && isMidnight(minute)) dailyMaintenance(present);
-  buildPass(minute);
+  if (!runningMaintenance && isMidnight(skipped.minute)) dailyMaintenance(present);
+  // A start that did not come either has nothing to build.
+  const double start = skipped.minute + schBMins * 60.0;
+  if (start >= skipped.skippedFrom && start < skipped.skippedTo) return;
+  buildPass(skipped.minute);
+}
+
+void queueSkipped(double from, double to) {
+  for (double m = from; m < to; m += 60) state().replay.push_back({m, from, to});
+}
+
+// The minute of a moment on its own wall clock (LocalSeconds, seconds 0).
+double wallMinute(const QDateTime& moment) {
+  const double local = LocalSeconds::from(moment.date(), moment.time());
+  return local - LocalSeconds::secondsOfDay(local) % 60 - (local - std::floor(local));
+}
+
+qint64 utcMinute(const QDateTime& moment) {
+  const qint64 secs = moment.toSecsSinceEpoch();
+  return secs - ((secs % 60) + 60) % 60;
 }
 
 }  // namespace
 
+// The gaps are measured in real time (UTC), so that a change of the UTC offset is not
+// taken for a gap or a set-back; the minutes handled are wall-clock minutes.
 void CheckProgram(const QDateTime& now) {
+  const QueuedStartHold hold;
   const double present = LocalSeconds::from(now.date(), now.time());
-  double d = present - LocalSeconds::secondsOfDay(present) % 60 - (present - std::floor(present));
-  const int offset = now.offsetFromUtc();
+  const qint64 utc = utcMinute(now);
   MinuteState& s = state();
 
-  if (s.holdThrough != 0) {
-    if (d <= s.holdThrough && offset == s.offset) return replayOne(present);
+  const bool first = lastCheckTotalSeconds == 0;
+  const qint64 gap = first ? 0 : utc - s.utc;
+  if (!first && gap == 0) return replayOne(present);
+  if (gap < 0) {
+    // The clock was set back.
+    LastScheduledMark.clear();
     s.holdThrough = 0;
   }
-  if (d == lastCheckTotalSeconds) return replayOne(present);
-
-  if (lastCheckTotalSeconds != 0 && offset != s.offset) {
-    const double change = offset - s.offset;
-    // One real minute later, the wall clock moved by the change as well.
-    if (d - lastCheckTotalSeconds - change == 60) {
-      if (change > 0) {
-        for (double m = lastCheckTotalSeconds + 60; m < d; m += 60) s.replay.push_back(m);
-      } else {
-        // The repeated hour: every minute in it was handled before the change.
-        s.holdThrough = lastCheckTotalSeconds;
-        s.offset = offset;
-        return;
+  // After a gap of two or three minutes the oldest missed minute is handled, one per call.
+  qint64 target = gap == 120 || gap == 180 ? s.utc + 60 : utc;
+  for (;;) {
+    const QDateTime moment = target == utc ? now : now.addSecs(target - utc);
+    const double minute = wallMinute(moment);
+    const int offset = moment.offsetFromUtc();
+    if (gap > 0) {
+      if (offset < s.offset) {
+        // Clocks went back: the wall minutes up to the last one handled come again.
+        s.holdThrough = std::max(s.holdThrough, lastCheckTotalSeconds);
+      } else if (offset > s.offset && target == s.utc + 60) {
+        // Clocks went forward between two successive minutes: the wall minutes between
+        // them never come, so their build passes are replayed.
+        queueSkipped(lastCheckTotalSeconds + 60, minute);
       }
     }
+    lastCheckTotalSeconds = minute;
+    s.offset = offset;
+    s.utc = target;
+    if (s.holdThrough != 0 && minute <= s.holdThrough) {
+      // Handled before the clocks went back.
+      if (target == utc) return replayOne(present);
+      target += 60;
+      continue;
+    }
+    s.holdThrough = 0;
+    return handleMinute(minute, present);
   }
-
-  if (d < lastCheckTotalSeconds) {
-    LastScheduledMark.clear();
-  } else if (d - lastCheckTotalSeconds == 120) {
-    d -= 60;
-  } else if (d - lastCheckTotalSeconds == 180) {
-    d -= 120;
-  }
-  lastCheckTotalSeconds = d;
-  s.offset = offset;
-  handleMinute(d, present);
 }
 
 const std::vector<KeptBuild>& KeptBuilds() { return state().kept; }

@@ -11,11 +11,13 @@
 namespace Module1 {
 
 // Handles the minute of `now`, read on its own wall clock (the timer passes the local
-// time). Each minute is handled once; a gap of two or three minutes is made up one
-// minute per call, a longer one is not. Across a daylight-saving change: a forward jump
-// by the change replays the skipped minutes' build passes (and a skipped 00:00
-// maintenance) one per later call; a backward jump by it handles no minute twice and
-// keeps LastScheduledMark. A clock set back otherwise empties LastScheduledMark.
+// time). Each minute is handled once; a gap of two or three minutes of real time is made
+// up one minute per call, a longer one is not. Across a daylight-saving change: when the
+// clocks go forward between two successive minutes, the wall-clock minutes that never
+// came have their build passes (and a skipped 00:00 maintenance) replayed one per later
+// call, except those whose start would fall in that skipped range too; when they go
+// back, no wall-clock minute is handled a second time and LastScheduledMark is kept,
+// however long the gap. Only a clock set back in real time empties LastScheduledMark.
 void CheckProgram(const QDateTime& now);
 
 // An automatic build whose minute came while another build ran: kept, and started by the
@@ -31,7 +33,7 @@ const std::vector<KeptBuild>& KeptBuilds();
 // the others (logged) when no build runs or is queued. True when one was started.
 bool StartNextKeptBuild(double now);
 
-// Forgets the minute check's own state: the handled minute and its UTC offset, the
+// Forgets the minute check's own state: the handled minute, its UTC moment and offset, the
 // minutes waiting for replay, the kept builds, the slot walk's memory (tests).
 void ResetClockState();
 

@@ -6,6 +6,7 @@
 
 #include "clock/BuildStarter.h"
 #include "clock/ClockHooks.h"
+#include "clock/GuardedStep.h"
 #include "engine/builder/BuildDisplay.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -221,7 +222,15 @@ void CheckForCurrentProgram(double now) {
   slotOnAir() = match->slot;
   const FormatSegment& program = *FormatSet[std::size_t(match->program)];
   const auto& switchProfile = CurrentClockHooks().silenceSwitch;
-  if (!program.SilSenProf.isEmpty() && switchProfile) switchProfile(match->program);
+  if (program.SilSenProf.isEmpty() || !switchProfile) return;
+  const bool switched = clockjobs::RunGuarded(
+      QStringLiteral("Switching the silence profile for \"") + program.name + u'"',
+      [&switchProfile, &match] { switchProfile(match->program); });
+  // A failed check leaves the program marked but no start time on air.
+  if (!switched) {
+    CurrentHourArrayText.clear();
+    slotOnAir() = -1;
+  }
 }
 
 QList<int> CheckforCurrentTimeList(double) {

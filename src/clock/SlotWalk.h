@@ -60,7 +60,9 @@ QString SlotText(int slot);
 void CheckForNextProgram(double now);
 
 // The program on air: sets CurrentWeekViewRow/Column, CurrentFormatSet (-1: none) and
-// CurrentHourArrayText, and switches the silence sensor through the silence hook.
+// CurrentHourArrayText, and switches the silence sensor through the silence hook. A
+// switch that fails is logged and empties CurrentHourArrayText, so no time-list row is
+// current.
 void CheckForCurrentProgram(double now);
 
 // The rows of the editor's time list (positions in the start-time list of the program on

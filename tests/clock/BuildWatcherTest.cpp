@@ -70,22 +70,17 @@ TEST_F(BuildWatcher, keepsAChosenNextProgramLine) {
   };
   Module1::LastScheduledText = "Last scheduled: Drive";
   const QString next = "Next to be scheduled: \"Drive\" (10:00 AM) @ 9:40 AM";
-  for (const Case& c : std::vector<Case>{{"", next},
-                                         {"Last scheduled: older", next},
+  // The label first shows the last build (empty or "Last"), then the next-program check
+  // replaces a "Next" line only.
+  for (const Case& c : std::vector<Case>{{"", "Last scheduled: Drive"},
+                                         {"Last scheduled: older", "Last scheduled: Drive"},
                                          {"Next to be scheduled: chosen", next},
                                          {"Something else", "Something else"}}) {
+    SCOPED_TRACE(c.label.toStdString());
     Preferences::Window().NextLastScheduleLabel = c.label;
     Module1::Scheduling = Module1::stopScheduling = true;
     Module1::BuildWatcherTick(now);
-    // The label first shows the last build (empty or "Last"), then the next-program check
-    // replaces a "Next" line only.
-    const QString& label = Preferences::Window().NextLastScheduleLabel;
-    if (c.label.startsWith("Something"))
-      EXPECT_EQ(label, c.after);
-    else if (c.label.startsWith("Next"))
-      EXPECT_EQ(label, next);
-    else
-      EXPECT_EQ(label, "Last scheduled: Drive");
+    EXPECT_EQ(Preferences::Window().NextLastScheduleLabel, c.after);
   }
 }
 
@@ -102,12 +97,19 @@ TEST_F(BuildWatcher, showsAMovedPlaylistOnlyForTheSelectedProgram) {
   EXPECT_TRUE(display.calls.contains("SetPlaylistField Rock 2/3"));
 }
 
-TEST_F(BuildWatcher, restartsAStoppedHousekeepingTimerWhileIdle) {
+TEST_F(BuildWatcher, restartsAStoppedHousekeepingTimerOnceStartUpStartedIt) {
   QObject owner;
   Module1::CreateClockTimers(&owner);
+  // Before start-up starts the clock's timers, the watcher leaves them alone.
+  Module1::BuildWatcherTick(now);
+  EXPECT_FALSE(Module1::Timer1->isActive());
+  Module1::StartClockTimers();
+  Module1::Timer1->stop();
+  Module1::Timer1->setSingleShot(true);
   Module1::BuildWatcherTick(now);
   EXPECT_TRUE(Module1::Timer1->isActive());
   EXPECT_FALSE(Module1::Timer1->isSingleShot());
+  Module1::CheckProgramTimer->stop();
   Module1::Timer1->stop();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
+#include <QLockFile>
 #include <QStringList>
 #include <QTimeZone>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -48,10 +51,7 @@ class ClockStation : public EngineStation {
     Module1::BuildTimeArrays();
     Module1::ResetClockState();
     Module1::SetClockHooks({});
-    Module1::SetBuildStarter([this](int program, int slot, bool manual, const Module1::BuildDone&) {
-      events << QString("build %1 %2%3").arg(program).arg(slot).arg(manual ? " manual" : "");
-      startedAt.push_back(lastMoment);
-    });
+    recordStarts();
     auto app = std::make_unique<RecordingMusicApp>(&events);
     music = app.get();
     platform::MusicApp::setInstance(std::move(app));
@@ -62,6 +62,22 @@ class ClockStation : public EngineStation {
     Module1::SetClockHooks({});
     Module1::ResetClockState();
     EngineStation::TearDown();
+  }
+
+  // Installs the recording build starter.
+  void recordStarts() {
+    Module1::SetBuildStarter([this](int program, int slot, bool manual, const Module1::BuildDone&) {
+      events << QString("build %1 %2%3").arg(program).arg(slot).arg(manual ? " manual" : "");
+      startedAt.push_back(lastMoment);
+    });
+  }
+  // Holds the station's build lock as a build in another process would, so that the
+  // real BeginScheduling refuses at once.
+  std::unique_ptr<QLockFile> holdBuildLock() const {
+    QDir().mkpath(supportFolder());
+    auto lock = std::make_unique<QLockFile>(supportFolder() + "/Build.lock");
+    EXPECT_TRUE(lock->tryLock(0));
+    return lock;
   }
 
   // A program on every day (or `masks`), `startSlots` separated by "/".
@@ -93,12 +109,14 @@ class ClockStation : public EngineStation {
     Module1::CheckProgram(moment);
   }
   // Steps a UTC moment from `fromUtc` for `minutes` minutes, `perMinute` ticks a minute,
-  // each converted to the zone's local time.
+  // each converted to the zone's local time; no tick comes in the minutes `asleep`
+  // (counted from 0).
   void drive(const QDateTime& fromUtc, int minutes, int perMinute = 1,
-             const QTimeZone& zone = newYork()) {
+             const QTimeZone& zone = newYork(), const std::set<int>& asleep = {}) {
     for (int m = 0; m < minutes; ++m)
-      for (int t = 0; t < perMinute; ++t)
-        tick(fromUtc.addSecs(m * 60 + t * (60 / perMinute)).toTimeZone(zone));
+      if (!asleep.count(m))
+        for (int t = 0; t < perMinute; ++t)
+          tick(fromUtc.addSecs(m * 60 + t * (60 / perMinute)).toTimeZone(zone));
   }
 
   QStringList events;

@@ -1,9 +1,16 @@
+#include <time.h>
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QThread>
 
 #include "clock/ClockStation.h"
 #include "clock/ClockTimers.h"
 #include "clock/Housekeeping.h"
+#include "library/PlaylistList.h"
 #include "traffic/TrafficModule.h"
 
 namespace {
@@ -17,6 +24,7 @@ class Housekeeping : public ClockStation {
     ClockStation::SetUp();
     Module1::CreateClockTimers(&owner);
     Module1::MonitorDJ = true;
+    Module1::KVDJName = "Quillstone DJ";
     Module1::DJCommand.clear();
     Module1::AutoRefreshMenus = false;
     Module1::ClockHooks hooks;
@@ -75,8 +83,11 @@ TEST_F(Housekeeping, ticksOneToTwentyEightRunEachJobOnItsCount) {
   const auto expected = expectedJobs({14, 28}, {1, 11, 21});
   for (int n = 1; n <= 28; ++n) EXPECT_EQ(tick(n), expected.at(n)) << "tick " << n;
   EXPECT_EQ(tasks, 28);
-  EXPECT_TRUE(Logging::OnScreen().text().contains(" Quillstone DJ found not running, Launching") ||
-              Logging::OnScreen().text().contains(" found not running, Launching"));
+  // The log sets an untagged line in its column of twelve blanks.
+  const QRegularExpression launched("(^|\r) {12}\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " +
+                                    QRegularExpression::escape(Module1::KVDJName) +
+                                    " found not running, Launching\r");
+  EXPECT_TRUE(launched.match(Logging::OnScreen().text()).hasMatch());
 }
 
 TEST_F(Housekeeping, aRequestBringsTheRefreshToTheNextTick) {
@@ -137,15 +148,95 @@ TEST_F(Housekeeping, bothTimersRepeatEverySecondOnceStarted) {
   }
 }
 
-TEST_F(Housekeeping, playlistMenuCountdownAndQuitting) {
-  Module1::RefreshInSecs = 2;
-  tick(1);
-  EXPECT_EQ(Module1::RefreshInSecs, 1);
-  tick(2);
-  EXPECT_EQ(Module1::RefreshInSecs, 0);
+// The refresh shows in the program list it publishes, from a program file the test writes.
+TEST_F(Housekeeping, playlistMenusRefreshTwoTicksAfterAskingWhenAllowed) {
+  ASSERT_TRUE(writeFile(musicFolder() + "/Programs/Hour.txt", "Duration:3600:0\r"));
+  Module1::ITPrograms.clear();
+  int n = 0;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "automatic refresh on" : "automatic refresh off");
+    Module1::AutoRefreshMenus = allowed;
+    Module1::RefreshInSecs = 2;
+    tick(++n);
+    EXPECT_EQ(Module1::RefreshInSecs, 1);
+    tick(++n);
+    EXPECT_EQ(Module1::RefreshInSecs, 0);
+    QDeadlineTimer deadline(30000);
+    while (ThreadsMod::GetPLThreadA && ThreadsMod::GetPLThreadA->busy() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents();
+      QThread::msleep(2);
+    }
+    EXPECT_EQ(Module1::ITPrograms, allowed ? QStringList({"", "Hour.txt"}) : QStringList());
+  }
   Module1::IsQuitting = true;
-  EXPECT_EQ(tick(3), "");
-  EXPECT_EQ(tasks, 2);
+  EXPECT_EQ(tick(++n), "");
+  EXPECT_EQ(tasks, 4);
+}
+
+// A build asked for before a tick begins after it, not inside the week refresh's wait:
+// meanwhile it shows as queued.
+TEST_F(Housekeeping, aQueuedBuildBeginsAfterTheTickNotInsideIt) {
+  addProgram("Due", "20");
+  const auto lock = holdBuildLock();
+  Module1::ResetBuildStarter();
+  bool begun = false, begunInside = true, queuedInside = false;
+  Module1::ClockHooks hooks = Module1::CurrentClockHooks();
+  hooks.weekRefresh = [&] {
+    begunInside = begun;
+    queuedInside = Module1::BuildQueued() && Module1::CancelButtonVisible();
+  };
+  Module1::SetClockHooks(hooks);
+  Module1::StartBuild(0, 20, false, [&](bool) { begun = true; });
+  Module1::RequestWeekRefresh();
+  tick(1);
+  EXPECT_FALSE(begunInside);
+  EXPECT_TRUE(queuedInside);
+  QDeadlineTimer deadline(5000);
+  while (!begun && !deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+  EXPECT_TRUE(begun);
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+}
+
+// While a flight evaluation runs, the refresh waits its 1/6 s for it, yielding the CPU.
+TEST_F(Housekeeping, theRefreshWaitsForARunningEvaluationWithoutSpinning) {
+  const auto threadCpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  TrafficModule::DoingRefresh = true;
+  Module1::RequestWeekRefresh();
+  const qint64 cpuBefore = threadCpuMs();
+  QElapsedTimer wall;
+  wall.start();
+  EXPECT_EQ(tick(1), "next week");
+  const qint64 wallMs = wall.elapsed();
+  const qint64 cpuMs = threadCpuMs() - cpuBefore;
+  TrafficModule::DoingRefresh = false;
+  EXPECT_GE(wallMs, 1000 * 10 / 60);
+  EXPECT_LT(cpuMs, wallMs / 2);
+}
+
+// A failing silence switch leaves the program on air but no start time current, and the
+// time list is still shown.
+TEST_F(Housekeeping, aFailingSilenceSwitchStillUpdatesTheTimeList) {
+  addProgram("Show", "18").SilSenProf = "Studio";
+  QList<int> shownFor;
+  Module1::ClockHooks hooks = Module1::CurrentClockHooks();
+  hooks.silenceSwitch = [](int) { throw std::runtime_error("sensor gone"); };
+  hooks.currentTimeRows = [&](int program, const QList<int>& rows) {
+    shownFor << program << int(rows.size());
+  };
+  Module1::SetClockHooks(hooks);
+  for (int n = 1; n <= 6; ++n) tick(n);
+  EXPECT_EQ(Module1::CurrentFormatSet, 0);
+  EXPECT_TRUE(Module1::CurrentHourArrayText.isEmpty());
+  EXPECT_EQ(shownFor, QList<int>({0, 0}));
+  EXPECT_TRUE(
+      errorLog().contains("Switching the silence profile for \"Show\" failed: sensor gone"));
 }
 
 }  // namespace

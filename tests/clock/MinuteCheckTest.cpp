@@ -143,6 +143,28 @@ TEST_F(MinuteCheck, keepsABuildDueDuringAnotherAndStartsItAfterwards) {
   EXPECT_TRUE(log.contains("Kept build of \"Short\" (10:30 AM) dropped: the program has ended"));
 }
 
+// A build refused by BeginScheduling has no end; the build kept behind it is started by
+// the watcher's next idle tick all the same.
+TEST_F(MinuteCheck, aBuildKeptBehindARefusedOneStillStarts) {
+  Module1::schBMins = 20;
+  addProgram("Refused", "19");
+  addProgram("Next", "20");
+  const auto lock = holdBuildLock();
+  Module1::ResetBuildStarter();
+  tick(at(2026, 6, 8, 9, 10));
+  ASSERT_TRUE(Module1::BuildQueued());
+  tick(at(2026, 6, 8, 9, 40));
+  ASSERT_EQ(Module1::KeptBuilds().size(), 1u);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Logging::OnScreen().text().contains(
+      "Build of \"Refused\" (9:30 AM) refused: another process of this station is building"));
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+  recordStarts();
+  Module1::BuildWatcherTick(seconds(at(2026, 6, 8, 9, 41)));
+  EXPECT_EQ(events, QStringList({"build 1 20"}));
+  EXPECT_TRUE(Module1::KeptBuilds().empty());
+}
+
 TEST_F(MinuteCheck, playlistStartsDuringABuildLeaveTheBuildsChoice) {
   Module1::schBMins = 20;
   FormatSegment& building = addProgram("Building", "20");
@@ -226,17 +248,39 @@ TEST_F(MinuteCheck, quittingHandlesNoMinute) {
   EXPECT_EQ(Module1::lastCheckTotalSeconds, 0);
 }
 
-// Daylight-saving days of 2026 in New York, driven from UTC every five seconds.
+// Asleep (no tick) in the minutes from..to-1.
+std::set<int> asleepFor(int from, int to) {
+  std::set<int> minutes;
+  for (int m = from; m < to; ++m) minutes.insert(m);
+  return minutes;
+}
+
+// Daylight-saving days of 2026 in New York, driven from UTC every five seconds: a tick in
+// every minute, or real minutes missed across the change.
 TEST_F(MinuteCheck, springForwardBuildsTheThreeOClockProgramOnce) {
   Module1::schBMins = 20;
   addProgram("Three", "6");
   addProgram("Half past one", "3");
-  drive(QDateTime(QDate(2026, 3, 8), QTime(5, 0), Qt::UTC), 4 * 60, 12);
-  EXPECT_EQ(events, QStringList({"build 1 3", "build 0 6"}));
-  ASSERT_EQ(startedAt.size(), 2u);
-  // Made up right after the jump, before 3:10.
-  EXPECT_LT(startedAt[1].time(), QTime(3, 10));
-  EXPECT_EQ(startedAt[1].offsetFromUtc(), -4 * 3600);
+  // 2:30 never comes that day, so nothing is built for it.
+  addProgram("Half past two", "5");
+  // From 5:00 UTC, minute 119 is 1:59 EST and minute 120 is 3:00 EDT.
+  const std::vector<std::pair<const char*, std::set<int>>> cases = {
+      {"every minute", {}},
+      {"gap of two minutes", {119}},
+      {"gap of three minutes", {119, 120}},
+  };
+  for (const auto& [name, asleep] : cases) {
+    SCOPED_TRACE(name);
+    Module1::ResetClockState();
+    events.clear();
+    startedAt.clear();
+    drive(QDateTime(QDate(2026, 3, 8), QTime(5, 0), Qt::UTC), 4 * 60, 12, newYork(), asleep);
+    EXPECT_EQ(events, QStringList({"build 1 3", "build 0 6"}));
+    ASSERT_EQ(startedAt.size(), 2u);
+    // Made up right after the jump, before 3:10.
+    EXPECT_LT(startedAt[1].time(), QTime(3, 10));
+    EXPECT_EQ(startedAt[1].offsetFromUtc(), -4 * 3600);
+  }
 }
 
 TEST_F(MinuteCheck, fallBackBuildsAndStartsTheHalfPastOneProgramOnce) {
@@ -244,23 +288,35 @@ TEST_F(MinuteCheck, fallBackBuildsAndStartsTheHalfPastOneProgramOnce) {
   FormatSegment& program = addProgram("Half past one", "3");
   program.PlayiTunesPlaylist = "Night";
   program.PlayRotatediniTunes = true;
-  Module1::LastScheduledMark = "2026-11-01 01:30:00";
-  drive(QDateTime(QDate(2026, 11, 1), QTime(4, 0), Qt::UTC), 4 * 60, 12);
-  EXPECT_EQ(events, QStringList({"build 0 3", "playlist Night"}));
-  EXPECT_EQ(Module1::LastScheduledMark, "2026-11-01 01:30:00");
-  EXPECT_EQ(handled(), "2:59");
+  // From 4:00 UTC, minute 119 is 1:59 EDT and minute 120 is 1:00 EST.
+  const std::vector<std::pair<const char*, std::set<int>>> cases = {
+      {"every minute", {}},
+      {"gap of two minutes", {119}},
+      {"asleep from 1:40 EDT to 1:20 EST", asleepFor(100, 140)},
+  };
+  for (const auto& [name, asleep] : cases) {
+    SCOPED_TRACE(name);
+    Module1::ResetClockState();
+    events.clear();
+    Module1::LastScheduledMark = "2026-11-01 01:30:00";
+    drive(QDateTime(QDate(2026, 11, 1), QTime(4, 0), Qt::UTC), 4 * 60, 12, newYork(), asleep);
+    EXPECT_EQ(events, QStringList({"build 0 3", "playlist Night"}));
+    EXPECT_EQ(Module1::LastScheduledMark, "2026-11-01 01:30:00");
+    EXPECT_EQ(handled(), "2:59");
+  }
 }
 
 // Santiago moves from 24:00 to 01:00: the skipped midnight still has its maintenance, and
-// the 00:30 program with a lead of 30 its build.
+// the 01:00 program with a lead of 30 its build; the 00:30 start never comes.
 TEST_F(MinuteCheck, forwardJumpAtMidnightMakesUpTheMaintenance) {
   const QTimeZone santiago("America/Santiago");
   ASSERT_TRUE(santiago.isValid());
   Module1::schBMins = 30;
-  addProgram("Early", "1", 120);
+  addProgram("Half past midnight", "1", 120);
+  addProgram("One", "2");
   QDir().mkpath(musicFolder() + "/Schedule");
   drive(QDateTime(QDate(2026, 9, 6), QTime(3, 50), Qt::UTC), 20, 12, santiago);
-  EXPECT_EQ(events, QStringList({"build 0 1"}));
+  EXPECT_EQ(events, QStringList({"build 1 2"}));
   EXPECT_EQ(Logging::OnScreen().text().count("Daily maintenance: Backed-up"), 1);
   EXPECT_FALSE(Module1::runningMaintenance);
 }

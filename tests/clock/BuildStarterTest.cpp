@@ -1,0 +1,45 @@
+#include <QCoreApplication>
+#include <optional>
+
+#include "clock/BuildStarter.h"
+#include "clock/ClockStation.h"
+#include "engine/builder/BuildDisplay.h"
+
+namespace {
+
+class QueuedStart : public ClockStation {
+ protected:
+  void SetUp() override {
+    ClockStation::SetUp();
+    Module1::ResetBuildStarter();
+    addProgram("Drive", "20");
+  }
+  void TearDown() override {
+    engine::SetBuildDisplay(nullptr);
+    ClockStation::TearDown();
+  }
+};
+
+// The queued call of BeginScheduling counts as a running build from its start, before
+// BeginScheduling raises Scheduling; a throw in it still reports the end to the asker
+// and goes on to the application's handler.
+TEST_F(QueuedStart, countsAsARunningBuildAndReportsAThrow) {
+  class Throwing : public engine::RecordingBuildDisplay {
+   public:
+    void ShowBuilding() override {
+      visibleInside = Module1::CancelButtonVisible();
+      throw std::runtime_error("window gone");
+    }
+    bool visibleInside = false;
+  } display;
+  engine::SetBuildDisplay(&display);
+  std::optional<bool> outcome;
+  Module1::StartBuild(0, 20, false, [&](bool started) { outcome = started; });
+  EXPECT_TRUE(Module1::CancelButtonVisible());
+  EXPECT_THROW(QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall), std::runtime_error);
+  EXPECT_TRUE(display.visibleInside);
+  EXPECT_EQ(outcome, std::optional<bool>(false));
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+}
+
+}  // namespace
