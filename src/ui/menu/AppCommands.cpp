@@ -31,7 +31,12 @@ std::function<bool()>& trackPropertiesRunning() {
   return running;
 }
 
-QMainWindow* mainWindow() { return Menu::instance().mainWindow(); }
+// Asks the bar without building one: once the main window and its bar are gone (late in
+// quit) there is no main window, and a new bar would only be a stray window.
+QMainWindow* mainWindow() {
+  const Menu* bar = Menu::existing();
+  return bar ? bar->mainWindow() : nullptr;
+}
 
 bool hasMainWindow() { return mainWindow() != nullptr; }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QToolBar>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -133,14 +134,30 @@ QAction::MenuRole roleOf(const MenuItemSpec& spec) {
   return QAction::NoRole;
 }
 
+// Windows that show actions they are given, or that come and go with a click: the bar's
+// items are never attached to them.
+bool showsItsActions(const QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+         type == Qt::Desktop || qobject_cast<const QMenu*>(window) ||
+         qobject_cast<const QMenuBar*>(window) || qobject_cast<const QToolBar*>(window) ||
+         window->contextMenuPolicy() == Qt::ActionsContextMenu;
+}
+
 // Runs the enabling rules when a key that is an item's shortcut comes, before the
 // shortcut is looked up. A filter of its own: the bar's own filter serves its keyboard
 // navigation, which installs and removes itself on the application.
+// Qt fires an action's shortcut only while a widget holding the action is visible, and
+// only the main window holds the bar; so the items are also attached to every other
+// window as it shows, and their shortcuts work whichever window is frontmost, also with
+// the main window hidden.
 class ShortcutWatcher : public QObject {
  public:
-  ShortcutWatcher(Menu* menu, QList<int> keys)
-      : QObject(menu), menu_(menu), keys_(std::move(keys)) {
+  ShortcutWatcher(Menu* menu, QList<int> keys, QList<QAction*> items)
+      : QObject(menu), menu_(menu), keys_(std::move(keys)), items_(std::move(items)) {
     qApp->installEventFilter(this);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) attachTo(window);
   }
 
  protected:
@@ -149,13 +166,23 @@ class ShortcutWatcher : public QObject {
       const auto* key = static_cast<QKeyEvent*>(event);
       const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
       if (keys_.contains(pressed.toCombined())) menu_->EnableMenuItems();
+    } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow()) attachTo(widget);
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  void attachTo(QWidget* window) {
+    if (items_.isEmpty() || window == menu_->mainWindow()) return;
+    if (showsItsActions(window) || window->actions().contains(items_.first())) return;
+    window->addActions(items_);
+  }
+
   Menu* menu_;
   QList<int> keys_;
+  QList<QAction*> items_;
 };
 
 }  // namespace
@@ -165,6 +192,8 @@ Menu& Menu::instance() {
   if (!menu) menu = new Menu;
   return *menu;
 }
+
+Menu* Menu::existing() { return sharedMenu().data(); }
 
 void Menu::install(QMainWindow* window) {
   Menu& bar = instance();
@@ -180,7 +209,11 @@ void Menu::Constructor() {
   Untitled2();
   Untitled3();
   Untitled4();
-  new ShortcutWatcher(this, shortcutKeys_);
+  QList<QAction*> items;
+  for (QAction* top : actions())
+    for (QAction* action : top->menu()->actions())
+      if (!action->isSeparator()) items.append(action);
+  new ShortcutWatcher(this, shortcutKeys_, items);
 }
 
 void Menu::Untitled0() { buildMenu("FileMenu"); }

@@ -27,6 +27,9 @@ class Menu : public QMenuBar {
 
   // The shared bar, built on first use (a QApplication must exist).
   static Menu& instance();
+  // The shared bar when one exists, else nullptr; never builds one (the bar goes with its
+  // window, and late in quit a new one must not be made).
+  static Menu* existing();
   // Makes the bar the window's menu bar; the window is the main window from then on.
   static void install(QMainWindow* window);
   QMainWindow* mainWindow() const { return mainWindow_; }

@@ -73,9 +73,6 @@ constexpr MenuItemSpec kItems[] = {
      K::Ordinary},
     {"EditMenu", "EditFindReplaceMenu", nullptr, LocalizedStrings::dkFindandReplace, "Cmd+F", false,
      K::Ordinary},
-    // With no application menu on this desktop, the application's own items stay at the
-    // end of the Edit menu, set apart from its editing items.
-    Separator("EditMenu"),
     {"EditMenu", "EditAboutQuillstoneScheduler", nullptr,
      LocalizedStrings::dkAboutQuillstoneScheduler, "", true, K::ApplicationMenu},
     Separator("EditMenu", K::ApplicationMenu),

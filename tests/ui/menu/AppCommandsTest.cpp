@@ -292,6 +292,50 @@ TEST_F(AppCommandsTest, bringsTheHiddenMainWindowBackAfterCloseWindow) {
   EXPECT_FALSE(w.window->isMaximized());
 }
 
+TEST_F(AppCommandsTest, answersItsShortcutsInAnyWindowAlsoWithTheMainWindowHidden) {
+  QStringList saved;
+  store::RegisterStore(
+      "programs", [] { return store::StoreResult{}; },
+      [&saved] {
+        saved << "programs";
+        return store::StoreResult{};
+      });
+  w.list->setFocus();
+  QTest::keyClick(w.list, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(w.window->isHidden());
+  QWidget other;
+  other.resize(320, 200);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  QTest::keyClick(&other, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(saved, QStringList({"programs"}));
+  QTest::keyClick(&other, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(w.window->isVisible());
+
+  // An open menu is not handed the bar's items.
+  QMenu* window = bar().menu("WindowMenu");
+  window->popup(w.window->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(serveUntil([&] { return window->isVisible(); }, 3000));
+  EXPECT_FALSE(window->actions().contains(bar().item("FileSave")));
+  window->hide();
+}
+
+TEST_F(AppCommandsTest, buildsNoNewBarOnceTheMainWindowAndItsBarAreGone) {
+  // As late in quit: the commands that look for the main window find none.
+  const QPointer<Menu> old = &bar();
+  w.window.reset();
+  ASSERT_TRUE(old.isNull());
+  ASSERT_EQ(Menu::existing(), nullptr);
+  AppCommands::_WindowProgramList_Action();
+  AppCommands::_windowEnterFullScreen_Action();
+  AppCommands::_FileCloseWindow_Action();
+  EXPECT_EQ(Menu::existing(), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<Menu*>(window), nullptr);
+}
+
 TEST_F(AppCommandsTest, closesAnotherFrontmostWindowInsteadOfHidingIt) {
   QWidget other;
   other.setAttribute(Qt::WA_DeleteOnClose, false);

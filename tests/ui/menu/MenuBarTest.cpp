@@ -61,7 +61,6 @@ const Row kBar[] = {
     {"Edit", "", "-", "", false},
     {"Edit", "EditSelectAll", "Select All", "Ctrl+A", true},
     {"Edit", "EditFindReplaceMenu", "Find && Replace…", "Ctrl+F", false},
-    {"Edit", "", "-", "", false},
     {"Edit", "EditAboutQuillstoneScheduler", "About Quillstone Scheduler", "", true},
     {"Edit", "", "-", "", false},
     {"Edit", "EditCheckForUpdate", "Check for update…", "", true},
