@@ -21,8 +21,8 @@ class Processes {
   // false for another block or when no handler is registered.
   static bool setFrontProcess(const QByteArray& serial);
 
-  // True when a live process runs the executable `executableName` (its comm or the
-  // file name of its argv[0]).
+  // True when a live process of this user runs the executable `executableName` (its
+  // comm or the file name of its argv[0]).
   static bool isRunning(const QString& executableName);
 
   // What a scan sees of one live process: its comm (cut to 15 bytes by the kernel) and
@@ -31,8 +31,9 @@ class Processes {
     QString comm;
     QStringList arguments;
   };
-  // True when `match` holds for a live process; the scan stops at the first one.
-  // Zombies and kernel threads (no command line) are not offered.
+  // True when `match` holds for a live process of this user (the owner of its /proc
+  // entry is our uid); the scan stops at the first one. Zombies and kernel threads (no
+  // command line) are not offered.
   static bool anyProcess(const std::function<bool(const Entry&)>& match);
 
   // Starts a program detached, with an argument vector; true when it started.

@@ -111,11 +111,15 @@ namespace Module1 {
 
 bool ReadTrafficFiles() {
   const QString root = trafficFolder();
+  TrafficModule::TrafficReadFailed = TrafficModule::TrafficSaveRefusalLogged = false;
   if (!platform::Folders::ensure(root)) {
+    // It may only be out of reach for now: a later save must not write into it blind.
+    TrafficModule::TrafficReadFailed = true;
     LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + root);
     return false;
   }
   if (!QDir(root).isReadable()) {
+    TrafficModule::TrafficReadFailed = true;
     LogHook::LogError(QStringLiteral("Could not read the Traffic folder ") + root);
     return false;
   }
@@ -134,6 +138,14 @@ bool ReadTrafficFiles() {
 
 bool SaveTraffic() {
   using namespace TrafficModule;
+  if (TrafficReadFailed) {
+    if (!TrafficSaveRefusalLogged)
+      LogHook::LogError(QStringLiteral("Traffic not saved this run: the Traffic folder ") +
+                        trafficFolder() +
+                        QStringLiteral(" could not be read, so its files are kept as they are"));
+    TrafficSaveRefusalLogged = true;
+    return false;
+  }
   if (!platform::Folders::ensure(trafficFolder())) {
     LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + trafficFolder());
     return false;

@@ -21,6 +21,8 @@ bool RefreshAllFlights = true;
 qint64 RefreshAllFlightsSkipCounter = 0;
 QHash<QString, QString> StoredFlightFiles;
 QSet<QString> SetAsideFlightFiles;
+bool TrafficReadFailed = false;
+bool TrafficSaveRefusalLogged = false;
 
 namespace {
 
@@ -101,6 +103,7 @@ void ResetState() {
   RefreshAllFlightsSkipCounter = 0;
   StoredFlightFiles.clear();
   SetAsideFlightFiles.clear();
+  TrafficReadFailed = TrafficSaveRefusalLogged = false;
   flightsList = nullptr;
   trafficPage = nullptr;
   flightEditor = nullptr;

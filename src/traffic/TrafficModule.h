@@ -35,6 +35,10 @@ extern qint64 RefreshAllFlightsSkipCounter;
 extern QHash<QString, QString> StoredFlightFiles;
 // Files that could not be read as flights; a save never writes over or removes them.
 extern QSet<QString> SetAsideFlightFiles;
+// The Traffic folder could not be made or read at the last read: what the store holds
+// is not what the folder holds, so no save writes into it this run (refusal logged once).
+extern bool TrafficReadFailed;
+extern bool TrafficSaveRefusalLogged;
 
 // The index of the first flight whose Serial equals serial; -1 when none does.
 int GetFlightIndexFromSerial(const QString& serial);

@@ -59,6 +59,43 @@ TEST(Processes, isRunningFindsShortAndLongExecutableNames) {
   EXPECT_FALSE(Processes::isRunning(""));
 }
 
+TEST(Processes, anotherUsersProcessIsNotOurs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther));
+  const QString name = "qsu" + QString::number(::getpid());
+  const QString path = sleeperNamed(dir, name);
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
+                                              QFile::ExeOther));
+  QProcess theirs;
+  theirs.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", path, "30"});
+  ASSERT_TRUE(theirs.waitForStarted());
+  // setpriv becomes the sleeper: wait until the kernel shows it under its own name.
+  const auto runsAsTheSleeper = [&] {
+    QFile comm(QString("/proc/%1/comm").arg(theirs.processId()));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.toUtf8();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!runsAsTheSleeper()) {
+    ASSERT_LT(clock.elapsed(), 3000) << "the other user's sleeper did not start";
+    QThread::msleep(20);
+  }
+  EXPECT_FALSE(Processes::isRunning(name));
+  // The same program run by us counts.
+  QProcess ours;
+  ours.start(path, {"30"});
+  ASSERT_TRUE(ours.waitForStarted());
+  EXPECT_TRUE(waitForRunning(name, true));
+  for (QProcess* process : {&theirs, &ours}) {
+    process->kill();
+    process->waitForFinished();
+  }
+}
+
 TEST(Processes, launchStartsADetachedProgram) {
   QTemporaryDir dir;
   const QString name = "qsl" + QString::number(::getpid());

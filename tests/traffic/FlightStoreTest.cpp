@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "support/FileSizeLimit.h"
@@ -203,6 +204,58 @@ TEST_F(FlightStore, savedFlightsReadBackTheSame) {
   EXPECT_EQ(back.FlightTimes, QStringList({"112", "312"}));
   EXPECT_EQ(back.FlightInfo, QStringLiteral("two\rlines"));
   EXPECT_EQ(back.category, 4);
+}
+
+TEST_F(FlightStore, noSaveWritesIntoATrafficFolderThatCouldNotBeRead) {
+  const QByteArray kept = "Serial=1.001\nCategory=2\n";
+  const auto permissions = [this](QFile::Permissions mode) {
+    ASSERT_TRUE(QFile::setPermissions(traffic(), mode));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> block, unblock;
+  };
+  std::vector<Case> cases = {
+      {"a file in its place", [&] { ASSERT_TRUE(writeFile(traffic(), "not a folder")); },
+       [&] { ASSERT_TRUE(QFile::remove(traffic())); }},
+  };
+  // Root reads a folder of mode 000 all the same: that case runs for other users only.
+  if (::geteuid() != 0)
+    cases.push_back({"a folder without read permission",
+                     [&] {
+                       ASSERT_TRUE(QDir().mkpath(traffic()));
+                       permissions(QFile::ExeOwner);
+                     },
+                     [&] { permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrafficModule::ResetState();
+    TrafficModule::SetFlightsListView(&list);
+    TrafficModule::SetTrafficPage(&page);
+    list.rows.clear();
+    errorLines.clear();
+    c.block();
+    EXPECT_FALSE(Module1::ReadTrafficFiles());
+    c.unblock();
+    // The folder is back, with a file the store never saw; a new flight bears its serial.
+    writeFlight("Acme", "1.001", kept);
+    addFlight("1.001", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+    // Twice, as the maintenance and quit would, or a direct caller's own saves.
+    EXPECT_FALSE(Module1::SaveTraffic());
+    EXPECT_FALSE(Module1::SaveTraffic());
+    EXPECT_EQ(readFile(traffic() + "/Acme/1.001"), kept);
+    EXPECT_EQ(filesOnDisk(), QStringList({"Acme/1.001"}));
+    EXPECT_EQ(errorsWith({"Traffic not saved this run", traffic()}).size(), 1);
+
+    // A read that works lifts the refusal.
+    TrafficModule::Flight.clear();
+    ASSERT_TRUE(Module1::ReadTrafficFiles());
+    ASSERT_EQ(serials(), QStringList({"1.001"}));
+    TrafficModule::Flight[0]->category = 5;
+    EXPECT_TRUE(Module1::SaveTraffic());
+    EXPECT_TRUE(readFile(traffic() + "/Acme/1.001").contains("Category=5"));
+    ASSERT_TRUE(QDir(traffic()).removeRecursively());
+  }
 }
 
 TEST_F(FlightStore, savingAnEmptyStoreRemovesNothingItDidNotWrite) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,8 +45,19 @@ DJWatchdog watchdogFor(const QString& djName, const QString& command) {
   DJWatchdog watchdog;
   watchdog.built = true;
   watchdog.djName = djName;
-  const QStringList parts = QProcess::splitCommand(command);
-  const bool usable = !parts.isEmpty() && !endsInsideQuote(command);
+  // The setting once held one executable path, unquoted even when it has blanks: a
+  // whole value that names an executable file is that program with no arguments.
+  const QString whole = command.trimmed();
+  const QFileInfo wholeFile(whole);
+  QStringList parts;
+  bool usable = false;
+  if (!whole.isEmpty() && wholeFile.isFile() && wholeFile.isExecutable()) {
+    parts = QStringList{whole};
+    usable = true;
+  } else {
+    parts = QProcess::splitCommand(command);
+    usable = !parts.isEmpty() && !endsInsideQuote(command);
+  }
   if (usable) {
     watchdog.program = parts.first();
     watchdog.arguments = parts.mid(1);
@@ -82,9 +95,35 @@ bool updatesThisDJ(const platform::Processes::Entry& process, const DJWatchdog& 
   return false;
 }
 
+// With arguments the program is often an interpreter or a launcher (sh, python3, env),
+// whose name any unrelated process may bear: the process must run the program with the
+// command's arguments following in order. The program stands at argv[0], or at argv[1]
+// or argv[2] for a script started through its "#!" line (its interpreter, maybe with
+// one option, comes first).
+bool runsCommand(const QStringList& argv, const DJWatchdog& dj) {
+  for (qsizetype at = 0; at < std::min<qsizetype>(argv.size(), 3); ++at) {
+    if (fileName(argv[at]) != dj.executable) continue;
+    qsizetype next = at + 1;
+    bool all = true;
+    for (const QString& argument : dj.arguments) {
+      while (next < argv.size() && argv[next] != argument) ++next;
+      if (next == argv.size()) {
+        all = false;
+        break;
+      }
+      ++next;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 bool djRunning(const platform::Processes::Entry& process, const DJWatchdog& dj) {
+  const QString argv0 = fileName(process.arguments.value(0));
+  const bool namedDJ = !dj.djName.isEmpty() && (process.comm == dj.djName || argv0 == dj.djName);
+  if (!dj.arguments.isEmpty()) return namedDJ || runsCommand(process.arguments, dj);
   // comm is cut to 15 bytes, so longer names are matched on argv[0]'s file name.
-  if (isDJName(process.comm, dj) || isDJName(fileName(process.arguments.value(0)), dj)) return true;
+  if (isDJName(process.comm, dj) || isDJName(argv0, dj)) return true;
   // A script runs with its interpreter as argv[0] and its own path next; comm then
   // holds the script's name, cut.
   const QByteArray executable = dj.executable.toUtf8();

@@ -18,14 +18,16 @@ struct DJWatchdog {
 extern DJWatchdog OpenDJAS;
 
 // Fixes the DJ's names into OpenDJAS: the DJCommand setting split into a program and
-// its arguments (no shell), else the executable named after KVDJName, lower-cased with
+// its arguments (no shell; a whole value naming an executable file, blanks and all, is
+// that program alone), else the executable named after KVDJName, lower-cased with
 // blanks as "-" ("quillstone-dj", "quillstone-dj--north"). A DJCommand that cannot be
 // split into a program (blanks only, an open quote) gives the default, logged.
 void BuildOpenDJAS();
 
 // Makes sure Quillstone DJ runs: "skipped" when `run` is false, "running" when a live
 // process runs the DJ's executable or is named KVDJName (or an updater runs on this
-// DJ's files), "launched" when it was started now, "not found" when it could not be
+// DJ's files); with arguments in DJCommand, only a process that runs the program with
+// those arguments in order counts, "launched" when it was started now, "not found" when it could not be
 // started. Before BuildOpenDJAS the present settings are used for this call alone.
 QString SendAEtoDJ(bool run);
 

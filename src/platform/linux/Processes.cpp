@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -60,9 +61,14 @@ bool Processes::setFrontProcess(const QByteArray& serial) {
 bool Processes::anyProcess(const std::function<bool(const Entry&)>& match) {
   const QStringList entries =
       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  const uid_t ourUid = ::getuid();
   for (const QString& pid : entries) {
     if (!isDigits(pid)) continue;
     const QString base = QStringLiteral("/proc/") + pid;
+    // Only our own user's processes: another user's program of the same name is theirs.
+    struct stat owner {};
+    if (::stat(QFile::encodeName(base).constData(), &owner) != 0 || owner.st_uid != ourUid)
+      continue;
     const QByteArray cmdline = readProcFile(base + QStringLiteral("/cmdline"), kCmdlineLimit);
     if (cmdline.isEmpty()) continue;
     QByteArray comm = readProcFile(base + QStringLiteral("/comm"), 64);

@@ -188,6 +188,67 @@ TEST_F(DJWatchdog, theDJCommandIsAProgramWithArgumentsStartedWithoutAShell) {
   EXPECT_FALSE(QFile::exists(marker));
 }
 
+TEST_F(DJWatchdog, aDJStartedThroughAnInterpreterCountsOnlyWithItsArguments) {
+  const QString suffix = QString::number(::getpid());
+  const QString script = writeStandIn("qsdjsh" + suffix);
+  const QString otherScript = bin_ + "/other/qsdjsh" + suffix;
+  ASSERT_TRUE(QDir().mkpath(bin_ + "/other"));
+  ASSERT_TRUE(writeFile(otherScript, "while :; do sleep 0.2; done\n"));
+  struct Case {
+    QStringList unrelated;  // a shell that runs meanwhile and is not this DJ
+  };
+  const std::vector<Case> cases = {
+      {{"-c", "while :; do sleep 0.2; done"}},
+      {{otherScript}},  // the same script name in another folder
+  };
+  Module1::DJCommand = "/bin/sh " + script;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unrelated.join(' '));
+    RunningProgram shell;
+    shell.process.start("/bin/sh", c.unrelated);
+    ASSERT_TRUE(shell.process.waitForStarted());
+    ASSERT_TRUE(waitFor([] { return platform::Processes::isRunning("sh"); }));
+    Module1::BuildOpenDJAS();
+    EXPECT_EQ(Module1::SendAEtoDJ(true), "launched");
+    ASSERT_GT(launchedPid(), 0);
+    EXPECT_EQ(Module1::SendAEtoDJ(true), "running");
+    endLaunched();
+  }
+}
+
+TEST_F(DJWatchdog, anOldUnquotedPathWithBlanksIsTheProgramItNames) {
+  const QString suffix = QString::number(::getpid());
+  ASSERT_TRUE(QDir().mkpath(bin_ + "/Quillstone DJ"));
+  const QString path = writeStandIn("Quillstone DJ/qsdj old " + suffix);
+  ASSERT_FALSE(path.isEmpty());
+  const QString missing = bin_ + "/Quillstone DJ/gone " + suffix;
+  struct Case {
+    QString command;
+    QString program;
+    QStringList arguments;
+    QString answer;
+  };
+  const std::vector<Case> cases = {
+      {path, path, {}, "launched"},
+      {"  " + path + " ", path, {}, "launched"},
+      // No such file: split as a command line like any other value.
+      {missing, bin_ + "/Quillstone", {"DJ/gone", suffix}, "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Module1::DJCommand = c.command;
+    Module1::BuildOpenDJAS();
+    EXPECT_EQ(Module1::OpenDJAS.program, c.program);
+    EXPECT_EQ(Module1::OpenDJAS.arguments, c.arguments);
+    EXPECT_EQ(Module1::SendAEtoDJ(true), c.answer);
+    if (c.answer == "launched") {
+      ASSERT_GT(launchedPid(), 0);
+      EXPECT_EQ(Module1::SendAEtoDJ(true), "running");
+    }
+    endLaunched();
+  }
+}
+
 TEST_F(DJWatchdog, namesAreFixedWhenTheWatchdogIsBuilt) {
   Module1::DJCommand = writeStandIn("qsdjfix" + QString::number(::getpid()));
   Module1::BuildOpenDJAS();
