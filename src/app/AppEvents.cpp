@@ -118,7 +118,8 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
     return respond(refusal(QStringLiteral("NoSuchProgram"),
                            QStringLiteral("no program is named \"") + request.name + u'"'));
   const FormatSegment& program = *Module1::FormatSet[size_t(*index)];
-  const QStringList starts = program.starttime.split(u'/', Qt::SkipEmptyParts);
+  // Empty entries count, as they do for the clock and the traffic slots; one is no number.
+  const QStringList starts = program.starttime.split(u'/');
   bool isNumber = false;
   const int slot = request.position <= starts.size()
                        ? starts[qsizetype(request.position - 1)].trimmed().toInt(&isNumber)

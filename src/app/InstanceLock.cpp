@@ -1,6 +1,10 @@
 #include "app/InstanceLock.h"
 
+#include <signal.h>
+
 #include <QLockFile>
+#include <QSysInfo>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/AppEvents.h"
@@ -44,12 +48,13 @@ bool InstanceLock::acquire() {
 }
 
 bool InstanceLock::heldByAnother() {
-  const auto probe = makeLock();
-  if (probe->tryLock(0)) {
-    probe->unlock();
-    return false;
-  }
-  return probe->error() == QLockFile::LockFailedError;
+  // Only looked at, never taken: a copy starting meanwhile must find the lock free.
+  qint64 pid = 0;
+  QString host, application;
+  if (!makeLock()->getLockInfo(&pid, &host, &application) || pid <= 0) return false;
+  // A copy on another machine sharing this folder cannot be asked about: it holds it.
+  if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int InstanceLock::ShowRunningCopy() {

@@ -13,9 +13,13 @@ const QString kBlock = QStringLiteral("block");
 }  // namespace
 
 PowerAssertions::PowerAssertions(int buildTimeoutMs)
-    : power_([](const QString& error) {
-        Logging::LogError(QStringLiteral("Power assertions are off for this run: ") + error);
-      }),
+    : power_(
+          [](const QString& error) {
+            Logging::LogError(QStringLiteral("Power assertions are off for this run: ") + error);
+          },
+          [](const QString& error) {
+            Logging::LogError(QStringLiteral("A power assertion was not taken: ") + error);
+          }),
       buildTimeoutMs_(buildTimeoutMs) {}
 
 PowerAssertions::~PowerAssertions() {

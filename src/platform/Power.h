@@ -18,11 +18,13 @@ class PowerAssertion {
 // Power locks through the login manager's inhibitor locks (org.freedesktop.login1 on the
 // system bus; DBUS_SYSTEM_BUS_ADDRESS names another bus). Asking never waits: the lock is
 // granted in the background. The first failure (no bus, a refusal) is reported once
-// through the failure function; from then on every request is a no-op.
+// through the failure function; from then on every request is a no-op. A request that
+// gets no answer in time fails alone: it is reported through the call failure function
+// and later requests still ask.
 class Power {
  public:
   using FailureReport = std::function<void(const QString& error)>;
-  explicit Power(FailureReport onFailure = {});
+  explicit Power(FailureReport onFailure = {}, FailureReport onCallFailure = {});
   ~Power();
   Power(const Power&) = delete;
   Power& operator=(const Power&) = delete;

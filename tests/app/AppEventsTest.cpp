@@ -184,14 +184,32 @@ TEST_F(EventsOnBus, buildProgramReadsThePositionAsTheNumberItStartsWith) {
     ASSERT_EQ(builds.size(), 1u) << c.parameter.toStdString();
     EXPECT_EQ(builds[0].slot, c.slot) << c.parameter.toStdString();
   }
-  // A start entry that is no slot is no start time either.
-  Module1::FormatSet[1]->starttime = "12/99";
-  builds.clear();
-  std::optional<platform::EventReply> reply;
-  events_->handle("Bpgm", "Morning Show|2", [&](const platform::EventReply& r) { reply = r; });
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->errorName, "org.quillstone.Scheduler.Error.NoSuchStartTime");
-  EXPECT_TRUE(builds.empty());
+  // A start entry that is no slot is no start time either; an empty one still counts
+  // its place, as the clock's walk counts it.
+  const struct {
+    QString starttime, parameter;
+    int slot;  // -1: no such start time
+  } entries[] = {
+      {"12/99", "Morning Show|2", -1},
+      {"12//36", "Morning Show|2", -1},
+      {"12//36", "Morning Show|3", 36},
+      {"/36", "Morning Show", -1},
+  };
+  for (const auto& c : entries) {
+    SCOPED_TRACE((c.starttime + " " + c.parameter).toStdString());
+    Module1::FormatSet[1]->starttime = c.starttime;
+    builds.clear();
+    std::optional<platform::EventReply> reply;
+    events_->handle("Bpgm", c.parameter, [&](const platform::EventReply& r) { reply = r; });
+    ASSERT_TRUE(reply);
+    if (c.slot < 0) {
+      EXPECT_EQ(reply->errorName, "org.quillstone.Scheduler.Error.NoSuchStartTime");
+      EXPECT_TRUE(builds.empty());
+    } else {
+      ASSERT_EQ(builds.size(), 1u);
+      EXPECT_EQ(builds[0].slot, c.slot);
+    }
+  }
 }
 
 TEST_F(EventsOnBus, aBuildRequestDuringABuildIsBusyAndTheFirstIsAnsweredWhenItEnds) {

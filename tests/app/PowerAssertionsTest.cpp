@@ -117,6 +117,27 @@ TEST_F(PowerOnBus, aBuildLockIsLetGoAtItsTimeOutWhileTheBuildRunsOn) {
   EXPECT_EQ(logindLines().count("closed 1"), 1);
 }
 
+TEST_F(PowerOnBus, aRequestThatIsNotAnsweredFailsAloneAndTheNextStillAsks) {
+  startLogind({"--silent", "1"});
+  app::PowerAssertions power;
+  power.TakeRunLongAssertions();
+  ASSERT_TRUE(logindSaid(
+      "inhibit 1 idle|Quillstone Scheduler No Idle Sleep|Quillstone "
+      "Scheduler is keeping system from sleeping when user idle|block"));
+  // The call waits out its own time-out.
+  ASSERT_TRUE(ServeEventsUntil([&] { return !errorLines().isEmpty(); }, 15000));
+  EXPECT_FALSE(power.IOPMNoSleep->held());
+  power.WakeForActivity(true);
+  ASSERT_TRUE(
+      logindSaid("inhibit 2 sleep:idle|QuillstoneSchedulerScheduling|" + kManualReason + "|block"));
+  ASSERT_TRUE(ServeEventsUntil([&] { return power.IOPMActivity->held(); }));
+  ASSERT_EQ(errorLines().size(), 1) << errorLines().join('\n').toStdString();
+  EXPECT_TRUE(errorLines()[0].contains(
+      "A power assertion was not taken: the login manager did not answer the request for the "
+      "\"idle\" lock (org.freedesktop.DBus.Error.NoReply"))
+      << errorLines()[0].toStdString();
+}
+
 TEST_F(PowerOnBus, aRefusalOrNoBusIsLoggedOnceAndLaterAssertionsAreNoOps) {
   struct Case {
     const char* name;

@@ -2,9 +2,10 @@
 // org.freedesktop.login1 on the bus at ADDRESS and answers
 // org.freedesktop.login1.Manager.Inhibit(what, who, why, mode) with the write end of a
 // pipe, writing one line per call and one when that lock's last copy is closed:
-//   logind_stand_in --address ADDRESS --log FILE [--refuse]
+//   logind_stand_in --address ADDRESS --log FILE [--refuse] [--silent N]
 //   "inhibit N what|who|why|mode" and "closed N"
-// With --refuse every call is answered with AccessDenied. It prints "ready" once the
+// With --refuse every call is answered with AccessDenied; with --silent N the first N
+// calls are never answered (the caller's time-out ends them). It prints "ready" once the
 // name is its own.
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
+#include <QList>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
@@ -34,13 +37,18 @@ class Manager : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
  public:
-  explicit Manager(bool refuse) : refuse_(refuse) {}
+  Manager(bool refuse, int silent) : refuse_(refuse), silent_(silent) {}
 
  public slots:
   QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
                                   const QString& mode) {
     const int number = ++calls_;
     logLine(QStringLiteral("inhibit %1 %2|%3|%4|%5").arg(number).arg(what, who, why, mode));
+    if (number <= silent_) {
+      setDelayedReply(true);
+      unanswered_.append(message());
+      return {};
+    }
     if (refuse_) {
       sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                      QStringLiteral("Permission denied"));
@@ -68,7 +76,9 @@ class Manager : public QObject, protected QDBusContext {
 
  private:
   bool refuse_;
+  int silent_;
   int calls_ = 0;
+  QList<QDBusMessage> unanswered_;
 };
 
 int main(int argc, char** argv) {
@@ -79,7 +89,9 @@ int main(int argc, char** argv) {
   if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append)) return 1;
 
   QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
-  Manager manager(arguments.contains("--refuse"));
+  const int silent =
+      arguments.contains("--silent") ? arguments.value(arguments.indexOf("--silent") + 1).toInt() : 0;
+  Manager manager(arguments.contains("--refuse"), silent);
   if (!bus.isConnected() ||
       !bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
                           QDBusConnection::ExportAllSlots) ||

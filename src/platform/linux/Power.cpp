@@ -56,10 +56,19 @@ class NoLock : public PowerAssertion {
   bool held() const override { return false; }
 };
 
+// No answer in time (a login manager slow at boot, or one that went away mid-call): that
+// request failed, not the login manager's locks.
+bool isMissingReply(const QString& errorName) {
+  return errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+}
+
 }  // namespace
 
 struct Power::State {
   FailureReport onFailure;
+  FailureReport onCallFailure;
   QString connectionName;
   bool off = false;
   QObject calls;  // parent of the calls in flight, so none outlives the Power
@@ -71,8 +80,10 @@ struct Power::State {
   }
 };
 
-Power::Power(FailureReport onFailure) : state_(std::make_shared<State>()) {
+Power::Power(FailureReport onFailure, FailureReport onCallFailure)
+    : state_(std::make_shared<State>()) {
   state_->onFailure = std::move(onFailure);
+  state_->onCallFailure = std::move(onCallFailure);
 }
 
 Power::~Power() {
@@ -112,8 +123,18 @@ std::unique_ptr<PowerAssertion> Power::inhibit(const QString& what, const QStrin
                      const auto descriptor =
                          reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
                      if (reply.type() != QDBusMessage::ReplyMessage || !descriptor.isValid()) {
-                       if (auto s = state.lock())
-                         s->fail(QStringLiteral("the login manager refused the \"") + what +
+                       const auto s = state.lock();
+                       if (!s) return;
+                       if (isMissingReply(reply.errorName())) {
+                         if (s->onCallFailure)
+                           s->onCallFailure(QStringLiteral("the login manager did not answer "
+                                                           "the request for the \"") +
+                                            what + QStringLiteral("\" lock (") +
+                                            reply.errorName() + QStringLiteral(": ") +
+                                            reply.errorMessage() + u')');
+                         return;
+                       }
+                       s->fail(QStringLiteral("the login manager refused the \"") + what +
                                  QStringLiteral("\" lock (") + reply.errorName() +
                                  QStringLiteral(": ") + reply.errorMessage() + u')');
                        return;
