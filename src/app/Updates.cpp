@@ -140,7 +140,9 @@ QString Updates::HelpFile() {
 void Updates::OpenHelp(const QString& anchor) {
   const QString path = HelpFile();
   if (!QFileInfo(path).isFile()) {
-    Logging::LogError(QStringLiteral("The help page is missing: ") + path);
+    // The help commands then do nothing; the log is told once per run, not at each press.
+    if (!std::exchange(helpMissingLogged_, true))
+      Logging::LogError(QStringLiteral("The help page is missing: ") + path);
     return;
   }
   QUrl page = QUrl::fromLocalFile(path);
@@ -156,6 +158,7 @@ void Updates::reset() {
   delete notice_.data();
   delete updater_.data();
   helpViewer_ = {};
+  helpMissingLogged_ = false;
   prerelease_ = false;
   showResult_ = false;
   if (Preferences::updaterHooks() == this) Preferences::SetUpdaterHooks(nullptr);

@@ -45,7 +45,7 @@ class Updates : public Preferences::UpdaterHooks {
   QString FeedURL() const;
 
   // Opens "Help/index.htm" of the resources at `anchor` ("Tips" or "#Tips"; empty for the
-  // top). A missing page is logged and nothing opens.
+  // top). A missing page is logged once per run and nothing opens.
   void OpenHelp(const QString& anchor = {});
   static QString HelpFile();
   // The help window registers how it shows a page; until then the desktop opens it.
@@ -59,7 +59,7 @@ class Updates : public Preferences::UpdaterHooks {
   // The open notice of a check, if any.
   QMessageBox* notice() const { return notice_; }
 
-  // Drops the updater, the notice and the viewer (tests).
+  // Drops the updater, the notice and the viewer, and forgets what was logged (tests).
   void reset();
 
  private:
@@ -71,6 +71,7 @@ class Updates : public Preferences::UpdaterHooks {
   QPointer<platform::Updater> updater_;
   QPointer<QMessageBox> notice_;
   HelpViewer helpViewer_;
+  bool helpMissingLogged_ = false;
   bool prerelease_ = false;
   bool showResult_ = false;
 };

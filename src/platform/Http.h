@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <memory>
+
+class QThread;
 
 namespace platform {
 
@@ -30,7 +33,7 @@ class Http : public QObject {
   static constexpr qint64 kDefaultMaxBodyBytes = 1024 * 1024;
 
   explicit Http(QObject* parent = nullptr);
-  // Transfers still under way are told to stop; their results are dropped.
+  // Transfers still under way are told to stop and waited for; their results are dropped.
   ~Http() override;
 
   // The certificates to trust (a PEM file); empty for the system's.
@@ -50,6 +53,7 @@ class Http : public QObject {
   int totalTimeoutMs_ = 60000;
   qint64 maxBodyBytes_ = kDefaultMaxBodyBytes;
   std::shared_ptr<std::atomic<bool>> stopping_;
+  QList<QThread*> threads_;  // the transfers under way, each on its own thread
 };
 
 }  // namespace platform

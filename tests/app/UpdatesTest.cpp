@@ -16,6 +16,7 @@
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "support/HttpsServer.h"
+#include "support/ScopedEnv.h"
 #include "support/ServeUntil.h"
 #include "support/TestStation.h"
 
@@ -196,9 +197,8 @@ TEST_F(UpdatesTest, theNoticeOpensAnHttpsPageOnly) {
   ASSERT_TRUE(writeFile(bin.filePath("xdg-open"),
                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$QS_TEST_OPENED\"\n"));
   QFile::setPermissions(bin.filePath("xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
-  qputenv("QS_TEST_OPENED", QFile::encodeName(opened));
+  const ScopedEnv path("PATH", QFile::encodeName(bin.path()) + ":" + qgetenv("PATH"));
+  const ScopedEnv record("QS_TEST_OPENED", QFile::encodeName(opened));
 
   useFeed("/newer");
   Updates::instance().CheckForUpdate();
@@ -221,9 +221,6 @@ TEST_F(UpdatesTest, theNoticeOpensAnHttpsPageOnly) {
   EXPECT_TRUE(notice->text().startsWith("Quillstone Scheduler 99.0 is available"));
   EXPECT_EQ(openButton(notice), nullptr);
   EXPECT_TRUE(errorLog().contains("The update feed gives no https page")) << errorLog();
-
-  qputenv("PATH", path);
-  qunsetenv("QS_TEST_OPENED");
 }
 
 TEST_F(UpdatesTest, thePreferencesSetTheFeedAndTheAutomaticChecks) {
@@ -276,6 +273,19 @@ TEST_F(UpdatesTest, theHelpOpensAtTheTopOrAtItsTips) {
     EXPECT_EQ(shown->toLocalFile(), help);
     EXPECT_EQ(shown->fragment(), "Tips");
   }
+
+  // Without the page the help commands do nothing, and say so in the log once.
+  struct PutBack {
+    QString moved, help;
+    ~PutBack() { QFile::rename(moved, help); }
+  };
+  const PutBack putBack{help + ".away", help};
+  ASSERT_TRUE(QFile::rename(help, putBack.moved));
+  shown.reset();
+  Updates::instance().OpenHelp();
+  Updates::instance().OpenHelp("#Tips");
+  EXPECT_FALSE(shown.has_value());
+  EXPECT_EQ(errorLog().count("The help page is missing: " + help), 1) << errorLog();
 }
 
 TEST_F(UpdatesTest, startUpTellsQuillstoneDJNotToReopenItsWindows) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 #include "platform/Defaults.h"
@@ -10,6 +13,8 @@
 #include "support/ServeUntil.h"
 
 using platform::Appcast;
+using platform::Http;
+using platform::HttpResult;
 using platform::UpdateCheck;
 using platform::Updater;
 
@@ -30,6 +35,11 @@ QString enclosure(const QString& shortVersion, const QString& build, const QStri
              "<enclosure url=\"%3\" sparkle:shortVersionString=\"%1\" sparkle:version=\"%2\" "
              "length=\"100\" type=\"application/octet-stream\"/>")
       .arg(shortVersion, build, url);
+}
+
+// The threads of this process.
+qsizetype threadCount() {
+  return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 }  // namespace
@@ -108,7 +118,7 @@ TEST(UpdateFeed, saysWhyAFeedCannotBeUsed) {
   }
 }
 
-// The check against a real HTTPS server on 127.0.0.1.
+// The feed's transfer and the check against a real HTTPS server on 127.0.0.1.
 class UpdateCheckTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -217,6 +227,42 @@ TEST_F(UpdateCheckTest, aStalledServerEndsAtTheTimeOut) {
   const UpdateCheck result = check(server_->address("/stall/newer"), server_->caFile(), 1000);
   EXPECT_EQ(result.outcome, UpdateCheck::Outcome::Failed);
   EXPECT_TRUE(result.error.contains("timed out", Qt::CaseInsensitive)) << result.error;
+}
+
+TEST_F(UpdateCheckTest, aTransferUnderWayIsWaitedForWhenItsHttpGoesAndDeliversNothing) {
+  const qsizetype before = threadCount();
+  auto http = std::make_unique<Http>();
+  http->setCaFile(server_->caFile());
+  http->setTimeouts(5000, 60000);
+  bool delivered = false;
+  QObject::connect(http.get(), &Http::finished, [&delivered] { delivered = true; });
+  http->get(server_->address("/stall/newer/pads/QuillstoneScheduler.xml"));
+  ASSERT_TRUE(serveUntil([&] { return threadCount() > before; }, 5000));
+  serveUntil([] { return false; }, 300);  // connected, waiting for the stalled answer
+
+  QElapsedTimer destroying;
+  destroying.start();
+  http.reset();
+  EXPECT_LT(destroying.elapsed(), 5000);
+  // Its thread is gone with it, not left inside libcurl.
+  EXPECT_TRUE(serveUntil([&] { return threadCount() <= before; }, 100))
+      << threadCount() << " threads, " << before << " before";
+  EXPECT_FALSE(serveUntil([&] { return delivered; }, 1500));
+}
+
+TEST_F(UpdateCheckTest, nothingIsFetchedWhenALimitDoesNotTake) {
+  // libcurl refuses a negative size limit as an older one refuses an option it lacks.
+  Http http;
+  http.setCaFile(server_->caFile());
+  http.setMaxBodyBytes(-1);
+  std::optional<HttpResult> result;
+  QObject::connect(&http, &Http::finished,
+                   [&result](const HttpResult& answer) { result = answer; });
+  http.get(server_->address("/stall/newer/pads/QuillstoneScheduler.xml"));
+  ASSERT_TRUE(serveUntil([&] { return result.has_value(); }, 10000));
+  EXPECT_EQ(result->error, "the transfer could not be set up safely");
+  EXPECT_EQ(result->status, 0);
+  EXPECT_TRUE(result->body.isEmpty());
 }
 
 TEST_F(UpdateCheckTest, automaticChecksAreKeptInTheUpdatersDomainAndRunTheTimer) {

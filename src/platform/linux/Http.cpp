@@ -66,25 +66,36 @@ HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& 
   Received received;
   received.maxBytes = limits.maxBodyBytes;
 
-  curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  // Every limit must take: a libcurl that refuses one (an older one at run time, say)
+  // would otherwise fetch without it.
+  const bool safe =
+      curl_easy_setopt(curl, CURLOPT_URL, address.constData()) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      (caFile.isEmpty() ||
+       curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData()) == CURLE_OK) &&
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)) ==
+          CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs)) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) ==
+          CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping) == CURLE_OK;
+  if (!safe) {
+    curl_easy_cleanup(curl);
+    result.error = QStringLiteral("the transfer could not be set up safely");
+    return result;
+  }
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, limits.userAgent.constData());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
 
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
@@ -108,7 +119,16 @@ HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& 
 Http::Http(QObject* parent)
     : QObject(parent), stopping_(std::make_shared<std::atomic<bool>>(false)) {}
 
-Http::~Http() { stopping_->store(true); }
+// Waits for every transfer under way, which stops within about a second of being told
+// (libcurl asks the progress callback at least that often), so no thread is left inside
+// libcurl while the application's exit clean-up runs. Their results are dropped.
+Http::~Http() {
+  stopping_->store(true);
+  for (QThread* thread : std::as_const(threads_)) {
+    thread->wait();
+    delete thread;
+  }
+}
 
 void Http::setTimeouts(int connectMs, int totalMs) {
   connectTimeoutMs_ = connectMs;
@@ -135,10 +155,14 @@ void Http::get(const QString& url) {
   std::shared_ptr<std::atomic<bool>> stopping = stopping_;
   QThread* thread = QThread::create(
       [url, limits, result, stopping] { *result = perform(url, limits, *stopping); });
-  // Both connections are queued to this object's thread; a result that comes back after
-  // this object is gone is dropped with the connection.
-  connect(thread, &QThread::finished, this, [this, result] { emit finished(*result); });
-  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  threads_.append(thread);
+  // Queued to this object's thread; a result that comes back after this object is gone is
+  // dropped with the connection.
+  connect(thread, &QThread::finished, this, [this, thread, result] {
+    threads_.removeOne(thread);
+    thread->deleteLater();
+    emit finished(*result);
+  });
   thread->start();
 }
 
