@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <exception>
 
 #include "app/PowerAssertions.h"
@@ -36,8 +38,12 @@ const QString kBundleDebugName = QStringLiteral("Quillstone Scheduler.debug");
 int signalPipe[2] = {-1, -1};
 
 void onQuitSignal(int) {
+  // The interrupted code may be about to read errno; the write end does not block, so a
+  // full pipe (a quit is waiting to be read already) loses nothing.
+  const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 QString replaceFirst(QString text, const QString& what, const QString& with) {
@@ -121,6 +127,7 @@ void App::installSignalPipe() {
     Logging::LogError(QStringLiteral("Quit signals are not handled: no signal pipe"));
     return;
   }
+  ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
   signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
   connect(signalNotifier_, &QSocketNotifier::activated, this, &App::signalArrived);
   struct sigaction action {};
@@ -146,23 +153,25 @@ void App::Event_Open() {
 
 void App::Quit() {
   if (quitting_) return;
+  // No build starts from here on: not a kept one at the running build's end, nor one the
+  // clock or an event asks for while the quit waits.
+  Module1::SetQuitPending(true);
+  if (quitWait_) return;
   if (Module1::CancelButtonVisible()) {
     // A build runs or is about to: it is cancelled, and the quit waits for its end. A
     // queued build clears the cancel request when it begins, so the request is renewed.
     Module1::CancelScheduling = true;
-    if (!quitWait_) {
-      quitWait_ = new QTimer(this);
-      quitWait_->setInterval(100);
-      connect(quitWait_, &QTimer::timeout, this, [this] {
-        if (Module1::CancelButtonVisible()) {
-          if (Module1::Scheduling) Module1::CancelScheduling = true;
-          return;
-        }
-        quitWait_->stop();
-        finishQuit();
-      });
-      quitWait_->start();
-    }
+    quitWait_ = new QTimer(this);
+    quitWait_->setInterval(100);
+    connect(quitWait_, &QTimer::timeout, this, [this] {
+      if (Module1::CancelButtonVisible()) {
+        if (Module1::Scheduling) Module1::CancelScheduling = true;
+        return;
+      }
+      quitWait_->stop();
+      finishQuit();
+    });
+    quitWait_->start();
     return;
   }
   finishQuit();

@@ -107,8 +107,9 @@ void AppEvents::handle(const QString& code, const QString& argument,
 }
 
 void AppEvents::buildProgram(const QString& argument, const platform::EventBus::Respond& respond) {
-  // One build at a time: the builder lets events in while it runs.
-  if (Module1::CancelButtonVisible())
+  // One build at a time: the builder lets events in while it runs. A quit that waits for
+  // a build's end starts no other.
+  if (Module1::CancelButtonVisible() || Module1::QuitPending())
     return respond(refusal(QStringLiteral("Busy"), QStringLiteral("a build is running; \"") +
                                                        argument +
                                                        QStringLiteral("\" was not started")));

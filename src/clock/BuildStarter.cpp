@@ -21,6 +21,7 @@ struct StarterState {
   bool beginning = false;  // inside the queued call of BeginScheduling
   int holds = 0;           // QueuedStartHold objects alive
   int generation = 0;      // raised by ResetBuildStarter: older queued calls do nothing
+  bool quitPending = false;
 };
 
 StarterState& state() {
@@ -49,6 +50,11 @@ void runQueued(int generation, int program, int slot, bool manual, const BuildDo
     return;
   }
   s.queued = false;
+  if (s.quitPending) {
+    // The quit came while the build waited: it is dropped, not begun.
+    if (done) done(false);
+    return;
+  }
   s.beginning = true;
   bool started = false;
   try {
@@ -84,6 +90,10 @@ void queuedStart(int program, int slot, bool manual, const BuildDone& done) {
 void SetBuildStarter(BuildStarter starter) { state().installed = std::move(starter); }
 
 void StartBuild(int program, int slot, bool manual, BuildDone done) {
+  if (state().quitPending) {
+    if (done) done(false);
+    return;
+  }
   // A copy: the starter may install another while it runs.
   if (const BuildStarter installed = state().installed) {
     if (selectProgram(program, slot, manual)) {
@@ -96,6 +106,10 @@ void StartBuild(int program, int slot, bool manual, BuildDone done) {
   queuedStart(program, slot, manual, done);
 }
 
+void SetQuitPending(bool pending) { state().quitPending = pending; }
+
+bool QuitPending() { return state().quitPending; }
+
 bool BuildQueued() { return state().queued; }
 
 bool CancelButtonVisible() { return Scheduling || state().queued || state().beginning; }
@@ -104,6 +118,7 @@ void ResetBuildStarter() {
   StarterState& s = state();
   s.installed = {};
   s.queued = false;
+  s.quitPending = false;
   ++s.generation;
 }
 

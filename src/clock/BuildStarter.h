@@ -23,6 +23,10 @@ bool BuildQueued();
 // True while a build runs or is queued: the cancel button shows. The queued call of
 // BeginScheduling counts as a running build for as long as it lasts.
 bool CancelButtonVisible();
+// Raised when a quit begins and waits for a running build: from then on no build starts
+// (StartBuild and a queued start report false, kept builds and the minute's build wait).
+void SetQuitPending(bool pending);
+bool QuitPending();
 // Forgets a queued start and restores the queued starter (tests).
 void ResetBuildStarter();
 

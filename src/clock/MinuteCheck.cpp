@@ -137,6 +137,8 @@ void keep(int program, int slot, double start) {
 }
 
 void buildPass(double minute) {
+  // A quit waits for the running build: nothing more is built or kept.
+  if (QuitPending()) return;
   const double start = minute + schBMins * 60.0;
   for (std::size_t l = 0; l < FormatSet.size(); ++l) {
     const FormatSegment* program = FormatSet[l].get();
@@ -241,7 +243,7 @@ const std::vector<KeptBuild>& KeptBuilds() { return state().kept; }
 bool StartNextKeptBuild(double now) {
   std::vector<KeptBuild>& kept = state().kept;
   while (!kept.empty()) {
-    if (CancelButtonVisible()) return false;
+    if (CancelButtonVisible() || QuitPending()) return false;
     const KeptBuild build = kept.front();
     kept.erase(kept.begin());
     const FormatSegment* program = programAt(build.program);

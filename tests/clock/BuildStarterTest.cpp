@@ -42,4 +42,18 @@ TEST_F(QueuedStart, countsAsARunningBuildAndReportsAThrow) {
   EXPECT_FALSE(Module1::CancelButtonVisible());
 }
 
+// A start queued before a quit began is dropped when its turn comes, not begun.
+TEST_F(QueuedStart, aQuitDropsAQueuedStart) {
+  engine::RecordingBuildDisplay display;
+  engine::SetBuildDisplay(&display);
+  std::optional<bool> outcome;
+  Module1::StartBuild(0, 20, false, [&](bool started) { outcome = started; });
+  ASSERT_TRUE(Module1::BuildQueued());
+  Module1::SetQuitPending(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(outcome, std::optional<bool>(false));
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+  EXPECT_FALSE(Module1::Scheduling);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <optional>
 
 #include "clock/BuildWatcher.h"
 #include "clock/ClockStation.h"
@@ -141,6 +142,35 @@ TEST_F(MinuteCheck, keepsABuildDueDuringAnotherAndStartsItAfterwards) {
   EXPECT_TRUE(log.contains("Build of \"Next\" (10:00 AM) kept: its build minute came during"));
   EXPECT_TRUE(log.contains("Starting the kept build of \"Next\" (10:00 AM)"));
   EXPECT_TRUE(log.contains("Kept build of \"Short\" (10:30 AM) dropped: the program has ended"));
+}
+
+// While a quit waits for the running build, the build's end starts no kept build and the
+// minutes that come start or keep none.
+TEST_F(MinuteCheck, aPendingQuitStartsNoFurtherBuild) {
+  Module1::schBMins = 20;
+  addProgram("Long", "19");
+  addProgram("Next", "20");
+  addProgram("Later", "21");
+  Module1::SetBuildStarter([this](int program, int slot, bool, const Module1::BuildDone&) {
+    events << QString("build %1 %2").arg(program).arg(slot);
+    Module1::Scheduling = true;
+  });
+  drive(at(2026, 6, 8, 9, 0).toUTC(), 45);
+  ASSERT_EQ(events, QStringList({"build 0 19"}));
+  ASSERT_EQ(Module1::KeptBuilds().size(), 1u);
+
+  Module1::SetQuitPending(true);
+  Module1::stopScheduling = true;
+  Module1::BuildWatcherTick(seconds(at(2026, 6, 8, 9, 46)));
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+  tick(at(2026, 6, 8, 10, 10));
+  Module1::BuildWatcherTick(seconds(at(2026, 6, 8, 10, 10)));
+  std::optional<bool> asked;
+  Module1::StartBuild(1, 20, true, [&](bool started) { asked = started; });
+  EXPECT_EQ(events, QStringList({"build 0 19"}));
+  EXPECT_EQ(asked, std::optional<bool>(false));
+  EXPECT_FALSE(Logging::OnScreen().text().contains("Starting the kept build"));
+  EXPECT_FALSE(Logging::OnScreen().text().contains("\"Later\" (10:30 AM) kept"));
 }
 
 // A build refused by BeginScheduling has no end; the build kept behind it is started by
