@@ -259,6 +259,9 @@ bool StartUp::setAlreadyRunning() {
   // From here quit saves; a store start-up does not get to read (a step before it failed)
   // counts as unread, so its files are not written over with defaults. A read clears it.
   for (const QString& name : kStartUpStores) store::MarkReadFailed(name);
+  // The preferences and the last log are also written straight by a build's end.
+  Preferences::MarkFileUnread();
+  Logging::MarkSavedLogUnread();
   return true;
 }
 

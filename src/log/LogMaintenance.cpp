@@ -150,6 +150,8 @@ bool ReadLog() {
 
 void ResetSavedLogState() { savedLog() = SavedLogState{}; }
 
+void MarkSavedLogUnread() { savedLog().readFailed = true; }
+
 }  // namespace Logging
 
 namespace Module1 {

@@ -22,6 +22,9 @@ bool ReadLog();
 
 // Forgets that the saved log could not be read (through Logging::ResetState, for tests).
 void ResetSavedLogState();
+// Counts the saved log as unread until the next read works, so that no save puts this
+// run's log alone over it (start-up, before its read).
+void MarkSavedLogUnread();
 
 // ~/Library/Preferences/<KVFolder>/Last Scheduler Log.
 QString SavedLogPath();

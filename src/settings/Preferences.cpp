@@ -307,6 +307,8 @@ QString FilePath() { return folder() + QStringLiteral("/Quillstone Scheduler Pre
 
 void ResetFileState() { fileState() = FileState{}; }
 
+void MarkFileUnread() { fileState().readFailed = true; }
+
 QStringList WrittenKeys() {
   QStringList keys;
   for (const Key& key : kKeys) keys.append(QLatin1String(key.name));

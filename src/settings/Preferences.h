@@ -13,6 +13,9 @@ QStringList WrittenKeys();
 
 // Forgets that the file could not be read (through Preferences::ResetState, for tests).
 void ResetFileState();
+// Counts the file as unread until the next read works, so that no write puts defaults
+// over it (start-up, before its read).
+void MarkFileUnread();
 
 }  // namespace Preferences
 

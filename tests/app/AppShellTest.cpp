@@ -10,9 +10,11 @@
 #include "app/App.h"
 #include "app/StartUp.h"
 #include "clock/BuildStarter.h"
+#include "clock/BuildWatcher.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "platform/Calendar.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
@@ -254,17 +256,19 @@ TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
 }
 
 TEST_F(AppShell, aStoreThatStartUpNeverReadIsNotSavedAtQuit) {
-  for (const QString& failing : {"programs", "preferences"}) {
-    SCOPED_TRACE(failing.toStdString());
+  for (const char* step : {"programs", "preferences", "other stores"}) {
+    const QString failing = QString::fromLatin1(step);
+    SCOPED_TRACE(step);
     TearDown();
     SetUp();
     writeAllDay();
     writePreferences({"CheckForUnscheduled=True"});
+    ASSERT_TRUE(writeFile(savedLog(), "            the last run\r"));
     const QByteArray program = readFile(musicFolder() + "/Schedule/001 - All Day");
     const QByteArray preferences = readFile(preferencesFile());
     // The step fails before it reads anything.
-    app().startUp().setObserver([failing](const QString& step) {
-      if (step == failing) throw std::runtime_error("stopped for the test");
+    app().startUp().setObserver([failing](const QString& name) {
+      if (name == failing) throw std::runtime_error("stopped for the test");
     });
     app().startUp().run();
     app().startUp().setObserver({});
@@ -273,11 +277,16 @@ TEST_F(AppShell, aStoreThatStartUpNeverReadIsNotSavedAtQuit) {
         "Start-up step \"" + failing + "\" failed, start-up goes on: stopped for the test"));
     EXPECT_TRUE(app().opening);
     EXPECT_TRUE(Module1::CheckProgramTimer && Module1::CheckProgramTimer->isActive());
+    // A build's end writes the preferences and the log itself, then the quit saves.
+    Module1::stopScheduling = true;
+    Module1::BuildWatcherTick(platform::LocalSeconds::now());
     app().SaveAtQuit();
     if (failing == "programs") {
       EXPECT_EQ(readFile(musicFolder() + "/Schedule/001 - All Day"), program);
-    } else {
+    } else if (failing == "preferences") {
       EXPECT_EQ(readFile(preferencesFile()), preferences);
+    } else {
+      EXPECT_EQ(readFile(savedLog()), "            the last run\r");
     }
   }
 }
