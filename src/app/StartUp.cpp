@@ -328,10 +328,7 @@ bool StartUp::backgroundUpdateCheck() {
 }
 
 bool StartUp::startClocks() {
-  Logging::LogIt(QStringLiteral("----------- ") + Module1::KVDisplayName + u' ' +
-                 Logging::ShortVersion() + QStringLiteral(" (") +
-                 QString::number(Logging::NonReleaseVersion()) +
-                 QStringLiteral(") started on <timebegin> -----------"));
+  Logging::LogIt(Logging::Banner(QStringLiteral("started on")));
   // The clocks run even when the step that makes them failed.
   if (!Module1::CheckProgramTimer || !Module1::Timer1) Module1::CreateClockTimers(&app_);
   Module1::StartClockTimers();

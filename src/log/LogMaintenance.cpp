@@ -14,13 +14,13 @@
 
 namespace Logging {
 
-namespace {
-
-QString banner(const QString& event) {
+QString Banner(const QString& event) {
   return QStringLiteral("----------- Quillstone Scheduler ") + ShortVersion() +
          QStringLiteral(" (") + QString::number(NonReleaseVersion()) + QStringLiteral(") ") +
          event + QStringLiteral(" <timebegin> -----------");
 }
+
+namespace {
 
 struct SavedLogState {
   bool readFailed = false;
@@ -115,7 +115,7 @@ bool organize(const QString& schedulerPath) {
 QString SavedLogPath() { return preferencesFolder() + QStringLiteral("/Last Scheduler Log"); }
 
 void RollLog() {
-  LogIt(banner(QStringLiteral("new log file")));
+  LogIt(Banner(QStringLiteral("new log file")));
   LogIt(QStringLiteral("<time>Daily maintenance: Trimming Errors.log, Silence Sensor.log"));
   if (!trimLogFile(ErrorLogPath(), QStringLiteral("Errors.log"))) return;
   trimLogFile(SilenceLogPath(), QStringLiteral("Silence Sensor.log"));
@@ -160,7 +160,7 @@ bool SaveLog() {
   const QString folder = platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder);
   if (!platform::Folders::ensure(folder)) return false;
   if (IsQuitting) {
-    Logging::LogIt(Logging::banner(QStringLiteral("quit on")));
+    Logging::LogIt(Logging::Banner(QStringLiteral("quit on")));
   }
   Logging::SavedLogState& state = Logging::savedLog();
   if (state.readFailed) {

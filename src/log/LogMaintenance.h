@@ -20,6 +20,10 @@ void OrganizeLogsByYear();
 // so its text is not lost; false then.
 bool ReadLog();
 
+// The log's banner line for an event ("started on", "quit on"...): the product's own name
+// whatever the instance, its version and build, the event and the moment.
+QString Banner(const QString& event);
+
 // Forgets that the saved log could not be read (through Logging::ResetState, for tests).
 void ResetSavedLogState();
 // Counts the saved log as unread until the next read works, so that no save puts this

@@ -226,6 +226,25 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   EXPECT_TRUE(ProgramList::instance().grab().save(QS_TEST_OUTPUT "/window-after-start-up.png"));
 }
 
+// An extra instance logs the product's own name in its start banner, not its display name.
+TEST_F(AppShell, theStartBannerNamesTheProductWhateverTheInstance) {
+  writeAllDay();
+  writePreferences();
+  app().startUp().setObserver([](const QString& step) {
+    if (step == "one copy per instance") {
+      Module1::KVDisplayName = "Quillstone Scheduler--North";
+      Module1::KVDJName = "Quillstone DJ--North";
+    }
+  });
+  app().startUp().run();
+  app().startUp().setObserver({});
+  const QString log = Logging::OnScreen().text();
+  const QString banner = "----------- Quillstone Scheduler " + Logging::ShortVersion() + " (" +
+                         QString::number(Logging::NonReleaseVersion()) + ") started on ";
+  EXPECT_TRUE(log.contains(banner)) << log.toStdString();
+  EXPECT_FALSE(log.contains("North")) << log.toStdString();
+}
+
 TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
   struct Case {
     QStringList preferences;
