@@ -193,12 +193,15 @@ void ProgramList::LogTimer_Action() {
 
 void ProgramList::ScheduleCancelButton_Action() {
   Module1::CancelScheduling = true;
+  // One cancel is enough; the build's end shows the button again, enabled.
+  ScheduleCancelButton->setEnabled(false);
   SchedulingStatic->setText(QStringLiteral("Canceling\u2026"));
 }
 
 void ProgramList::DisclosureCanvas_MouseUp() {
-  const bool showsNext = NextLastScheduleLabel->text() == Module1::NextProgramText &&
-                         !Module1::NextProgramText.isEmpty();
+  // A next-program line may name an earlier next program than the present one.
+  const bool showsNext =
+      NextLastScheduleLabel->text().startsWith(QLatin1String("Next to be scheduled: "));
   NextLastScheduleLabel->setText(showsNext ? Module1::LastScheduledText : Module1::NextProgramText);
   Preferences::Window().NextLastScheduleLabel = NextLastScheduleLabel->text();
 }

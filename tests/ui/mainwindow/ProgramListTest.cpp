@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "clock/BuildStarter.h"
@@ -109,6 +110,7 @@ TEST_F(ProgramListWindow, showsTheBuildAndPutsItselfBackAfterIt) {
 
   window.ScheduleCancelButton->click();
   EXPECT_TRUE(Module1::CancelScheduling);
+  EXPECT_FALSE(window.ScheduleCancelButton->isEnabled());
   EXPECT_EQ(window.SchedulingStatic->text(), QString::fromUtf8("Canceling\u2026"));
 
   // The builder's end signal: the window's build watcher puts it back within a tick.
@@ -135,6 +137,20 @@ TEST_F(ProgramListWindow, keepsItsBoundsAndLabelForThePreferences) {
   Preferences::Window().NextLastScheduleLabel = "Last scheduled: Night";
   window.ControlSettingsChanged();
   EXPECT_EQ(window.NextLastScheduleLabel->text(), "Last scheduled: Night");
+}
+
+// The disclosure click turns any next-program line to the last-build line, even one that
+// names an earlier next program, and back.
+TEST_F(ProgramListWindow, theDisclosureSwitchesBetweenTheNextAndLastLines) {
+  ProgramList& window = ProgramList::instance();
+  Module1::LastScheduledText = "Last scheduled: All Day at 10:00 AM";
+  Module1::NextProgramText = "Next to be scheduled: Drive (11:00 AM) at 10:40 AM";
+  window.NextLastScheduleLabel->setText("Next to be scheduled: All Day (10:30 AM) at 10:10 AM");
+  QTest::mouseClick(window.DisclosureCanvas, Qt::LeftButton);
+  EXPECT_EQ(window.NextLastScheduleLabel->text(), Module1::LastScheduledText);
+  QTest::mouseClick(window.DisclosureCanvas, Qt::LeftButton);
+  EXPECT_EQ(window.NextLastScheduleLabel->text(), Module1::NextProgramText);
+  EXPECT_EQ(Preferences::Window().NextLastScheduleLabel, Module1::NextProgramText);
 }
 
 }  // namespace
