@@ -175,7 +175,10 @@ bool StartUp::installHooks() {
   Preferences::SetWindowHooks(&window);
   Preferences::SetUpdaterHooks(&Updates::instance());
   platform::registerDialogs(&window);
-  platform::Processes::setFrontHandler([] { ProgramList::instance().showFront(); });
+  // A late call after the window is gone (the application ends) makes no new window.
+  platform::Processes::setFrontHandler([] {
+    if (ProgramList::hasInstance()) ProgramList::instance().showFront();
+  });
   app_.assertions().InstallBuildHook();
   return true;
 }
@@ -362,7 +365,9 @@ bool StartUp::takePowerAssertions() {
 
 bool StartUp::startEvents() {
   events_ = std::make_unique<AppEvents>();
-  events_->setShowWindow([] { ProgramList::instance().showFront(); });
+  events_->setShowWindow([] {
+    if (ProgramList::hasInstance()) ProgramList::instance().showFront();
+  });
   events_->setOpeningQuery([this] { return app_.opening; });
   events_->start();
   return true;

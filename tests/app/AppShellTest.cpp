@@ -15,6 +15,7 @@
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
+#include "platform/Processes.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
@@ -243,6 +244,17 @@ TEST_F(AppShell, theStartBannerNamesTheProductWhateverTheInstance) {
                          QString::number(Logging::NonReleaseVersion()) + ") started on ";
   EXPECT_TRUE(log.contains(banner)) << log.toStdString();
   EXPECT_FALSE(log.contains("North")) << log.toStdString();
+}
+
+// Once the window is gone (the application ends), a late request to bring it to the front
+// makes no new one.
+TEST_F(AppShell, aLateFrontRequestMakesNoNewWindow) {
+  writeAllDay();
+  writePreferences();
+  runStartUp();
+  ProgramList::destroyInstance();
+  platform::Processes::setFrontProcess(platform::Processes::currentProcessSerial());
+  EXPECT_FALSE(ProgramList::hasInstance());
 }
 
 TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
