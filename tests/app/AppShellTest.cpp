@@ -346,7 +346,16 @@ TEST_F(AppShell, aFailingStepIsLoggedAndStartUpGoesOn) {
   // The data folders cannot be made: a file stands where the Music data folder's Web
   // folder goes.
   ASSERT_TRUE(writeFile(musicFolder() + "/Web", "not a folder"));
-  runStartUp();
+  const QStringList ran = runStartUp();
+  EXPECT_TRUE(errorLines().join('\n').contains("Could not create the folder " + musicFolder() +
+                                                "/Web"))
+      << errorLines().join('\n').toStdString();
+  // The other folders are made and the steps after it ran.
+  EXPECT_TRUE(QFileInfo(musicFolder() + "/Intros").isDir());
+  const qsizetype at = ran.indexOf("data folders");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(ran.mid(at + 1), QStringList({"first clock checks", "DJ watchdog", "power assertions",
+                                          "events", "opening"}));
   EXPECT_TRUE(app().opening);
   EXPECT_TRUE(Module1::CheckProgramTimer && Module1::CheckProgramTimer->isActive());
 }
