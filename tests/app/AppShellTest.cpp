@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <stdexcept>
 
@@ -158,7 +159,11 @@ TEST_F(AppShell, aThrowingTimerSlotIsLoggedWithItsStackAndTheTimerGoesOn) {
 
 TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   writeAllDay();
-  writePreferences();
+  // A stand-in for Quillstone DJ that ends at once: the watchdog finds it not running.
+  const QString dj = home() + "/standin-dj";
+  ASSERT_TRUE(writeFile(dj, "#!/bin/sh\nexit 0\n"));
+  ASSERT_TRUE(QFile::setPermissions(dj, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  writePreferences({"RemoteDJ=False", "MonitorDJ=True", "DJCommand=" + dj});
   ASSERT_TRUE(writeFile(savedLog(), "            a line of the last run\r"));
   const QStringList ran = runStartUp();
   EXPECT_EQ(ran, QStringList({"hooks",
@@ -206,6 +211,11 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   const qsizetype banner = log.indexOf(" started on ");
   EXPECT_GE(saved, 0);
   EXPECT_GT(banner, saved);
+  // The watchdog's launch at start-up, stamped with the start moment (after the indent).
+  const QRegularExpression launch(
+      "(^|[\r\n]) *\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " +
+      QRegularExpression::escape(Module1::KVDJName + " found not running, Launching"));
+  EXPECT_TRUE(launch.match(log).hasMatch()) << log.toStdString();
   // The data folders and the style sheet.
   for (const char* folder : {"Intros", "Outros", "Web", "Schedule", "Scripts", "Traffic"})
     EXPECT_TRUE(QFileInfo(musicFolder() + "/" + folder).isDir()) << folder;
