@@ -48,7 +48,8 @@ class App : public QApplication {
   // The one application object, or nullptr.
   static App* instance();
 
-  // The updater; nullptr until start-up made it.
+  // The updater; nullptr until start-up made it. Set also when updates are off or the
+  // system has no updater: callers ask app::Updates::instance().available() before use.
   app::Updates* supdater = nullptr;
   int farLeftScreen = 0;
   int totalScreensWidth = 0;
