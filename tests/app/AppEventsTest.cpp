@@ -234,6 +234,14 @@ TEST_F(EventsOnBus, aBuildRequestDuringABuildIsBusyAndTheFirstIsAnsweredWhenItEn
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "true\n");
   EXPECT_TRUE(errorLog().contains("Build Program event refused: a build is running"));
+
+  // While a quit waits for a build, no other is started either.
+  Module1::SetQuitPending(true);
+  std::optional<platform::EventReply> reply;
+  events_->handle("Bpgm", "Overnight", [&](const platform::EventReply& r) { reply = r; });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->errorName, "org.quillstone.Scheduler.Error.Busy");
+  EXPECT_EQ(builds.size(), 1u);
 }
 
 TEST_F(EventsOnBus, aCallOfTheWrongShapeIsAnErrorAndBuildsNothing) {

@@ -11,7 +11,16 @@
 
 namespace {
 
-class MinuteCheck : public ClockStation {};
+class MinuteCheck : public ClockStation {
+ protected:
+  // Records each start as a build that runs until the test ends it.
+  void recordRunningStarts() {
+    Module1::SetBuildStarter([this](int program, int slot, bool, const Module1::BuildDone&) {
+      events << QString("build %1 %2").arg(program).arg(slot);
+      Module1::Scheduling = true;
+    });
+  }
+};
 
 // Which minute each tick handled, as "h:mm" of the local day.
 QString handled() {
@@ -121,10 +130,7 @@ TEST_F(MinuteCheck, keepsABuildDueDuringAnotherAndStartsItAfterwards) {
   addProgram("Next", "20");
   addProgram("Short", "21", 30);
   // The 9:10 build of "Long" is still running at 9:40 and at 10:10.
-  Module1::SetBuildStarter([this](int program, int slot, bool, const Module1::BuildDone&) {
-    events << QString("build %1 %2").arg(program).arg(slot);
-    Module1::Scheduling = true;
-  });
+  recordRunningStarts();
   drive(at(2026, 6, 8, 9, 0).toUTC(), 71);
   EXPECT_EQ(events, QStringList({"build 0 19"}));
   ASSERT_EQ(Module1::KeptBuilds().size(), 2u);
@@ -151,10 +157,7 @@ TEST_F(MinuteCheck, aPendingQuitStartsNoFurtherBuild) {
   addProgram("Long", "19");
   addProgram("Next", "20");
   addProgram("Later", "21");
-  Module1::SetBuildStarter([this](int program, int slot, bool, const Module1::BuildDone&) {
-    events << QString("build %1 %2").arg(program).arg(slot);
-    Module1::Scheduling = true;
-  });
+  recordRunningStarts();
   drive(at(2026, 6, 8, 9, 0).toUTC(), 45);
   ASSERT_EQ(events, QStringList({"build 0 19"}));
   ASSERT_EQ(Module1::KeptBuilds().size(), 1u);
