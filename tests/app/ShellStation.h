@@ -30,30 +30,15 @@ class ShellStation : public TestStation {
       startSlots << QString::number(slot);
       masks << QStringLiteral("SMTWTFS");
     }
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               masks.join('/'),
-                               "30",
-                               "Default",
-                               "ProgramTo=0",
-                               startSlots.join('/'),
-                               "8",
-                               "Default",
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               "\tFalse",
-                               "Display=True",
-                               "PlayRotatediniTunes=False",
-                               "Notes=",
-                               "PrePostAppleScripts=" + preScript + "\t",
-                               "AlbumSeparation=0",
-                               "SilenceSensorProfile=",
-                               "Enabled=True",
-                               "Begin Script",
-                               script.join('\r')};
-    return (lines.join('\n') + '\n').toUtf8();
+    ProgramFileFields fields;
+    fields.startSlots = startSlots.join('/');
+    fields.masks = masks.join('/');
+    fields.lengthMins = 30;
+    fields.artistSeparation = 8;
+    fields.preferenceSet = QStringLiteral("Default");
+    fields.preScript = preScript;
+    fields.script = script;
+    return programFileText(fields);
   }
 
   // A script line: 13 fields, each ended by TAB.

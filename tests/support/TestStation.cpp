@@ -34,14 +34,18 @@ QString TestStation::programFilePath(int number, const QString& name) const {
 
 bool TestStation::writeProgramFile(int number, const QString& name,
                                    const ProgramFileFields& fields) const {
+  return writeFile(programFilePath(number, name), programFileText(fields));
+}
+
+QByteArray TestStation::programFileText(const ProgramFileFields& fields) {
   const QString yesNo = fields.playRotated ? "True" : "False";
   const QStringList lines = {"Quillstone Schedule Segment",
-                             "SMTWTFS",
-                             "60",
+                             fields.masks,
+                             QString::number(fields.lengthMins),
                              fields.preferenceSet,
                              "ProgramTo=0",
                              fields.startSlots,
-                             "60",
+                             QString::number(fields.artistSeparation),
                              "Default",
                              "Always",
                              "Never",
@@ -58,7 +62,7 @@ bool TestStation::writeProgramFile(int number, const QString& name,
                              "Enabled=True",
                              "Begin Script",
                              fields.script.join('\r')};
-  return writeFile(programFilePath(number, name), (lines.join('\n') + '\n').toUtf8());
+  return (lines.join('\n') + '\n').toUtf8();
 }
 
 bool TestStation::writeFile(const QString& path, const QByteArray& content) {

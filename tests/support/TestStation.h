@@ -11,6 +11,9 @@
 // editor's defaults (all days, 60 minutes, no dates, enabled).
 struct ProgramFileFields {
   QString startSlots = QStringLiteral("12");  // slots separated by "/"
+  QString masks = QStringLiteral("SMTWTFS");   // one day mask per slot, separated by "/"
+  int lengthMins = 60;
+  int artistSeparation = 60;
   QString preferenceSet;
   QString rotatedPlaylist = QStringLiteral("\tFalse");  // the playlist line: name TAB global
   bool playRotated = false;
@@ -40,6 +43,8 @@ class TestStation : public ::testing::Test {
   QString programFilePath(int number, const QString& name) const;
   // Writes that file as the program editor does.
   bool writeProgramFile(int number, const QString& name, const ProgramFileFields& fields) const;
+  // The text of a program definition file with these fields.
+  static QByteArray programFileText(const ProgramFileFields& fields);
 
  private:
   QTemporaryDir dir_;
