@@ -76,13 +76,14 @@ class WindowRun : public ShellStation {
   }
 
   // The missed-program check looks at the half hour 20 minutes ahead; the test waits
-  // while that half hour is about to change, so both starts see the same one (and no
-  // build minute of the clock falls inside the test).
+  // while that half hour is about to change, so both starts see the same one, and while
+  // the clock's build minute (20 minutes before a half hour) is under way, so the clock
+  // builds nothing of its own inside the test.
   static void waitForASteadyHalfHour() {
     for (;;) {
       const QDateTime ahead = QDateTime::currentDateTime().addSecs(20 * 60);
       const int secondsIntoHalfHour = (ahead.time().minute() % 30) * 60 + ahead.time().second();
-      if (1800 - secondsIntoHalfHour > 150) return;
+      if (secondsIntoHalfHour >= 90 && 1800 - secondsIntoHalfHour > 150) return;
       QThread::sleep(5);
     }
   }
