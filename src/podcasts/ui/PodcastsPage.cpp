@@ -1,0 +1,3 @@
+#include "podcasts/ui/PodcastsPage.h"
+
+PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {}

@@ -1,0 +1,3 @@
+#include "silence/ui/SilenceSensorPage.h"
+
+SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page) {}

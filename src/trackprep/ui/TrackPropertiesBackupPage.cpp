@@ -1,0 +1,3 @@
+#include "trackprep/ui/TrackPropertiesBackupPage.h"
+
+TrackPropertiesBackupPage::TrackPropertiesBackupPage(QWidget* page) : QObject(page), page_(page) {}

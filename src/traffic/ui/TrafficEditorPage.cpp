@@ -1,0 +1,3 @@
+#include "traffic/ui/TrafficEditorPage.h"
+
+TrafficEditorPage::TrafficEditorPage(QWidget* page) : QObject(page), page_(page) {}

@@ -1,0 +1,270 @@
+#include "ui/controls/Listbox.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include "log/Logging.h"
+#include "ui/controls/Controls.h"
+
+namespace ui {
+
+std::optional<std::vector<int>> ParseColumnWidths(const QString& text, int totalWidth,
+                                                  int columnCount) {
+  std::vector<int> widths(static_cast<size_t>(qMax(0, columnCount)), -1);
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return widths;
+  const QStringList parts = trimmed.split(u',');
+  int fixed = 0;
+  double stars = 0;
+  std::vector<double> starOf(widths.size(), 0);
+  for (int i = 0; i < parts.size(); ++i) {
+    const QString part = parts[i].trimmed();
+    if (part.isEmpty()) return std::nullopt;
+    double value = 0;
+    bool ok = false;
+    int width = -1;
+    if (part.endsWith(u'%')) {
+      value = part.chopped(1).toDouble(&ok);
+      if (!ok || value < 0) return std::nullopt;
+      width = qRound(totalWidth * value / 100.0);
+    } else if (part.endsWith(u'*')) {
+      const QString n = part.chopped(1);
+      value = n.isEmpty() ? 1.0 : n.toDouble(&ok);
+      if (!n.isEmpty() && (!ok || value < 0)) return std::nullopt;
+      if (i < static_cast<int>(widths.size())) starOf[i] = value;
+      stars += value;
+    } else {
+      value = part.toDouble(&ok);
+      if (!ok || value < 0) return std::nullopt;
+      width = qRound(value);
+    }
+    if (i >= static_cast<int>(widths.size())) continue;
+    widths[i] = width;
+    if (width >= 0) fixed += width;
+  }
+  const int left = qMax(0, totalWidth - fixed);
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (starOf[i] > 0 || (widths[i] < 0 && i < static_cast<size_t>(parts.size())))
+      widths[i] = stars > 0 ? qRound(left * starOf[i] / stars) : 0;
+  }
+  return widths;
+}
+
+Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemModel(this)) {
+  setModel(model_);
+  setItemDelegate(new ListboxDelegate(this));
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setItemsExpandable(false);
+  setAllColumnsShowFocus(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setTextElideMode(Qt::ElideRight);
+  header()->setStretchLastSection(false);
+  header()->setSectionsMovable(false);
+  header()->setSortIndicatorShown(false);
+}
+
+void Listbox::setColumnCount(int columns) {
+  model_->setColumnCount(columns);
+  applyWidths();
+}
+
+int Listbox::columnCount() const { return model_->columnCount(); }
+
+void Listbox::setHeadings(const QString& tabSeparated) {
+  const QStringList headings = tabSeparated.split(u'\t');
+  if (model_->columnCount() < headings.size()) model_->setColumnCount(headings.size());
+  for (int c = 0; c < headings.size(); ++c)
+    model_->setHeaderData(c, Qt::Horizontal, captionText(headings[c]));
+}
+
+void Listbox::setHasHeading(bool shown) { setHeaderHidden(!shown); }
+
+void Listbox::setColumnWidths(const QString& text) {
+  widths_ = text;
+  loggedBadWidths_ = false;
+  applyWidths();
+}
+
+void Listbox::applyWidths() {
+  const int total = viewport()->width() > 0 ? viewport()->width() : width();
+  const auto widths = ParseColumnWidths(widths_, total, model_->columnCount());
+  if (!widths) {
+    if (!loggedBadWidths_) {
+      loggedBadWidths_ = true;
+      Logging::LogIt(QStringLiteral("The column widths \"%1\" of %2 are not valid; the list keeps "
+                                    "its widths")
+                         .arg(widths_, objectName()));
+    }
+    return;
+  }
+  if (widths_.trimmed().isEmpty()) return;
+  for (int c = 0; c < static_cast<int>(widths->size()); ++c) {
+    const int w = (*widths)[c];
+    setColumnHidden(c, w < 0);
+    if (w >= 0) setColumnWidth(c, w);
+  }
+}
+
+void Listbox::setCheckboxColumn(int column) {
+  if (!checkColumns_.contains(column)) checkColumns_.append(column);
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    if (QStandardItem* item = itemAt(r, column)) {
+      item->setCheckable(true);
+      if (!item->data(Qt::CheckStateRole).isValid()) item->setCheckState(Qt::Unchecked);
+    }
+  }
+}
+
+bool Listbox::isCheckboxColumn(int column) const { return checkColumns_.contains(column); }
+
+void Listbox::setColumnAlignment(int column, Qt::Alignment alignment) {
+  alignments_[column] = alignment;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    if (QStandardItem* item = itemAt(r, column)) item->setTextAlignment(alignment);
+}
+
+void Listbox::setRowHeight(int pixels) {
+  rowHeight_ = pixels;
+  doItemsLayout();
+}
+
+QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  if (list_->rowHeight() > 0) size.setHeight(list_->rowHeight());
+  return size;
+}
+
+int Listbox::listCount() const { return model_->rowCount(); }
+
+void Listbox::addRow(const QStringList& cells) { insertRow(model_->rowCount(), cells); }
+
+void Listbox::insertRow(int row, const QStringList& cells) {
+  QList<QStandardItem*> items;
+  const int columns = qMax(model_->columnCount(), static_cast<int>(cells.size()));
+  for (int c = 0; c < columns; ++c) {
+    auto* item = new QStandardItem(c < cells.size() ? cells[c] : QString());
+    item->setEditable(false);
+    if (checkColumns_.contains(c)) {
+      item->setCheckable(true);
+      item->setCheckState(Qt::Unchecked);
+    }
+    if (alignments_.contains(c)) item->setTextAlignment(alignments_[c]);
+    items.append(item);
+  }
+  model_->insertRow(row, items);
+}
+
+void Listbox::removeRow(int row) { model_->removeRow(row); }
+
+void Listbox::deleteAllRows() { model_->removeRows(0, model_->rowCount()); }
+
+QStandardItem* Listbox::itemAt(int row, int column) const {
+  if (row < 0 || row >= model_->rowCount() || column < 0) return nullptr;
+  QStandardItem* item = model_->item(row, column);
+  if (!item && column < model_->columnCount()) {
+    item = new QStandardItem;
+    item->setEditable(false);
+    model_->setItem(row, column, item);
+  }
+  return item;
+}
+
+QString Listbox::cell(int row, int column) const {
+  QStandardItem* item = itemAt(row, column);
+  return item ? item->text() : QString();
+}
+
+void Listbox::setCell(int row, int column, const QString& text) {
+  if (QStandardItem* item = itemAt(row, column)) item->setText(text);
+}
+
+bool Listbox::cellCheck(int row, int column) const {
+  QStandardItem* item = itemAt(row, column);
+  return item && item->checkState() == Qt::Checked;
+}
+
+void Listbox::setCellCheck(int row, int column, bool ticked) {
+  if (QStandardItem* item = itemAt(row, column)) {
+    item->setCheckable(true);
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+QVariant Listbox::rowTag(int row) const {
+  QStandardItem* item = itemAt(row, 0);
+  return item ? item->data(kTagRole + 1) : QVariant();
+}
+
+void Listbox::setRowTag(int row, const QVariant& tag) {
+  if (QStandardItem* item = itemAt(row, 0)) item->setData(tag, kTagRole + 1);
+}
+
+QVariant Listbox::cellTag(int row, int column) const {
+  QStandardItem* item = itemAt(row, column);
+  return item ? item->data(kTagRole) : QVariant();
+}
+
+void Listbox::setCellTag(int row, int column, const QVariant& tag) {
+  if (QStandardItem* item = itemAt(row, column)) item->setData(tag, kTagRole);
+}
+
+int Listbox::listIndex() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if (rows.isEmpty()) return -1;
+  int first = rows.first().row();
+  for (const QModelIndex& i : rows) first = qMin(first, i.row());
+  return first;
+}
+
+void Listbox::setListIndex(int row) {
+  if (row < 0 || row >= model_->rowCount()) {
+    selectionModel()->clearSelection();
+    return;
+  }
+  const QModelIndex index = model_->index(row, 0);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool Listbox::selected(int row) const {
+  return row >= 0 && row < model_->rowCount() &&
+         selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void Listbox::setSelected(int row, bool on) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  selectionModel()->select(model_->index(row, 0),
+                           (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                               QItemSelectionModel::Rows);
+}
+
+int Listbox::selectedCount() const {
+  return static_cast<int>(selectionModel()->selectedRows().size());
+}
+
+void Listbox::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  applyWidths();
+}
+
+void Listbox::keyboardSearch(const QString&) {}
+
+void Listbox::keyPressEvent(QKeyEvent* event) {
+  // No type-ahead: printable keys go on to the window's key handler.
+  const QString text = event->text();
+  const bool plain =
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && !text.isEmpty() && text.at(0).isPrint() && event->key() != Qt::Key_Space) {
+    event->ignore();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+}  // namespace ui

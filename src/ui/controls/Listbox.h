@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QStandardItemModel>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace ui {
+
+// Column widths from a width text: comma-separated entries, each pixels ("40"), a share
+// of the list's width ("25%") or a share of what is left ("*", "2*"). Columns past the
+// text get no width (hidden). nullopt for a malformed text.
+std::optional<std::vector<int>> ParseColumnWidths(const QString& text, int totalWidth,
+                                                  int columnCount);
+
+// List box: a tree view on a flat item model with uniform rows. No heading row hides
+// the header; check-box columns are checkable items; row and cell tags are item data.
+// No type-ahead: letters reach the window.
+class Listbox : public QTreeView {
+  Q_OBJECT
+ public:
+  explicit Listbox(QWidget* parent);
+
+  QStandardItemModel* items() const { return model_; }
+  void setColumnCount(int columns);
+  int columnCount() const;
+  // Tab-separated headings; passes captionText.
+  void setHeadings(const QString& tabSeparated);
+  void setHasHeading(bool shown);
+  // Re-applied on every resize. A malformed text keeps the widths, logged once.
+  void setColumnWidths(const QString& text);
+  QString columnWidthsText() const { return widths_; }
+  void setCheckboxColumn(int column);
+  bool isCheckboxColumn(int column) const;
+  void setColumnAlignment(int column, Qt::Alignment alignment);
+  void setRowHeight(int pixels);
+  int rowHeight() const { return rowHeight_; }
+
+  // Rows.
+  int listCount() const;
+  void addRow(const QStringList& cells);
+  void insertRow(int row, const QStringList& cells);
+  void removeRow(int row);
+  void deleteAllRows();
+  QString cell(int row, int column) const;
+  void setCell(int row, int column, const QString& text);
+  bool cellCheck(int row, int column) const;
+  void setCellCheck(int row, int column, bool ticked);
+  QVariant rowTag(int row) const;
+  void setRowTag(int row, const QVariant& tag);
+  QVariant cellTag(int row, int column) const;
+  void setCellTag(int row, int column, const QVariant& tag);
+  // -1 when nothing is selected; the first selected row otherwise.
+  int listIndex() const;
+  void setListIndex(int row);
+  bool selected(int row) const;
+  void setSelected(int row, bool on);
+  int selectedCount() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyboardSearch(const QString& search) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void applyWidths();
+  QStandardItem* itemAt(int row, int column) const;
+  QStandardItemModel* model_;
+  QString widths_;
+  QList<int> checkColumns_;
+  QHash<int, Qt::Alignment> alignments_;
+  int rowHeight_ = 0;
+  bool loggedBadWidths_ = false;
+};
+
+// The list's item delegate: rows of the list's row height. Pages that paint cells
+// subclass it.
+class ListboxDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListboxDelegate(Listbox* list) : QStyledItemDelegate(list), list_(list) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  Listbox* list_;
+};
+
+// Role of the tags in the list's items.
+constexpr int kTagRole = Qt::UserRole + 1;
+
+}  // namespace ui

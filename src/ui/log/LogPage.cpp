@@ -1,0 +1,3 @@
+#include "ui/log/LogPage.h"
+
+LogPage::LogPage(QWidget* page) : QObject(page), page_(page) {}

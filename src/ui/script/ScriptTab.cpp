@@ -1,0 +1,3 @@
+#include "ui/script/ScriptTab.h"
+
+ScriptTab::ScriptTab(QWidget* page) : QObject(page), page_(page) {}
