@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 
 #ifndef QS_SCREENS
@@ -17,6 +18,7 @@
 PageHarness::PageHarness() : root_(new QWidget), panel_(nullptr) {
   root_->setObjectName(QStringLiteral("DesignRoot"));
   ui::setDesignRoot(root_, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
+  root_->setFont(ui::systemFont(11));
   new ui::AnchorLayout(root_);
   panel_ = ui::place(new QStackedWidget(root_), QStringLiteral("PagePanel1"),
                      QRect(ui::kPagePanelLeft, ui::kPagePanelTop, ui::kWindowDesignWidth,
