@@ -77,8 +77,11 @@ LogPage::LogPage(QWidget* page) : QObject(page), page_(page) {
                                 QStringLiteral("LogAllListRefresh"), QRect(211, 79, 20, 20));
   LogAllListRefresh->setIcon(QIcon(Pictures::refresh_icon()));
   LogAllListRefresh->setIconSize(QSize(16, 16));
+  LogAllListRefresh->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // A picture without a caption keeps its 20-point box.
+  if (auto* layout = dynamic_cast<ui::AnchorLayout*>(browse->layout()))
+    layout->setGrowToFit(LogAllListRefresh, false, false);
   LogAllListRefresh->setAutoRaise(true);
-  LogAllListRefresh->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
   LogAllListRefresh->setFocusPolicy(Qt::NoFocus);
 
   LogAllField = ui::place(new ui::TextArea(browse), QStringLiteral("LogAllField"),
