@@ -265,3 +265,16 @@ TEST(Appearance, darkPaletteIsDark) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pictures, aMissingPictureIsAnEmptyOneOfItsSize) {
+  const QPixmap shown = ui::pictureOrEmpty(QPixmap(), QSize(46, 23), QStringLiteral("nothere"));
+  EXPECT_EQ(shown.size(), QSize(46, 23));
+  EXPECT_EQ(shown.toImage().pixelColor(10, 10).alpha(), 0);
+  QPixmap real(8, 8);
+  real.fill(Qt::red);
+  EXPECT_EQ(ui::pictureOrEmpty(real, QSize(46, 23), QStringLiteral("real")).size(), QSize(8, 8));
+}
+
+}  // namespace
