@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -275,6 +276,29 @@ TEST(Pictures, aMissingPictureIsAnEmptyOneOfItsSize) {
   QPixmap real(8, 8);
   real.fill(Qt::red);
   EXPECT_EQ(ui::pictureOrEmpty(real, QSize(46, 23), QStringLiteral("real")).size(), QSize(8, 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(1);
+  list.addRow({QStringLiteral("a")});
+  list.addRow({QStringLiteral("b")});
+  list.addRow({QStringLiteral("c")});
+  QStandardItemModel* model = list.items();
+  QMimeData* data = model->mimeData({model->index(0, 0)});
+  // The view drops onto an item only when the item takes drops; between rows, the root does.
+  for (int r = 0; r < model->rowCount(); ++r)
+    EXPECT_FALSE(model->flags(model->index(r, 0)) & Qt::ItemIsDropEnabled) << r;
+  EXPECT_TRUE(model->flags(QModelIndex()) & Qt::ItemIsDropEnabled);
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 2, 0, QModelIndex()));
+  EXPECT_EQ(list.listCount(), 4);
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+  delete data;
 }
 
 }  // namespace
