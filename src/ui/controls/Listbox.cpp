@@ -66,6 +66,8 @@ Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemM
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->setSortIndicatorShown(false);
+  // Width texts give narrow columns ("60,2"); the header takes them as given.
+  header()->setMinimumSectionSize(0);
   setDragDropOverwriteMode(false);
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -128,6 +129,14 @@ TEST(AnchorLayout, aCaptionWiderThanItsBoxWidensTheControlFromItsAnchoredEdge) {
   EXPECT_EQ(ui::windowRect(right).right(), 329);
   EXPECT_GT(ui::windowRect(right).width(), 30);
   EXPECT_EQ(ui::windowRect(wrapped), QRect(20, 120, 30, 40));
+  // A caption that fits leaves the box as designed, also for buttons.
+  auto* plus = ui::place(new ui::BevelButton(page), QStringLiteral("Plus"), QRect(21, 352, 23, 23));
+  plus->setText(QStringLiteral("+"));
+  auto* wideButton =
+      ui::place(new QPushButton(wide, page), QStringLiteral("WideButton"), QRect(400, 40, 40, 20));
+  h.grow(0, 0);
+  EXPECT_EQ(ui::windowRect(plus), QRect(21, 352, 23, 23));
+  EXPECT_GT(ui::windowRect(wideButton).width(), 40);
 }
 
 TEST(Controls, captionsAndPlainText) {
@@ -220,6 +229,8 @@ TEST(Listbox, rowsTagsChecksAndNoTypeAhead) {
   EXPECT_EQ(list.listIndex(), 1);
   EXPECT_TRUE(list.isColumnHidden(2));
   EXPECT_EQ(list.columnWidth(1), 40);
+  list.setColumnWidths(QStringLiteral("60,2"));
+  EXPECT_EQ(list.columnWidth(1), 2);
   parent.show();
   list.setFocus();
   QTest::keyClicks(&list, QStringLiteral("sd"));
