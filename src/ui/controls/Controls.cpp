@@ -35,6 +35,8 @@ QFont systemFont(int pixels, bool bold) {
   return font;
 }
 
+QFont standardFont(bool bold) { return systemFont(kStandardFontSize, bold); }
+
 QFont fixedFont(int pixels) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPixelSize(pixels);

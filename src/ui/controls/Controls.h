@@ -24,6 +24,10 @@ QString doubleAmpersands(const QString& text);
 
 // "System" n pt: the application font at n pixels (a point was a pixel on the original).
 QFont systemFont(int pixels, bool bold = false);
+// "System" at its standard size: 13 pixels, the size controls without a size of their
+// own take (the content area's default is the 11 of most controls).
+constexpr int kStandardFontSize = 13;
+QFont standardFont(bool bold = false);
 // "Monaco": the system's fixed font at n pixels.
 QFont fixedFont(int pixels);
 // "Lucida Sans": the application font at n pixels.
