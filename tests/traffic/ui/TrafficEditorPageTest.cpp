@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
@@ -20,6 +24,7 @@
 #include "traffic/ui/FlightSearching.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/resources/Pictures.h"
 
 // The Traffic page as the window builds it on page 1: its controls, their first state,
 // how they follow the window, and the flights list the traffic model fills.
@@ -203,6 +208,24 @@ TEST_F(TrafficPage, setsUpTheFlightTimesGridAndTheFlightsList) {
   EXPECT_TRUE(flights->items()->item(0, 3)->textAlignment() & Qt::AlignHCenter);
 }
 
+TEST_F(TrafficPage, rowsDraggedToANewPlaceStayFlatAndKeepTheirSerial) {
+  for (const QString& serial : {"1.001", "1.002", "1.003"})
+    p->AddRow({"Acme " + serial, "", "", "", "0-Default", "None", serial});
+  QStandardItemModel* model = p->FlightsListBox->items();
+  // What the list does for a drag of the first row to below the last: the row's data is
+  // dropped there, then the original is removed.
+  std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(0, 0), model->index(0, 6)}));
+  ASSERT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, QModelIndex()));
+  model->removeRow(0);
+  ASSERT_EQ(p->FlightsListBox->listCount(), 3);
+  EXPECT_EQ(p->SerialOfRow(2), "1.001");
+  EXPECT_EQ(p->RowOfSerial("1.002"), 0);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_FALSE(model->item(r, 0)->hasChildren());
+    EXPECT_FALSE(model->flags(model->index(r, 0)) & Qt::ItemIsDropEnabled) << r;
+  }
+}
+
 TEST_F(TrafficPage, buttonsShowTheirCaptionsAndPicturesAndTakeNoFocus) {
   EXPECT_TRUE(p->CheckAllButton->text().isEmpty());
   EXPECT_FALSE(p->CheckAllButton->icon().isNull());
@@ -226,6 +249,27 @@ TEST_F(TrafficPage, buttonsShowTheirCaptionsAndPicturesAndTakeNoFocus) {
   EXPECT_TRUE(p->FlightStatic->font().bold());
   EXPECT_TRUE(p->FlightTimesStatic->font().bold());
   EXPECT_EQ(p->CheckButtonDaysMenu->font().pixelSize(), 10);
+}
+
+TEST(TrafficPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
+  QTemporaryDir empty;
+  Pictures::SetFolder(empty.path());
+  Pictures::ResetCache();
+  QStringList errors;
+  LogHook::Install({}, [&errors](const QString& m) { errors << m; });
+  {
+    PageHarness h;
+    auto* p = new TrafficEditorPage(h.page(1));
+    EXPECT_EQ(p->CheckAllButton->iconSize(), QSize(46, 23));
+    EXPECT_FALSE(p->CheckAllButton->icon().isNull());
+    PageHarness again;
+    new TrafficEditorPage(again.page(1));
+  }
+  LogHook::Install({}, {});
+  Pictures::SetFolder({});
+  Pictures::ResetCache();
+  EXPECT_EQ(errors.filter("\"checked\"").size(), 1);
+  EXPECT_EQ(errors.filter("\"unchecked\"").size(), 1);
 }
 
 TEST_F(TrafficPage, followsTheWindowByItsAnchors) {

@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
+#include "store/LogHook.h"
 #include "support/PageHarness.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/resources/Pictures.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
 // The Intros & Outros page as the window builds it on page 5: its controls, their first
@@ -197,6 +200,28 @@ TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
   for (QLabel* l : {p->Label21, p->Label26, p->Label25, p->VoiceworkTPlayerRampLabel,
                     p->VoiceworkTrackCountLabel})
     EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
+}
+
+TEST(IntrosOutrosPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
+  QTemporaryDir empty;
+  Pictures::SetFolder(empty.path());
+  Pictures::ResetCache();
+  QStringList errors;
+  LogHook::Install({}, [&errors](const QString& m) { errors << m; });
+  {
+    PageHarness h;
+    auto* p = new IntrosOutrosPage(h.page(5));
+    // Both cue buttons show the one missing picture, named once in the log.
+    EXPECT_EQ(p->VoiceworkCueButton->iconSize(), QSize(38, 29));
+    EXPECT_EQ(p->VoiceworkVCueButton->iconSize(), QSize(38, 29));
+    EXPECT_FALSE(p->VoiceworkFFButton->icon().isNull());
+  }
+  LogHook::Install({}, {});
+  Pictures::SetFolder({});
+  Pictures::ResetCache();
+  for (const char* name :
+       {"\"cuedisbtn\"", "\"playdisbtn\"", "\"back5disbtn\"", "\"forward5disbtn\""})
+    EXPECT_EQ(errors.filter(name).size(), 1) << name;
 }
 
 TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
