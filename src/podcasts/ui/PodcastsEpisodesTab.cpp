@@ -1,6 +1,7 @@
 // The "Episodes" tab of the Podcasts page: the rules that choose the channel's selected
 // episode, the episode list and its preview player.
 #include <QCheckBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
@@ -13,15 +14,39 @@
 
 namespace {
 
-// The look of the active window also while the window is inactive.
-void keepActiveLook(QWidget* w) {
-  QPalette palette = w->palette();
-  for (int role = 0; role < QPalette::NColorRoles; ++role) {
-    const auto r = static_cast<QPalette::ColorRole>(role);
-    palette.setColor(QPalette::Inactive, r, palette.color(QPalette::Active, r));
+// Keeps a control's look of the active window also while the window is inactive: its
+// inactive colours are its active ones, again whenever the colours it inherits change.
+class ActiveLook : public QObject {
+ public:
+  explicit ActiveLook(QWidget* w) : QObject(w), w_(w) {
+    apply();
+    w->installEventFilter(this);
   }
-  w->setPalette(palette);
-}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!applying_ && (event->type() == QEvent::PaletteChange ||
+                       event->type() == QEvent::ApplicationPaletteChange))
+      apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    applying_ = true;
+    QPalette palette = w_->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      palette.setColor(QPalette::Inactive, r, palette.color(QPalette::Active, r));
+    }
+    w_->setPalette(palette);
+    applying_ = false;
+  }
+
+  QWidget* w_;
+  bool applying_ = false;
+};
+
+void keepActiveLook(QWidget* w) { new ActiveLook(w); }
 
 // A button's picture; a missing one is an empty picture of the button's size, logged once.
 QPixmap buttonPicture(const QPixmap& picture, const QString& name, const QSize& size) {

@@ -302,14 +302,34 @@ TEST_F(PodcastsPageTest, buttonsHaveTheirCaptionsPicturesAndNoFocus) {
 }
 
 TEST_F(PodcastsPageTest, playerKeepsItsActiveLookInAnInactiveWindow) {
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           page_->PodcastEpisodeListbox, page_->PodcastCueButton, page_->PodcastPlayButton}) {
-    SCOPED_TRACE(w->objectName());
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Button,
-                      QPalette::ButtonText, QPalette::Base, QPalette::Text})
-      EXPECT_EQ(w->palette().color(QPalette::Inactive, role),
-                w->palette().color(QPalette::Active, role));
+  const std::vector<QWidget*> player = {page_->PodcastEpisodeListbox, page_->PodcastCueButton,
+                                        page_->PodcastPlayButton};
+  auto expectActiveLook = [&] {
+    for (QWidget* w : player) {
+      SCOPED_TRACE(w->objectName());
+      for (auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Button,
+                        QPalette::ButtonText, QPalette::Base, QPalette::Text})
+        EXPECT_EQ(w->palette().color(QPalette::Inactive, role),
+                  w->palette().color(QPalette::Active, role));
+    }
+  };
+  expectActiveLook();
+  // Colours that change around them (a dark desktop) are followed, the inactive ones too.
+  QPalette dark = harness_->root()->palette();
+  dark.setColor(QPalette::Active, QPalette::Highlight, QColor(0x80, 0x10, 0x10));
+  dark.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x40, 0x40, 0x40));
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  harness_->root()->setPalette(dark);
+  QApplication::processEvents();
+  expectActiveLook();
+  for (QWidget* w : player) {
+    EXPECT_EQ(w->palette().color(QPalette::Inactive, QPalette::Highlight),
+              QColor(0x80, 0x10, 0x10));
+    EXPECT_EQ(w->palette().color(QPalette::Inactive, QPalette::Base), QColor(0x20, 0x20, 0x20));
   }
+  // Other controls keep the inactive colours they inherit.
+  EXPECT_EQ(page_->PodcastListbox->palette().color(QPalette::Inactive, QPalette::Highlight),
+            QColor(0x40, 0x40, 0x40));
 }
 
 TEST_F(PodcastsPageTest, canvasesAreTransparentAndTakeNoFocus) {
