@@ -174,22 +174,6 @@ void ProgramList::updateTitle() {
 
 void ProgramList::Timer1W_Action() { Module1::BuildWatcherTick(platform::LocalSeconds::now()); }
 
-void ProgramList::LogTimer_Action() {
-  updateTitle();
-  // Start-up has finished: show the window and let it be drawn once.
-  if (opening_ && *opening_) {
-    *opening_ = false;
-    showFront();
-    QCoreApplication::processEvents();
-    emit shownAfterStartUp();
-  }
-  // After a playlist refresh the user's scripts are read again.
-  if (ThreadsMod::GetPLThreadA && Module1::PlaylistsReady) {
-    Module1::PlaylistsReady = false;
-    Module1::RescanScripts();
-  }
-}
-
 void ProgramList::closeEvent(QCloseEvent* event) {
   // Closing the window only hides it; the run ends by Quit.
   if (!quitting_) {

@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "engine/builder/BuildDisplay.h"
+#include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
+#include "ui/mainwindow/Housekeeping.h"
 
 class FlightSearching;
 class IntrosOutrosPage;
@@ -262,4 +264,29 @@ class ProgramList : public QMainWindow,
   bool quitting_ = false;
   // The build mark in front of the title: set when a build begins, cleared by the watcher.
   bool badge_ = false;
+
+  // ---- The housekeeping timer's own state (Housekeeping.cpp) ----
+ public:
+  // Request: refill the preference-set and DJ-voice menus on the next tick.
+  bool ResetPrefMenuNow = false;
+  // Tick counter: 0, 1, 2 or 3 between ticks.
+  int ErrorLogTimerSkip = 0;
+  // Modification times (seconds) of "Errors.log" and "Silence Sensor.log" when their
+  // views were last brought up to date; 0 before.
+  double ErrorLogDateModified = 0;
+  double SilenceLogDateModified = 0;
+
+ private:
+  void housekeepingStep1To8(QString& marker, QString& step);
+  void reloadLogView(Logging::LogFollower& follower, const QString& path, QWidget* view,
+                     double& modified);
+  void followTransfers();
+  void followDarkAppearance();
+  void completeStartUp();
+  void afterPlaylistRefresh(QString& marker, QString& step);
+  void rebuildSilenceProfileMenu(QString& marker);
+
+  Logging::LogFollower errorLog_;
+  Logging::LogFollower silenceLog_;
+  housekeeping::Controls housekeepingControls_;
 };

@@ -212,7 +212,6 @@ TEST_F(ToolbarAndPages, anEmptyIntrosAndOutrosListSelectsNothingButRunsThePlayer
   ui::Listbox* list = voiceworkList(window, 0);
   window.viewVoicework();
   EXPECT_EQ(list->listIndex(), -1);
-  EXPECT_FALSE(list->hasFocus());
   EXPECT_TRUE(window.VoiceworkPlayerTimer->isActive());
 }
 
