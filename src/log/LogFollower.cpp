@@ -70,6 +70,7 @@ void LogFollower::setPath(const QString& path) {
   if (path == path_) return;
   path_ = path;
   loaded_ = false;
+  unread_ = false;
   state_ = {};
   offset_ = shownFrom_ = 0;
 }
@@ -93,8 +94,10 @@ LogChange LogFollower::check() {
   now.device = static_cast<quint64>(st.st_dev);
   now.inode = static_cast<quint64>(st.st_ino);
 
+  // A view whose last reload could not read the file is brought up whole at its next change.
+  const bool changed = now.size != state_.size || now.mtimeNs > state_.mtimeNs;
   if (!loaded_ || now.device != state_.device || now.inode != state_.inode ||
-      now.size < state_.size)
+      now.size < state_.size || (unread_ && changed))
     return reload(now);
   if (now.size > state_.size) return append(now);
   // The same size: rewritten in place when its time is later, else unchanged.
@@ -109,7 +112,8 @@ LogChange LogFollower::reload(const FileState& now) {
   QByteArray bytes;
   bool cut = false;
   LogChange change;
-  if (!readWindow(path_, now.size, from, bytes, cut)) return change;
+  unread_ = !readWindow(path_, now.size, from, bytes, cut);
+  if (unread_) return change;
   // Only whole lines are shown; the rest comes with the line feed that ends it.
   const qsizetype lastLf = bytes.lastIndexOf('\n');
   bytes.truncate(lastLf + 1);

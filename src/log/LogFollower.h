@@ -65,6 +65,8 @@ class LogFollower {
   // Where the view's text begins in the file (non-zero after a cut).
   qint64 shownFrom_ = 0;
   bool loggedCut_ = false;
+  // The last reload could not read the file.
+  bool unread_ = false;
 };
 
 }  // namespace Logging

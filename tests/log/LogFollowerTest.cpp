@@ -124,6 +124,24 @@ TEST_F(LogFollowing, showsLinesOnlyUpToTheLastLineFeedAndReplacesInvalidUtf8) {
   EXPECT_EQ(completed.text, QString("half a line\nbad ") + QChar(0xFFFD) + "( byte\n");
 }
 
+TEST_F(LogFollowing, aLogThatCouldNotBeReadIsReadWholeAtItsNextChange) {
+  ASSERT_TRUE(writeFile(path, "shown\n"));
+  ASSERT_EQ(follower.check().kind, LogChange::Reload);
+  const QString replacement = path + ".new";
+  ASSERT_TRUE(writeFile(replacement, "new first\n"));
+  ASSERT_TRUE(QFile::setPermissions(replacement, QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(replacement, path));
+  if (QFile(path).open(QIODevice::ReadOnly)) GTEST_SKIP() << "these rights read any file";
+  EXPECT_EQ(follower.check().kind, LogChange::None);
+  EXPECT_EQ(follower.check().kind, LogChange::None);
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  ASSERT_TRUE(append(path, "new second\n"));
+  LogChange readable = follower.check();
+  EXPECT_EQ(readable.kind, LogChange::Reload);
+  EXPECT_EQ(readable.text, "new first\nnew second\n");
+}
+
 TEST_F(LogFollowing, showsTheLastSixteenMegabytesOfALargeLogFromALineStartLoggedOnce) {
   // 17 MB of numbered 100-byte lines.
   QByteArray bytes;
