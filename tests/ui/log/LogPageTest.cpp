@@ -138,6 +138,10 @@ TEST_F(LogPageTest, hasEveryControlOfThePageWithItsKindAndFirstState) {
   EXPECT_TRUE(page->LogAllListRefresh->text().isEmpty());
   EXPECT_FALSE(page->LogAllListRefresh->icon().isNull());
   EXPECT_EQ(page->LogAllListRefresh->focusPolicy(), Qt::NoFocus);
+  for (const QString& line : {"----------- Quillstone Scheduler started -----------",
+                              "10:00:00 PM  Rock && Roll <b>Hour</b>: 12 tracks"})
+    Logging::OnScreen().appendLine(line);
+  ASSERT_TRUE(serveUntil([page] { return page->LogField1->blockCount() == 2; }, 2000));
   EXPECT_TRUE(harness->grab("page-3-log-scheduler.png"));
   page->LogTabPanel->setCurrentIndex(1);
   EXPECT_TRUE(harness->grab("page-3-log-errors.png"));
