@@ -312,4 +312,27 @@ TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
   delete data;
 }
 
+TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(3);
+  list.addRow({QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("x")});
+  list.addRow({QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("y")});
+  QStandardItemModel* model = list.items();
+  QMimeData* data = model->mimeData({model->index(0, 0), model->index(0, 1), model->index(0, 2)});
+  // Dropped with the pointer over the second column, and onto the second row itself.
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 1, 1, QModelIndex()));
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, -1, -1, model->index(0, 2)));
+  delete data;
+  ASSERT_EQ(list.listCount(), 4);
+  EXPECT_EQ(model->columnCount(), 3);
+  for (int r : {0, 1}) {
+    EXPECT_EQ(list.cell(r, 0), QStringLiteral("1")) << r;
+    EXPECT_EQ(list.cell(r, 1), QStringLiteral("a")) << r;
+    EXPECT_EQ(list.cell(r, 2), QStringLiteral("x")) << r;
+  }
+  EXPECT_EQ(list.cell(3, 0), QStringLiteral("2"));
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+}
+
 }  // namespace
