@@ -1,3 +1,352 @@
 #include "ui/script/ScriptTab.h"
 
-ScriptTab::ScriptTab(QWidget* page) : QObject(page), page_(page) {}
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+
+#include "store/LocalizedStrings.h"
+#include "ui/controls/AnchorLayout.h"
+
+namespace {
+
+constexpr ui::Anchors kLeftOnly = ui::Anchors(ui::AnchorLeft);
+constexpr ui::Anchors kTopOnly = ui::Anchors(ui::AnchorTop);
+constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
+constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
+constexpr ui::Anchors kLeftTopBottom =
+    ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom);
+constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
+
+// A single-line label, vertically centred in its box.
+QLabel* makeLabel(QWidget* container, const QString& name, const QRect& rect, const QString& text,
+                  Qt::Alignment horizontal, ui::Anchors anchors) {
+  auto* label = ui::place(new QLabel(container), name, rect, anchors);
+  label->setText(text);
+  label->setAlignment(horizontal | Qt::AlignVCenter);
+  return label;
+}
+
+// A label whose caption holds its own line breaks: the lines stand from the top of the box.
+QLabel* makeLinesLabel(QWidget* container, const QString& name, const QRect& rect,
+                       const QString& text, Qt::Alignment horizontal, ui::Anchors anchors) {
+  auto* label = ui::place(new QLabel(container), name, rect, anchors);
+  label->setText(text);
+  label->setAlignment(horizontal | Qt::AlignTop);
+  return label;
+}
+
+ui::BevelButton* makeBevel(QWidget* container, const QString& name, const QRect& rect,
+                           const QString& caption, ui::Anchors anchors,
+                           ui::BevelButton::Kind kind = ui::BevelButton::Push) {
+  auto* button = ui::place(new ui::BevelButton(container, kind), name, rect, anchors);
+  button->setText(caption);
+  return button;
+}
+
+// The time fields take minutes and seconds, up to "495:00".
+ui::TextField* makeTimeField(QWidget* container, const QString& name, const QRect& rect,
+                             ui::Anchors anchors) {
+  auto* field = ui::place(new ui::TextField(container), name, rect, anchors);
+  field->setPlaceholderText(QStringLiteral("mm:ss"));
+  field->setMaxLength(6);
+  return field;
+}
+
+QCheckBox* makeCheckBox(QWidget* container, const QString& name, const QRect& rect,
+                        const QString& caption, const QString& tip) {
+  auto* box = ui::place(new QCheckBox(container), name, rect, ui::kLeftTop);
+  box->setText(caption);
+  ui::setPlainToolTip(box, tip);
+  return box;
+}
+
+QGroupBox* makeGroupBox(QWidget* container, const QString& name, const QRect& rect,
+                        const QString& title, ui::Anchors anchors) {
+  auto* group = ui::place(new QGroupBox(container), name, rect, anchors);
+  group->setTitle(title);
+  ui::makeContainer(group);
+  return group;
+}
+
+}  // namespace
+
+ScriptTab::ScriptTab(QWidget* page) : QObject(page), page_(page) {
+  createHeadingStrip();
+  createScriptList();
+  createCommandRow();
+  createTimeRow();
+  createPlaylistRows();
+  createAttributes();
+  createActions();
+  connectHandlers();
+}
+
+void ScriptTab::createHeadingStrip() {
+  ProgScriptRectangle =
+      ui::place(new ui::Shape(page_, ui::Shape::Rectangle), QStringLiteral("ProgScriptRectangle"),
+                QRect(198, 65, 833, 35), kTopOnly);
+  ProgScriptRectangle->setFillColor(QColor(0xF6F6F6));
+  ProgScriptRectangle->setBorderColor(QColor(0xBABABA));
+  ProgScriptRectangle->setBorderWidth(1);
+  ui::makeContainer(ProgScriptRectangle);
+
+  // The list's column headings; the indexes are not the column numbers.
+  struct Heading {
+    int index;
+    QRect rect;
+    const char* text;
+    Qt::Alignment alignment;
+    ui::Anchors anchors;
+  };
+  const Heading headings[] = {
+      {1, {268, 69, 53, 29}, "Interrupt\nmm:ss", Qt::AlignHCenter, ui::kLeftTop},
+      {2, {320, 69, 53, 29}, "Min\nmm:ss", Qt::AlignHCenter, ui::kLeftTop},
+      {4, {425, 69, 58, 29}, "Attributes\nActions", Qt::AlignHCenter, ui::kLeftTop},
+      {3, {371, 69, 53, 29}, "Max\nmm:ss", Qt::AlignHCenter, ui::kLeftTop},
+      {5,
+       {510, 69, 109, 29},
+       "Playlist/Program\nDJ Voice/Category",
+       Qt::AlignHCenter,
+       ui::kLeftTop},
+      {6, {672, 69, 111, 29}, "\nFallback Playlist", Qt::AlignHCenter, ui::kLeftTop},
+      {8, {798, 69, 114, 29}, "\nFallback Steps", Qt::AlignHCenter, ui::kLeftTop},
+      {9, {915, 69, 100, 29}, "\nAppleScript", Qt::AlignHCenter, ui::kLeftTop},
+      {0, {229, 69, 29, 29}, "\nCmd", Qt::AlignLeft, ui::kLeftTop},
+      {7, {206, 69, 15, 29}, "\n#", Qt::AlignLeft, kTopRight},
+  };
+  for (const Heading& h : headings) {
+    QLabel* label =
+        makeLinesLabel(ProgScriptRectangle, QStringLiteral("ProgramScriptLabel(%1)").arg(h.index),
+                       h.rect, QString::fromUtf8(h.text), h.alignment, h.anchors);
+    label->setEnabled(false);
+    ProgramScriptLabel[static_cast<size_t>(h.index)] = label;
+  }
+}
+
+void ScriptTab::createScriptList() {
+  RemoveScriptLineButton = makeBevel(page_, QStringLiteral("RemoveScriptLineButton"),
+                                     QRect(220, 386, 23, 23), QStringLiteral("-"), kLeftBottom);
+  RemoveScriptLineButton->setFont(ui::standardFont(true));
+  RemoveScriptLineButton->setEnabled(false);
+  AddScriptLineButton = makeBevel(page_, QStringLiteral("AddScriptLineButton"),
+                                  QRect(198, 386, 23, 23), QStringLiteral("+"), kLeftBottom);
+  AddScriptLineButton->setFont(ui::standardFont(true));
+  AddScriptLineButton->setEnabled(false);
+
+  ScriptListBox = ui::place(new ListBoxScript(page_), QStringLiteral("ScriptListBox"),
+                            QRect(198, 99, 833, 290), kLeftTopBottom);
+  ScriptListBox->setColumnCount(10);
+  // Nine widths for ten columns: the last one (the hidden list column) never shows.
+  ScriptListBox->setColumnWidths(QStringLiteral("72,51,51,51,60,164,164,90,130"));
+  ScriptListBox->setHasHeading(false);
+  ScriptListBox->setRowHeight(18);
+  ScriptListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ScriptListBox->setDragEnabled(true);
+  ScriptListBox->setAcceptDrops(true);
+  ScriptListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  ScriptListBox->setDefaultDropAction(Qt::MoveAction);
+  ScriptListBox->setDropIndicatorShown(false);
+  ScriptListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ScriptListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScriptListBox->header()->setSectionResizeMode(QHeaderView::Fixed);
+  ScriptListBox->setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+void ScriptTab::createCommandRow() {
+  BuildGroupBox = makeGroupBox(page_, QStringLiteral("BuildGroupBox"), QRect(198, 413, 833, 205),
+                               QString(), kLeftBottom);
+  BuildGroupBox->setEnabled(false);
+
+  StaticText15 = makeLabel(BuildGroupBox, QStringLiteral("StaticText15"), QRect(232, 427, 71, 20),
+                           QStringLiteral("Command:"), Qt::AlignRight, kLeftOnly);
+  CommandMenu = ui::place(new ui::PopupMenu(BuildGroupBox), QStringLiteral("CommandMenu"),
+                          QRect(310, 427, 83, 20), kLeftOnly);
+  CommandMenu->addRows({"pick", "fill", "load", "play", "time", "date", "date=", "date-1", "date-2",
+                        "date+1", "date+2", "month", "twin", "intro", "outro", "combo", "upnext",
+                        "podcast", "spot"});
+  CommandMenu->setListIndex(0);
+
+  // The command's help line; it wraps the text the editor writes into it.
+  CommandTip = makeLinesLabel(BuildGroupBox, QStringLiteral("CommandTip"), QRect(405, 424, 433, 30),
+                              QString(), Qt::AlignLeft, ui::kLeftTop);
+  CommandTip->setFont(ui::systemFont(10));
+  CommandTip->setWordWrap(true);
+  ui::makeContainer(CommandTip);
+
+  SpotSetMenu = ui::place(new ui::PopupMenu(CommandTip), QStringLiteral("SpotSetMenu"),
+                          QRect(680, 427, 42, 20), ui::kLeftTop);
+  SpotSetMenu->addRows({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  SpotSetMenu->setFont(ui::systemFont(11));
+  SpotSetMenu->setListIndex(0);
+  SpotSetMenu->setVisible(false);
+  spotSetStaticText =
+      makeLabel(CommandTip, QStringLiteral("spotSetStaticText"), QRect(615, 427, 64, 20),
+                QStringLiteral("How many:"), Qt::AlignLeft, ui::kLeftTop);
+  spotSetStaticText->setFont(ui::systemFont(11));
+  spotSetStaticText->setVisible(false);
+}
+
+void ScriptTab::createTimeRow() {
+  MinimumStatic = makeLabel(BuildGroupBox, QStringLiteral("MinimumStatic"), QRect(444, 462, 32, 20),
+                            QStringLiteral("Min:"), Qt::AlignRight, kLeftOnly);
+  MinimumField = makeTimeField(BuildGroupBox, QStringLiteral("MinimumField"),
+                               QRect(483, 462, 50, 20), kLeftOnly);
+  MaximumStatic = makeLabel(BuildGroupBox, QStringLiteral("MaximumStatic"), QRect(677, 462, 35, 20),
+                            QStringLiteral("Max:"), Qt::AlignRight, kLeftOnly);
+  MaximumField = makeTimeField(BuildGroupBox, QStringLiteral("MaximumField"),
+                               QRect(719, 462, 50, 20), kLeftOnly);
+  MinimumNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("MinimumNoneBtn"),
+                             QRect(540, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  MaximumNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("MaximumNoneBtn"),
+                             QRect(776, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  MinimumTOTHBtn = makeBevel(BuildGroupBox, QStringLiteral("MinimumTOTHBtn"),
+                             QRect(600, 462, 54, 20), QStringLiteral("TOTH"), kLeftOnly);
+  InterruptNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("InterruptNoneBtn"),
+                               QRect(366, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  InterruptField = makeTimeField(BuildGroupBox, QStringLiteral("InterruptField"),
+                                 QRect(309, 462, 50, 20), kLeftOnly);
+  InterruptStatic =
+      makeLabel(BuildGroupBox, QStringLiteral("InterruptStatic"), QRect(232, 462, 71, 20),
+                QStringLiteral("Interrupt:"), Qt::AlignRight, kLeftOnly);
+
+  Label1 = makeLinesLabel(BuildGroupBox, QStringLiteral("Label1"), QRect(264, 486, 276, 17),
+                          QStringLiteral("Times are measured from the program start time"),
+                          Qt::AlignRight, ui::kLeftTop);
+  Label1->setFont(ui::systemFont(11, true));
+  // The warning colour, dimmed while the editor is disabled.
+  QPalette colours = Label1->palette();
+  const QColor warning(0xFB3400);
+  colours.setColor(QPalette::Active, QPalette::WindowText, warning);
+  colours.setColor(QPalette::Inactive, QPalette::WindowText, warning);
+  QColor dimmed = warning;
+  dimmed.setAlphaF(0.5);
+  colours.setColor(QPalette::Disabled, QPalette::WindowText, dimmed);
+  Label1->setPalette(colours);
+}
+
+void ScriptTab::createPlaylistRows() {
+  PlaylistStatic =
+      makeLabel(BuildGroupBox, QStringLiteral("PlaylistStatic"), QRect(208, 523, 96, 20),
+                LocalizedStrings::dkiTunesPlaylist(), Qt::AlignRight, kLeftOnly);
+  StaticText14 = makeLabel(BuildGroupBox, QStringLiteral("StaticText14"), QRect(217, 552, 87, 20),
+                           QStringLiteral("Fallback Playlist:"), Qt::AlignRight, kLeftOnly);
+  StaticText17 = makeLabel(BuildGroupBox, QStringLiteral("StaticText17"), QRect(217, 581, 87, 20),
+                           QStringLiteral("Fallback Steps:"), Qt::AlignRight, kLeftOnly);
+
+  FallbackStepsMenu =
+      ui::place(new ui::PopupMenu(BuildGroupBox), QStringLiteral("FallbackStepsMenu"),
+                QRect(310, 580, 230, 20), kLeftOnly);
+  FallbackStepsMenu->addRows({"None", "a off", "a then h off", "a, h, then u off"});
+  FallbackStepsMenu->setListIndex(-1);
+
+  FallbackplaylistMenu =
+      ui::place(new ui::ComboBox(BuildGroupBox), QStringLiteral("FallbackplaylistMenu"),
+                QRect(310, 551, 230, 20), ui::kLeftTop);
+  PlaylistMenu = ui::place(new ui::ComboBox(BuildGroupBox), QStringLiteral("PlaylistMenu"),
+                           QRect(310, 522, 230, 20), ui::kLeftTop);
+}
+
+void ScriptTab::createAttributes() {
+  AttributesGroupBox =
+      makeGroupBox(BuildGroupBox, QStringLiteral("AttributesGroupBox"), QRect(551, 495, 280, 126),
+                   QStringLiteral("Attributes"), kLeftOnly);
+  struct Box {
+    QCheckBox** member;
+    const char* name;
+    QRect rect;
+    const char* caption;
+    const char* tip;
+  };
+  const Box boxes[] = {
+      {&HourAvoidanceCheckbox,
+       "HourAvoidanceCheckbox",
+       {561, 588, 136, 20},
+       "h=Hour avoidance",
+       "Avoid scheduling tracks if they played the same hour of any day in the last week"},
+      {&ArtistCheckbox,
+       "ArtistCheckbox",
+       {561, 565, 157, 20},
+       "a=All separations",
+       "Applies artist/composer, album, and title separation. Amounts determined on the "
+       "Program Properties & Times pane."},
+      {&UniqueCheckbox,
+       "UniqueCheckbox",
+       {561, 542, 120, 20},
+       "u=Unique tracks",
+       "Avoid programming same track twice in this segment or in queue"},
+      {&RandomCheckbox,
+       "RandomCheckbox",
+       {561, 519, 100, 20},
+       "r=Random",
+       "Shuffle. Mutually exclusive of n=No loop"},
+      {&FailoverCheckbox,
+       "FailoverCheckbox",
+       {718, 519, 100, 20},
+       "f=Failover",
+       "Only execute this script line if the previous script line failed. Mutually exclusive "
+       "of d=Dependent"},
+      {&DependentCheckbox,
+       "DependentCheckbox",
+       {718, 542, 100, 20},
+       "d=Dependent",
+       "Only execute this script line if the previous script line succeeded. Mutually "
+       "exclusive of f=Failover"},
+      {&ContingentCheckbox,
+       "ContingentCheckbox",
+       {718, 565, 100, 20},
+       "c=Contingent",
+       "Only include this script line if the next script line succeeds."},
+      {&noLoopCheckbox,
+       "noLoopCheckbox",
+       {718, 588, 100, 20},
+       "n=No loop",
+       "Prevents command from looping back to the first track in the playlist. Mutually "
+       "exclusive of r=Random"},
+  };
+  for (const Box& b : boxes)
+    *b.member = makeCheckBox(AttributesGroupBox, QString::fromUtf8(b.name), b.rect,
+                             QString::fromUtf8(b.caption), QString::fromUtf8(b.tip));
+}
+
+void ScriptTab::createActions() {
+  // Its box reaches a few pixels past the line editor's; it lies in the editor all the same.
+  ActionsGroupBox = makeGroupBox(BuildGroupBox, QStringLiteral("ActionsGroupBox"),
+                                 QRect(851, 412, 183, 209), QString(), kRightBottom);
+  QWidget* box = ActionsGroupBox;
+  IDCheckbox = makeCheckBox(box, QStringLiteral("IDCheckbox"), QRect(860, 424, 100, 20),
+                            QStringLiteral("i=Station ID"),
+                            QStringLiteral("Press the Station ID reminder button when this "
+                                           "track plays"));
+  AppleScriptMenu = ui::place(new ui::PopupMenu(box), QStringLiteral("AppleScriptMenu"),
+                              QRect(861, 465, 158, 20), kLeftOnly);
+  AppleScriptMenu->addRow(QString());
+  AppleScriptMenu->setListIndex(-1);
+  StaticText18 = makeLabel(box, QStringLiteral("StaticText18"), QRect(862, 445, 87, 20),
+                           QStringLiteral("s=AppleScript:"), Qt::AlignLeft, kLeftOnly);
+  LineInLabel = makeLabel(box, QStringLiteral("LineInLabel"), QRect(861, 539, 56, 20),
+                          QStringLiteral("\u21E1=Line In:"), Qt::AlignLeft, kLeftOnly);
+  LineInOffButton = makeBevel(box, QStringLiteral("LineInOffButton"), QRect(920, 538, 50, 20),
+                              QStringLiteral("Off"), kLeftOnly, ui::BevelButton::Toggle);
+  LineInOnButton = makeBevel(box, QStringLiteral("LineInOnButton"), QRect(969, 538, 50, 20),
+                             QStringLiteral("On"), kLeftOnly, ui::BevelButton::Toggle);
+  StudioTimerLabel =
+      makeLinesLabel(box, QStringLiteral("StudioTimerLabel"), QRect(862, 566, 90, 16),
+                     QStringLiteral("t=Studio Timer:"), Qt::AlignLeft, ui::kLeftTop);
+  StudioTimerMenu = ui::place(new ui::PopupMenu(box), QStringLiteral("StudioTimerMenu"),
+                              QRect(861, 586, 97, 19), ui::kLeftTop);
+  StudioTimerMenu->addRows({"Off", "Time", "Length"});
+  StudioTimerMenu->setListIndex(0);
+  StudioTimerField =
+      makeTimeField(box, QStringLiteral("StudioTimerField"), QRect(970, 585, 50, 20), kLeftOnly);
+  StreamMenu = ui::place(new ui::PopupMenu(box), QStringLiteral("StreamMenu"),
+                         QRect(861, 509, 158, 20), kLeftOnly);
+  StreamMenu->addRow(QString());
+  StreamMenu->setListIndex(-1);
+  Label8 = makeLabel(box, QStringLiteral("Label8"), QRect(862, 489, 87, 20),
+                     QStringLiteral("m=Stream:"), Qt::AlignLeft, kLeftOnly);
+}
+
+// The script editor connects its handlers here.
+void ScriptTab::connectHandlers() {}

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "ui/script/ListBoxScript.h"
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 
-// The script tab (tab 2 of TabPanel1): the script list, the script-line editor and its attribute
-// boxes. The controls are members under their names, created in their order with their settings,
-// then connected.
+// The script tab (tab 2 of TabPanel1): the heading strip, the script list with its line
+// buttons and the script-line editor with its attribute and action boxes. The controls are
+// members under their names, created in their order with their settings, then connected.
 class ScriptTab : public QObject {
   Q_OBJECT
 
@@ -19,9 +22,45 @@ class ScriptTab : public QObject {
   explicit ScriptTab(QWidget* page);
   QWidget* page() const { return page_; }
 
+  // Heading strip: the list's column headings, indexes 0 to 9, inside the rectangle.
   ui::Shape* ProgScriptRectangle = nullptr;
-  ui::Listbox* ScriptListBox = nullptr;
+  std::array<QLabel*, 10> ProgramScriptLabel{};
+
+  // Script list and line buttons.
+  ui::BevelButton* RemoveScriptLineButton = nullptr;
+  ui::BevelButton* AddScriptLineButton = nullptr;
+  ListBoxScript* ScriptListBox = nullptr;
+
+  // Line editor: group box and command row.
   QGroupBox* BuildGroupBox = nullptr;
+  QLabel* StaticText15 = nullptr;
+  ui::PopupMenu* CommandMenu = nullptr;
+  QLabel* CommandTip = nullptr;
+  ui::PopupMenu* SpotSetMenu = nullptr;
+  QLabel* spotSetStaticText = nullptr;
+
+  // Time row.
+  QLabel* MinimumStatic = nullptr;
+  ui::TextField* MinimumField = nullptr;
+  QLabel* MaximumStatic = nullptr;
+  ui::TextField* MaximumField = nullptr;
+  ui::BevelButton* MinimumNoneBtn = nullptr;
+  ui::BevelButton* MaximumNoneBtn = nullptr;
+  ui::BevelButton* MinimumTOTHBtn = nullptr;
+  ui::BevelButton* InterruptNoneBtn = nullptr;
+  ui::TextField* InterruptField = nullptr;
+  QLabel* InterruptStatic = nullptr;
+  QLabel* Label1 = nullptr;
+
+  // Playlists.
+  QLabel* PlaylistStatic = nullptr;
+  QLabel* StaticText14 = nullptr;
+  QLabel* StaticText17 = nullptr;
+  ui::PopupMenu* FallbackStepsMenu = nullptr;
+  ui::ComboBox* FallbackplaylistMenu = nullptr;
+  ui::ComboBox* PlaylistMenu = nullptr;
+
+  // Attributes.
   QGroupBox* AttributesGroupBox = nullptr;
   QCheckBox* HourAvoidanceCheckbox = nullptr;
   QCheckBox* ArtistCheckbox = nullptr;
@@ -31,8 +70,30 @@ class ScriptTab : public QObject {
   QCheckBox* DependentCheckbox = nullptr;
   QCheckBox* ContingentCheckbox = nullptr;
   QCheckBox* noLoopCheckbox = nullptr;
+
+  // Actions.
+  QGroupBox* ActionsGroupBox = nullptr;
   QCheckBox* IDCheckbox = nullptr;
+  ui::PopupMenu* AppleScriptMenu = nullptr;
+  QLabel* StaticText18 = nullptr;
+  QLabel* LineInLabel = nullptr;
+  ui::BevelButton* LineInOffButton = nullptr;
+  ui::BevelButton* LineInOnButton = nullptr;
+  QLabel* StudioTimerLabel = nullptr;
+  ui::PopupMenu* StudioTimerMenu = nullptr;
+  ui::TextField* StudioTimerField = nullptr;
+  ui::PopupMenu* StreamMenu = nullptr;
+  QLabel* Label8 = nullptr;
 
  private:
+  void createHeadingStrip();
+  void createScriptList();
+  void createCommandRow();
+  void createTimeRow();
+  void createPlaylistRows();
+  void createAttributes();
+  void createActions();
+  void connectHandlers();
+
   QWidget* page_;
 };

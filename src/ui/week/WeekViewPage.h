@@ -21,5 +21,7 @@ class WeekViewPage : public QObject {
   ui::Listbox* Weeklist = nullptr;
 
  private:
+  void connectHandlers();
+
   QWidget* page_;
 };

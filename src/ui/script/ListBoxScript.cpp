@@ -1,0 +1,3 @@
+#include "ui/script/ListBoxScript.h"
+
+ListBoxScript::ListBoxScript(QWidget* parent) : ui::Listbox(parent) {}
