@@ -1,3 +1,316 @@
 #include "traffic/ui/TrafficEditorPage.h"
 
-TrafficEditorPage::TrafficEditorPage(QWidget* page) : QObject(page), page_(page) {}
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QStackedWidget>
+
+#include "store/LocalizedStrings.h"
+#include "traffic/ui/FlightSearching.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/resources/Pictures.h"
+
+namespace {
+
+constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
+constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
+constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
+constexpr int kSerialColumn = 6;
+constexpr int kRunsColumn = 3;
+const QChar kEllipsis(0x2026);
+
+ui::BevelButton* bevel(QWidget* page, const QString& name, const QString& caption,
+                       const QRect& rect, ui::Anchors anchors = kLeftBottom) {
+  auto* button = ui::place(new ui::BevelButton(page), name, rect, anchors);
+  button->setText(caption);
+  return button;
+}
+
+QLabel* label(QWidget* page, const QString& name, const QString& text, const QRect& rect,
+              ui::Anchors anchors = kLeftBottom, Qt::Alignment align = Qt::AlignLeft) {
+  auto* l = new QLabel(page);
+  l->setAlignment(align | Qt::AlignVCenter);
+  ui::place(l, name, rect, anchors);
+  l->setText(text);
+  return l;
+}
+
+ui::PopupMenu* menu(QWidget* page, const QString& name, const QRect& rect,
+                    ui::Anchors anchors = kLeftBottom) {
+  return ui::place(new ui::PopupMenu(page), name, rect, anchors);
+}
+
+// White background as the design gives it, also under a dark desktop.
+void setWhiteBase(QWidget* w) {
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  w->setPalette(palette);
+}
+
+}  // namespace
+
+TrafficEditorPage::TrafficEditorPage(QWidget* page) : QObject(page), page_(page) {
+  createGridTools();
+  createFlightButtons();
+  createFlightEditor();
+  createGrid();
+  createHintAndAudioPath();
+  createCategoryAndReports();
+  createFlightsList();
+
+  // Enabled at creation: "+", "Labels…", the search field, "Run overbookings", the hint,
+  // "Flights:", the three filter menus and the flights list; the rest waits for a flight.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           CheckAllButton,         UncheckAllButton,  DeleteFlightButton, ShowAudioButton,
+           RemoveAudioButton,      ChooseAudioButton, TrafficAudioStatic, TrafficStopMenu,
+           StopTimeButton,         TrafficStopStatic, TrafficStartMenu,   FlightInfoTextArea,
+           FlightInfoStatic,       StartTimeButton,   TrafficStartStatic, AccountNameField,
+           FlightParametersStatic, AccountStatic,     FlightTimesBox,     FlightTimesStatic,
+           AudioFileStatic,        CategoryStatic,    FlightCategoryMenu, PreflightButton,
+           ViewFlightLogButton,    ResetActualButton})
+    w->setEnabled(false);
+
+  connectHandlers();
+}
+
+TrafficEditorPage::~TrafficEditorPage() {
+  // The model must not call a page that is gone.
+  if (TrafficModule::CurrentFlightsListView() == this) TrafficModule::SetFlightsListView(nullptr);
+  if (TrafficModule::CurrentTrafficPage() == this) TrafficModule::SetTrafficPage(nullptr);
+}
+
+void TrafficEditorPage::createGridTools() {
+  CheckButtonProgramsMenu = menu(page_, QStringLiteral("CheckButtonProgramsMenu"),
+                                 QRect(917, 608, 116, 20), kRightBottom);
+  CheckButtonHoursMenu =
+      menu(page_, QStringLiteral("CheckButtonHoursMenu"), QRect(827, 608, 85, 20), kRightBottom);
+  CheckButtonDaysMenu =
+      menu(page_, QStringLiteral("CheckButtonDaysMenu"), QRect(736, 608, 85, 20), kRightBottom);
+  for (ui::PopupMenu* m : {CheckButtonProgramsMenu, CheckButtonHoursMenu, CheckButtonDaysMenu})
+    m->setFont(ui::systemFont(10));
+
+  const QSize buttonSize(46, 23);
+  CheckAllButton = bevel(page_, QStringLiteral("CheckAllButton"), QString(),
+                         QRect(684, 606, 46, 23), kRightBottom);
+  const QPixmap checked =
+      ui::pictureOrEmpty(Pictures::checked(), buttonSize, QStringLiteral("checked"));
+  CheckAllButton->setIcon(checked);
+  CheckAllButton->setIconSize(checked.size());
+  CheckAllButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+  UncheckAllButton = bevel(page_, QStringLiteral("UncheckAllButton"), QStringLiteral("All"),
+                           QRect(639, 606, 46, 23), kRightBottom);
+  const QPixmap unchecked =
+      ui::pictureOrEmpty(Pictures::unchecked(), buttonSize, QStringLiteral("unchecked"));
+  UncheckAllButton->setIcon(unchecked);
+  UncheckAllButton->setIconSize(unchecked.size());
+  UncheckAllButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void TrafficEditorPage::createFlightButtons() {
+  DeleteFlightButton = bevel(page_, QStringLiteral("DeleteFlightButton"), QStringLiteral("-"),
+                             QRect(43, 352, 23, 23));
+  NewFlightButton =
+      bevel(page_, QStringLiteral("NewFlightButton"), QStringLiteral("+"), QRect(21, 352, 23, 23));
+  for (ui::BevelButton* b : {DeleteFlightButton, NewFlightButton})
+    b->setFont(ui::standardFont(true));
+}
+
+void TrafficEditorPage::createFlightEditor() {
+  ShowAudioButton = bevel(page_, QStringLiteral("ShowAudioButton"), QStringLiteral("Reveal"),
+                          QRect(475, 556, 48, 22));
+  RemoveAudioButton = bevel(page_, QStringLiteral("RemoveAudioButton"),
+                            QString::fromUcs4(U"\U0001F5D1"), QRect(451, 556, 22, 22));
+  ChooseAudioButton = bevel(page_, QStringLiteral("ChooseAudioButton"),
+                            QStringLiteral("Choose File/Folder..."), QRect(323, 556, 126, 22));
+  TrafficAudioStatic = label(page_, QStringLiteral("TrafficAudioStatic"), QStringLiteral("Audio:"),
+                             QRect(277, 557, 39, 20), kLeftBottom, Qt::AlignRight);
+  TrafficStopMenu = menu(page_, QStringLiteral("TrafficStopMenu"), QRect(322, 516, 90, 20));
+  StopTimeButton = bevel(page_, QStringLiteral("StopTimeButton"), QStringLiteral("None"),
+                         QRect(323, 482, 200, 22));
+  TrafficStopStatic = label(page_, QStringLiteral("TrafficStopStatic"), LocalizedStrings::dkStop(),
+                            QRect(277, 483, 39, 20), kLeftBottom, Qt::AlignRight);
+  TrafficStartMenu = menu(page_, QStringLiteral("TrafficStartMenu"), QRect(322, 441, 90, 20));
+
+  FlightInfoTextArea = ui::place(new ui::TextArea(page_), QStringLiteral("FlightInfoTextArea"),
+                                 QRect(21, 491, 243, 137), kLeftBottom);
+  setWhiteBase(FlightInfoTextArea);
+  FlightInfoTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  {
+    // The selection shows only while the area has the focus.
+    QPalette palette = FlightInfoTextArea->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    FlightInfoTextArea->setPalette(palette);
+  }
+
+  FlightInfoStatic = label(page_, QStringLiteral("FlightInfoStatic"),
+                           QStringLiteral("Flight notes:"), QRect(21, 473, 100, 16));
+  StartTimeButton = bevel(page_, QStringLiteral("StartTimeButton"), QStringLiteral("None"),
+                          QRect(323, 407, 200, 22));
+  TrafficStartStatic =
+      label(page_, QStringLiteral("TrafficStartStatic"), LocalizedStrings::dkStart(),
+            QRect(277, 408, 39, 20), kLeftBottom, Qt::AlignRight);
+
+  AccountNameField = ui::place(new ui::TextField(page_), QStringLiteral("AccountNameField"),
+                               QRect(21, 407, 243, 22), kLeftBottom);
+  setWhiteBase(AccountNameField);
+  AccountNameField->setMaxLength(255);
+
+  FlightParametersStatic = label(page_, QStringLiteral("FlightParametersStatic"),
+                                 QStringLiteral("Flight Parameters:"), QRect(323, 389, 144, 16));
+  AccountStatic = label(page_, QStringLiteral("AccountStatic"), QStringLiteral("Account Name:"),
+                        QRect(22, 389, 123, 16));
+}
+
+void TrafficEditorPage::createGrid() {
+  FlightTimesBox =
+      ui::place(new ui::Listbox(page_), QStringLiteral("FlightTimesBox"), QRect(639, 85, 393, 522),
+                ui::Anchors(ui::AnchorTop | ui::AnchorRight | ui::AnchorBottom));
+  FlightTimesBox->setFont(ui::sansFont(11));
+  FlightTimesBox->setColumnCount(8);
+  // Seven widths for eight columns: the last column holds the slot key and is not shown.
+  FlightTimesBox->setColumnWidths(QStringLiteral("25,40,60,130,39,42,150"));
+  FlightTimesBox->setHeadings(
+      QStringLiteral(" \u2714\tDay\tTime\tSegment\tMins\tSpots\tCategories"));
+  FlightTimesBox->items()->setHeaderData(7, Qt::Horizontal, QString());
+  FlightTimesBox->setHasHeading(true);
+  FlightTimesBox->setRowHeight(18);
+  FlightTimesBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  FlightTimesBox->setDragEnabled(false);
+  FlightTimesBox->setDragDropMode(QAbstractItemView::NoDragDrop);
+  // No column sorted at start; a click on a heading sorts by it.
+  FlightTimesBox->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  FlightTimesBox->setSortingEnabled(true);
+
+  RunOverbookingsCheckbox =
+      ui::place(new QCheckBox(page_), QStringLiteral("RunOverbookingsCheckbox"),
+                QRect(907, 63, 121, 20), ui::Anchors(ui::AnchorRight));
+  RunOverbookingsCheckbox->setText(QStringLiteral("Run overbookings"));
+  RunOverbookingsCheckbox->setChecked(false);
+
+  FlightTimesStatic = label(page_, QStringLiteral("FlightTimesStatic"),
+                            QStringLiteral("Flight Times:"), QRect(640, 67, 133, 16), kTopRight);
+  FlightTimesStatic->setFont(ui::systemFont(11, true));
+}
+
+void TrafficEditorPage::createHintAndAudioPath() {
+  TrafficAdvancedStatic =
+      label(page_, QStringLiteral("TrafficAdvancedStatic"),
+            QStringLiteral("Use the 'spot' command in your program scripts to allocate the times "
+                           "and number of spots that can be scheduled."),
+            QRect(21, 36, 907, 19), ui::kLeftTop);
+  TrafficAdvancedStatic->setWordWrap(true);
+  {
+    // The hint keeps its colour while the window is inactive.
+    QPalette palette = TrafficAdvancedStatic->palette();
+    palette.setColor(QPalette::Inactive, QPalette::WindowText,
+                     palette.color(QPalette::Active, QPalette::WindowText));
+    TrafficAdvancedStatic->setPalette(palette);
+  }
+
+  AudioFileStatic =
+      label(page_, QStringLiteral("AudioFileStatic"), QString(), QRect(322, 588, 295, 53),
+            ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
+  AudioFileStatic->setWordWrap(true);
+  AudioFileStatic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TrafficEditorPage::createCategoryAndReports() {
+  CategoryStatic = label(page_, QStringLiteral("CategoryStatic"), QStringLiteral("Category:"),
+                         QRect(21, 443, 60, 16));
+  FlightCategoryMenu = menu(page_, QStringLiteral("FlightCategoryMenu"), QRect(80, 441, 112, 20));
+  FlightCategoryMenu->addRow(QStringLiteral("None"));
+  FlightCategoryMenu->setListIndex(0);
+  CategoryDefineButton = bevel(page_, QStringLiteral("CategoryDefineButton"),
+                               QStringLiteral("Labels\u2026"), QRect(204, 440, 60, 22));
+
+  FlightStatic = label(page_, QStringLiteral("FlightStatic"), QStringLiteral("Flights:"),
+                       QRect(21, 67, 133, 16), ui::kLeftTop);
+  FlightStatic->setFont(ui::systemFont(11, true));
+  PreflightButton =
+      bevel(page_, QStringLiteral("PreflightButton"), QStringLiteral("Preflight\u2026"),
+            QRect(428, 352, 100, 23), kRightBottom);
+  ViewFlightLogButton =
+      bevel(page_, QStringLiteral("ViewFlightLogButton"), QStringLiteral("Flight Report\u2026"),
+            QRect(527, 352, 100, 23), kRightBottom);
+
+  // The search field fills its host and keeps the host's width and height.
+  const QRect searchRect(80, 354, 236, 22);
+  FlightSearchField =
+      ui::place(new QWidget(page_), QStringLiteral("FlightSearchField"), searchRect, kLeftBottom);
+  ui::makeContainer(FlightSearchField);
+  nSearchField = ui::place(new FlightSearching(FlightSearchField), QStringLiteral("nSearchField"),
+                           searchRect, ui::kAllSides);
+}
+
+void TrafficEditorPage::createFlightsList() {
+  FlightsListBox = ui::place(new ui::Listbox(page_), QStringLiteral("FlightsListBox"),
+                             QRect(21, 85, 606, 268), ui::kAllSides);
+  FlightsListBox->setColumnCount(kSerialColumn + 1);
+  // Six widths for seven columns: the Serial column is never shown.
+  FlightsListBox->setColumnWidths(QStringLiteral("125,170,170,119,120,300"));
+  FlightsListBox->setHeadings(
+      QStringLiteral("Account\tStart\tStop\tPast/Actual/Future\tCategory\tAudio File"));
+  FlightsListBox->setHasHeading(true);
+  FlightsListBox->setRowHeight(18);
+  // No column sorted at start; a click on a heading sorts by it.
+  FlightsListBox->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  FlightsListBox->setSortingEnabled(true);
+  FlightsListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Rows reorder by dragging within the list; a row dropped on another goes beside it,
+  // never into it, so the list stays flat.
+  FlightsListBox->setDragEnabled(true);
+  FlightsListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  FlightsListBox->setDefaultDropAction(Qt::MoveAction);
+  FlightsListBox->setDropIndicatorShown(false);
+  FlightsListBox->setDragDropOverwriteMode(false);
+  QStandardItemModel* model = FlightsListBox->items();
+  connect(model, &QStandardItemModel::rowsInserted, this,
+          [model](const QModelIndex& parent, int first, int last) {
+            if (parent.isValid()) return;
+            for (int r = first; r <= last; ++r)
+              for (int c = 0; c < model->columnCount(); ++c)
+                if (QStandardItem* item = model->item(r, c)) item->setDropEnabled(false);
+          });
+
+  ResetActualButton =
+      bevel(page_, QStringLiteral("ResetActualButton"), QStringLiteral("Reset Run Log\u2026"),
+            QRect(329, 352, 100, 23), kRightBottom);
+}
+
+void TrafficEditorPage::connectHandlers() {}
+
+void TrafficEditorPage::AddRow(const QStringList& cells) { FlightsListBox->addRow(cells); }
+
+int TrafficEditorPage::RowOfSerial(const QString& serial) const {
+  for (int r = 0; r < FlightsListBox->listCount(); ++r)
+    if (FlightsListBox->cell(r, kSerialColumn) == serial) return r;
+  return -1;
+}
+
+void TrafficEditorPage::MarkEvaluating(const QString& serial) {
+  const int row = RowOfSerial(serial);
+  if (row < 0) return;
+  const QString runs = FlightsListBox->cell(row, kRunsColumn);
+  if (!runs.endsWith(kEllipsis)) FlightsListBox->setCell(row, kRunsColumn, runs + kEllipsis);
+}
+
+void TrafficEditorPage::SetRunsCell(const QString& serial, const QString& text) {
+  const int row = RowOfSerial(serial);
+  if (row >= 0) FlightsListBox->setCell(row, kRunsColumn, text);
+}
+
+int TrafficEditorPage::SelectedRowCount() const { return FlightsListBox->selectedCount(); }
+
+QString TrafficEditorPage::SerialOfRow(int row) const {
+  if (row < 0 || row >= FlightsListBox->listCount()) return {};
+  return FlightsListBox->cell(row, kSerialColumn);
+}
+
+bool TrafficEditorPage::TrafficPageShown() const {
+  const auto* panel = qobject_cast<const QStackedWidget*>(page_->parentWidget());
+  return panel && panel->currentWidget() == page_;
+}

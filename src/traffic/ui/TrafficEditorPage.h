@@ -1,24 +1,93 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
+#include "traffic/TrafficViews.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
-// The Traffic page (panel value 1): the flights list, the flight editor and the flight-times grid.
-// The controls are members under their names, created in their order with their
-// settings, then connected.
-class TrafficEditorPage : public QObject {
+class FlightSearching;
+class QCheckBox;
+class QLabel;
+
+// The Traffic page (panel value 1): the flights list, the flight editor and the
+// flight-times grid. It is also the flights list and the Traffic page the traffic model
+// writes to; the main window registers it.
+class TrafficEditorPage : public QObject,
+                          public TrafficModule::FlightsListView,
+                          public TrafficModule::TrafficPage {
   Q_OBJECT
 
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit TrafficEditorPage(QWidget* page);
+  ~TrafficEditorPage() override;
   QWidget* page() const { return page_; }
 
-  ui::Listbox* FlightsListBox = nullptr;
+  // TrafficModule::FlightsListView, on FlightsListBox (Serial in column 6, never shown).
+  void AddRow(const QStringList& cells) override;
+  void MarkEvaluating(const QString& serial) override;
+  void SetRunsCell(const QString& serial, const QString& text) override;
+  int SelectedRowCount() const override;
+  QString SerialOfRow(int row) const override;
+  // The first row whose Serial cell is serial; -1 for none.
+  int RowOfSerial(const QString& serial) const;
+
+  // TrafficModule::TrafficPage: whether the page panel shows this page.
+  bool TrafficPageShown() const override;
+
+  // The grid, its tools and the flight editor, in their order of creation.
+  ui::PopupMenu* CheckButtonProgramsMenu = nullptr;
+  ui::PopupMenu* CheckButtonHoursMenu = nullptr;
+  ui::PopupMenu* CheckButtonDaysMenu = nullptr;
+  ui::BevelButton* CheckAllButton = nullptr;
+  ui::BevelButton* UncheckAllButton = nullptr;
+  ui::BevelButton* DeleteFlightButton = nullptr;
+  ui::BevelButton* NewFlightButton = nullptr;
+  ui::BevelButton* ShowAudioButton = nullptr;
+  ui::BevelButton* RemoveAudioButton = nullptr;
+  ui::BevelButton* ChooseAudioButton = nullptr;
+  QLabel* TrafficAudioStatic = nullptr;
+  ui::PopupMenu* TrafficStopMenu = nullptr;
+  ui::BevelButton* StopTimeButton = nullptr;
+  QLabel* TrafficStopStatic = nullptr;
+  ui::PopupMenu* TrafficStartMenu = nullptr;
+  ui::TextArea* FlightInfoTextArea = nullptr;
+  QLabel* FlightInfoStatic = nullptr;
+  ui::BevelButton* StartTimeButton = nullptr;
+  QLabel* TrafficStartStatic = nullptr;
+  ui::TextField* AccountNameField = nullptr;
+  QLabel* FlightParametersStatic = nullptr;
+  QLabel* AccountStatic = nullptr;
   ui::Listbox* FlightTimesBox = nullptr;
+  QCheckBox* RunOverbookingsCheckbox = nullptr;
+  QLabel* FlightTimesStatic = nullptr;
+  QLabel* TrafficAdvancedStatic = nullptr;
+  QLabel* AudioFileStatic = nullptr;
+  QLabel* CategoryStatic = nullptr;
+  ui::PopupMenu* FlightCategoryMenu = nullptr;
+  ui::BevelButton* CategoryDefineButton = nullptr;
+  QLabel* FlightStatic = nullptr;
+  ui::BevelButton* PreflightButton = nullptr;
+  ui::BevelButton* ViewFlightLogButton = nullptr;
+  // The host of the search field at its bounds; the field itself fills it.
+  QWidget* FlightSearchField = nullptr;
+  FlightSearching* nSearchField = nullptr;
+  // The flights list and its reset button.
+  ui::Listbox* FlightsListBox = nullptr;
+  ui::BevelButton* ResetActualButton = nullptr;
 
  private:
+  void createGridTools();
+  void createFlightButtons();
+  void createFlightEditor();
+  void createGrid();
+  void createHintAndAudioPath();
+  void createCategoryAndReports();
+  void createFlightsList();
+  void connectHandlers();
+
   QWidget* page_;
 };

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
+class QLabel;
+class QPushButton;
+
 // The Intros & Outros page (panel value 5): the track list and the voice-file tools.
-// The controls are members under their names, created in their order with their
-// settings, then connected.
 class IntrosOutrosPage : public QObject {
   Q_OBJECT
 
@@ -16,8 +18,55 @@ class IntrosOutrosPage : public QObject {
   explicit IntrosOutrosPage(QWidget* page);
   QWidget* page() const { return page_; }
 
+  // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
+  ui::ProgressWheel* iTunesLibProgress = nullptr;
+
+  // Header and source row.
+  QLabel* Label27 = nullptr;
+  QLabel* Label21 = nullptr;
+  ui::PopupMenu* VoiceworkPlaylistMenu = nullptr;
+  QLabel* Label20 = nullptr;
+  ui::PopupMenu* VoiceworkDJVoiceMenu = nullptr;
+  ui::PopupMenu* VoiceworkIntroOutroMenu = nullptr;
+  ui::PopupMenu* VoiceworkInnerFolderMenu = nullptr;
+  QPushButton* VoiceworkOpenButton = nullptr;
+
+  // Track row: the track player and the Add buttons (indexes 2 to 6, the list's key columns).
+  QLabel* Label26 = nullptr;
+  ui::BevelButton* VoiceworkCueButton = nullptr;
+  ui::BevelButton* VoiceworkPlayButton = nullptr;
+  ui::BevelButton* VoiceworkRWButton = nullptr;
+  ui::BevelButton* VoiceworkFFButton = nullptr;
+  QLabel* VoiceworkTPlayerRampLabel = nullptr;
+  QLabel* Label24 = nullptr;
+  ui::BevelButton* VoiceworkSetRampButton = nullptr;
+  QLabel* VoiceworkTPlayerTimeLabel = nullptr;
+  QLabel* Label23 = nullptr;
+  std::array<QPushButton*, 7> AddAIFButton{};
+
+  // Voiceover row: the voice-file player and the voice files.
+  QLabel* Label25 = nullptr;
+  ui::BevelButton* VoiceworkVCueButton = nullptr;
+  ui::BevelButton* VoiceworkVPlayButton = nullptr;
+  QLabel* VoiceworkVPlayerTimeLabel = nullptr;
+  QLabel* Label22 = nullptr;
+  ui::BevelButton* VoiceworkPreviewMixButton = nullptr;
+  ui::PopupMenu* VoiceFilesMenu = nullptr;
+  QPushButton* VoiceFileEditButton = nullptr;
+  QPushButton* VoiceFileRevealButton = nullptr;
+
+  // Footer.
+  QLabel* VoiceworkPathLabel = nullptr;
+  QLabel* VoiceworkTrackCountLabel = nullptr;
 
  private:
+  void createTrackList();
+  void createHeaderAndSource();
+  void createTrackRow();
+  void createVoiceoverRow();
+  void createFooter();
+  void connectHandlers();
+
   QWidget* page_;
 };

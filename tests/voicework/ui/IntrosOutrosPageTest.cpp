@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
+#include "support/PageHarness.h"
+#include "support/TestStation.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/resources/Pictures.h"
+#include "voicework/ui/IntrosOutrosPage.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.left() << ',' << r.top() << ' ' << r.width() << 'x' << r.height();
+}
+
+// The Intros & Outros page as the window builds it on page 5: its controls, their first
+// state and how they follow the window.
+namespace {
+
+using Kind = std::function<bool(QWidget*)>;
+template <class T>
+Kind kind() {
+  return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
+}
+
+struct Control {
+  const char* name;
+  QWidget* member;
+  Kind isKind;
+  const char* kindName;
+};
+
+// Every control on the page itself, in its order of creation (the wheel lies in the list).
+std::vector<Control> controlsOf(const IntrosOutrosPage& p) {
+  return {
+      {"VoiceworkList", p.VoiceworkList, kind<ui::Listbox>(), "Listbox"},
+      {"Label27", p.Label27, kind<QLabel>(), "Label"},
+      {"Label21", p.Label21, kind<QLabel>(), "Label"},
+      {"VoiceworkPlaylistMenu", p.VoiceworkPlaylistMenu, kind<ui::PopupMenu>(), "PopupMenu"},
+      {"Label20", p.Label20, kind<QLabel>(), "Label"},
+      {"VoiceworkDJVoiceMenu", p.VoiceworkDJVoiceMenu, kind<ui::PopupMenu>(), "PopupMenu"},
+      {"VoiceworkIntroOutroMenu", p.VoiceworkIntroOutroMenu, kind<ui::PopupMenu>(), "PopupMenu"},
+      {"VoiceworkInnerFolderMenu", p.VoiceworkInnerFolderMenu, kind<ui::PopupMenu>(), "PopupMenu"},
+      {"VoiceworkOpenButton", p.VoiceworkOpenButton, kind<QPushButton>(), "PushButton"},
+      {"Label26", p.Label26, kind<QLabel>(), "Label"},
+      {"VoiceworkCueButton", p.VoiceworkCueButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkPlayButton", p.VoiceworkPlayButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkRWButton", p.VoiceworkRWButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkFFButton", p.VoiceworkFFButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkTPlayerRampLabel", p.VoiceworkTPlayerRampLabel, kind<QLabel>(), "Label"},
+      {"Label24", p.Label24, kind<QLabel>(), "Label"},
+      {"VoiceworkSetRampButton", p.VoiceworkSetRampButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkTPlayerTimeLabel", p.VoiceworkTPlayerTimeLabel, kind<QLabel>(), "Label"},
+      {"Label23", p.Label23, kind<QLabel>(), "Label"},
+      {"AddAIFButton(2)", p.AddAIFButton[2], kind<QPushButton>(), "PushButton"},
+      {"AddAIFButton(3)", p.AddAIFButton[3], kind<QPushButton>(), "PushButton"},
+      {"AddAIFButton(4)", p.AddAIFButton[4], kind<QPushButton>(), "PushButton"},
+      {"AddAIFButton(5)", p.AddAIFButton[5], kind<QPushButton>(), "PushButton"},
+      {"AddAIFButton(6)", p.AddAIFButton[6], kind<QPushButton>(), "PushButton"},
+      {"Label25", p.Label25, kind<QLabel>(), "Label"},
+      {"VoiceworkVCueButton", p.VoiceworkVCueButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkVPlayButton", p.VoiceworkVPlayButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"VoiceworkVPlayerTimeLabel", p.VoiceworkVPlayerTimeLabel, kind<QLabel>(), "Label"},
+      {"Label22", p.Label22, kind<QLabel>(), "Label"},
+      {"VoiceworkPreviewMixButton", p.VoiceworkPreviewMixButton, kind<ui::BevelButton>(),
+       "BevelButton"},
+      {"VoiceFilesMenu", p.VoiceFilesMenu, kind<ui::PopupMenu>(), "PopupMenu"},
+      {"VoiceFileEditButton", p.VoiceFileEditButton, kind<QPushButton>(), "PushButton"},
+      {"VoiceFileRevealButton", p.VoiceFileRevealButton, kind<QPushButton>(), "PushButton"},
+      {"VoiceworkPathLabel", p.VoiceworkPathLabel, kind<QLabel>(), "Label"},
+      {"VoiceworkTrackCountLabel", p.VoiceworkTrackCountLabel, kind<QLabel>(), "Label"},
+  };
+}
+
+class IntrosOutrosPageTest : public ::testing::Test {
+ protected:
+  PageHarness h;
+  IntrosOutrosPage* p = new IntrosOutrosPage(h.page(5));
+};
+
+TEST_F(IntrosOutrosPageTest, hasEveryControlUnderItsNameAndKindInCreationOrder) {
+  QStringList created;
+  for (QObject* child : h.page(5)->children())
+    if (child->isWidgetType()) created << child->objectName();
+  QStringList expected;
+  for (const Control& c : controlsOf(*p)) {
+    SCOPED_TRACE(c.name);
+    expected << c.name;
+    QWidget* found = h.page(5)->findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, c.member);
+    EXPECT_TRUE(c.isKind(found)) << c.kindName;
+    EXPECT_TRUE(found->toolTip().isEmpty());
+  }
+  EXPECT_EQ(created, expected);
+
+  // The busy wheel belongs to the list; the Add buttons have only the list's key columns.
+  auto* wheel = p->VoiceworkList->findChild<ui::ProgressWheel*>(QStringLiteral("iTunesLibProgress"),
+                                                                Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(wheel, p->iTunesLibProgress);
+  EXPECT_EQ(p->AddAIFButton[0], nullptr);
+  EXPECT_EQ(p->AddAIFButton[1], nullptr);
+  EXPECT_EQ(h.page(5)->findChild<QWidget*>(QStringLiteral("AddAIFButton(1)")), nullptr);
+}
+
+TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
+  h.showPage(5);
+  h.show();
+  struct Text {
+    QWidget* w;
+    QString text;
+  };
+  auto textOf = [](QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return qobject_cast<QAbstractButton*>(w)->text();
+  };
+  const std::vector<Text> texts = {
+      {p->Label21, "Playlist:"},
+      {p->Label20, "DJ Voice:"},
+      {p->VoiceworkOpenButton, "Show folder"},
+      {p->Label26, "Track:"},
+      {p->VoiceworkTPlayerRampLabel, "0.0"},
+      {p->Label24, "Ramp"},
+      {p->VoiceworkSetRampButton, "Set"},
+      {p->VoiceworkTPlayerTimeLabel, "0:00.0"},
+      {p->Label23, "Remaining"},
+      {p->AddAIFButton[2], "Add Artist-Title.aif"},
+      {p->AddAIFButton[3], "Add Artist.aif"},
+      {p->AddAIFButton[4], "Add (Album).aif"},
+      {p->AddAIFButton[5], "Add [Genre].aif"},
+      {p->AddAIFButton[6], "Add [Year].aif"},
+      {p->Label25, "Voiceover:"},
+      {p->VoiceworkVPlayerTimeLabel, "0.0"},
+      {p->Label22, "Remaining"},
+      {p->VoiceworkPreviewMixButton, "Preview Mix"},
+      {p->VoiceFileEditButton, "Edit"},
+      {p->VoiceFileRevealButton, "Show in Finder"},
+      {p->VoiceworkPathLabel, ""},
+      {p->VoiceworkTrackCountLabel, "0/0 (0.0%)"},
+  };
+  for (const Text& t : texts) EXPECT_EQ(textOf(t.w), t.text) << t.w->objectName().toStdString();
+  EXPECT_FALSE(p->Label27->text().isEmpty());
+
+  // Menus: their first rows, chosen.
+  EXPECT_EQ(p->VoiceworkPlaylistMenu->listCount(), 0);
+  EXPECT_EQ(p->VoiceworkDJVoiceMenu->currentText(), "Default");
+  EXPECT_EQ(p->VoiceworkIntroOutroMenu->listCount(), 2);
+  EXPECT_EQ(p->VoiceworkIntroOutroMenu->rowText(1), "Outros");
+  EXPECT_EQ(p->VoiceworkIntroOutroMenu->currentText(), "Intros");
+  EXPECT_EQ(p->VoiceworkInnerFolderMenu->currentText(), "/");
+  EXPECT_EQ(p->VoiceFilesMenu->listCount(), 0);
+
+  // No track: the players, the Add buttons and Preview Mix wait for one.
+  const QStringList disabled = {
+      "VoiceworkCueButton",        "VoiceworkPlayButton", "VoiceworkRWButton",
+      "VoiceworkFFButton",         "VoiceworkVCueButton", "VoiceworkVPlayButton",
+      "VoiceworkPreviewMixButton", "AddAIFButton(2)",     "AddAIFButton(3)",
+      "AddAIFButton(4)",           "AddAIFButton(5)",     "AddAIFButton(6)"};
+  for (const Control& c : controlsOf(*p)) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.member->isEnabled(), !disabled.contains(c.name));
+    EXPECT_TRUE(c.member->isVisible());
+  }
+  EXPECT_FALSE(p->iTunesLibProgress->isVisible());
+  EXPECT_FALSE(p->iTunesLibProgress->isEnabled());
+  EXPECT_FALSE(p->iTunesLibProgress->animating());
+  EXPECT_EQ(p->VoiceworkList->listCount(), 0);
+
+  struct Font {
+    QWidget* w;
+    int pixels;
+    bool bold;
+  };
+  const std::vector<Font> fonts = {
+      // The row captions, the players' labels, "Set" and "Preview Mix" take the standard
+      // size; the captions under the players are smaller, the rest keep the page's 11.
+      {p->Label21, 13, false},
+      {p->Label20, 13, false},
+      {p->Label26, 13, false},
+      {p->Label25, 13, false},
+      {p->VoiceworkTPlayerRampLabel, 13, false},
+      {p->VoiceworkTPlayerTimeLabel, 13, false},
+      {p->VoiceworkVPlayerTimeLabel, 13, false},
+      {p->VoiceworkSetRampButton, 13, false},
+      {p->VoiceworkPreviewMixButton, 13, true},
+      {p->Label24, 10, false},
+      {p->Label23, 10, false},
+      {p->Label22, 10, false},
+      {p->Label27, 11, false},
+      {p->VoiceworkOpenButton, 11, false},
+      {p->AddAIFButton[2], 11, false},
+      {p->VoiceworkTrackCountLabel, 11, false},
+      {p->VoiceworkList, 11, false},
+  };
+  for (const Font& f : fonts) {
+    SCOPED_TRACE(f.w->objectName().toStdString());
+    EXPECT_EQ(f.w->font().pixelSize(), f.pixels);
+    EXPECT_EQ(f.w->font().bold(), f.bold);
+  }
+}
+
+TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
+  ui::Listbox* list = p->VoiceworkList;
+  EXPECT_EQ(list->columnCount(), 7);
+  const std::vector<int> widths = {55, 65, 294, 193, 193, 107, 87};
+  const QStringList headings = {"Ramp",  "Length", "Artist-Title", "Artist",
+                                "Album", "Genre",  "Year"};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+    EXPECT_EQ(list->items()->headerData(c, Qt::Horizontal).toString(), headings[c]);
+  }
+  EXPECT_FALSE(list->isHeaderHidden());
+  EXPECT_EQ(list->rowHeight(), 18);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+
+  // Transport buttons: a picture, no caption, never the focus.
+  for (ui::BevelButton* b :
+       {p->VoiceworkCueButton, p->VoiceworkPlayButton, p->VoiceworkRWButton, p->VoiceworkFFButton,
+        p->VoiceworkVCueButton, p->VoiceworkVPlayButton}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_TRUE(b->text().isEmpty());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(b->kind(), ui::BevelButton::Push);
+  }
+  EXPECT_NE(p->VoiceworkSetRampButton->focusPolicy(), Qt::NoFocus);
+  EXPECT_NE(p->VoiceworkPreviewMixButton->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(p->VoiceworkPreviewMixButton->kind(), ui::BevelButton::Toggle);
+  for (QLabel* l : {p->Label21, p->Label26, p->Label25, p->VoiceworkTPlayerRampLabel,
+                    p->VoiceworkTrackCountLabel})
+    EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
+}
+
+// The columns of a grab of a button that differ from a grab of the same button without
+// a picture: where its picture is drawn. {-1, -1} when none differs.
+std::pair<int, int> pictureColumns(const QImage& withPicture, const QImage& without) {
+  int first = -1, last = -1;
+  for (int x = 0; x < withPicture.width(); ++x)
+    for (int y = 0; y < withPicture.height(); ++y)
+      if (withPicture.pixel(x, y) != without.pixel(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(IntrosOutrosPageTest, cueAndPlayButtonsDrawTheirPicture12PixelsLeftOfTheCentre) {
+  h.showPage(5);
+  h.show();
+  struct Case {
+    ui::BevelButton* button;
+    QPixmap picture;
+    int shift;
+  };
+  const std::vector<Case> cases = {
+      {p->VoiceworkCueButton, Pictures::cuedisbtn(), 12},
+      {p->VoiceworkPlayButton, Pictures::playdisbtn(), 12},
+      {p->VoiceworkRWButton, Pictures::back5disbtn(), 0},
+      {p->VoiceworkFFButton, Pictures::forward5disbtn(), 0},
+      {p->VoiceworkVCueButton, Pictures::cuedisbtn(), 12},
+      {p->VoiceworkVPlayButton, Pictures::playdisbtn(), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    ASSERT_FALSE(c.picture.isNull());
+    EXPECT_EQ(c.button->iconSize(), QSize(c.picture.width() + 2 * c.shift, c.picture.height()));
+    EXPECT_EQ(ui::windowRect(c.button).size(), QSize(38, 29));
+
+    // The same button with the picture centred, and with none, drawn alike.
+    auto reference = [&c](const QPixmap& picture) {
+      ui::BevelButton b(nullptr);
+      b.setToolButtonStyle(Qt::ToolButtonIconOnly);
+      b.setEnabled(false);
+      b.resize(c.button->size());
+      if (!picture.isNull()) {
+        b.setIcon(picture);
+        b.setIconSize(picture.size());
+      }
+      return b.grab().toImage();
+    };
+    const QImage none = reference(QPixmap());
+    const auto centred = pictureColumns(reference(c.picture), none);
+    const auto shown = pictureColumns(c.button->grab().toImage(), none);
+    ASSERT_GE(centred.first, 0);
+    EXPECT_EQ(shown.second, centred.second - c.shift);
+    // A picture shifted past the button's left edge is cut at its frame.
+    if (centred.first >= c.shift)
+      EXPECT_EQ(shown.first, centred.first - c.shift);
+    else
+      EXPECT_LE(shown.first, 2);
+  }
+}
+
+class IntrosOutrosPageWithoutPictures : public TestStation {};
+
+TEST_F(IntrosOutrosPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
+  QTemporaryDir empty;
+  Pictures::SetFolder(empty.path());
+  Pictures::ResetCache();
+  Logging::ResetState();
+  {
+    PageHarness h;
+    auto* p = new IntrosOutrosPage(h.page(5));
+    // Both cue buttons show the one missing picture (the cue picture 12 pixels left of
+    // the centre), named once in the log.
+    EXPECT_EQ(p->VoiceworkCueButton->iconSize(), QSize(38 + 24, 29));
+    EXPECT_EQ(p->VoiceworkVCueButton->iconSize(), QSize(38 + 24, 29));
+    EXPECT_EQ(p->VoiceworkFFButton->iconSize(), QSize(38, 29));
+    EXPECT_FALSE(p->VoiceworkFFButton->icon().isNull());
+  }
+  Pictures::SetFolder({});
+  Pictures::ResetCache();
+  const QString log = Logging::OnScreen().text();
+  Logging::ResetState();
+  for (const char* name :
+       {"\"cuedisbtn\"", "\"playdisbtn\"", "\"back5disbtn\"", "\"forward5disbtn\""})
+    EXPECT_EQ(log.count(QString::fromLatin1(name)), 1) << name;
+}
+
+TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
+  h.showPage(5);
+  h.show();
+  struct Case {
+    QWidget* w;
+    int dx, dy, dw, dh;
+  };
+  const std::vector<Case> cases = {
+      {p->VoiceworkList, 0, 0, 300, 200},
+      // The wheel keeps its place, away from the middle of the grown list.
+      {p->iTunesLibProgress, 0, 0, 0, 0},
+      {p->VoiceworkInnerFolderMenu, 0, 0, 300, 0},
+      {p->VoiceFilesMenu, 0, 0, 300, 0},
+      {p->VoiceworkPathLabel, 0, 200, 300, 0},
+      {p->AddAIFButton[2], 300, 0, 0, 0},
+      {p->AddAIFButton[3], 300, 0, 0, 0},
+      {p->AddAIFButton[4], 300, 0, 0, 0},
+      {p->AddAIFButton[5], 300, 0, 0, 0},
+      {p->AddAIFButton[6], 300, 0, 0, 0},
+      {p->VoiceworkOpenButton, 300, 0, 0, 0},
+      {p->VoiceFileEditButton, 300, 0, 0, 0},
+      {p->VoiceFileRevealButton, 300, 0, 0, 0},
+      {p->VoiceworkTrackCountLabel, 300, 200, 0, 0},
+      // The players and the other menus of the source row stay.
+      {p->Label27, 0, 0, 0, 0},
+      {p->VoiceworkPlaylistMenu, 0, 0, 0, 0},
+      {p->VoiceworkDJVoiceMenu, 0, 0, 0, 0},
+      {p->VoiceworkIntroOutroMenu, 0, 0, 0, 0},
+      {p->VoiceworkCueButton, 0, 0, 0, 0},
+      {p->VoiceworkPlayButton, 0, 0, 0, 0},
+      {p->VoiceworkRWButton, 0, 0, 0, 0},
+      {p->VoiceworkFFButton, 0, 0, 0, 0},
+      {p->VoiceworkSetRampButton, 0, 0, 0, 0},
+      {p->VoiceworkTPlayerTimeLabel, 0, 0, 0, 0},
+      {p->VoiceworkVCueButton, 0, 0, 0, 0},
+      {p->VoiceworkVPlayButton, 0, 0, 0, 0},
+      {p->VoiceworkPreviewMixButton, 0, 0, 0, 0},
+      {p->VoiceworkVPlayerTimeLabel, 0, 0, 0, 0},
+      {p->VoiceworkTPlayerRampLabel, 0, 0, 0, 0},
+      // The row captions and the captions under the players stay too.
+      {p->Label21, 0, 0, 0, 0},
+      {p->Label20, 0, 0, 0, 0},
+      {p->Label26, 0, 0, 0, 0},
+      {p->Label24, 0, 0, 0, 0},
+      {p->Label23, 0, 0, 0, 0},
+      {p->Label25, 0, 0, 0, 0},
+      {p->Label22, 0, 0, 0, 0},
+  };
+  // At the design size every control lies on its design rect, except "Voiceover:",
+  // whose caption does not fit at the standard size: right-aligned, it widens to the left.
+  const std::map<QWidget*, Qt::Edge> widened = {{p->Label25, Qt::RightEdge}};
+  std::vector<QRect> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w->objectName().toStdString());
+    before.push_back(ui::windowRect(c.w));
+    const QRect design = ui::designRect(c.w);
+    const auto edge = widened.find(c.w);
+    if (edge == widened.end()) {
+      EXPECT_EQ(before.back(), design);
+      continue;
+    }
+    EXPECT_GT(before.back().width(), design.width());
+    EXPECT_EQ(before.back().top(), design.top());
+    EXPECT_EQ(before.back().height(), design.height());
+    if (edge->second == Qt::LeftEdge)
+      EXPECT_EQ(before.back().left(), design.left());
+    else
+      EXPECT_EQ(before.back().right(), design.right());
+  }
+  h.grow(300, 200);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(ui::windowRect(c.w), movedRect(before[i], c.dx, c.dy, c.dw, c.dh))
+        << c.w->objectName().toStdString();
+  }
+}
+
+TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderUntilAHeadingIsClicked) {
+  h.showPage(5);
+  h.show();
+  ui::Listbox* list = p->VoiceworkList;
+  EXPECT_TRUE(list->isSortingEnabled());
+  EXPECT_EQ(list->header()->sortIndicatorSection(), -1);
+  const QStringList artists = {"Nina", "Ella", "Sarah"};
+  for (const QString& artist : artists) list->addRow({"0.0", "3:00", "", artist});
+  auto column3 = [list] {
+    QStringList cells;
+    for (int r = 0; r < list->listCount(); ++r) cells << list->cell(r, 3);
+    return cells;
+  };
+  EXPECT_EQ(column3(), artists);
+  QHeaderView* header = list->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2,
+                           header->height() / 2));
+  EXPECT_EQ(header->sortIndicatorSection(), 3);
+  EXPECT_EQ(column3(), QStringList({"Ella", "Nina", "Sarah"}));
+}
+
+TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {
+  h.showPage(5);
+  h.show();
+  EXPECT_TRUE(h.grab("page-5-intros-outros.png"));
+}
+
+}  // namespace
