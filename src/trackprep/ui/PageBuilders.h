@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include "ui/controls/AnchorLayout.h"
+
+class QLabel;
+class QSlider;
+class QWidget;
+
+// Small builders the two track-prep pages share.
+namespace trackprep {
+
+// A one-line plain-text label at its design rect.
+QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const QString& text,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                  ui::Anchors anchors = ui::kLeftTop);
+
+// A horizontal slider moving in steps of 1, without ticks, reporting while dragged.
+QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design, int minimum,
+                    int maximum, int value);
+
+// White background with black text, as the fields that fix their background colour show.
+void setWhiteBackground(QWidget* w);
+
+}  // namespace trackprep
