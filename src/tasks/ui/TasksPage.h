@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QRadioButton;
 
 // The Tasks page (panel value 7): timed tasks and their file transfer.
 // The controls are members under their names, created in their order with their
@@ -19,10 +23,82 @@ class TasksPage : public QObject {
   explicit TasksPage(QWidget* page);
   QWidget* page() const { return page_; }
 
+  // The task list.
   ui::Listbox* TasksListBox = nullptr;
+  ui::BevelButton* NewTaskButton = nullptr;
+  ui::BevelButton* DeleteTaskButton = nullptr;
+
+  // When the task runs.
+  QCheckBox* TaskEnabledBox = nullptr;
+  QLabel* TaskStartDateLabel = nullptr;
+  ui::BevelButton* TaskStartTimeButton = nullptr;
+  QLabel* TaskStopDateLabel = nullptr;
+  ui::BevelButton* TaskStopTimeButton = nullptr;
+  ui::BevelButton* TaskRunButton = nullptr;
+  QLabel* TaskHourLabel = nullptr;
+  ui::PopupMenu* TaskHourMenu = nullptr;
+  ui::BevelButton* TaskHourAddButton = nullptr;
+  ui::BevelButton* TaskHourRemoveButton = nullptr;
+  ui::Listbox* TaskHourList = nullptr;
+  QLabel* TaskMinuteLabel = nullptr;
+  ui::PopupMenu* TaskMinuteMenu = nullptr;
+  ui::BevelButton* TaskMinuteAddButton = nullptr;
+  ui::BevelButton* TaskMinuteRemoveButton = nullptr;
+  ui::Listbox* TaskMinuteList = nullptr;
+  // Index = weekday, 0 Sunday to 6 Saturday.
+  std::array<QCheckBox*, 7> TaskDOTWBox{};
+  ui::BevelButton* TaskWeekdaysButton = nullptr;
+  ui::BevelButton* TaskWeekendsButton = nullptr;
+  ui::BevelButton* TaskNoDaysButton = nullptr;
+  ui::Shape* Separator1 = nullptr;
+
+  // The script run before the transfer.
+  QLabel* Label5 = nullptr;
+  ui::PopupMenu* TaskASMenu = nullptr;
+  ui::BevelButton* TaskASEdit = nullptr;
+  ui::BevelButton* TaskASNew = nullptr;
+
+  // The file transfer.
+  QGroupBox* FileTransferGroupBox = nullptr;
+  QRadioButton* TasksDownloadButton = nullptr;
+  QRadioButton* TasksUploadButton = nullptr;
+  QLabel* Label7 = nullptr;
+  ui::TextField* TasksURLPathField = nullptr;
+  QLabel* Label33 = nullptr;
+  QLabel* Label28 = nullptr;
+  ui::TextField* TasksUsernameField = nullptr;
+  QLabel* Label29 = nullptr;
+  ui::TextField* TasksPasswordField = nullptr;
+  QLabel* Label30 = nullptr;
+  ui::BevelButton* TasksFileTransferChooseButton = nullptr;
+  ui::BevelButton* TasksFileTransferRemoveButton = nullptr;
+  ui::BevelButton* TasksFileTransferRevealButton = nullptr;
+  QLabel* TasksFileTransferFilePathLabel = nullptr;
+  QLabel* Label31 = nullptr;
   QProgressBar* TasksFileTransferProgressBar = nullptr;
+  QLabel* Label32 = nullptr;
   QLabel* TasksFileTransferStatusLabel = nullptr;
+  ui::BevelButton* TasksFileTransferRunButton = nullptr;
+
+  // The shell command.
+  QLabel* Label4 = nullptr;
+  ui::TextField* TaskShellEdit = nullptr;
+  ui::BevelButton* TaskShellRunButton = nullptr;
+
+  // The script run after the shell command.
+  QLabel* Label6 = nullptr;
+  ui::PopupMenu* TaskASMenu1 = nullptr;
+  ui::BevelButton* TaskASEdit1 = nullptr;
+  ui::BevelButton* TaskASNew1 = nullptr;
 
  private:
+  void createTaskList();
+  void createSchedule();
+  void createScriptBefore();
+  void createFileTransfer();
+  void createShellCommand();
+  void createScriptAfter();
+  void connectHandlers();
+
   QWidget* page_;
 };

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+
+#include "silence/ui/SilenceSensorPage.h"
+#include "support/PageHarness.h"
+#include "support/TestStation.h"
+#include "tasks/ui/PageChecks.h"
+#include "ui/resources/Pictures.h"
+
+// The Silence Sensor page as the window builds it: its controls, their first state and
+// their anchors, offscreen.
+namespace {
+
+using page_checks::isBevel;
+using page_checks::isKind;
+using page_checks::isPopupMenu;
+using page_checks::isSeparator;
+
+class SilenceSensorPageTest : public ::testing::Test {
+ protected:
+  SilenceSensorPageTest() : page(new SilenceSensorPage(harness.page(8))) { harness.showPage(8); }
+
+  QWidget* control(const char* name) const {
+    QWidget* w = harness.root()->findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  PageHarness harness;
+  SilenceSensorPage* page;
+};
+
+TEST_F(SilenceSensorPageTest, makesEveryControlInOrderUnderItsNameAndKind) {
+  const SilenceSensorPage& p = *page;
+  const std::initializer_list<page_checks::Control> controls = {
+      {"SilenceProfileListbox", p.SilenceProfileListbox, isKind<ui::Listbox>},
+      {"NewSilenceProfileButton", p.NewSilenceProfileButton, isBevel<ui::BevelButton::Push>},
+      {"DeleteSilenceProfileButton", p.DeleteSilenceProfileButton, isBevel<ui::BevelButton::Push>},
+      {"SilenceButton", p.SilenceButton, isBevel<ui::BevelButton::Toggle>},
+      {"Label10", p.Label10, isKind<QLabel>},
+      {"SilenceAudioInDevicesMenu", p.SilenceAudioInDevicesMenu, isPopupMenu},
+      {"Label9", p.Label9, isKind<QLabel>},
+      {"SilencePlaythroughSlider", p.SilencePlaythroughSlider, isKind<QSlider>},
+      {"Label11", p.Label11, isKind<QLabel>},
+      {"audioLevelMeter", p.audioLevelMeter, isKind<QProgressBar>},
+      {"dbLabel", p.dbLabel, isKind<QLabel>},
+      {"Label12", p.Label12, isKind<QLabel>},
+      {"SilenceThresholdSlider", p.SilenceThresholdSlider, isKind<QSlider>},
+      {"dbLabel1", p.dbLabel1, isKind<QLabel>},
+      {"Label13", p.Label13, isKind<QLabel>},
+      {"SilenceDurationMenu", p.SilenceDurationMenu, isPopupMenu},
+      {"Label14", p.Label14, isKind<QLabel>},
+      {"SilenceTimeCanvas", p.SilenceTimeCanvas, isKind<ui::Canvas>},
+      {"silenceDurationLabel", p.silenceDurationLabel, isKind<QLabel>},
+      {"Label16", p.Label16, isKind<QLabel>},
+      {"Separator2", p.Separator2, isSeparator},
+      {"Label15", p.Label15, isKind<QLabel>},
+      {"SilenceOnErrorMenu", p.SilenceOnErrorMenu, isPopupMenu},
+      {"SilenceOnErrEdit", p.SilenceOnErrEdit, isBevel<ui::BevelButton::Push>},
+      {"SilenceOnErrNew", p.SilenceOnErrNew, isBevel<ui::BevelButton::Push>},
+      {"SilenceErrCanvas", p.SilenceErrCanvas, isKind<ui::Canvas>},
+      {"LastErrLabel", p.LastErrLabel, isKind<QLabel>},
+      {"Label18", p.Label18, isKind<QLabel>},
+      {"Separator3", p.Separator3, isSeparator},
+      {"Label17", p.Label17, isKind<QLabel>},
+      {"SilenceOnRestoreMenu", p.SilenceOnRestoreMenu, isPopupMenu},
+      {"SilenceOnRestoreEdit", p.SilenceOnRestoreEdit, isBevel<ui::BevelButton::Push>},
+      {"SilenceOnRestoreNew", p.SilenceOnRestoreNew, isBevel<ui::BevelButton::Push>},
+      {"LastRestoreLabel", p.LastRestoreLabel, isKind<QLabel>},
+      {"Label19", p.Label19, isKind<QLabel>},
+      {"Separator4", p.Separator4, isSeparator},
+      {"BevelButton1", p.BevelButton1, isBevel<ui::BevelButton::Push>},
+      {"SilenceLogField", p.SilenceLogField, isKind<ui::TextArea>},
+  };
+  page_checks::expectControls(harness.root(), harness.page(8), controls);
+}
+
+TEST_F(SilenceSensorPageTest, rightAfterCreationOnlyPlusTheListAndClearTakeInput) {
+  const std::pair<const char*, bool> enabled[] = {
+      {"SilenceProfileListbox", true},
+      {"NewSilenceProfileButton", true},
+      {"DeleteSilenceProfileButton", false},
+      {"SilenceButton", false},
+      {"SilenceAudioInDevicesMenu", false},
+      {"SilencePlaythroughSlider", false},
+      {"audioLevelMeter", true},
+      {"SilenceThresholdSlider", false},
+      {"SilenceDurationMenu", false},
+      {"SilenceOnErrorMenu", false},
+      {"SilenceOnErrEdit", false},
+      {"SilenceOnErrNew", false},
+      {"SilenceOnRestoreMenu", false},
+      {"SilenceOnRestoreEdit", false},
+      {"SilenceOnRestoreNew", false},
+      {"BevelButton1", true},
+      {"SilenceLogField", true},
+  };
+  for (const auto& [name, on] : enabled) {
+    const QWidget* w = control(name);
+    if (w) EXPECT_EQ(w->isEnabled(), on) << name;
+  }
+  // Every control shows but the caution picture.
+  for (QObject* child : harness.page(8)->children()) {
+    const auto* w = qobject_cast<QWidget*>(child);
+    if (w)
+      EXPECT_EQ(w->isVisibleTo(harness.root()), w != page->SilenceErrCanvas)
+          << w->objectName().toStdString();
+  }
+  EXPECT_FALSE(page->SilenceButton->value());
+  EXPECT_TRUE(page->SilenceLogField->isReadOnly());
+  EXPECT_TRUE(page->SilenceLogField->toPlainText().isEmpty());
+}
+
+TEST_F(SilenceSensorPageTest, rightAfterCreationShowsTheQuietScale) {
+  const std::pair<const char*, const char*> texts[] = {
+      {"SilenceButton", "Off"},
+      {"Label10", "Input:"},
+      {"Label9", "Playthrough:"},
+      {"Label11", "Level:"},
+      {"dbLabel", "-60.0dB"},
+      {"Label12", "Threshold:"},
+      {"dbLabel1", "-30.0dB"},
+      {"Label13", "Duration:"},
+      {"Label14", "Seconds"},
+      {"silenceDurationLabel", "0.0s"},
+      {"Label16", "On Error"},
+      {"Label15", "AppleScript:"},
+      {"SilenceOnErrEdit", "Edit…"},
+      {"SilenceOnErrNew", "New…"},
+      {"LastErrLabel", "Last Error: Never"},
+      {"Label18", "On Restore"},
+      {"Label17", "AppleScript:"},
+      {"SilenceOnRestoreEdit", "Edit…"},
+      {"SilenceOnRestoreNew", "New…"},
+      {"LastRestoreLabel", "Last Restore:"},
+      {"Label19", "Log"},
+      {"BevelButton1", "Clear"},
+      {"NewSilenceProfileButton", "+"},
+      {"DeleteSilenceProfileButton", "-"},
+  };
+  for (const auto& [name, text] : texts) {
+    const QWidget* w = control(name);
+    QString shown;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) shown = l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) shown = b->text();
+    EXPECT_EQ(shown, QString::fromUtf8(text)) << name;
+  }
+
+  const SilenceSensorPage& p = *page;
+  // The meter and the threshold on one scale of tenths of a decibel from -60 to 0.
+  EXPECT_EQ(p.audioLevelMeter->minimum(), 0);
+  EXPECT_EQ(p.audioLevelMeter->maximum(), 600);
+  EXPECT_EQ(p.audioLevelMeter->value(), 0);
+  EXPECT_FALSE(p.audioLevelMeter->isTextVisible());
+  const struct {
+    const QSlider* slider;
+    int maximum, value;
+    QSlider::TickPosition ticks;
+  } sliders[] = {{p.SilencePlaythroughSlider, 100, 0, QSlider::NoTicks},
+                 {p.SilenceThresholdSlider, 600, 300, QSlider::TicksBelow}};
+  for (const auto& s : sliders) {
+    const std::string name = s.slider->objectName().toStdString();
+    EXPECT_EQ(s.slider->orientation(), Qt::Horizontal) << name;
+    EXPECT_EQ(s.slider->minimum(), 0) << name;
+    EXPECT_EQ(s.slider->maximum(), s.maximum) << name;
+    EXPECT_EQ(s.slider->value(), s.value) << name;
+    EXPECT_EQ(s.slider->singleStep(), 1) << name;
+    EXPECT_EQ(s.slider->pageStep(), 20) << name;
+    EXPECT_TRUE(s.slider->hasTracking()) << name;
+    EXPECT_EQ(s.slider->tickPosition(), s.ticks) << name;
+  }
+
+  // Eighteen durations of 5 to 90 seconds, none chosen; the other menus fill later.
+  QStringList rows;
+  for (int i = 0; i < p.SilenceDurationMenu->listCount(); ++i)
+    rows << p.SilenceDurationMenu->rowText(i);
+  EXPECT_EQ(rows, QStringList({"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
+                               "60", "65", "70", "75", "80", "85", "90"}));
+  EXPECT_EQ(p.SilenceDurationMenu->listIndex(), -1);
+  for (const ui::PopupMenu* m :
+       {p.SilenceAudioInDevicesMenu, p.SilenceOnErrorMenu, p.SilenceOnRestoreMenu}) {
+    EXPECT_EQ(m->listCount(), 0) << m->objectName().toStdString();
+    EXPECT_EQ(m->listIndex(), -1) << m->objectName().toStdString();
+  }
+
+  EXPECT_EQ(p.SilenceProfileListbox->listCount(), 0);
+  EXPECT_FALSE(p.SilenceProfileListbox->isHeaderHidden());
+  EXPECT_EQ(p.SilenceProfileListbox->items()->headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("Profile"));
+  EXPECT_EQ(p.SilenceProfileListbox->rowHeight(), 24);
+  EXPECT_EQ(p.SilenceProfileListbox->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(p.SilenceProfileListbox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+  // The caution picture is the canvas's backdrop; the duration bar paints itself.
+  EXPECT_FALSE(p.SilenceErrCanvas->backdrop().isNull());
+  EXPECT_TRUE(p.SilenceTimeCanvas->backdrop().isNull());
+}
+
+TEST_F(SilenceSensorPageTest, textIsAtTheControlSizeUnlessSmall) {
+  const SilenceSensorPage& p = *page;
+  for (const QWidget* w : std::initializer_list<const QWidget*>{
+           p.SilenceProfileListbox, p.SilenceButton, p.Label10, p.SilenceAudioInDevicesMenu,
+           p.Label9, p.dbLabel, p.dbLabel1, p.SilenceDurationMenu, p.Label14,
+           p.silenceDurationLabel, p.Label15, p.SilenceOnErrorMenu, p.Label17})
+    EXPECT_EQ(w->font().pixelSize(), ui::standardFont().pixelSize())
+        << w->objectName().toStdString();
+  for (const QWidget* w : std::initializer_list<const QWidget*>{
+           p.Label16, p.SilenceOnErrEdit, p.SilenceOnErrNew, p.LastErrLabel, p.Label18,
+           p.SilenceOnRestoreEdit, p.LastRestoreLabel, p.Label19, p.BevelButton1,
+           p.SilenceLogField})
+    EXPECT_EQ(w->font().pixelSize(), 11) << w->objectName().toStdString();
+  for (const ui::BevelButton* b : {p.NewSilenceProfileButton, p.DeleteSilenceProfileButton}) {
+    EXPECT_TRUE(b->font().bold()) << b->objectName().toStdString();
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+  }
+  EXPECT_NE(p.SilenceButton->focusPolicy(), Qt::NoFocus);
+  EXPECT_NE(p.BevelButton1->focusPolicy(), Qt::NoFocus);
+  for (const QLabel* l : {p.Label10, p.dbLabel, p.dbLabel1, p.silenceDurationLabel, p.Label15})
+    EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
+}
+
+TEST_F(SilenceSensorPageTest, profilesAreReorderedWithinTheListWithoutADropIndicator) {
+  const ui::Listbox* list = page->SilenceProfileListbox;
+  EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+  EXPECT_EQ(list->defaultDropAction(), Qt::MoveAction);
+  EXPECT_TRUE(list->dragEnabled());
+  EXPECT_FALSE(list->showDropIndicator());
+}
+
+TEST_F(SilenceSensorPageTest, theLogIsWhiteAndShowsItsSelectionOnlyWithFocus) {
+  const ui::TextArea* log = page->SilenceLogField;
+  auto expectHidden = [&] {
+    const QPalette palette = log->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::transparent));
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::HighlightedText),
+              palette.color(QPalette::Inactive, QPalette::Text));
+    EXPECT_NE(palette.color(QPalette::Active, QPalette::Highlight), QColor(Qt::transparent));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      EXPECT_EQ(palette.color(group, QPalette::Base), QColor(Qt::white)) << group;
+  };
+  expectHidden();
+
+  // A new palette of the desktop: the unfocused selection's text follows its text colour.
+  QPalette desk = harness.root()->palette();
+  const QColor text(0x20, 0x40, 0x80);
+  desk.setColor(QPalette::Inactive, QPalette::Text, text);
+  desk.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+  desk.setColor(QPalette::Inactive, QPalette::Base, Qt::black);
+  harness.root()->setPalette(desk);
+  expectHidden();
+  EXPECT_EQ(log->palette().color(QPalette::Inactive, QPalette::HighlightedText), text);
+}
+
+TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
+  // Wider: the log field and the three separators stretch, "Clear" keeps to the right
+  // edge. Taller: the log field and the list lengthen, "+" and "-" move down. The rest stay.
+  const std::initializer_list<page_checks::AnchorMove> moves = {
+      {"SilenceProfileListbox", 0, 0, 0, 200},
+      {"NewSilenceProfileButton", 0, 200, 0, 0},
+      {"DeleteSilenceProfileButton", 0, 200, 0, 0},
+      {"SilenceButton", 0, 0, 0, 0},
+      {"Label10", 0, 0, 0, 0},
+      {"SilenceAudioInDevicesMenu", 0, 0, 0, 0},
+      {"Label9", 0, 0, 0, 0},
+      {"SilencePlaythroughSlider", 0, 0, 0, 0},
+      {"Label11", 0, 0, 0, 0},
+      {"audioLevelMeter", 0, 0, 0, 0},
+      {"dbLabel", 0, 0, 0, 0},
+      {"Label12", 0, 0, 0, 0},
+      {"SilenceThresholdSlider", 0, 0, 0, 0},
+      {"dbLabel1", 0, 0, 0, 0},
+      {"Label13", 0, 0, 0, 0},
+      {"SilenceDurationMenu", 0, 0, 0, 0},
+      {"Label14", 0, 0, 0, 0},
+      {"SilenceTimeCanvas", 0, 0, 0, 0},
+      {"silenceDurationLabel", 0, 0, 0, 0},
+      {"Label16", 0, 0, 0, 0},
+      {"Separator2", 0, 0, 300, 0},
+      {"Label15", 0, 0, 0, 0},
+      {"SilenceOnErrorMenu", 0, 0, 0, 0},
+      {"SilenceOnErrEdit", 0, 0, 0, 0},
+      {"SilenceOnErrNew", 0, 0, 0, 0},
+      {"SilenceErrCanvas", 0, 0, 0, 0},
+      {"LastErrLabel", 0, 0, 0, 0},
+      {"Label18", 0, 0, 0, 0},
+      {"Separator3", 0, 0, 300, 0},
+      {"Label17", 0, 0, 0, 0},
+      {"SilenceOnRestoreMenu", 0, 0, 0, 0},
+      {"SilenceOnRestoreEdit", 0, 0, 0, 0},
+      {"SilenceOnRestoreNew", 0, 0, 0, 0},
+      {"LastRestoreLabel", 0, 0, 0, 0},
+      {"Label19", 0, 0, 0, 0},
+      {"Separator4", 0, 0, 300, 0},
+      {"BevelButton1", 300, 0, 0, 0},
+      {"SilenceLogField", 0, 0, 300, 200},
+  };
+  // "Playthrough:" and "On Restore" are wider than their boxes.
+  page_checks::expectAnchors(harness, moves, {{"Label9", false}, {"Label18", false}});
+}
+
+TEST_F(SilenceSensorPageTest, writesAPictureOfThePage) {
+  harness.show();
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor.png")));
+}
+
+// A station whose pictures are missing: a picture folder of its own, left empty.
+class SilenceSensorPageWithoutPictures : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    const QString folder = home() + QStringLiteral("/no-pictures");
+    QDir().mkpath(folder);
+    Pictures::SetFolder(folder);
+    Pictures::ResetCache();
+  }
+  void TearDown() override {
+    Pictures::SetFolder(QString());
+    Pictures::ResetCache();
+    TestStation::TearDown();
+  }
+};
+
+TEST_F(SilenceSensorPageWithoutPictures, showsAnEmptyCautionPictureOfTheCanvasSize) {
+  PageHarness harness;
+  const SilenceSensorPage* page = new SilenceSensorPage(harness.page(8));
+  const QImage shown = page->SilenceErrCanvas->backdrop().toImage();
+  ASSERT_EQ(shown.size(), QSize(16, 16));
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      ASSERT_EQ(qAlpha(shown.pixel(x, y)), 0) << x << "," << y;
+  harness.showPage(8);
+  harness.show();
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor-no-pictures.png")));
+}
+
+}  // namespace
