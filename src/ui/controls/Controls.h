@@ -33,6 +33,10 @@ QFont sansFont(int pixels);
 // mid-grey (Qt 6.4 has no colour-scheme query).
 bool isDarkAppearance();
 
+// The picture, or where it did not load an empty (transparent) one of the size it is
+// shown at; a missing picture is logged once per name.
+QPixmap pictureOrEmpty(const QPixmap& picture, const QSize& size, const QString& name);
+
 // A tooltip shown as the plain text given.
 void setPlainToolTip(QWidget* w, const QString& text);
 

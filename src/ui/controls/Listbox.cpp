@@ -66,6 +66,9 @@ Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemM
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->setSortIndicatorShown(false);
+  // Width texts give narrow columns ("60,2"); the header takes them as given.
+  header()->setMinimumSectionSize(0);
+  setDragDropOverwriteMode(false);
 }
 
 void Listbox::setColumnCount(int columns) {
@@ -150,6 +153,8 @@ void Listbox::insertRow(int row, const QStringList& cells) {
   for (int c = 0; c < columns; ++c) {
     auto* item = new QStandardItem(c < cells.size() ? cells[c] : QString());
     item->setEditable(false);
+    // Rows take no drops onto themselves: a dragged row goes between rows, never under one.
+    item->setDropEnabled(false);
     if (checkColumns_.contains(c)) {
       item->setCheckable(true);
       item->setCheckState(Qt::Unchecked);
@@ -170,6 +175,7 @@ QStandardItem* Listbox::itemAt(int row, int column) const {
   if (!item && column < model_->columnCount()) {
     item = new QStandardItem;
     item->setEditable(false);
+    item->setDropEnabled(false);
     model_->setItem(row, column, item);
   }
   return item;
