@@ -1,3 +1,106 @@
 #include "podcasts/ui/PodcastsPage.h"
 
-PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {}
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "ui/controls/AnchorLayout.h"
+
+PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {
+  createChannelColumn();
+  createStatusLine();
+  createSettingsTab(PodcastTabPanel->widget(SettingsTab));
+  createEpisodesTab(PodcastTabPanel->widget(EpisodesTab));
+  createFeedXmlTab(PodcastTabPanel->widget(FeedXmlTab));
+  connectHandlers();
+}
+
+QFont PodcastsPage::standardFont(bool bold) { return ui::systemFont(13, bold); }
+
+QLabel* PodcastsPage::label(QWidget* parent, const QString& name, const QString& text,
+                            const QRect& design, Size size, bool rightAligned) {
+  auto* label = ui::place(new QLabel(parent), name, design, ui::kLeftTop);
+  if (size == Size::Standard) label->setFont(standardFont());
+  label->setText(text);
+  if (rightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+ui::PopupMenu* PodcastsPage::menu(QWidget* parent, const QString& name, const QRect& design,
+                                  Size size, const QStringList& rows) {
+  auto* menu = ui::place(new ui::PopupMenu(parent), name, design, ui::kLeftTop);
+  if (size == Size::Standard) menu->setFont(standardFont());
+  menu->addRows(rows);
+  menu->setListIndex(-1);
+  menu->setEnabled(false);
+  return menu;
+}
+
+void PodcastsPage::createChannelColumn() {
+  using namespace ui;
+  PodcastListbox = place(new Listbox(page_), QStringLiteral("PodcastListbox"),
+                         QRect(0, 47, 209, 581), AnchorLeft | AnchorTop | AnchorBottom);
+  PodcastListbox->setFont(standardFont());
+  PodcastListbox->setColumnCount(1);
+  PodcastListbox->setHeadings(QStringLiteral("Podcast"));
+  PodcastListbox->setColumnWidths(QStringLiteral("*"));
+  PodcastListbox->setRowHeight(24);
+  PodcastListbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PodcastListbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  PodcastListbox->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The list moves a dragged row itself; keeping the channels in the same order is the
+  // reorder handler's work.
+  PodcastListbox->setDragEnabled(true);
+  PodcastListbox->setDragDropMode(QAbstractItemView::InternalMove);
+  PodcastListbox->setDefaultDropAction(Qt::MoveAction);
+  PodcastListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+  NewPodcastButton = place(new BevelButton(page_), QStringLiteral("NewPodcastButton"),
+                           QRect(0, 627, 23, 23), AnchorLeft | AnchorBottom);
+  NewPodcastButton->setText(QStringLiteral("+"));
+  NewPodcastButton->setFont(standardFont(true));
+
+  // One pixel over "+", as the pair of buttons is drawn.
+  DeletePodcastButton = place(new BevelButton(page_), QStringLiteral("DeletePodcastButton"),
+                              QRect(22, 627, 23, 23), AnchorLeft | AnchorBottom);
+  DeletePodcastButton->setText(QStringLiteral("-"));
+  DeletePodcastButton->setFont(standardFont(true));
+  DeletePodcastButton->setEnabled(false);
+
+  PodcastTabPanel = place(new QTabWidget(page_), QStringLiteral("PodcastTabPanel"),
+                          QRect(221, 30, 831, 598), kAllSides);
+  PodcastTabPanel->tabBar()->setFont(standardFont());
+  addTabPage(PodcastTabPanel, QStringLiteral("Settings"), QStringLiteral("PodcastTabPanelPage0"));
+  addTabPage(PodcastTabPanel, QStringLiteral("Episodes"), QStringLiteral("PodcastTabPanelPage1"));
+  addTabPage(PodcastTabPanel, QStringLiteral("Feed XML"), QStringLiteral("PodcastTabPanelPage2"));
+  PodcastTabPanel->setCurrentIndex(SettingsTab);
+}
+
+void PodcastsPage::createStatusLine() {
+  using namespace ui;
+  PodcastDownloadLabel = place(new QLabel(page_), QStringLiteral("PodcastDownloadLabel"),
+                               QRect(221, 627, 599, 20), AnchorLeft | AnchorRight | AnchorBottom);
+  PodcastDownloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PodcastDownloadLabel->hide();
+
+  PodCastDownloadProgressBar =
+      place(new QProgressBar(page_), QStringLiteral("PodCastDownloadProgressBar"),
+            QRect(832, 627, 200, 20), AnchorRight | AnchorBottom);
+  PodCastDownloadProgressBar->setRange(0, 200);
+  PodCastDownloadProgressBar->setValue(0);
+  PodCastDownloadProgressBar->setTextVisible(false);
+  PodCastDownloadProgressBar->hide();
+}
+
+void PodcastsPage::createFeedXmlTab(QWidget* tab) {
+  using namespace ui;
+  PodcastXMLField = place(new TextArea(tab), QStringLiteral("PodcastXMLField"),
+                          QRect(241, 68, 791, 540), kAllSides);
+  PodcastXMLField->setReadOnly(true);
+  PodcastXMLField->setFont(fixedFont(11));
+}
+
+// The controls' handlers are connected here, after every setting is applied.
+void PodcastsPage::connectHandlers() {}

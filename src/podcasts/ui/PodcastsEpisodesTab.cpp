@@ -1,0 +1,182 @@
+// The "Episodes" tab of the Podcasts page: the rules that choose the channel's selected
+// episode, the episode list and its preview player.
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QSlider>
+
+#include "podcasts/ui/PodcastsPage.h"
+#include "ui/resources/Pictures.h"
+
+namespace {
+
+// Keeps a control's look of the active window also while the window is inactive: its
+// inactive colours are its active ones, again whenever the colours it inherits change.
+class ActiveLook : public QObject {
+ public:
+  explicit ActiveLook(QWidget* w) : QObject(w), w_(w) {
+    apply();
+    w->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!applying_ && (event->type() == QEvent::PaletteChange ||
+                       event->type() == QEvent::ApplicationPaletteChange))
+      apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    applying_ = true;
+    QPalette palette = w_->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      palette.setColor(QPalette::Inactive, r, palette.color(QPalette::Active, r));
+    }
+    w_->setPalette(palette);
+    applying_ = false;
+  }
+
+  QWidget* w_;
+  bool applying_ = false;
+};
+
+void keepActiveLook(QWidget* w) { new ActiveLook(w); }
+
+// A bevel button of the player row showing only its picture.
+void setPlayerPicture(ui::BevelButton* button, const QPixmap& picture, const QString& name) {
+  const QPixmap shown = ui::pictureOrEmpty(picture, button->size(), name);
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setIcon(QIcon(shown));
+  button->setIconSize(shown.size());
+}
+
+}  // namespace
+
+void PodcastsPage::createEpisodesTab(QWidget* tab) {
+  createEpisodeRules(tab);
+  createEpisodeList(tab);
+}
+
+// The two lines that read as one sentence choosing the selected episode.
+void PodcastsPage::createEpisodeRules(QWidget* tab) {
+  using namespace ui;
+  PodcastKeepDownloadsLabel1 = label(tab, QStringLiteral("PodcastKeepDownloadsLabel1"),
+                                     QStringLiteral("Limit:"), QRect(241, 75, 37, 20), Size::Small);
+  PodcastLimitEpisodesMenu = menu(
+      tab, QStringLiteral("PodcastLimitEpisodesMenu"), QRect(279, 75, 100, 20), Size::Small,
+      {QStringLiteral("1 episode"), QStringLiteral("2 episodes"), QStringLiteral("5 episodes"),
+       QStringLiteral("10 episodes"), QStringLiteral("15 episodes"), QStringLiteral("25 episodes"),
+       QStringLiteral("50 episodes"), QStringLiteral("All episodes")});
+  PodcastReverseCheckbox =
+      place(new QCheckBox(tab), QStringLiteral("PodcastReverseCheckbox"), QRect(398, 75, 67, 20));
+  PodcastReverseCheckbox->setText(QStringLiteral("Reverse"));
+  PodcastReverseCheckbox->setChecked(false);
+  PodcastReverseCheckbox->setEnabled(false);
+  Separator5 =
+      place(new Shape(tab, Shape::Separator), QStringLiteral("Separator5"), QRect(469, 68, 13, 65));
+
+  PodcastSelectLabel = label(tab, QStringLiteral("PodcastSelectLabel"), QStringLiteral("Select:"),
+                             QRect(486, 75, 40, 20), Size::Small);
+  PodcastSelectOrderMenu =
+      menu(tab, QStringLiteral("PodcastSelectOrderMenu"), QRect(530, 75, 60, 20), Size::Small,
+           {QStringLiteral("First"), QStringLiteral("Last")});
+  PodcastSelectDurationLabel =
+      label(tab, QStringLiteral("PodcastSelectDurationLabel"), QStringLiteral("with duration"),
+            QRect(602, 75, 72, 20), Size::Small);
+  PodcastSelectDurationMenu =
+      menu(tab, QStringLiteral("PodcastSelectDurationMenu"), QRect(686, 75, 100, 20), Size::Small,
+           {QStringLiteral("greater than"), QStringLiteral("less than")});
+  PodcastSelectDurationField =
+      place(new TextField(tab), QStringLiteral("PodcastSelectDurationField"),
+            QRect(798, 74, 50, 20), AnchorLeft);
+  PodcastSelectDurationField->setPlaceholderText(QStringLiteral("mm:ss"));
+  PodcastSelectDurationField->setMaxLength(6);
+  PodcastSelectDurationField->setEnabled(false);
+  PodcastSelectPlaycountLabel =
+      label(tab, QStringLiteral("PodcastSelectPlaycountLabel"),
+            QStringLiteral("and plays less than"), QRect(860, 75, 108, 20), Size::Small);
+  PodcastSelectPlaysMenu =
+      menu(tab, QStringLiteral("PodcastSelectPlaysMenu"), QRect(972, 75, 60, 20), Size::Small,
+           {QStringLiteral("any"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+            QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+            QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")});
+
+  PodcastHelpLabel =
+      label(tab, QStringLiteral("PodcastHelpLabel"),
+            QStringLiteral("The podcast command uses the episode highlighted in green"),
+            QRect(241, 102, 208, 31), Size::Small);
+  PodcastHelpLabel->setWordWrap(true);
+  PodcastSelectTitleLabel =
+      label(tab, QStringLiteral("PodcastSelectTitleLabel"), QStringLiteral("and title"),
+            QRect(486, 108, 50, 20), Size::Small);
+  PodcastSelectTitleMenu =
+      menu(tab, QStringLiteral("PodcastSelectTitleMenu"), QRect(543, 108, 114, 20), Size::Small,
+           {QStringLiteral("contains"), QStringLiteral("doesn't contain")});
+  PodcastSelectTitleField = place(new TextField(tab), QStringLiteral("PodcastSelectTitleField"),
+                                  QRect(669, 107, 363, 20));
+  PodcastSelectTitleField->setEnabled(false);
+}
+
+// The episode list, the preview player under it and the episode's text.
+void PodcastsPage::createEpisodeList(QWidget* tab) {
+  using namespace ui;
+  PodcastEpisodeListbox = place(new Listbox(tab), QStringLiteral("PodcastEpisodeListbox"),
+                                QRect(241, 140, 791, 322), kAllSides);
+  PodcastEpisodeListbox->setFont(standardFont());
+  PodcastEpisodeListbox->setColumnCount(7);
+  PodcastEpisodeListbox->setHeadings(
+      QStringLiteral("Episode\tSize\tDate\tLength\tPlays\tLast Played\t"));
+  // The seventh column gets no width, so it stays hidden.
+  PodcastEpisodeListbox->setColumnWidths(QStringLiteral("*,65,100,75,50,150"));
+  PodcastEpisodeListbox->setRowHeight(24);
+  PodcastEpisodeListbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  PodcastEpisodeListbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  PodcastEpisodeListbox->setSelectionMode(QAbstractItemView::SingleSelection);
+  PodcastEpisodeListbox->header()->setSectionResizeMode(QHeaderView::Fixed);
+  PodcastEpisodeListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
+  keepActiveLook(PodcastEpisodeListbox);
+
+  const Anchors bottomLeft = AnchorLeft | AnchorBottom;
+  const Anchors bottomRight = AnchorRight | AnchorBottom;
+  const Anchors bottomStretch = AnchorLeft | AnchorRight | AnchorBottom;
+
+  // Their pictures come first, before any other setting.
+  PodcastCueButton = place(new BevelButton(tab), QStringLiteral("PodcastCueButton"),
+                           QRect(241, 474, 38, 29), bottomLeft);
+  setPlayerPicture(PodcastCueButton, Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"));
+  PodcastCueButton->setEnabled(false);
+  keepActiveLook(PodcastCueButton);
+  PodcastPlayButton = place(new BevelButton(tab), QStringLiteral("PodcastPlayButton"),
+                            QRect(286, 474, 38, 29), bottomLeft);
+  setPlayerPicture(PodcastPlayButton, Pictures::playdisbtn(), QStringLiteral("playdisbtn"));
+  PodcastPlayButton->setEnabled(false);
+  keepActiveLook(PodcastPlayButton);
+
+  PodcastElapsedLabel = place(new QLabel(tab), QStringLiteral("PodcastElapsedLabel"),
+                              QRect(336, 474, 50, 28), bottomLeft);
+  PodcastElapsedLabel->setText(QStringLiteral("0:00:00"));
+  PodcastElapsedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PodcastPlayerSlider =
+      place(new QSlider(Qt::Horizontal, tab), QStringLiteral("PodcastPlayerSlider"),
+            QRect(398, 480, 575, 23), bottomStretch);
+  PodcastPlayerSlider->setRange(0, 500);
+  PodcastPlayerSlider->setValue(0);
+  PodcastPlayerSlider->setSingleStep(1);
+  PodcastPlayerSlider->setPageStep(20);
+  // A drag moves playback once, when the slider is released.
+  PodcastPlayerSlider->setTracking(false);
+  PodcastPlayerSlider->setEnabled(false);
+  PodcastRemainingLabel = place(new QLabel(tab), QStringLiteral("PodcastRemainingLabel"),
+                                QRect(982, 474, 50, 28), bottomRight);
+  PodcastRemainingLabel->setText(QStringLiteral("0:00:00"));
+  PodcastRemainingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  PodcastEpisodeDescField = place(new TextArea(tab), QStringLiteral("PodcastEpisodeDescField"),
+                                  QRect(241, 514, 791, 95), bottomStretch);
+  PodcastEpisodeDescField->setReadOnly(true);
+  PodcastEpisodeDescField->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}

@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "podcasts/ui/PodcastsPageFixture.h"
+
+TEST_F(PodcastsPageTest, createsTheControlsOfEachContainerInOrder) {
+  std::map<QWidget*, QStringList> expected;
+  for (const PodcastControl& c : PodcastControls()) {
+    QWidget* w = control(c.name);
+    ASSERT_NE(w, nullptr) << c.name;
+    expected[w->parentWidget()] << QString::fromLatin1(c.name);
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  for (const auto& [container, names] : expected) {
+    SCOPED_TRACE(container->objectName());
+    QStringList created;
+    for (QObject* child : container->children())
+      if (names.contains(child->objectName())) created << child->objectName();
+    EXPECT_EQ(created, names);
+  }
+}
+
+// Growing the window by 300 x 200: how far each control moves (dx, dy) and stretches
+// (dw, dh).
+TEST_F(PodcastsPageTest, controlsFollowTheirAnchorsWhenTheWindowGrows) {
+  struct Row {
+    const char* name;
+    int dx, dy, dw, dh;
+  };
+  const std::vector<Row> rows = {
+      {"PodcastListbox", 0, 0, 0, 200},
+      {"NewPodcastButton", 0, 200, 0, 0},
+      {"DeletePodcastButton", 0, 200, 0, 0},
+      {"PodcastTabPanel", 0, 0, 300, 200},
+      {"PodcastDownloadLabel", 0, 200, 300, 0},
+      {"PodCastDownloadProgressBar", 300, 200, 0, 0},
+
+      {"PodcastURLLabel", 0, 0, 0, 0},
+      {"PodcastURLField", 0, 0, 300, 0},
+      {"PodcastURLGetButton", 300, 0, 0, 0},
+      {"PodcastLinkLabel", 0, 0, 0, 0},
+      {"PodcastLinkField", 0, 0, 300, 0},
+      {"PodcastLinkButton", 300, 0, 0, 0},
+      {"PodcastTitleLabel", 0, 0, 0, 0},
+      {"PodcastTitleField", 0, 0, 300, 0},
+      {"PodcastSummaryLabel", 0, 0, 0, 0},
+      {"PodcastDescriptionField", 0, 0, 300, 0},
+      {"PodcastArtCanvas", 300, 0, 0, 0},
+      {"PodcastCheckEveryLabel", 0, 0, 0, 0},
+      {"PodcastCheckEveryMenu", 0, 0, 0, 0},
+      {"Label34", 0, 0, 0, 0},
+      {"Label37", 0, 0, 0, 0},
+      {"PodcastLastCheckedLabel", 0, 0, 0, 0},
+      {"PodcastLatestDownloadStatic", 0, 0, 0, 0},
+      {"PodcastLatestDownloadLabel", 0, 0, 300, 0},
+      {"PodcastLastDownloadedLabel", 0, 0, 0, 0},
+      {"PodcastKeepDownloadsMenu", 0, 0, 0, 0},
+      {"PodcastKeepDownloadsLabel", 0, 0, 0, 0},
+      {"PodcastSelectedEpisodeStatic", 0, 0, 0, 0},
+      {"PodcastSelectedEpisodeCanvas", 0, 0, 300, 0},
+      {"PodcastTrackPrepStatic", 0, 0, 0, 0},
+      {"PodcastTrackPrepMenu", 0, 0, 0, 0},
+
+      {"PodcastKeepDownloadsLabel1", 0, 0, 0, 0},
+      {"PodcastLimitEpisodesMenu", 0, 0, 0, 0},
+      {"PodcastReverseCheckbox", 0, 0, 0, 0},
+      {"Separator5", 0, 0, 0, 0},
+      {"PodcastSelectLabel", 0, 0, 0, 0},
+      {"PodcastSelectOrderMenu", 0, 0, 0, 0},
+      {"PodcastSelectDurationLabel", 0, 0, 0, 0},
+      {"PodcastSelectDurationMenu", 0, 0, 0, 0},
+      {"PodcastSelectDurationField", 0, 0, 0, 0},
+      {"PodcastSelectPlaycountLabel", 0, 0, 0, 0},
+      {"PodcastSelectPlaysMenu", 0, 0, 0, 0},
+      {"PodcastHelpLabel", 0, 0, 0, 0},
+      {"PodcastSelectTitleLabel", 0, 0, 0, 0},
+      {"PodcastSelectTitleMenu", 0, 0, 0, 0},
+      {"PodcastSelectTitleField", 0, 0, 0, 0},
+      {"PodcastEpisodeListbox", 0, 0, 300, 200},
+      {"PodcastCueButton", 0, 200, 0, 0},
+      {"PodcastPlayButton", 0, 200, 0, 0},
+      {"PodcastElapsedLabel", 0, 200, 0, 0},
+      {"PodcastPlayerSlider", 0, 200, 300, 0},
+      {"PodcastRemainingLabel", 300, 200, 0, 0},
+      {"PodcastEpisodeDescField", 0, 200, 300, 0},
+
+      {"PodcastXMLField", 0, 0, 300, 200},
+  };
+  ASSERT_EQ(rows.size(), PodcastControls().size());
+
+  // Where each control is at the design size, every tab shown in turn (a caption wider
+  // than its box has already widened it).
+  std::map<std::string, QRect> before;
+  for (int tab = 0; tab < 3; ++tab) {
+    showTab(tab);
+    for (const PodcastControl& c : PodcastControls())
+      if (c.tab == tab || c.tab == kOnPage) before[c.name] = ui::windowRect(control(c.name));
+  }
+  harness_->grow(300, 200);
+  for (int tab = 0; tab < 3; ++tab) {
+    showTab(tab);
+    for (const Row& row : rows) {
+      const auto* c =
+          &*std::find_if(PodcastControls().begin(), PodcastControls().end(),
+                         [&](const PodcastControl& p) { return std::string(p.name) == row.name; });
+      if (c->tab != tab && !(c->tab == kOnPage && tab == 0)) continue;
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(ui::windowRect(control(row.name)),
+                movedRect(before[row.name], row.dx, row.dy, row.dw, row.dh));
+    }
+  }
+}
+
+TEST_F(PodcastsPageTest, writesAPictureOfEachTab) {
+  const std::vector<std::pair<int, QString>> tabs = {
+      {PodcastsPage::SettingsTab, "page-9-podcasts-settings.png"},
+      {PodcastsPage::EpisodesTab, "page-9-podcasts-episodes.png"},
+      {PodcastsPage::FeedXmlTab, "page-9-podcasts-feed-xml.png"},
+  };
+  for (const auto& [tab, file] : tabs) {
+    showTab(tab);
+    EXPECT_TRUE(harness_->grab(file)) << file;
+  }
+}
