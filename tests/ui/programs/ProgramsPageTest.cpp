@@ -13,6 +13,7 @@
 #include <string>
 
 #include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -569,8 +570,11 @@ TEST_F(ProgramsPageTest, aMissingCautionPictureLeavesEmptyMarkersOfTheirSize) {
   Pictures::ResetCache();
   PageHarness second;
   auto* other = new ProgramsPage(second.page(0));
+  PageHarness third;
+  new ProgramsPage(third.page(0));
   Pictures::SetFolder(QString());
   Pictures::ResetCache();
+  EXPECT_EQ(Logging::OnScreen().text().count("\"cautionicon1\" is missing"), 1);
   for (int i = 1; i <= 7; ++i) {
     const QPixmap backdrop = other->WeekdayConflictIcon[size_t(i)]->backdrop();
     EXPECT_FALSE(backdrop.isNull()) << i;
