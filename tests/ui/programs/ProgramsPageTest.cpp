@@ -348,6 +348,10 @@ TEST_F(ProgramsPageTest, rightAfterCreationTheEditorIsDisabledAndEmpty) {
     EXPECT_EQ(w->isEnabled(), s.enabled);
     EXPECT_EQ(w->isHidden(), s.hidden);
     EXPECT_EQ(shown(w), s.text);
+    // Names shown later (a notice, a file name) never render as markup.
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
   }
 
   ProgramsPage& p = *page_;
