@@ -7,9 +7,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QStandardItemModel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimerEvent>
 #include <QtMath>
+
+#include "log/Logging.h"
 
 namespace ui {
 
@@ -32,6 +37,8 @@ QFont systemFont(int pixels, bool bold) {
   return font;
 }
 
+QFont standardFont(bool bold) { return systemFont(kStandardFontSize, bold); }
+
 QFont fixedFont(int pixels) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPixelSize(pixels);
@@ -42,6 +49,19 @@ QFont sansFont(int pixels) { return systemFont(pixels); }
 
 bool isDarkAppearance() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QPixmap pictureOrEmpty(const QPixmap& picture, const QSize& size, const QString& name) {
+  if (!picture.isNull()) return picture;
+  static QSet<QString> logged;
+  if (!logged.contains(name)) {
+    logged.insert(name);
+    Logging::LogIt(
+        QStringLiteral("The picture \"%1\" is missing; an empty one is shown").arg(name));
+  }
+  QPixmap empty(size.isValid() && !size.isEmpty() ? size : QSize(1, 1));
+  empty.fill(Qt::transparent);
+  return empty;
 }
 
 void setPlainToolTip(QWidget* w, const QString& text) {
@@ -72,6 +92,30 @@ void BevelButton::setValue(bool down) {
   releasing_ = true;
   setChecked(down);
   releasing_ = false;
+}
+
+void BevelButton::setCaptionAtLeadingEdge(int offset) {
+  leadingOffset_ = qMax(0, offset);
+  update();
+}
+
+void BevelButton::paintEvent(QPaintEvent* event) {
+  if (leadingOffset_ < 0) return QToolButton::paintEvent(event);
+  // The bevel as the style draws it, without its caption; then the caption at the
+  // leading edge.
+  QStylePainter p(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  const QString caption = option.text;
+  option.text.clear();
+  p.drawComplexControl(QStyle::CC_ToolButton, option);
+  const QRect area = rect().adjusted(leadingOffset_, 0, -leadingOffset_, 0);
+  p.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(QStyle::visualRect(layoutDirection(), rect(), area),
+             int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)) |
+                 Qt::TextShowMnemonic,
+             caption);
 }
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent) {
