@@ -6,9 +6,6 @@
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramRows.h"
-#include "ui/programs/ProgramsPageParts.h"
-
-using ProgramsPageParts::defaultSizeFont;
 
 // The controls come in the window's order of creation: the new-program button, the tab
 // panel and the two columns of its first tab interleaved as the layout builds them, the
@@ -18,7 +15,7 @@ ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
   NewProgramButton = ui::place(new ui::BevelButton(page_), QStringLiteral("NewProgramButton"),
                                QRect(0, 627, 23, 23), ui::AnchorLeft | ui::AnchorBottom);
   NewProgramButton->setText(QStringLiteral("+"));
-  NewProgramButton->setFont(defaultSizeFont(true));
+  NewProgramButton->setFont(ui::standardFont(true));
 
   createTabPanel();
   createWeekdayBoxes();
@@ -33,8 +30,6 @@ ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
   createSilenceProfile();
   createProgramList();
   createEditorChecksAndNotice();
-  for (QWidget* container : {page_, tabPages_[1], tabPages_[3], tabPages_[4]})
-    ProgramsPageParts::growOnlyForWideCaptions(container);
   connectHandlers();
 }
 
