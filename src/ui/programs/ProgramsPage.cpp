@@ -1,7 +1,73 @@
 #include "ui/programs/ProgramsPage.h"
 
-ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {}
+#include <QStandardItem>
 
-void ProgramsPage::AssembleProgramList() {}
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/programs/ProgramRows.h"
 
-void ProgramsPage::AssembleAProgram(int) {}
+// The controls come in the window's order of creation: the new-program button, the tab
+// panel and the two columns of its first tab interleaved as the layout builds them, the
+// script tab, the other tabs, then the program list and the controls of the layout's
+// second half.
+ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
+  NewProgramButton = ui::place(new ui::BevelButton(page_), QStringLiteral("NewProgramButton"),
+                               QRect(0, 627, 23, 23), ui::AnchorLeft | ui::AnchorBottom);
+  NewProgramButton->setText(QStringLiteral("+"));
+  NewProgramButton->setFont(ui::standardFont(true));
+
+  createTabPanel();
+  createWeekdayBoxes();
+  createStartTimes();
+  script = new ScriptTab(tabPages_[2]);
+  createVoicesAndArtistSeparation();
+  createDatesToSendTo();
+  createWeekButtons();
+  createWeekdayButtonsAndBuildOptions();
+  createColourToNotes();
+  createPrePostScheduleAndAlbumSeparation();
+  createSilenceProfile();
+  createProgramList();
+  createEditorChecksAndNotice();
+  connectHandlers();
+}
+
+QWidget* ProgramsPage::tabPage(int tab) const {
+  return tab >= 1 && tab <= 4 ? tabPages_[static_cast<size_t>(tab)] : nullptr;
+}
+
+void ProgramsPage::AssembleProgramList() {
+  const int count = static_cast<int>(Module1::FormatSet.size());
+  for (int i = 0; i < count; ++i) AssembleAProgram(i, true);
+}
+
+void ProgramsPage::AssembleAProgram(int i, bool newRow) {
+  if (i < 0 || i >= static_cast<int>(Module1::FormatSet.size())) return;
+  const FormatSegment* program = Module1::FormatSet[static_cast<size_t>(i)].get();
+  // An empty slot still takes its row, so row i stays program i.
+  const QStringList cells =
+      program ? ProgramRows::RowCells(*program, Module1::HourArray) : QStringList(3);
+  if (newRow)
+    ProgramListBox->addRow({cells[0]});
+  else if (i < ProgramListBox->listCount())
+    ProgramListBox->setCell(i, 0, cells[0]);
+  else
+    return;
+  ProgramListBox->setCell(i, 1, cells[1]);
+  ProgramListBox->setCell(i, 2, cells[2]);
+  // Only the italic part of the name's font is this row's; the bold mark of the program
+  // on air is kept.
+  if (QStandardItem* name = ProgramListBox->items()->item(i, 0)) {
+    const bool italic = program && ProgramRows::ItalicName(program->Display, program->enabled);
+    const QVariant set = name->data(Qt::FontRole);
+    if (italic || set.isValid()) {
+      QFont font = set.isValid() ? set.value<QFont>() : ProgramListBox->font();
+      font.setItalic(italic);
+      name->setData(font, Qt::FontRole);
+    }
+  }
+}
+
+// The handlers of these controls come with the program list and the program editor.
+void ProgramsPage::connectHandlers() {}

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "ui/programs/PickerCanvas.h"
 #include "ui/script/ScriptTab.h"
 
+class QCheckBox;
 class QLabel;
+class QSlider;
 class QTabWidget;
 
 // The Programs page (panel value 0): the program list, its buttons and the program editor's tab
@@ -20,22 +24,140 @@ class ProgramsPage : public QObject {
   explicit ProgramsPage(QWidget* page);
   QWidget* page() const { return page_; }
 
-  // One row per program of Module1::FormatSet.
+  // The page of TabPanel1's tab 1 to 4 ("Program Properties && Times", "Script",
+  // "Pre/Post Schedule", "Notes"); nullptr for any other number.
+  QWidget* tabPage(int tab) const;
+
+  // One row per program of Module1::FormatSet, appended to the (empty) list.
   void AssembleProgramList();
 
-  // The row text of program i: name, length label, start-time list, italic mark.
-  void AssembleAProgram(int i);
+  // The row text of program i: name, length label, start-time list, italic mark. newRow
+  // appends the row (i must be the row count), else row i is rewritten.
+  void AssembleAProgram(int i, bool newRow = true);
 
-  // Rebuilt by the program-list issue; nothing yet.
+  // Does nothing yet; the menus get their rows with the program list.
   void ResetPrefSetMenu() {}
 
+  // The program list and its buttons.
+  ui::BevelButton* NewProgramButton = nullptr;
+  ui::BevelButton* ProgramButtonNext = nullptr;
+  ui::BevelButton* ProgramButtonNext1 = nullptr;
+  ui::BevelButton* ProgramButtonCurrent = nullptr;
+  ui::BevelButton* DeleteProgramButton = nullptr;
   ui::Listbox* ProgramListBox = nullptr;
+  QLabel* ProgramCountLabel = nullptr;
+
+  // The program editor.
   QTabWidget* TabPanel1 = nullptr;
+
+  // Tab 1, right-hand column: start times and days.
+  QCheckBox* ThursdayCheckbox = nullptr;
+  QCheckBox* WednesdayCheckbox = nullptr;
+  QCheckBox* TuesdayCheckbox = nullptr;
+  QCheckBox* MondayCheckbox = nullptr;
+  QLabel* DaysLabel = nullptr;
+  ui::PopupMenu* StartTimePopup = nullptr;
+  QLabel* StartTimeLabel = nullptr;
+  QCheckBox* FridayCheckbox = nullptr;
+  ui::Listbox* TimeListbox = nullptr;
   ui::BevelButton* ScheduleButton = nullptr;
-  QLabel* NotfiyLabel = nullptr;
+  ui::BevelButton* DeleteTimeButton = nullptr;
+  ui::BevelButton* NewTimeButton = nullptr;
+  QLabel* DaysLabel1 = nullptr;
+  QCheckBox* SaturdayCheckbox = nullptr;
+  QCheckBox* SundayCheckbox = nullptr;
+  QLabel* DaysLabel11 = nullptr;
+  std::array<ui::BevelButton*, 6> WkCheckbox{};  // members 1 to 5
+  ui::BevelButton* Even = nullptr;
+  ui::BevelButton* Odd = nullptr;
+  std::array<ui::Canvas*, 8> WeekdayConflictIcon{};  // members 1 (Sunday) to 7 (Saturday)
+  ui::BevelButton* WeekdaysButton = nullptr;
+  ui::BevelButton* WeekendsButton = nullptr;
+  ui::BevelButton* NoDaysButton = nullptr;
+  QCheckBox* ShowLogBuildingButton = nullptr;
+  QLabel* SchBLabel = nullptr;
+
+  // Tab 1, left-hand column: the program's properties.
+  ui::PopupMenu* DJVoiceMenu = nullptr;
+  QLabel* DJVoiceTitle = nullptr;
+  ui::PopupMenu* PreferenceSetMenu = nullptr;
+  QLabel* PreferenceSetTitle = nullptr;
+  QLabel* ArtistSepField = nullptr;
+  QLabel* TracksLabel = nullptr;
+  QSlider* ArtistSepSlider = nullptr;
+  QLabel* ArtistSepLabel = nullptr;
+  ui::BevelButton* ProgramStopTimeButton = nullptr;
+  QLabel* ProgramStopDateLabel = nullptr;
+  ui::BevelButton* ProgramStartTimeButton = nullptr;
+  QLabel* ProgramStartDateLabel = nullptr;
+  ui::PopupMenu* ProgramLengthMenu = nullptr;
+  QLabel* LengthLabel = nullptr;
+  ui::TextField* ProgramNameField = nullptr;
+  QLabel* ProgramNameLabel = nullptr;
+  ui::PopupMenu* StopDatePopup = nullptr;
+  QLabel* ProgramFileCopyStatic = nullptr;
+  ui::BevelButton* ShowProgramButton = nullptr;
+  ui::BevelButton* RemoveProgramButton = nullptr;
+  ui::BevelButton* ChooseProgramButton = nullptr;
+  QLabel* SendToStatic = nullptr;
+  std::array<ui::BevelButton*, 3> SendtoButton{};  // 0 "DJ", 1 "File", 2 "Both"
+  QLabel* ColorLabel = nullptr;
+  ui::BevelButton* ColorButton = nullptr;
+  ui::Canvas* ColorCanvas = nullptr;
+  ui::PopupMenu* StartDatePopup = nullptr;
+  std::array<PickerCanvas*, 10> PickerCanvas1{};
+  QLabel* TitleSepField = nullptr;
+  QLabel* TracksLabel2 = nullptr;
+  QSlider* TitleSepSlider = nullptr;
+  QLabel* TitleSepLabel = nullptr;
+  QLabel* PlayiTunesPlaylistLabel = nullptr;
+  QLabel* RotatedDescription = nullptr;
+  QCheckBox* Displaybox = nullptr;
+  QCheckBox* PlayRotatediniTunesCheckbox = nullptr;
+  ui::BevelButton* PlayiTunesPlaylistTestButton = nullptr;
+  ui::TextField* PlayiTunesPlaylistField = nullptr;
+  QLabel* AlbumSepField = nullptr;
+  QLabel* AlbumSepLabel = nullptr;
+  QSlider* AlbumSepSlider = nullptr;
+  QLabel* TracksLabel1 = nullptr;
   ui::PopupMenu* SilenceSensorProfileMenu = nullptr;
+  QLabel* SilenceSensorProfileLabel = nullptr;
+  QCheckBox* ProgramEnabledBox = nullptr;
+  QCheckBox* GlobalRotatedCheckbox = nullptr;
+
+  // Tab 2: the script tab's own controls, and the notice line across it.
   ScriptTab* script = nullptr;
+  QLabel* NotfiyLabel = nullptr;
+
+  // Tab 3: the scripts run before and after a build.
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  ui::PopupMenu* PreAppleScriptMenu = nullptr;
+  ui::PopupMenu* PostAppleScriptMenu = nullptr;
+  ui::BevelButton* PreAppleScriptEdit = nullptr;
+  ui::BevelButton* PostAppleScriptEdit = nullptr;
+  ui::BevelButton* PreAppleScriptNew = nullptr;
+  ui::BevelButton* PostAppleScriptNew = nullptr;
+
+  // Tab 4: the notes.
+  ui::TextArea* NotesArea = nullptr;
 
  private:
+  // The controls in groups, called in the window's order of creation.
+  void createTabPanel();
+  void createWeekdayBoxes();
+  void createStartTimes();
+  void createVoicesAndArtistSeparation();
+  void createDatesToSendTo();
+  void createWeekButtons();
+  void createWeekdayButtonsAndBuildOptions();
+  void createColourToNotes();
+  void createPrePostScheduleAndAlbumSeparation();
+  void createSilenceProfile();
+  void createProgramList();
+  void createEditorChecksAndNotice();
+  void connectHandlers();
+
   QWidget* page_;
+  std::array<QWidget*, 5> tabPages_{};  // tabs 1 to 4
 };
