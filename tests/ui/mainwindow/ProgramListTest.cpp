@@ -108,6 +108,10 @@ TEST_F(ProgramListWindow, theTopStripHoldsItsControlsAtTheirPlaces) {
   EXPECT_EQ(window.ScheduleCancelButton->parentWidget(), window.NextLastScheduleLabel);
   EXPECT_EQ(window.Line1->borderColor(), QColor(0x7D, 0x7D, 0x7D));
   EXPECT_FALSE(window.DisclosureCanvas->backdrop().isNull());
+  for (ui::BevelButton* arrow : {window.WeekForwardButton1, window.WeekBackwardbutton1}) {
+    EXPECT_FALSE(arrow->icon().isNull());
+    EXPECT_EQ(arrow->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  }
   EXPECT_EQ(window.WeekBeginning->alignment() & Qt::AlignRight, Qt::AlignRight);
   for (QWidget* button : {static_cast<QWidget*>(window.BevelButton5),
                           static_cast<QWidget*>(window.WeekForwardButton1),
