@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -12,6 +13,7 @@
 #include "engine/builder/BuildDisplay.h"
 #include "platform/Dialogs.h"
 #include "settings/Preferences.h"
+#include "store/ProgramSet.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/log/LogPage.h"
@@ -207,6 +209,12 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
     EXPECT_FALSE(button->isEnabled());
   }
   EXPECT_TRUE(writePicture(window, "main-window-building"));
+  // "Show Log when building": the Log page on its first tab.
+  window.logPage()->LogTabPanel->setCurrentIndex(2);
+  display.ShowLogPage();
+  EXPECT_EQ(window.currentPage(), 3);
+  EXPECT_TRUE(window.ProgramToolbar->ToolItem4->isChecked());
+  EXPECT_EQ(window.logPage()->LogTabPanel->currentIndex(), 0);
 
   window.ScheduleCancelButton->click();
   EXPECT_TRUE(Module1::CancelScheduling);
@@ -318,6 +326,22 @@ TEST_F(ProgramListWindow, restoredBoundsAreKeptOnTheRealScreens) {
   serveUntil([] { return false; }, 50);
   EXPECT_GE(window.centralWidget()->width(), 1052);
   EXPECT_GE(window.centralWidget()->height(), 650);
+}
+
+// Open lists the station's programs, names shown as they are written.
+TEST_F(ProgramListWindow, opensWithTheProgramsListed) {
+  ASSERT_TRUE(writeProgramFile(1, "Morning & <b>Drive", {}));
+  ASSERT_TRUE(writeProgramFile(2, "Night\tOwls", {}));
+  ASSERT_TRUE(Module1::ReadFormatSegmentSettings());
+  ASSERT_EQ(Module1::FormatSet.size(), 2u);
+  ProgramList& window = ProgramList::instance();
+  ui::Listbox* list = window.programsPage()->ProgramListBox;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->listCount(), 2);
+  QStringList names;
+  for (int row = 0; row < 2; ++row) names << list->cell(row, 0);
+  EXPECT_TRUE(names.contains("Morning & <b>Drive")) << names.join('|').toStdString();
+  EXPECT_TRUE(window.ProgramToolbar->ToolItem1->isChecked());
 }
 
 TEST_F(ProgramListWindow, notifyWritesTheNotificationLabel) {
