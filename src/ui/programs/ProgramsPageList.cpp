@@ -49,6 +49,7 @@ void ProgramsPage::createProgramList() {
   ProgramListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ProgramListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ProgramListBox->setAttribute(Qt::WA_MacShowFocusRect, false);
+  ProgramListBox->setDropIndicatorShown(false);
 
   ProgramCountLabel = ui::place(new QLabel(page_), QStringLiteral("ProgramCountLabel"),
                                 QRect(197, 627, 84, 20), kLeftBottom);

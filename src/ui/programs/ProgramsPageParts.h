@@ -23,8 +23,8 @@ ui::BevelButton* editorBevel(QWidget* tab, const QString& name, const QRect& rec
                              const QString& caption, ui::Anchors anchors = ui::kLeftTop,
                              ui::BevelButton::Kind kind = ui::BevelButton::Push);
 
-// "System" at the system default size, the size the original system used for control
-// text (13 points, a point being a pixel here).
+// "System" at the system default size: the designed size of control text, 13 points (a
+// point being a pixel here).
 QFont defaultSizeFont(bool bold = false);
 
 // A control that takes the keyboard focus (bevel buttons do not by default).

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -347,6 +348,10 @@ TEST_F(ProgramsPageTest, rightAfterCreationTheEditorIsDisabledAndEmpty) {
     EXPECT_EQ(w->isEnabled(), s.enabled);
     EXPECT_EQ(w->isHidden(), s.hidden);
     EXPECT_EQ(shown(w), s.text);
+    // Names shown later (a notice, a file name) never render as markup.
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
   }
 
   ProgramsPage& p = *page_;
@@ -569,8 +574,11 @@ TEST_F(ProgramsPageTest, aMissingCautionPictureLeavesEmptyMarkersOfTheirSize) {
   Pictures::ResetCache();
   PageHarness second;
   auto* other = new ProgramsPage(second.page(0));
+  PageHarness third;
+  new ProgramsPage(third.page(0));
   Pictures::SetFolder(QString());
   Pictures::ResetCache();
+  EXPECT_EQ(Logging::OnScreen().text().count("\"cautionicon1\" is missing"), 1);
   for (int i = 1; i <= 7; ++i) {
     const QPixmap backdrop = other->WeekdayConflictIcon[size_t(i)]->backdrop();
     EXPECT_FALSE(backdrop.isNull()) << i;
