@@ -1,4 +1,4 @@
-#include "PageHarness.h"
+#include "support/PageHarness.h"
 
 #include <QApplication>
 #include <QDir>

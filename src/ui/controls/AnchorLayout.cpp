@@ -1,7 +1,9 @@
 #include "ui/controls/AnchorLayout.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -12,6 +14,22 @@ namespace {
 
 const char* const kDesignRect = "qsDesignRect";
 const char* const kDesignRoot = "qsDesignRoot";
+
+// The width a control needs to show its caption whole. Push and tool buttons count the
+// caption and icon with a small margin, not the style's full padding, so a caption that
+// fits its design box leaves the box as it is.
+int captionWidth(const QWidget* w) {
+  const auto* button = qobject_cast<const QAbstractButton*>(w);
+  if (!button || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+    return w->sizeHint().width();
+  QString caption = button->text();
+  caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  caption.remove(u'&');
+  caption.replace(u'\x01', u'&');
+  int width = caption.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(caption) + 6;
+  if (!button->icon().isNull()) width += button->iconSize().width() + (caption.isEmpty() ? 4 : 2);
+  return width;
+}
 
 }  // namespace
 
@@ -147,7 +165,7 @@ void AnchorLayout::setGeometry(const QRect& rect) {
       }
     }
     if (grow) {
-      const int wanted = w->sizeHint().width();
+      const int wanted = captionWidth(w);
       if (wanted > r.width()) {
         if (keepRight)
           r.setLeft(r.right() + 1 - wanted);

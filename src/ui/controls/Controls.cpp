@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTimerEvent>
 #include <QtMath>
+
+#include "log/Logging.h"
 
 namespace ui {
 
@@ -32,6 +35,8 @@ QFont systemFont(int pixels, bool bold) {
   return font;
 }
 
+QFont standardFont(bool bold) { return systemFont(kStandardFontSize, bold); }
+
 QFont fixedFont(int pixels) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPixelSize(pixels);
@@ -42,6 +47,19 @@ QFont sansFont(int pixels) { return systemFont(pixels); }
 
 bool isDarkAppearance() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QPixmap pictureOrEmpty(const QPixmap& picture, const QSize& size, const QString& name) {
+  if (!picture.isNull()) return picture;
+  static QSet<QString> logged;
+  if (!logged.contains(name)) {
+    logged.insert(name);
+    Logging::LogIt(
+        QStringLiteral("The picture \"%1\" is missing; an empty one is shown").arg(name));
+  }
+  QPixmap empty(size.isValid() && !size.isEmpty() ? size : QSize(1, 1));
+  empty.fill(Qt::transparent);
+  return empty;
 }
 
 void setPlainToolTip(QWidget* w, const QString& text) {

@@ -24,6 +24,10 @@ QString doubleAmpersands(const QString& text);
 
 // "System" n pt: the application font at n pixels (a point was a pixel on the original).
 QFont systemFont(int pixels, bool bold = false);
+// "System" at its standard size: 13 pixels, the size controls without a size of their
+// own take (the content area's default is the 11 of most controls).
+constexpr int kStandardFontSize = 13;
+QFont standardFont(bool bold = false);
 // "Monaco": the system's fixed font at n pixels.
 QFont fixedFont(int pixels);
 // "Lucida Sans": the application font at n pixels.
@@ -32,6 +36,10 @@ QFont sansFont(int pixels);
 // Whether the desktop shows dark windows: the palette's window colour darker than
 // mid-grey (Qt 6.4 has no colour-scheme query).
 bool isDarkAppearance();
+
+// The picture, or where it did not load an empty (transparent) one of the size it is
+// shown at; a missing picture is logged once per name.
+QPixmap pictureOrEmpty(const QPixmap& picture, const QSize& size, const QString& name);
 
 // A tooltip shown as the plain text given.
 void setPlainToolTip(QWidget* w, const QString& text);

@@ -52,7 +52,24 @@ std::optional<std::vector<int>> ParseColumnWidths(const QString& text, int total
   return widths;
 }
 
-Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemModel(this)) {
+namespace {
+
+// The list's rows stay flat and whole: a drop lands between rows at the first column,
+// wherever the pointer is (a drop onto a row goes in before it).
+class FlatModel : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override {
+    Q_UNUSED(column);
+    if (parent.isValid()) row = parent.row();
+    return QStandardItemModel::dropMimeData(data, action, row, 0, QModelIndex());
+  }
+};
+
+}  // namespace
+
+Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new FlatModel(this)) {
   setModel(model_);
   setItemDelegate(new ListboxDelegate(this));
   setRootIsDecorated(false);
@@ -66,6 +83,9 @@ Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemM
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->setSortIndicatorShown(false);
+  // Width texts give narrow columns ("60,2"); the header takes them as given.
+  header()->setMinimumSectionSize(0);
+  setDragDropOverwriteMode(false);
 }
 
 void Listbox::setColumnCount(int columns) {
@@ -150,6 +170,8 @@ void Listbox::insertRow(int row, const QStringList& cells) {
   for (int c = 0; c < columns; ++c) {
     auto* item = new QStandardItem(c < cells.size() ? cells[c] : QString());
     item->setEditable(false);
+    // Rows take no drops onto themselves: a dragged row goes between rows, never under one.
+    item->setDropEnabled(false);
     if (checkColumns_.contains(c)) {
       item->setCheckable(true);
       item->setCheckState(Qt::Unchecked);
@@ -170,6 +192,7 @@ QStandardItem* Listbox::itemAt(int row, int column) const {
   if (!item && column < model_->columnCount()) {
     item = new QStandardItem;
     item->setEditable(false);
+    item->setDropEnabled(false);
     model_->setItem(row, column, item);
   }
   return item;

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include "support/PageHarness.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
+#include "ui/controls/Listbox.h"
+
+namespace {
+
+using ui::AnchorBottom;
+using ui::AnchorLeft;
+using ui::AnchorRight;
+using ui::AnchorTop;
+
+TEST(ColumnWidths, parsesPixelsSharesAndStars) {
+  struct Case {
+    const char* text;
+    int total;
+    int columns;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {"25,40,60,130,39,42,150", 600, 8, {25, 40, 60, 130, 39, 42, 150, -1}},
+      {"*,0", 209, 2, {209, 0}},
+      {"25%,*", 400, 2, {100, 300}},
+      {"2*,*,100", 400, 3, {200, 100, 100}},
+      {" 10 , 20 ", 100, 3, {10, 20, -1}},
+      {"10,20,30", 100, 2, {10, 20}},
+  };
+  for (const Case& c : cases) {
+    const auto widths = ui::ParseColumnWidths(QString::fromUtf8(c.text), c.total, c.columns);
+    ASSERT_TRUE(widths.has_value()) << c.text;
+    EXPECT_EQ(*widths, c.widths) << c.text;
+  }
+  for (const char* bad : {"a,b", "10,,20", "-5", "x%", "3x*"})
+    EXPECT_FALSE(ui::ParseColumnWidths(QString::fromUtf8(bad), 100, 2).has_value()) << bad;
+}
+
+TEST(AnchorLayout, movesAndStretchesByAnchorsWhenTheContainerGrows) {
+  PageHarness h;
+  QWidget* page = h.page(0);
+  struct Case {
+    const char* name;
+    QRect design;
+    ui::Anchors anchors;
+    int dx, dy, dw, dh;
+  };
+  const Case cases[] = {
+      {"leftTop", {10, 40, 50, 20}, ui::kLeftTop, 0, 0, 0, 0},
+      {"rightOnly", {900, 40, 50, 20}, AnchorRight, 300, 0, 0, 0},
+      {"leftRight", {10, 80, 500, 20}, AnchorLeft | AnchorRight, 0, 0, 300, 0},
+      {"bottomOnly", {10, 600, 50, 20}, AnchorLeft | AnchorBottom, 0, 200, 0, 0},
+      {"allSides", {10, 120, 400, 300}, ui::kAllSides, 0, 0, 300, 200},
+      {"noAnchor", {700, 300, 50, 20}, ui::Anchors(), 0, 0, 0, 0},
+      {"rightBottom", {990, 620, 50, 20}, AnchorRight | AnchorBottom, 300, 200, 0, 0},
+  };
+  std::vector<QWidget*> widgets;
+  for (const Case& c : cases)
+    widgets.push_back(ui::place(new QWidget(page), QString::fromUtf8(c.name), c.design, c.anchors));
+  h.show();
+  for (size_t i = 0; i < widgets.size(); ++i)
+    EXPECT_EQ(ui::windowRect(widgets[i]), cases[i].design) << cases[i].name;
+  h.grow(300, 200);
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(ui::windowRect(widgets[i]), movedRect(c.design, c.dx, c.dy, c.dw, c.dh)) << c.name;
+  }
+  h.grow(0, 0);
+  for (size_t i = 0; i < widgets.size(); ++i)
+    EXPECT_EQ(ui::windowRect(widgets[i]), cases[i].design) << cases[i].name << " back";
+}
+
+TEST(AnchorLayout, tabPageAndGroupBoxChildrenLandOnTheirDesignPixel) {
+  PageHarness h;
+  QWidget* page = h.page(0);
+  auto* tabs = ui::place(new QTabWidget(page), QStringLiteral("Tabs"), QRect(184, 30, 860, 598),
+                         AnchorTop | AnchorRight | AnchorBottom);
+  QWidget* first = ui::addTabPage(tabs, QStringLiteral("One && Two"), QStringLiteral("Tab1"));
+  ui::addTabPage(tabs, QStringLiteral("Second"), QStringLiteral("Tab2"));
+  auto* inTab = ui::place(new QCheckBox(QStringLiteral("Enabled"), first), QStringLiteral("InTab"),
+                          QRect(355, 100, 70, 20), ui::kLeftTop);
+  auto* bottomInTab = ui::place(new QWidget(first), QStringLiteral("BottomInTab"),
+                                QRect(200, 590, 100, 23), AnchorLeft | AnchorBottom);
+  auto* group = ui::place(new QGroupBox(QStringLiteral("Attributes"), first),
+                          QStringLiteral("Group"), QRect(551, 495, 280, 126), AnchorLeft);
+  ui::makeContainer(group);
+  auto* inGroup = ui::place(new QWidget(group), QStringLiteral("InGroup"), QRect(561, 588, 136, 20),
+                            ui::kLeftTop);
+  h.show();
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("One && Two"));
+  EXPECT_EQ(ui::windowRect(inTab), QRect(355, 100, 70, 20));
+  EXPECT_EQ(ui::windowRect(bottomInTab), QRect(200, 590, 100, 23));
+  EXPECT_EQ(ui::windowRect(group), QRect(551, 495, 280, 126));
+  EXPECT_EQ(ui::windowRect(inGroup), QRect(561, 588, 136, 20));
+  h.grow(300, 200);
+  // The tab panel is not anchored left: it moves right, and its page with it; the page
+  // grows in height, so its bottom-anchored child moves down.
+  EXPECT_EQ(ui::windowRect(tabs), QRect(484, 30, 860, 798));
+  EXPECT_EQ(ui::windowRect(inTab), QRect(655, 100, 70, 20));
+  EXPECT_EQ(ui::windowRect(bottomInTab), QRect(500, 790, 100, 23));
+  EXPECT_EQ(ui::windowRect(group), QRect(851, 495, 280, 126));
+  EXPECT_EQ(ui::windowRect(inGroup), QRect(861, 588, 136, 20));
+}
+
+TEST(AnchorLayout, aCaptionWiderThanItsBoxWidensTheControlFromItsAnchoredEdge) {
+  PageHarness h;
+  QWidget* page = h.page(0);
+  const QString wide = QStringLiteral("A caption far wider than its little box");
+  auto* left = ui::place(new QLabel(wide, page), QStringLiteral("Left"), QRect(20, 40, 30, 16));
+  auto* right = new QLabel(wide, page);
+  right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ui::place(right, QStringLiteral("Right"), QRect(300, 80, 30, 16));
+  auto* wrapped = new QLabel(wide, page);
+  wrapped->setWordWrap(true);
+  ui::place(wrapped, QStringLiteral("Wrapped"), QRect(20, 120, 30, 40));
+  h.show();
+  EXPECT_EQ(ui::windowRect(left).left(), 20);
+  EXPECT_GT(ui::windowRect(left).width(), 30);
+  EXPECT_EQ(ui::windowRect(right).right(), 329);
+  EXPECT_GT(ui::windowRect(right).width(), 30);
+  EXPECT_EQ(ui::windowRect(wrapped), QRect(20, 120, 30, 40));
+  // A caption that fits leaves the box as designed, also for buttons.
+  auto* plus = ui::place(new ui::BevelButton(page), QStringLiteral("Plus"), QRect(21, 352, 23, 23));
+  plus->setText(QStringLiteral("+"));
+  auto* wideButton =
+      ui::place(new QPushButton(wide, page), QStringLiteral("WideButton"), QRect(400, 40, 40, 20));
+  h.grow(0, 0);
+  EXPECT_EQ(ui::windowRect(plus), QRect(21, 352, 23, 23));
+  EXPECT_GT(ui::windowRect(wideButton).width(), 40);
+}
+
+TEST(Controls, captionsAndPlainText) {
+  EXPECT_EQ(ui::captionText(QStringLiteral("Intros && Outros")), QStringLiteral("Intros & Outros"));
+  EXPECT_EQ(ui::captionText(QStringLiteral("A && B && C")), QStringLiteral("A & B & C"));
+  EXPECT_EQ(ui::doubleAmpersands(QStringLiteral("R&B")), QStringLiteral("R&&B"));
+  QWidget parent;
+  auto* label = ui::place(new QLabel(&parent), QStringLiteral("Name"), QRect(0, 0, 100, 20));
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->objectName(), QStringLiteral("Name"));
+}
+
+TEST(BevelButton, pushToggleAndStickyKinds) {
+  QWidget parent;
+  ui::BevelButton push(&parent, ui::BevelButton::Push);
+  ui::BevelButton toggle(&parent, ui::BevelButton::Toggle);
+  ui::BevelButton sticky(&parent, ui::BevelButton::Sticky);
+  for (auto* b : {&push, &toggle, &sticky}) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  push.click();
+  EXPECT_FALSE(push.value());
+  toggle.click();
+  EXPECT_TRUE(toggle.value());
+  toggle.click();
+  EXPECT_FALSE(toggle.value());
+  int clicks = 0;
+  QObject::connect(&sticky, &QToolButton::clicked, [&] { ++clicks; });
+  sticky.click();
+  sticky.click();
+  EXPECT_TRUE(sticky.value());
+  EXPECT_EQ(clicks, 2);
+  sticky.setValue(false);
+  EXPECT_FALSE(sticky.value());
+  sticky.click();
+  EXPECT_TRUE(sticky.value());
+}
+
+TEST(PopupMenu, separatorRowsKeepRowNumbers) {
+  QWidget parent;
+  ui::PopupMenu menu(&parent);
+  EXPECT_EQ(menu.listIndex(), -1);
+  menu.addRows({QStringLiteral("All Days"), QStringLiteral("Weekdays"), QStringLiteral("-"),
+                QStringLiteral("Sunday"), QStringLiteral("R && B")});
+  EXPECT_EQ(menu.listCount(), 5);
+  EXPECT_EQ(menu.rowText(3), QStringLiteral("Sunday"));
+  EXPECT_EQ(menu.rowText(4), QStringLiteral("R & B"));
+  menu.setListIndex(3);
+  EXPECT_EQ(menu.listIndex(), 3);
+  menu.deleteAllRows();
+  EXPECT_EQ(menu.listIndex(), -1);
+}
+
+TEST(TextField, digitMaskTakesAtMostFourDigits) {
+  QWidget parent;
+  ui::TextField field(&parent);
+  field.setDigitMask(4);
+  QTest::keyClicks(&field, QStringLiteral("12a345"));
+  EXPECT_EQ(field.text(), QStringLiteral("1234"));
+}
+
+// Records the keys that reach the list's parent.
+class KeyCatcher : public QWidget {
+ public:
+  QString keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { keys += e->text(); }
+};
+
+TEST(Listbox, rowsTagsChecksAndNoTypeAhead) {
+  KeyCatcher parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(3);
+  list.setHeadings(QStringLiteral(" \u2714\tDay\tR && B"));
+  list.setCheckboxColumn(0);
+  list.setColumnWidths(QStringLiteral("25,40"));
+  list.addRow({QString(), QStringLiteral("Sunday"), QStringLiteral("<b>bold</b>")});
+  list.addRow({QString(), QStringLiteral("Monday"), QStringLiteral("x")});
+  EXPECT_EQ(list.items()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("R & B"));
+  EXPECT_EQ(list.listCount(), 2);
+  EXPECT_FALSE(list.cellCheck(0, 0));
+  list.setCellCheck(0, 0, true);
+  EXPECT_TRUE(list.cellCheck(0, 0));
+  list.setCellTag(1, 1, 42);
+  list.setRowTag(1, QStringLiteral("row"));
+  EXPECT_EQ(list.cellTag(1, 1).toInt(), 42);
+  EXPECT_EQ(list.rowTag(1).toString(), QStringLiteral("row"));
+  EXPECT_EQ(list.cell(0, 2), QStringLiteral("<b>bold</b>"));
+  EXPECT_EQ(list.listIndex(), -1);
+  list.setListIndex(1);
+  EXPECT_EQ(list.listIndex(), 1);
+  EXPECT_TRUE(list.isColumnHidden(2));
+  EXPECT_EQ(list.columnWidth(1), 40);
+  list.setColumnWidths(QStringLiteral("60,2"));
+  EXPECT_EQ(list.columnWidth(1), 2);
+  parent.show();
+  list.setFocus();
+  QTest::keyClicks(&list, QStringLiteral("sd"));
+  EXPECT_EQ(parent.keys, QStringLiteral("sd"));
+  EXPECT_EQ(list.listIndex(), 1);
+  list.deleteAllRows();
+  EXPECT_EQ(list.listIndex(), -1);
+}
+
+TEST(Listbox, malformedWidthsKeepTheLayoutWidths) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(2);
+  list.setColumnWidths(QStringLiteral("30,70"));
+  list.setColumnWidths(QStringLiteral("30,x"));
+  EXPECT_EQ(list.columnWidth(0), 30);
+  EXPECT_EQ(list.columnWidth(1), 70);
+}
+
+TEST(ProgressWheel, animatesOnlyWhileShown) {
+  PageHarness h;
+  auto* wheel =
+      ui::place(new ui::ProgressWheel(h.page(0)), QStringLiteral("Wheel"), QRect(21, 36, 16, 16));
+  wheel->hide();
+  h.show();
+  EXPECT_FALSE(wheel->animating());
+  wheel->show();
+  EXPECT_TRUE(wheel->animating());
+  wheel->hide();
+  EXPECT_FALSE(wheel->animating());
+}
+
+TEST(Appearance, darkPaletteIsDark) {
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(ui::isDarkAppearance());
+  QPalette light = saved;
+  light.setColor(QPalette::Window, QColor(236, 236, 236));
+  QApplication::setPalette(light);
+  EXPECT_FALSE(ui::isDarkAppearance());
+  QApplication::setPalette(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pictures, aMissingPictureIsAnEmptyOneOfItsSize) {
+  const QPixmap shown = ui::pictureOrEmpty(QPixmap(), QSize(46, 23), QStringLiteral("nothere"));
+  EXPECT_EQ(shown.size(), QSize(46, 23));
+  EXPECT_EQ(shown.toImage().pixelColor(10, 10).alpha(), 0);
+  QPixmap real(8, 8);
+  real.fill(Qt::red);
+  EXPECT_EQ(ui::pictureOrEmpty(real, QSize(46, 23), QStringLiteral("real")).size(), QSize(8, 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(1);
+  list.addRow({QStringLiteral("a")});
+  list.addRow({QStringLiteral("b")});
+  list.addRow({QStringLiteral("c")});
+  QStandardItemModel* model = list.items();
+  QMimeData* data = model->mimeData({model->index(0, 0)});
+  // The view drops onto an item only when the item takes drops; between rows, the root does.
+  for (int r = 0; r < model->rowCount(); ++r)
+    EXPECT_FALSE(model->flags(model->index(r, 0)) & Qt::ItemIsDropEnabled) << r;
+  EXPECT_TRUE(model->flags(QModelIndex()) & Qt::ItemIsDropEnabled);
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 2, 0, QModelIndex()));
+  EXPECT_EQ(list.listCount(), 4);
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+  delete data;
+}
+
+TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(3);
+  list.addRow({QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("x")});
+  list.addRow({QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("y")});
+  QStandardItemModel* model = list.items();
+  QMimeData* data = model->mimeData({model->index(0, 0), model->index(0, 1), model->index(0, 2)});
+  // Dropped with the pointer over the second column, and onto the second row itself.
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 1, 1, QModelIndex()));
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, -1, -1, model->index(0, 2)));
+  delete data;
+  ASSERT_EQ(list.listCount(), 4);
+  EXPECT_EQ(model->columnCount(), 3);
+  for (int r : {0, 1}) {
+    EXPECT_EQ(list.cell(r, 0), QStringLiteral("1")) << r;
+    EXPECT_EQ(list.cell(r, 1), QStringLiteral("a")) << r;
+    EXPECT_EQ(list.cell(r, 2), QStringLiteral("x")) << r;
+  }
+  EXPECT_EQ(list.cell(3, 0), QStringLiteral("2"));
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+}
+
+}  // namespace
