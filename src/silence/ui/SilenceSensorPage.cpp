@@ -220,12 +220,6 @@ void SilenceSensorPage::createLog() {
   SilenceLogField->setReadOnly(true);
   SilenceLogField->setHorizontalScrolling(false);
   SilenceLogField->setTabChangesFocus(true);
-  // The selection is not drawn while the field has no focus.
-  QPalette palette = SilenceLogField->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Inactive, QPalette::Text));
-  SilenceLogField->setPalette(palette);
 }
 
 // Connects the controls to the page's handlers.
