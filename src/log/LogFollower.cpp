@@ -47,11 +47,6 @@ bool readWindow(const QString& path, qint64 size, qint64& from, QByteArray& byte
   return true;
 }
 
-void logCut(const QString& path) {
-  LogError(QFileInfo(path).fileName() + QStringLiteral(" is larger than 16 MB; only its last ") +
-           QStringLiteral("16 MB are shown"));
-}
-
 }  // namespace
 
 bool ReadShownText(const QString& path, QString& text, bool& cut) {
@@ -62,6 +57,11 @@ bool ReadShownText(const QString& path, QString& text, bool& cut) {
   if (!readWindow(path, info.size(), from, bytes, cut)) return false;
   text = QString::fromUtf8(bytes);
   return true;
+}
+
+void LogShownCut(const QString& path) {
+  LogError(QFileInfo(path).fileName() +
+           QStringLiteral(" is larger than 16 MB; only its last 16 MB are shown"));
 }
 
 LogFollower::LogFollower(QString path) : path_(std::move(path)) {}
@@ -142,7 +142,7 @@ LogChange LogFollower::append(const FileState& now) {
 void LogFollower::noteCut(bool cut) {
   if (!cut || loggedCut_) return;
   loggedCut_ = true;
-  logCut(path_);
+  LogShownCut(path_);
 }
 
 }  // namespace Logging

@@ -14,6 +14,8 @@ inline constexpr qint64 kMaxShownBytes = 16 * 1024 * 1024;
 // first line start in them. Invalid UTF-8 becomes replacement characters. `cut` tells
 // whether the start was left out. False when the file cannot be read.
 bool ReadShownText(const QString& path, QString& text, bool& cut);
+// Logs that a view shows only the last part of the file.
+void LogShownCut(const QString& path);
 
 // What a view of a log file has to do after a check.
 struct LogChange {

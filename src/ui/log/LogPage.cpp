@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include "log/LogFollower.h"
 #include "log/Logging.h"
@@ -34,6 +36,8 @@ void scrollToEnd(QPlainTextEdit* view) {
 // A read-only log view in the fixed font, black on white.
 void setUpLogView(ui::TextArea* view, bool horizontalScrolling) {
   view->setReadOnly(true);
+  // Nothing is edited here, so no undo history grows with every line.
+  view->setUndoRedoEnabled(false);
   view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   view->setFont(ui::fixedFont(11));
   view->setHorizontalScrolling(horizontalScrolling);
@@ -94,6 +98,15 @@ LogPage::LogPage(QWidget* page) : QObject(page), page_(page) {
 }
 
 void LogPage::connectHandlers() {
+  // The view takes the lines at most every kFlushMs: drawing it after every line of a
+  // build would cost more than the build's own work.
+  flushTimer_ = new QTimer(this);
+  flushTimer_->setSingleShot(true);
+  flushTimer_->setInterval(kFlushMs);
+  connect(flushTimer_, &QTimer::timeout, this, [this] {
+    flushOnScreenLines();
+    scrollToEnd(LogField1);
+  });
   connect(LogTabPanel, &QTabWidget::currentChanged, this, &LogPage::LogTabPanel_Change);
   connect(LogAllListRefresh, &QToolButton::clicked, this, &LogPage::LogAllListRefresh_Action);
   // The run's log as it stands (what the last run left is loaded at start-up), then
@@ -109,26 +122,43 @@ void LogPage::showOnScreenText(const QString& text) {
   const qsizetype dropped = shownLog_.size() - text.size();
   if (dropped > 0 && !text.isEmpty() && shownLog_.at(dropped - 1) == kCr &&
       QStringView(shownLog_).mid(dropped) == text) {
+    flushOnScreenLines();
     const qsizetype lines = QStringView(shownLog_).left(dropped).count(kCr);
-    QTextCursor cursor(LogField1->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(lines));
+    // One jump to the first kept line: a cursor stepped line by line lays out each line.
+    QTextDocument* document = LogField1->document();
+    QTextCursor cursor(document);
+    cursor.setPosition(document->findBlockByNumber(static_cast<int>(lines)).position(),
+                       QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   } else {
+    pendingLines_.clear();
     LogField1->setPlainText(viewText(text));
   }
   shownLog_ = text;
-  scrollToEnd(LogField1);
+  scheduleFlush();
 }
 
 void LogPage::appendOnScreenLine(const QString& lineWithCr) {
+  // A build logs many lines at a time: they go into the view together, and the view
+  // moves to its end once.
+  pendingLines_ += lineWithCr;
+  shownLog_ += lineWithCr;
+  scheduleFlush();
+}
+
+void LogPage::scheduleFlush() {
+  if (!flushTimer_->isActive()) flushTimer_->start();
+}
+
+void LogPage::flushOnScreenLines() {
+  if (pendingLines_.isEmpty()) return;
+  // The first lines of an empty log fill the view's one empty line.
+  const bool viewEmpty = shownLog_.size() == pendingLines_.size();
   QTextCursor cursor(LogField1->document());
   cursor.movePosition(QTextCursor::End);
-  // The first line of an empty log fills the view's one empty line.
-  cursor.insertText(shownLog_.isEmpty() ? viewText(lineWithCr)
-                                        : QLatin1Char('\n') + viewText(lineWithCr));
-  shownLog_ += lineWithCr;
-  scrollToEnd(LogField1);
+  cursor.insertText(viewEmpty ? viewText(pendingLines_)
+                              : QLatin1Char('\n') + viewText(pendingLines_));
+  pendingLines_.clear();
 }
 
 void LogPage::LogTabPanel_Change(int tab) {

@@ -8,6 +8,7 @@
 
 class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
 
 namespace Logging {
 struct LogChange;
@@ -21,6 +22,8 @@ class LogPage : public QObject {
 
  public:
   static constexpr int kBrowseAllTab = 2;
+  // How soon new lines of the run's log reach LogField1.
+  static constexpr int kFlushMs = 40;
 
   // page: the container (with its AnchorLayout) the controls go on.
   explicit LogPage(QWidget* page);
@@ -44,12 +47,17 @@ class LogPage : public QObject {
   void connectHandlers();
   void showOnScreenText(const QString& text);
   void appendOnScreenLine(const QString& lineWithCr);
+  void scheduleFlush();
+  void flushOnScreenLines();
   QStringList selectionPath() const;
 
   QWidget* page_;
-  // The on-screen log's text as LogField1 shows it (CR-separated), to tell a cut of its
-  // oldest lines from a new text.
+  // The on-screen log's text as LogField1 shows it or is about to (CR-separated), to
+  // tell a cut of its oldest lines from a new text.
   QString shownLog_;
+  // Lines of shownLog_ not yet in the view (they go in at the next turn of the loop).
+  QString pendingLines_;
+  QTimer* flushTimer_ = nullptr;
 };
 
 // Brings a log view up to date with a follower's change, then puts the insertion point

@@ -144,8 +144,7 @@ void VolumeBrowserList::Event_Change() {
   if (!Logging::ReadShownText(info.absoluteFilePath(), text, cut)) return;
   if (cut && !loggedCut_) {
     loggedCut_ = true;
-    Logging::LogError(info.fileName() +
-                      QStringLiteral(" is larger than 16 MB; only its last 16 MB are shown"));
+    Logging::LogShownCut(info.absoluteFilePath());
   }
   showFile(text);
 }

@@ -177,29 +177,41 @@ TEST_F(LogPageTest, controlsFollowTheirAnchorsWhenTheWindowGrows) {
 TEST_F(LogPageTest, theRunsLogShowsWhatWasLoadedAndFollowsThroughManyLines) {
   Logging::OnScreen().setText("saved one\rsaved two\r");
   LogPage* page = makePage();
-  EXPECT_EQ(page->LogField1->toPlainText(), "saved one\nsaved two");
+  QPlainTextEdit* view = page->LogField1;
+  EXPECT_EQ(view->toPlainText(), "saved one\nsaved two");
+  // New lines reach the view within a moment, together.
+  auto shows = [view](const QString& text) {
+    return serveUntil([&] { return view->toPlainText() == text; }, 2000);
+  };
 
   // A CR inside a line shows as a line break; the view stays at its end.
   Logging::OnScreen().appendLine("first\rsecond");
-  EXPECT_EQ(page->LogField1->toPlainText(), "saved one\nsaved two\nfirst\nsecond");
-  for (int i = 0; i < 1600; ++i) Logging::OnScreen().appendLine(QString("line %1").arg(i));
+  EXPECT_TRUE(shows("saved one\nsaved two\nfirst\nsecond")) << view->toPlainText().toStdString();
+  for (int i = 0; i < 1600; ++i) {
+    Logging::OnScreen().appendLine(QString("line %1").arg(i));
+    if (i % 7 == 0) QCoreApplication::processEvents();
+  }
   // The view holds the log's text, cut as the log cuts it, and shows its end.
   QString expected = Logging::OnScreen().text();
   expected.chop(1);
   expected.replace('\r', '\n');
-  EXPECT_EQ(page->LogField1->toPlainText(), expected);
-  EXPECT_LE(page->LogField1->blockCount(), OnScreenLog::kTrimAbove);
-  EXPECT_TRUE(page->LogField1->toPlainText().endsWith("line 1599"));
-  EXPECT_EQ(page->LogField1->textCursor().position(),
-            page->LogField1->document()->characterCount() - 1);
-  QScrollBar* bar = page->LogField1->verticalScrollBar();
+  EXPECT_TRUE(shows(expected));
+  EXPECT_LE(view->blockCount(), OnScreenLog::kTrimAbove);
+  EXPECT_TRUE(view->toPlainText().endsWith("\nline 1599"));
+  EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
+  QScrollBar* bar = view->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
 
-  // A new text replaces the view whole; an empty log starts the view afresh.
+  // A new text replaces the view whole, lines not yet shown included; an empty log
+  // starts the view afresh.
+  Logging::OnScreen().appendLine("not yet shown");
   Logging::OnScreen().setText("");
-  EXPECT_EQ(page->LogField1->toPlainText(), "");
+  EXPECT_EQ(view->toPlainText(), "");
   Logging::OnScreen().appendLine("after");
-  EXPECT_EQ(page->LogField1->toPlainText(), "after");
+  EXPECT_TRUE(shows("after"));
+  serveUntil([] { return false; }, 100);
+  EXPECT_EQ(view->toPlainText(), "after");
 }
 
 TEST_F(LogPageTest, browseAllListsTheLogFoldersAndLooseLogsWhenItsTabIsChosen) {
