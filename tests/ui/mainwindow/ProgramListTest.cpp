@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -14,8 +15,10 @@
 #include "platform/Dialogs.h"
 #include "settings/Preferences.h"
 #include "store/ProgramSet.h"
+#include "traffic/TrafficViews.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
+#include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
 #include "ui/mainwindow/Toolbar1.h"
 #include "ui/menu/Menu.h"
@@ -222,6 +225,12 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
   EXPECT_EQ(window.SchedulingStatic->text(), QString::fromUtf8("Canceling\u2026"));
   EXPECT_TRUE(window.SchedulingProgressWheel->isVisible());
 
+  // One start time selected: Manually Build comes back enabled.
+  auto* times = window.findChild<ui::Listbox*>("TimeListbox");
+  if (times) {
+    times->addRow({"SMTWTFS", "10:00 AM"});
+    times->setListIndex(0);
+  }
   // The builder's end signal: the window's build watcher puts it back within a tick.
   Module1::LastScheduledText = "Last scheduled: All Day at 10:00 AM";
   Module1::stopScheduling = true;
@@ -236,8 +245,10 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
   EXPECT_EQ(window.ProgramToolbar->ToolItem4->text(), "Log");
   EXPECT_EQ(window.windowTitle(), "Quillstone Scheduler");
   EXPECT_EQ(window.NextLastScheduleLabel->text(), Module1::LastScheduledText);
-  if (ui::BevelButton* button = window.programsPage()->ScheduleButton)
+  if (ui::BevelButton* button = window.programsPage()->ScheduleButton) {
     EXPECT_EQ(button->text(), "Manually Build");
+    EXPECT_EQ(button->isEnabled(), times != nullptr);
+  }
 }
 
 // A press shows the pressed triangle; the release switches the status line: to the next
@@ -298,7 +309,23 @@ TEST_F(ProgramListWindow, registersItsHooksAndKeepsItsBoundsForThePreferences) {
     window.StoreControlSettings(settings);
     EXPECT_FALSE(settings.ShowLogBuildingButton);
   }
+  // The list widths, the sliders' values from the file and back.
+  Preferences::Window().ProgramListBoxColumnWidths = "120,60,300,0";
+  window.ControlSettingsChanged();
+  if (ui::Listbox* programs = window.programsPage()->ProgramListBox)
+    EXPECT_EQ(programs->columnWidth(0), 120);
+  if (auto* slider = window.findChild<QSlider*>("StartTrimSlider")) {
+    window.TrackPrepSliderSet(Preferences::TrackPrepSlider::StartTrim, 40);
+    EXPECT_EQ(slider->value(), 40);
+    window.StoreControlSettings(settings);
+    EXPECT_EQ(settings.StartTrimSlider, 40);
+  }
+  // The Traffic page lists the flights the traffic store reads.
+  auto* flights = dynamic_cast<TrafficModule::FlightsListView*>(
+      static_cast<QObject*>(window.trafficPage()));
+  if (flights) EXPECT_EQ(TrafficModule::CurrentFlightsListView(), flights);
   ProgramList::destroyInstance();
+  EXPECT_EQ(TrafficModule::CurrentFlightsListView(), nullptr);
   EXPECT_EQ(Preferences::windowHooks(), nullptr);
   EXPECT_EQ(platform::registeredDialogs(), nullptr);
 }
