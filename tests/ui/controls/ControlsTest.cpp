@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -333,6 +334,43 @@ TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
   }
   EXPECT_EQ(list.cell(3, 0), QStringLiteral("2"));
   for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of a grab that hold the caption's dark pixels.
+std::pair<int, int> inkColumns(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 80) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(BevelButton, aCaptionAtTheLeadingEdgeStartsThereInsteadOfCentred) {
+  PageHarness h;
+  auto* centred =
+      ui::place(new ui::BevelButton(h.page(0)), QStringLiteral("Centred"), QRect(20, 40, 120, 22));
+  auto* leading =
+      ui::place(new ui::BevelButton(h.page(0)), QStringLiteral("Leading"), QRect(20, 80, 120, 22));
+  for (auto* b : {centred, leading}) b->setText(QStringLiteral("Reveal"));
+  leading->setCaptionAtLeadingEdge(1);
+  h.show();
+  EXPECT_TRUE(leading->captionAtLeadingEdge());
+  const auto [leadFirst, leadLast] = inkColumns(leading);
+  const auto [centreFirst, centreLast] = inkColumns(centred);
+  ASSERT_GE(leadFirst, 0);
+  ASSERT_GE(centreFirst, 0);
+  EXPECT_LT(leadFirst, 8);
+  EXPECT_GT(centreFirst, 25);
+  EXPECT_NEAR(leadLast - leadFirst, centreLast - centreFirst, 1);
 }
 
 }  // namespace
