@@ -67,22 +67,17 @@ double tickMs(ProgramList& window) {
   return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void onScreenLines(int linesPerYield) {
-  // The Log page on its own, shown on its first tab, as a build fills it.
-  QWidget host;
-  host.setFont(ui::systemFont(11));
-  ui::setDesignRoot(&host, QSize(1052, 650));
-  ui::makeContainer(&host);
-  auto* page = new LogPage(&host);
-  host.resize(1052, 650);
-  host.show();
+void onScreenLines(ProgramList& window, int linesPerYield) {
+  // The window on its Log page, its first tab shown, as a build fills it.
+  window.ShowLogPage();
+  LogPage* page = window.logPage();
+  page->LogTabPanel->setCurrentIndex(0);
   QApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < kOnScreenLines; ++i) {
     Logging::LogIt(
         QStringLiteral("<time>Track %1: Artist Name - A Title of Some Length (3:45)").arg(i));
-    // A build yields to the event loop now and then, which paints the view.
     if (i % linesPerYield == 0) QApplication::processEvents();
   }
   // Until the view shows the last line.
@@ -91,9 +86,8 @@ void onScreenLines(int linesPerYield) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double perLine = double(clock.nsecsElapsed()) / 1e6 / kOnScreenLines;
   std::printf(
-      "on-screen log: %d lines with LogField1 shown, the event loop served every %d lines: %.4f ms "
-      "a "
-      "line (target %.1f ms) %s\n",
+      "on-screen log: %d lines with LogField1 shown, the event loop served every %d "
+      "lines: %.4f ms a line (target %.1f ms) %s\n",
       kOnScreenLines, linesPerYield, perLine, kLineTargetMs,
       perLine <= kLineTargetMs ? "ok" : "MISSED");
   std::printf("  the view holds %d lines\n", page->LogField1->blockCount());
@@ -114,19 +108,15 @@ int main(int argc, char** argv) {
       !write(silenceLog, errorLines(1000 * 1000, "silence")))
     return 1;
 
-  // A build yields to the event loop between script lines, each logging a few lines; the
-  // second run serves it after every line.
-  onScreenLines(25);
-  onScreenLines(1);
-
   ProgramList& window = ProgramList::instance();
   window.LogTimer->stop();
   window.Timer1W->stop();
-  // The two views the tick fills, where their pages put them.
-  auto* host = new QWidget(&window);
-  ui::makeContainer(host);
-  auto* page = new LogPage(host);
-  ui::place(new ui::TextArea(host), QStringLiteral("SilenceLogField"), QRect(0, 0, 400, 300));
+  window.show();
+  // A build yields to the event loop between script lines, each logging a few lines; the
+  // second run serves it after every line.
+  onScreenLines(window, 25);
+  onScreenLines(window, 1);
+  LogPage* page = window.logPage();
 
   QElapsedTimer first;
   first.start();

@@ -6,18 +6,23 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <exception>
 
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
+#include "silence/ui/SilenceSensorPage.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "tasks/TransferResults.h"
+#include "tasks/ui/TasksPage.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
 #include "ui/mainwindow/ProgramList.h"
+#include "ui/programs/ProgramsPage.h"
+#include "ui/script/ScriptTab.h"
 
 namespace housekeeping {
 
@@ -26,25 +31,29 @@ LaterWork& Later() {
   return work;
 }
 
-void Controls::find(QWidget* window) {
+void Controls::find(const ProgramList& window) {
   found = true;
-  auto named = [window](const char* name) {
-    return window->findChild<QWidget*>(QString::fromLatin1(name));
-  };
-  ErrorsLogField = qobject_cast<QPlainTextEdit*>(named("ErrorsLogField"));
-  SilenceLogField = qobject_cast<QPlainTextEdit*>(named("SilenceLogField"));
-  TasksFileTransferProgressBar = qobject_cast<QProgressBar*>(named("TasksFileTransferProgressBar"));
-  TasksFileTransferStatusLabel = qobject_cast<QLabel*>(named("TasksFileTransferStatusLabel"));
-  TasksFileTransferRunButton = qobject_cast<QAbstractButton*>(named("TasksFileTransferRunButton"));
-  transferControls.clear();
-  for (const char* name :
-       {"TasksDownloadButton", "TasksUploadButton", "TasksURLPathField", "TasksUsernameField",
-        "TasksPasswordField", "TasksFileTransferChooseButton", "TasksFileTransferRevealButton",
-        "TasksFileTransferRemoveButton", "TasksListBox"})
-    transferControls.append(named(name));
-  ProgScriptRectangle = qobject_cast<ui::Shape*>(named("ProgScriptRectangle"));
-  SilenceSensorProfileMenu = qobject_cast<QComboBox*>(named("SilenceSensorProfileMenu"));
-  SilenceProfileListbox = qobject_cast<ui::Listbox*>(named("SilenceProfileListbox"));
+  if (const LogPage* log = window.logPage()) ErrorsLogField = log->ErrorsLogField;
+  if (const SilenceSensorPage* silence = window.silenceSensorPage()) {
+    SilenceLogField = silence->SilenceLogField;
+    SilenceProfileListbox = silence->SilenceProfileListbox;
+  }
+  if (const TasksPage* tasks = window.tasksPage()) {
+    TasksFileTransferProgressBar = tasks->TasksFileTransferProgressBar;
+    TasksFileTransferStatusLabel = tasks->TasksFileTransferStatusLabel;
+    TasksFileTransferRunButton = tasks->TasksFileTransferRunButton;
+    transferControls.clear();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             tasks->TasksDownloadButton, tasks->TasksUploadButton, tasks->TasksURLPathField,
+             tasks->TasksUsernameField, tasks->TasksPasswordField,
+             tasks->TasksFileTransferChooseButton, tasks->TasksFileTransferRevealButton,
+             tasks->TasksFileTransferRemoveButton, tasks->TasksListBox})
+      transferControls.append(control);
+  }
+  if (const ProgramsPage* programs = window.programsPage()) {
+    SilenceSensorProfileMenu = programs->SilenceSensorProfileMenu;
+    if (programs->script) ProgScriptRectangle = programs->script->ProgScriptRectangle;
+  }
 }
 
 }  // namespace housekeeping
@@ -79,7 +88,7 @@ void ProgramList::LogTimer_Action() {
 }
 
 void ProgramList::housekeepingStep1To8(QString& marker, QString& step) {
-  if (!housekeepingControls_.found) housekeepingControls_.find(this);
+  if (!housekeepingControls_.found) housekeepingControls_.find(*this);
   housekeeping::LaterWork& later = housekeeping::Later();
 
   step = QStringLiteral("preference-set menus");

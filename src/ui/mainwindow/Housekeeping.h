@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class ProgramList;
 class QWidget;
 
 namespace ui {
@@ -34,7 +35,8 @@ struct LaterWork {
 };
 LaterWork& Later();
 
-// The page controls the tick reaches, found by their names once the pages are built.
+// The page controls the tick reaches, taken from the window's pages once they are built;
+// a control a page does not have stays null and its step is skipped.
 struct Controls {
   bool found = false;
   QPointer<QPlainTextEdit> ErrorsLogField;
@@ -48,7 +50,7 @@ struct Controls {
   QPointer<QComboBox> SilenceSensorProfileMenu;
   QPointer<ui::Listbox> SilenceProfileListbox;
 
-  void find(QWidget* window);
+  void find(const ProgramList& window);
 };
 
 }  // namespace housekeeping

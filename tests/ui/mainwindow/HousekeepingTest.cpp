@@ -28,9 +28,12 @@
 #include "ui/log/LogPage.h"
 #include "ui/mainwindow/Housekeeping.h"
 #include "ui/mainwindow/ProgramList.h"
+#include "silence/ui/SilenceSensorPage.h"
+#include "tasks/ui/TasksPage.h"
+#include "ui/programs/ProgramsPage.h"
+#include "ui/script/ScriptTab.h"
 
-// The main window's housekeeping tick, driven tick by tick on a window whose other pages'
-// controls it reaches stand where those pages put them.
+// The main window's housekeeping tick, driven tick by tick on the window with its pages.
 namespace {
 
 const QStringList kTransferControls = {"TasksDownloadButton",
@@ -71,27 +74,25 @@ class Housekeeping : public TestStation {
     TestStation::TearDown();
   }
 
+  // The page controls the tick reaches.
   void buildControls() {
-    auto* host = new QWidget(window);
-    host->setObjectName("OtherPages");
-    ui::makeContainer(host);
-    logPage = new LogPage(host);
-    silenceLog = ui::place(new ui::TextArea(host), "SilenceLogField", QRect(0, 0, 100, 100));
-    profiles = ui::place(new ui::Listbox(host), "SilenceProfileListbox", QRect(0, 0, 100, 100));
-    profiles->setColumnCount(2);
-    profileMenu =
-        ui::place(new ui::PopupMenu(host), "SilenceSensorProfileMenu", QRect(0, 0, 100, 20));
-    bar = ui::place(new QProgressBar(host), "TasksFileTransferProgressBar", QRect(0, 0, 100, 20));
-    status = ui::place(new QLabel(host), "TasksFileTransferStatusLabel", QRect(0, 0, 100, 20));
-    runButton = ui::place(new QPushButton("Cancel", host), "TasksFileTransferRunButton",
-                          QRect(0, 0, 80, 20));
+    logPage = window->logPage();
+    silenceLog = window->silenceSensorPage()->SilenceLogField;
+    profiles = window->silenceSensorPage()->SilenceProfileListbox;
+    profileMenu = window->programsPage()->SilenceSensorProfileMenu;
+    TasksPage* tasks = window->tasksPage();
+    bar = tasks->TasksFileTransferProgressBar;
+    status = tasks->TasksFileTransferStatusLabel;
+    runButton = tasks->TasksFileTransferRunButton;
     for (const QString& name : kTransferControls) {
-      QWidget* control = ui::place(new QWidget(host), name, QRect(0, 0, 10, 10));
+      QWidget* control = window->findChild<QWidget*>(name);
+      ASSERT_NE(control, nullptr) << name.toStdString();
       control->setEnabled(false);
       transferControls << control;
     }
-    strip = ui::place(new ui::Shape(host, ui::Shape::Rectangle), "ProgScriptRectangle",
-                      QRect(0, 0, 100, 20));
+    strip = window->programsPage()->script->ProgScriptRectangle;
+    ASSERT_TRUE(logPage && silenceLog && profiles && profileMenu && bar && status && runButton &&
+                strip);
     strip->setFillColor(QColor(0xF6F6F6));
   }
 
@@ -123,7 +124,7 @@ class Housekeeping : public TestStation {
   ui::PopupMenu* profileMenu = nullptr;
   QProgressBar* bar = nullptr;
   QLabel* status = nullptr;
-  QPushButton* runButton = nullptr;
+  QAbstractButton* runButton = nullptr;
   QList<QWidget*> transferControls;
   ui::Shape* strip = nullptr;
 };
@@ -358,8 +359,10 @@ TEST_F(Housekeeping, aFollowedTransferShowsItsResultAndOnlyErrorsAreLoggedEachOn
   EXPECT_EQ(status->text(), "Success!");
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(runButton->text(), "Test Run");
+  // Each control's own state (a group box around them may still be disabled).
   for (QWidget* control : transferControls)
-    EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_FALSE(control->testAttribute(Qt::WA_ForceDisabled))
+        << control->objectName().toStdString();
   EXPECT_FALSE(FTModule::Test);
   tick(3);
   EXPECT_TRUE(errorLines().isEmpty()) << errorLines();
