@@ -25,6 +25,7 @@
 #include "store/Stores.h"
 #include "ui/mainwindow/ProgramList.h"
 #include "ui/menu/AppCommands.h"
+#include "voicework/Voicework.h"
 
 namespace {
 
@@ -204,11 +205,15 @@ void App::Event_Activate() {
   if (!Module1::alreadyrunning) return;
   const int page = ProgramList::hasInstance() ? ProgramList::instance().currentPage() : 0;
   if (page == ProgramList::kVoiceworkPage) {
-    // The voice-file marks are the voicework page's; until it exists only the menus refresh.
-    if (Module1::AutoRefreshMenus) Module1::GetPlayLists(false);
+    if (Module1::AutoRefreshMenus) {
+      Module1::GetPlayLists(false);
+    } else {
+      Voicework::DigVoiceFiles();
+    }
   } else {
     Module1::RefreshInSecs = 2;
   }
+  if (ProgramList::hasInstance()) ProgramList::instance().Activated();
 }
 
 bool App::Event_UnhandledException(const QStringList& stack) {

@@ -108,6 +108,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("busy marker"), [this] { return clearBusyMarker(); }},
       {QStringLiteral("programs"), [this] { return readPrograms(); }},
       {QStringLiteral("time tables"), [this] { return buildTimeTables(); }},
+      {QStringLiteral("window"), [this] { return makeWindow(); }},
       {QStringLiteral("clock timers"), [this] { return createClockTimers(); }},
       {QStringLiteral("preferences"), [this] { return readPreferences(); }},
       {QStringLiteral("playlist list"), [this] { return startPlaylistList(); }},
@@ -169,16 +170,7 @@ bool StartUp::installHooks() {
   RegisterCoreStores();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
-  ProgramList& window = ProgramList::instance();
-  window.setOpeningFlag(&app_.opening);
-  engine::SetBuildDisplay(&window);
-  Preferences::SetWindowHooks(&window);
   Preferences::SetUpdaterHooks(&Updates::instance());
-  platform::registerDialogs(&window);
-  // A late call after the window is gone (the application ends) makes no new window.
-  platform::Processes::setFrontHandler([] {
-    if (ProgramList::hasInstance()) ProgramList::instance().showFront();
-  });
   app_.assertions().InstallBuildHook();
   return true;
 }
@@ -283,6 +275,15 @@ bool StartUp::readPrograms() {
 
 bool StartUp::buildTimeTables() {
   Module1::BuildTimeArrays();
+  return true;
+}
+
+bool StartUp::makeWindow() {
+  // The window opens on the program set and the time tables, and registers its hooks
+  // before the preferences give it its bounds and the traffic store its flights.
+  ProgramList& window = ProgramList::instance();
+  window.setOpeningFlag(&app_.opening);
+  window.setHelpOpener([this](const QString& anchor) { app_.OpenHelp(anchor); });
   return true;
 }
 

@@ -63,6 +63,7 @@ class StartUp {
   bool clearBusyMarker();
   bool readPrograms();
   bool buildTimeTables();
+  bool makeWindow();
   bool createClockTimers();
   bool readPreferences();
   bool startPlaylistList();

@@ -114,29 +114,72 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
   }
 }
 
+namespace {
+
+// Name order of the script menus: letter case ignored, runs of digits compared as numbers
+// ("Track 2" before "Track 10"); names equal so far fall back to their exact text.
+bool scriptNameLess(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      qsizetype ie = i, je = j;
+      while (ie < a.size() && a[ie].isDigit()) ++ie;
+      while (je < b.size() && b[je].isDigit()) ++je;
+      // Compare the runs without their leading zeros: longer is larger, else digit by digit.
+      QStringView da = QStringView(a).mid(i, ie - i), db = QStringView(b).mid(j, je - j);
+      while (da.size() > 1 && da.front() == u'0') da = da.mid(1);
+      while (db.size() > 1 && db.front() == u'0') db = db.mid(1);
+      if (da.size() != db.size()) return da.size() < db.size();
+      const int digits = da.compare(db);
+      if (digits != 0) return digits < 0;
+      i = ie;
+      j = je;
+      continue;
+    }
+    const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+    if (ca != cb) return ca < cb;
+    ++i;
+    ++j;
+  }
+  if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+  return a < b;
+}
+
+}  // namespace
+
 void RescanScripts() {
+  Scripts = QStringList(1, QString());
   const QString folder = ScriptsFolder();
   platform::Folders::ensure(folder);
+  QDir dir(folder);
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isReadable() || !info.isExecutable() || !dir.isReadable()) {
+    LogHook::LogError(QStringLiteral("The Scripts folder cannot be read: ") + folder);
+    return;
+  }
+  // The Finder's folder settings file is removed when it comes first in the listing.
+  QFileInfoList entries = dir.entryInfoList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  if (!entries.isEmpty() && entries.first().fileName() == QLatin1String(".DS_Store") &&
+      QFile::remove(entries.first().absoluteFilePath()))
+    entries.removeFirst();
+  // The endings tried in this order; ".sh" for the shell scripts of this system.
   static const QStringList kSuffixes = {QStringLiteral(".scpt"), QStringLiteral(".scptd"),
                                         QStringLiteral(".txt"), QStringLiteral(".applescript"),
                                         QStringLiteral(".sh")};
   // Quillstone DJ's own event scripts begin with the Apple logo character.
   const QString djEvent = QStringLiteral("\uF8FF DJEvent");
   QFileInfoList accepted;
-  const QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
   for (const QFileInfo& entry : entries) {
     const QString name = entry.fileName();
     const bool script = std::any_of(kSuffixes.begin(), kSuffixes.end(), [&](const QString& s) {
       return name.endsWith(s, Qt::CaseInsensitive);
     });
-    if (script && !name.startsWith(djEvent)) accepted.append(entry);
+    if (script && !name.startsWith(djEvent, Qt::CaseInsensitive)) accepted.append(entry);
   }
   std::stable_sort(accepted.begin(), accepted.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
+    return scriptNameLess(a.fileName(), b.fileName());
   });
-  Scripts = QStringList(1, QString());
   for (const QFileInfo& entry : accepted) Scripts.append(entry.absoluteFilePath());
 }
 

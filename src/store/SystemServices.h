@@ -28,7 +28,9 @@ QString ScriptsFolder();
 void DoNamedAppleScript(const QString& name, int mode, const QString& label);
 
 // Reads the Scripts folder into Module1::Scripts: entry 0 stays empty, then the paths of
-// the scripts (".scpt", ".scptd", ".txt", ".applescript", ".sh") in name order.
+// the scripts (".scpt", ".scptd", ".txt", ".applescript", ".sh", any letter case; not
+// Quillstone DJ's event scripts) in name order, case ignored and numbers by value. A
+// missing folder is made; one that cannot be read leaves the empty list, logged.
 void RescanScripts();
 
 // Deletes the file, clearing its write protection when a plain delete fails.

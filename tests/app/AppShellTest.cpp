@@ -180,6 +180,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "busy marker",
                               "programs",
                               "time tables",
+                              "window",
                               "clock timers",
                               "preferences",
                               "playlist list",

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include "ui/controls/Controls.h"
-#include "ui/controls/Listbox.h"
+#include "ui/log/VolumeBrowserList.h"
 
+class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
+
+namespace Logging {
+struct LogChange;
+}
 
 // The Log page (panel value 3): the run's log, the error log and the log history browser.
 // The controls are members under their names, created in their order with their
@@ -14,17 +21,45 @@ class LogPage : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr int kBrowseAllTab = 2;
+  // How soon new lines of the run's log reach LogField1.
+  static constexpr int kFlushMs = 40;
+
   // page: the container (with its AnchorLayout) the controls go on.
   explicit LogPage(QWidget* page);
   QWidget* page() const { return page_; }
 
+  // Refills the log history browser and selects again what was selected.
+  void PopulateBrowseLogs();
+  void LogTabPanel_Change(int tab);
+  void LogAllListRefresh_Action();
+  // The application came to the front: the browser is refilled while its tab is chosen.
+  void ApplicationActivated();
+
   QTabWidget* LogTabPanel = nullptr;
   ui::TextArea* LogField1 = nullptr;
   ui::TextArea* ErrorsLogField = nullptr;
-  ui::Listbox* LogHistoricalListBox = nullptr;
+  VolumeBrowserList* LogHistoricalListBox = nullptr;
   ui::BevelButton* LogAllListRefresh = nullptr;
   ui::TextArea* LogAllField = nullptr;
 
  private:
+  void connectHandlers();
+  void showOnScreenText(const QString& text);
+  void appendOnScreenLine(const QString& lineWithCr);
+  void scheduleFlush();
+  void flushOnScreenLines();
+  QStringList selectionPath() const;
+
   QWidget* page_;
+  // The on-screen log's text as LogField1 shows it or is about to (CR-separated), to
+  // tell a cut of its oldest lines from a new text.
+  QString shownLog_;
+  // Lines of shownLog_ not yet in the view (they go in at the next turn of the loop).
+  QString pendingLines_;
+  QTimer* flushTimer_ = nullptr;
 };
+
+// Brings a log view up to date with a follower's change, then puts the insertion point
+// and the scroll at the end.
+void ShowLogChange(QPlainTextEdit* view, const Logging::LogChange& change);

@@ -3,46 +3,56 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 #include "clock/BuildWatcher.h"
 #include "library/PlaylistList.h"
-#include "log/Logging.h"
-#include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
+#include "platform/MusicApp.h"
+#include "podcasts/ui/PodcastsPage.h"
+#include "silence/ui/SilenceSensorPage.h"
 #include "store/LocalizedStrings.h"
 #include "store/Module1.h"
-#include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "tasks/ui/TasksPage.h"
+#include "trackprep/ui/TrackPrepPage.h"
+#include "trackprep/ui/TrackPropertiesBackupPage.h"
+#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
+#include "ui/controls/Pages.h"
+#include "ui/log/LogPage.h"
+#include "ui/mainwindow/Toolbar1.h"
 #include "ui/menu/Menu.h"
-#include "ui/resources/Pictures.h"
+#include "ui/programs/ProgramsPage.h"
+#include "ui/week/WeekViewPage.h"
+#include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
 
 ProgramList* theWindow = nullptr;
 
-constexpr int kMaxWidth = 32000;
-constexpr int kMaxHeight = 1600;
-
-// The on-screen log separates and ends its lines with CR; the view shows line feeds.
-QString viewText(QString text) {
-  if (text.endsWith(u'\r')) text.chop(1);
-  return text.replace(u'\r', u'\n');
-}
+// The periods of the members without a place on screen.
+constexpr int kAudioLevelPeriod = 50;
+constexpr int kLibSearchPeriod = 100;
+constexpr int kVoiceworkPlayerPeriod = 50;
+constexpr int kPodcastPlayerPeriod = 250;
 
 }  // namespace
 
+bool PlaylistStartShell::IsRunning() const {
+  return platform::MusicApp::instance().startInProgress();
+}
+
 ProgramList& ProgramList::instance() {
-  if (!theWindow) theWindow = new ProgramList;
+  if (!theWindow) {
+    theWindow = new ProgramList;
+    theWindow->Open();
+  }
   return *theWindow;
 }
 
@@ -54,35 +64,14 @@ void ProgramList::destroyInstance() {
 }
 
 ProgramList::ProgramList() {
-  // The menu bar is installed before the window's other settings.
-  Menu::install(this);
-  setWindowTitle(Module1::KVDisplayName);
-  setMinimumSize(Preferences::kWindowMinWidth, Preferences::kWindowMinHeight);
-  setMaximumSize(kMaxWidth, kMaxHeight);
-  resize(Preferences::kWindowMinWidth, Preferences::kWindowMinHeight);
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  setCentralWidget(central);
-  buildStatusStrip();
+  buildFrame();
   buildPages();
-  connectLog();
-
-  Timer1W = new QTimer(this);
-  Timer1W->setInterval(kTimer1WPeriod);
-  connect(Timer1W, &QTimer::timeout, this, &ProgramList::Timer1W_Action);
-  Timer1W->start();
-  LogTimer = new QTimer(this);
-  LogTimer->setInterval(kLogTimerIdlePeriod);
-  connect(LogTimer, &QTimer::timeout, this, &ProgramList::LogTimer_Action);
-  LogTimer->start();
-
-  Menu::registerHandler(this, QStringLiteral("FileCloseWindow"),
-                        [this] { _FileCloseWindow_Action(); });
-  Menu::registerHandler(this, QStringLiteral("WindowMinimize"),
-                        [this] { _WindowMinimize_Action(); });
-  Menu::registerHandler(this, QStringLiteral("WindowZoom"), [this] { _WindowZoom_Action(); });
+  buildStrip();
+  buildNonVisualMembers();
+  connect(ProgramToolbar, &QToolBar::actionTriggered, this, &ProgramList::ProgramToolbar_Action);
+  connect(PagePanel1, &QStackedWidget::currentChanged, this, [this] { PagePanel1_Change(); });
+  bindMenuHandlers();
+  registerHooks();
 }
 
 ProgramList::~ProgramList() {
@@ -90,83 +79,95 @@ ProgramList::~ProgramList() {
     engine::SetBuildDisplay(nullptr);
   if (Preferences::windowHooks() == this) Preferences::SetWindowHooks(nullptr);
   if (platform::registeredDialogs() == this) platform::registerDialogs(nullptr);
+  unregisterHooks();
 }
 
-void ProgramList::buildStatusStrip() {
-  auto* strip = new QWidget(centralWidget());
-  strip->setObjectName(QStringLiteral("StatusStrip"));
-  strip->setFixedHeight(26);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(8, 2, 8, 2);
-  row->setSpacing(6);
+void ProgramList::buildFrame() {
+  // The menu bar is installed before the window's other settings.
+  Menu::install(this);
+  setWindowTitle(Module1::KVDisplayName);
+  auto* root = new QWidget(this);
+  root->setObjectName(QStringLiteral("DesignRoot"));
+  const QSize design(ui::kWindowDesignWidth, ui::kWindowDesignHeight);
+  ui::setDesignRoot(root, design);
+  root->setFont(ui::systemFont(11));
+  // Resizable within these limits: Linux window managers zoom and go full screen only by
+  // resizing the window, and the anchors carry every change.
+  root->setMinimumSize(design);
+  root->setMaximumSize(kMaxWidth, kMaxHeight);
+  new ui::AnchorLayout(root);
+  setCentralWidget(root);
 
-  DisclosureCanvas = new QLabel(strip);
-  DisclosureCanvas->setObjectName(QStringLiteral("DisclosureCanvas"));
-  DisclosureCanvas->setFixedSize(11, 11);
-  DisclosureCanvas->setPixmap(Pictures::disclosure().scaled(11, 11));
-  DisclosureCanvas->installEventFilter(this);
-  row->addWidget(DisclosureCanvas);
-
-  SchedulingProgressWheel = new QProgressBar(strip);
-  SchedulingProgressWheel->setObjectName(QStringLiteral("SchedulingProgressWheel"));
-  SchedulingProgressWheel->setRange(0, 0);  // busy indicator
-  SchedulingProgressWheel->setFixedSize(16, 16);
-  SchedulingProgressWheel->setTextVisible(false);
-  SchedulingProgressWheel->hide();
-  row->addWidget(SchedulingProgressWheel);
-
-  SchedulingStatic = new QLabel(strip);
-  SchedulingStatic->setObjectName(QStringLiteral("SchedulingStatic"));
-  SchedulingStatic->hide();
-  row->addWidget(SchedulingStatic);
-
-  ScheduleCancelButton = new QPushButton(LocalizedStrings::dkCancel(), strip);
-  ScheduleCancelButton->setObjectName(QStringLiteral("ScheduleCancelButton"));
+  NextLastScheduleLabel = ui::place(new QLabel(root), QStringLiteral("NextLastScheduleLabel"),
+                                    QRect(24, 3, 709, 22), ui::AnchorLeft | ui::AnchorRight);
+  // The cancel button lies on the status line, which is its container.
+  ui::makeContainer(NextLastScheduleLabel);
+  ScheduleCancelButton =
+      ui::place(new QPushButton(LocalizedStrings::dkCancel(), NextLastScheduleLabel),
+                QStringLiteral("ScheduleCancelButton"), QRect(121, 6, 71, 16));
   ScheduleCancelButton->hide();
-  connect(ScheduleCancelButton, &QPushButton::clicked, this,
-          &ProgramList::ScheduleCancelButton_Action);
-  row->addWidget(ScheduleCancelButton);
 
-  NextLastScheduleLabel = new QLabel(strip);
-  NextLastScheduleLabel->setObjectName(QStringLiteral("NextLastScheduleLabel"));
-  row->addWidget(NextLastScheduleLabel, 1);
-  centralWidget()->layout()->addWidget(strip);
+  ProgramToolbar = new Toolbar1(this);
+  addToolBar(Qt::TopToolBarArea, ProgramToolbar);
 
-  auto* line = new QFrame(centralWidget());
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: #7D7D7D"));
-  centralWidget()->layout()->addWidget(line);
+  PagePanel1 = ui::place(new QStackedWidget(root), QStringLiteral("PagePanel1"),
+                         QRect(ui::kPagePanelLeft, ui::kPagePanelTop, ui::kWindowDesignWidth,
+                               ui::kWindowDesignHeight - ui::kPagePanelTop),
+                         ui::kAllSides);
+  for (int page = 0; page < kPageCount; ++page)
+    ui::addPanelPage(PagePanel1, QStringLiteral("PagePanel1Page%1").arg(page));
+  PagePanel1->setCurrentIndex(0);
+  resize(sizeHint().expandedTo(design));
 }
 
 void ProgramList::buildPages() {
-  PagePanel1 = new QStackedWidget(centralWidget());
-  PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-  for (int page = 0; page < kPageCount; ++page) {
-    auto* slot = new QWidget(PagePanel1);
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PagePanel1->addWidget(slot);
-  }
-  OnScreenLogView = new QPlainTextEdit(PagePanel1->widget(kLogPage));
-  OnScreenLogView->setObjectName(QStringLiteral("OnScreenLogView"));
-  OnScreenLogView->setReadOnly(true);
-  OnScreenLogView->setLineWrapMode(QPlainTextEdit::NoWrap);
-  PagePanel1->widget(kLogPage)->layout()->addWidget(OnScreenLogView);
-  // Until the pages come, the log is what the window has to show.
-  PagePanel1->setCurrentIndex(kLogPage);
-  centralWidget()->layout()->addWidget(PagePanel1);
+  programsPage_ = new ProgramsPage(PagePanel1->widget(0));
+  trafficPage_ = new TrafficEditorPage(PagePanel1->widget(1));
+  weekViewPage_ = new WeekViewPage(PagePanel1->widget(2));
+  logPage_ = new LogPage(PagePanel1->widget(3));
+  trackPrepPage_ = new TrackPrepPage(PagePanel1->widget(4));
+  introsOutrosPage_ = new IntrosOutrosPage(PagePanel1->widget(5));
+  backupPage_ = new TrackPropertiesBackupPage(PagePanel1->widget(6));
+  tasksPage_ = new TasksPage(PagePanel1->widget(7));
+  silencePage_ = new SilenceSensorPage(PagePanel1->widget(8));
+  podcastsPage_ = new PodcastsPage(PagePanel1->widget(9));
 }
 
-void ProgramList::connectLog() {
-  OnScreenLog& log = Logging::OnScreen();
-  OnScreenLogView->setPlainText(viewText(log.text()));
-  connect(&log, &OnScreenLog::textReplaced, OnScreenLogView,
-          [this](const QString& text) { OnScreenLogView->setPlainText(viewText(text)); });
-  connect(&log, &OnScreenLog::lineAppended, OnScreenLogView,
-          [this](const QString& line) { OnScreenLogView->appendPlainText(viewText(line)); });
+void ProgramList::buildNonVisualMembers() {
+  // A playlist start's shell (shella) is the music application's own state. Scripts of the
+  // silence sensor run as processes of their own and deletes are done in-process, so there
+  // is no shell for either.
+
+  // A repeating timer of the window, ticking from now when running.
+  auto timer = [this](const char* name, int period, bool running) {
+    auto* made = new QTimer(this);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setInterval(period);
+    if (running) made->start();
+    return made;
+  };
+  Timer1W = timer("Timer1W", kTimer1WPeriod, true);
+  connect(Timer1W, &QTimer::timeout, this, &ProgramList::Timer1W_Action);
+  LogTimer = timer("LogTimer", kLogTimerIdlePeriod, true);
+  connect(LogTimer, &QTimer::timeout, this, &ProgramList::LogTimer_Action);
+  audioLevelTimer = timer("audioLevelTimer", kAudioLevelPeriod, false);
+  LibSearchTimer = timer("LibSearchTimer", kLibSearchPeriod, true);
+  VoiceworkPlayerTimer = timer("VoiceworkPlayerTimer", kVoiceworkPlayerPeriod, false);
+  PodcastPlayerTimer = timer("PodcastPlayerTimer", kPodcastPlayerPeriod, false);
+}
+
+void ProgramList::Open() {
+  // The Programs button is pressed, matching the page shown.
+  if (ProgramToolbar->isPageButton(0)) ProgramToolbar->item(0)->setChecked(true);
+  programsPage_->AssembleProgramList();
+  weekViewPage_->refreshweek();
 }
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }
+
+void ProgramList::Notify(int, const QString& message) {
+  if (programsPage_->NotfiyLabel) programsPage_->NotfiyLabel->setText(message);
+}
 
 void ProgramList::updateTitle() {
   const QString title = (badge_ ? QStringLiteral("\u2022 ") : QString()) + Module1::KVDisplayName;
@@ -175,61 +176,11 @@ void ProgramList::updateTitle() {
 
 void ProgramList::Timer1W_Action() { Module1::BuildWatcherTick(platform::LocalSeconds::now()); }
 
-void ProgramList::LogTimer_Action() {
-  updateTitle();
-  // Start-up has finished: show the window and let it be drawn once.
-  if (opening_ && *opening_) {
-    *opening_ = false;
-    showFront();
-    QCoreApplication::processEvents();
-    emit shownAfterStartUp();
-  }
-  // After a playlist refresh the user's scripts are read again.
-  if (ThreadsMod::GetPLThreadA && Module1::PlaylistsReady) {
-    Module1::PlaylistsReady = false;
-    Module1::RescanScripts();
-  }
-}
-
-void ProgramList::ScheduleCancelButton_Action() {
-  Module1::CancelScheduling = true;
-  // One cancel is enough; the build's end shows the button again, enabled.
-  ScheduleCancelButton->setEnabled(false);
-  SchedulingStatic->setText(QStringLiteral("Canceling\u2026"));
-}
-
-void ProgramList::DisclosureCanvas_MouseUp() {
-  // A next-program line may name an earlier next program than the present one.
-  const bool showsNext =
-      NextLastScheduleLabel->text().startsWith(QLatin1String("Next to be scheduled: "));
-  NextLastScheduleLabel->setText(showsNext ? Module1::LastScheduledText : Module1::NextProgramText);
-  Preferences::Window().NextLastScheduleLabel = NextLastScheduleLabel->text();
-}
-
-void ProgramList::Event_CancelClose(bool appQuitting) {
-  if (appQuitting) {
-    Module1::IsQuitting = true;
-    quitting_ = true;
-  }
-  // Before start-up has read the stores, saving would write the defaults over them.
-  if (Module1::alreadyrunning)
-    store::SaveStores({QStringLiteral("presets"), QStringLiteral("silence profiles"),
-                       QStringLiteral("tasks"), QStringLiteral("preferences"),
-                       QStringLiteral("last log")});
-  if (appQuitting) hide();
-}
-
-bool ProgramList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == DisclosureCanvas && event->type() == QEvent::MouseButtonRelease)
-    DisclosureCanvas_MouseUp();
-  return QMainWindow::eventFilter(watched, event);
-}
-
 void ProgramList::closeEvent(QCloseEvent* event) {
   // Closing the window only hides it; the run ends by Quit.
   if (!quitting_) {
     event->ignore();
-    hide();
+    Event_CancelClose(false);
     return;
   }
   QMainWindow::closeEvent(event);
@@ -246,19 +197,6 @@ void ProgramList::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
-void ProgramList::_FileCloseWindow_Action() { hide(); }
-
-void ProgramList::_WindowMinimize_Action() { showMinimized(); }
-
-void ProgramList::_WindowZoom_Action() {
-  if (zoomed) {
-    showNormal();
-    if (geometry().top() <= 100) move(x(), 100);
-  } else {
-    showMaximized();
-  }
-}
-
 void ProgramList::showFront() {
   show();
   if (windowState() & Qt::WindowMinimized) showNormal();
@@ -268,73 +206,10 @@ void ProgramList::showFront() {
   activateWindow();
 }
 
-void ProgramList::ShowBuilding() {
-  SchedulingProgressWheel->show();
-  SchedulingStatic->setText(QStringLiteral("Scheduling\u2026"));
-  SchedulingStatic->show();
-  DisclosureCanvas->setPixmap(QPixmap());
-  NextLastScheduleLabel->clear();
-  Preferences::Window().NextLastScheduleLabel.clear();
-  ScheduleCancelButton->setEnabled(true);
-  ScheduleCancelButton->show();
-  badge_ = true;
-  updateTitle();
-}
-
-void ProgramList::RestartBuildTimers() {
-  Timer1W->stop();
-  Timer1W->start();
-  LogTimer->stop();
-  LogTimer->setInterval(kLogTimerBuildingPeriod);
-  LogTimer->start();
-}
-
-void ProgramList::ShowLogPage() { PagePanel1->setCurrentIndex(kLogPage); }
-
-void ProgramList::ShowIdle() {
-  SchedulingProgressWheel->hide();
-  SchedulingStatic->hide();
-  ScheduleCancelButton->hide();
-  NextLastScheduleLabel->show();
-  DisclosureCanvas->setPixmap(Pictures::disclosure().scaled(11, 11));
-}
-
-// Manually Build is the program editor's; until it comes there is nothing to enable.
-void ProgramList::EnableManualBuildButton() {}
-
-void ProgramList::SetNextLastScheduleLabel(const QString& text) {
-  NextLastScheduleLabel->setText(text);
-}
-
-int ProgramList::LogTimerPeriod() const { return LogTimer->interval(); }
-
-void ProgramList::SetLogTimerPeriod(int milliseconds) { LogTimer->setInterval(milliseconds); }
-
-void ProgramList::ClearBadge() {
-  badge_ = false;
-  updateTitle();
-}
-
-void ProgramList::HideWindow() { hide(); }
-
-void ProgramList::ApplyWindowBounds(const Preferences::WindowBounds& bounds) {
-  setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
-}
-
-void ProgramList::ControlSettingsChanged() {
-  NextLastScheduleLabel->setText(Preferences::Window().NextLastScheduleLabel);
-}
-
-void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
-  const QRect bounds = geometry();
-  settings.Bounds =
-      Preferences::WindowBounds{bounds.left(), bounds.top(), bounds.height(), bounds.width()};
-  settings.NextLastScheduleLabel = NextLastScheduleLabel->text();
-}
-
 void ProgramList::alert(const QString& message, const QString& explanation, int icon) {
   QMessageBox box(icon == 0 ? QMessageBox::Information : QMessageBox::Warning,
                   Module1::KVDisplayName, message, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
   if (!explanation.isEmpty()) box.setInformativeText(explanation);
   box.exec();
 }
@@ -342,6 +217,7 @@ void ProgramList::alert(const QString& message, const QString& explanation, int 
 bool ProgramList::automationQuestion(const QString& message, const QString& explanation, int icon) {
   QMessageBox box(icon == 0 ? QMessageBox::Information : QMessageBox::Warning,
                   Module1::KVDisplayName, message, QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
   if (!explanation.isEmpty()) box.setInformativeText(explanation);
   QPushButton* action =
       box.addButton(QString::fromUtf8(kAutomationCaption), QMessageBox::AcceptRole);

@@ -1,23 +1,54 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 
 #include "engine/builder/BuildDisplay.h"
+#include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
+#include "ui/mainwindow/Housekeeping.h"
 
+class FlightSearching;
+class IntrosOutrosPage;
+class LogPage;
+class Menu;
+class PodcastsPage;
+class ProgramsPage;
+class QAction;
+class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class SilenceSensorPage;
+class TasksPage;
+class Toolbar1;
+class TrackPrepPage;
+class TrackPropertiesBackupPage;
+class TrafficEditorPage;
+class WeekViewPage;
 
-// The main window, one shared instance made on first use. It shows the status strip of
-// the next or last build and the build indicator, holds the page panel, runs the build
-// watcher (Timer1W) and the housekeeping timer (LogTimer), and is what builds, the
-// preferences and the message dialogs show themselves through.
+namespace ui {
+class BevelButton;
+class Canvas;
+class ProgressWheel;
+class Shape;
+}  // namespace ui
+
+// The playlist start's shell: busy while the music application's playlist start runs, which
+// the minute check asks before it starts another.
+struct PlaylistStartShell {
+  bool IsRunning() const;
+};
+
+// The main window, one shared instance made on first use. It holds the status strip of the
+// next or last build with the build indicator, the toolbar and the page panel with the ten
+// pages, runs the build watcher (Timer1W) and the housekeeping timer (LogTimer), and is what
+// builds, the preferences and the message dialogs show themselves through.
 class ProgramList : public QMainWindow,
                     public engine::BuildDisplay,
                     public Preferences::WindowHooks,
@@ -31,7 +62,12 @@ class ProgramList : public QMainWindow,
   static constexpr int kTimer1WPeriod = 100;
   static constexpr int kLogTimerIdlePeriod = 500;
   static constexpr int kLogTimerBuildingPeriod = 50;
+  static constexpr int kMaxWidth = 32000;
+  static constexpr int kMaxHeight = 1600;
+  // How long the quit waits for the window to leave full screen.
+  static constexpr int kFullScreenLeaveMs = 2000;
 
+  // Made (and opened) on first use.
   static ProgramList& instance();
   static bool hasInstance();
   // Deletes the window (before the application object goes).
@@ -39,20 +75,79 @@ class ProgramList : public QMainWindow,
 
   // Start-up's "opening" flag: the first housekeeping tick that finds it set clears it
   // and shows the window.
-  void setOpeningFlag(bool* opening) { opening_ = opening; }
+  void setOpeningFlag(bool* flag) { opening_ = flag; }
   // The page the page panel shows.
   int currentPage() const;
 
-  // The window's saves when it closes at quit (presets, silence profiles, tasks,
-  // preferences, the on-screen log), after IsQuitting is set when the application quits.
-  void Event_CancelClose(bool appQuitting);
+  // The pages.
+  ProgramsPage* programsPage() const { return programsPage_; }
+  TrafficEditorPage* trafficPage() const { return trafficPage_; }
+  WeekViewPage* weekViewPage() const { return weekViewPage_; }
+  LogPage* logPage() const { return logPage_; }
+  TrackPrepPage* trackPrepPage() const { return trackPrepPage_; }
+  IntrosOutrosPage* introsOutrosPage() const { return introsOutrosPage_; }
+  TrackPropertiesBackupPage* trackPropertiesBackupPage() const { return backupPage_; }
+  TasksPage* tasksPage() const { return tasksPage_; }
+  SilenceSensorPage* silenceSensorPage() const { return silencePage_; }
+  PodcastsPage* podcastsPage() const { return podcastsPage_; }
+  // A control of the window found by its object name; nullptr when it does not exist.
+  template <class W>
+  W* control(const QString& name) const {
+    return findChild<W*>(name);
+  }
 
-  // Menu commands of the window.
+  // The window's Open: presses the Programs button, lists the programs, builds the week
+  // grid and prepares the silence sensor.
+  void Open();
+
+  // Toolbar and pages.
+  void ProgramToolbar_Action(QAction* item);
+  void ProgramToolbar_Open() {}
+  // Presses the toolbar item at `item` (0 to 11) when it is a page button and shows `page`.
+  void HitToolbar(int item, int page);
+  void PagePanel1_Change();
+  // The toolbar caption at a position (busy marks such as "Log•").
+  void SetToolbarCaption(int position, const QString& caption);
+
+  // Menus and keys.
+  void EnableMenuItems(Menu& menu);
+  // The window's key handler: true in every case (the key goes no further).
+  bool KeyDown(QKeyEvent* key);
+  void _FileShowinFinder_Action();
   void _FileCloseWindow_Action();
   void _WindowMinimize_Action();
   void _WindowZoom_Action();
+  // The View commands.
+  void viewPrograms() { HitToolbar(0, 0); }
+  void ViewPodcasts() { HitToolbar(1, 9); }
+  void viewTraffic() { HitToolbar(2, 1); }
+  void viewWeekView() { HitToolbar(3, 2); }
+  void viewLog() { HitToolbar(4, 3); }
+  void ViewTasks() { HitToolbar(5, 7); }
+  void ViewSilenceSensor() { HitToolbar(6, 8); }
+  void viewTrackPrep() { HitToolbar(8, 4); }
+  void viewVoicework() { HitToolbar(9, 5); }
+  void viewTrackPropertiesBackup() { HitToolbar(11, 6); }
   // Shows the window and brings it to the front.
   void showFront();
+
+  // The window's saves when the application quits, each on its own: presets, then (after
+  // leaving full screen) silence profiles, tasks, preferences and the on-screen log.
+  // Without appQuitting (the close button) the window only hides.
+  void Event_CancelClose(bool appQuitting);
+  // The stores the quit saves, in order, around leaving full screen. The subsystems whose
+  // stores these are register them with store::RegisterStore under these names; until one
+  // is registered, the quit skips it.
+  static const QStringList& QuitSavesBeforeFullScreen();
+  static const QStringList& QuitSavesAfterFullScreen();
+  // The application became active: the log history browser is refilled while shown.
+  void Activated();
+
+  // What opens the help (the application's), at an anchor; empty: its start page.
+  void setHelpOpener(std::function<void(const QString&)> open) { helpOpener_ = std::move(open); }
+
+  // Sets the notification label's text; code is not used.
+  void Notify(int code, const QString& message);
 
   // The build display.
   void ShowBuilding() override;
@@ -61,6 +156,7 @@ class ProgramList : public QMainWindow,
   void ShowIdle() override;
   void EnableManualBuildButton() override;
   void SetNextLastScheduleLabel(const QString& text) override;
+  int SelectedProgram() const override;
   int LogTimerPeriod() const override;
   void SetLogTimerPeriod(int milliseconds) override;
   void ClearBadge() override;
@@ -68,6 +164,7 @@ class ProgramList : public QMainWindow,
   // The preferences' window hooks.
   void HideWindow() override;
   void ApplyWindowBounds(const Preferences::WindowBounds& bounds) override;
+  void TrackPrepSliderSet(Preferences::TrackPrepSlider slider, int value) override;
   void ControlSettingsChanged() override;
   void StoreControlSettings(Preferences::WindowSettings& settings) override;
 
@@ -75,18 +172,47 @@ class ProgramList : public QMainWindow,
   void alert(const QString& message, const QString& explanation, int icon) override;
   bool automationQuestion(const QString& message, const QString& explanation, int icon) override;
 
+  // The top strip.
   QLabel* NextLastScheduleLabel = nullptr;
-  QLabel* DisclosureCanvas = nullptr;
-  QProgressBar* SchedulingProgressWheel = nullptr;
-  QLabel* SchedulingStatic = nullptr;
   QPushButton* ScheduleCancelButton = nullptr;
+  Toolbar1* ProgramToolbar = nullptr;
   QStackedWidget* PagePanel1 = nullptr;
-  // Until the Log page comes: a read-only view of the on-screen log.
-  QPlainTextEdit* OnScreenLogView = nullptr;
-  QTimer* Timer1W = nullptr;
-  QTimer* LogTimer = nullptr;
-  // Set by the maximize event, cleared by the restore event.
+  ui::ProgressWheel* SchedulingProgressWheel = nullptr;
+  QLabel* SchedulingStatic = nullptr;
+  ui::Shape* Line1 = nullptr;
+  ui::BevelButton* BevelButton5 = nullptr;
+  ui::BevelButton* WeekForwardButton1 = nullptr;
+  ui::BevelButton* WeekBackwardbutton1 = nullptr;
+  QLabel* WeekBeginning = nullptr;
+  ui::Canvas* DisclosureCanvas = nullptr;
+
+  // The window's own properties.
+  bool DayClick = false;
+  QString scriptUndo;
+  bool ScriptListBoxItemChanging = false;
+  QList<bool> ScriptUndoSelections;
+  bool Undoing = false;
+  bool TrafficInterfaceIsChanging = false;
+  double RunsFolderModDate = 0;
+  bool opening = false;
+  QList<QList<QColor>> ColorGrid;
+  QList<QStringList> wkScheduleGrid;
+  QString BuildWeekViewTableCache;
+  bool removingScriptLines = false;
+  FlightSearching* nSearchField = nullptr;
+  QList<QList<bool>> wkConflictGrid;
   bool zoomed = false;
+  bool TasksListBoxChanging = false;
+  bool SilenceProfileListboxChanging = false;
+
+  // The members without a place on screen, in their order.
+  QTimer* Timer1W = nullptr;
+  PlaylistStartShell shella;
+  QTimer* LogTimer = nullptr;
+  QTimer* audioLevelTimer = nullptr;
+  QTimer* LibSearchTimer = nullptr;
+  QTimer* VoiceworkPlayerTimer = nullptr;
+  QTimer* PodcastPlayerTimer = nullptr;
 
  signals:
   // The first housekeeping tick after start-up has shown the window.
@@ -95,23 +221,69 @@ class ProgramList : public QMainWindow,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ProgramList();
   ~ProgramList() override;
 
-  void buildStatusStrip();
+  void buildFrame();
   void buildPages();
-  void connectLog();
+  void buildStrip();
+  void buildNonVisualMembers();
+  void bindMenuHandlers();
+  void registerHooks();
+  void unregisterHooks();
   void Timer1W_Action();
   void LogTimer_Action();
   void ScheduleCancelButton_Action();
+  bool DisclosureCanvas_MouseDown();
   void DisclosureCanvas_MouseUp();
   void updateTitle();
+  void leaveFullScreen();
+  // The height of the menu bar and the toolbar above the content area.
+  int chromeHeight() const;
+  void saveAtQuit(const QStringList& stores);
 
+  ProgramsPage* programsPage_ = nullptr;
+  TrafficEditorPage* trafficPage_ = nullptr;
+  WeekViewPage* weekViewPage_ = nullptr;
+  LogPage* logPage_ = nullptr;
+  TrackPrepPage* trackPrepPage_ = nullptr;
+  IntrosOutrosPage* introsOutrosPage_ = nullptr;
+  TrackPropertiesBackupPage* backupPage_ = nullptr;
+  TasksPage* tasksPage_ = nullptr;
+  SilenceSensorPage* silencePage_ = nullptr;
+  PodcastsPage* podcastsPage_ = nullptr;
+
+  std::function<void(const QString&)> helpOpener_;
   bool* opening_ = nullptr;
   bool quitting_ = false;
   // The build mark in front of the title: set when a build begins, cleared by the watcher.
   bool badge_ = false;
+
+  // ---- The housekeeping timer's own state (Housekeeping.cpp) ----
+ public:
+  // Request: refill the preference-set and DJ-voice menus on the next tick.
+  bool ResetPrefMenuNow = false;
+  // Tick counter: 0, 1, 2 or 3 between ticks.
+  int ErrorLogTimerSkip = 0;
+  // Modification times (seconds) of "Errors.log" and "Silence Sensor.log" when their
+  // views were last brought up to date; 0 before.
+  double ErrorLogDateModified = 0;
+  double SilenceLogDateModified = 0;
+
+ private:
+  void housekeepingStep1To8(QString& marker, QString& step);
+  void reloadLogView(Logging::LogFollower& follower, const QString& path, QWidget* view,
+                     double& modified);
+  void followTransfers();
+  void followDarkAppearance();
+  void completeStartUp();
+  void afterPlaylistRefresh(QString& marker, QString& step);
+  void rebuildSilenceProfileMenu(QString& marker);
+
+  Logging::LogFollower errorLog_;
+  Logging::LogFollower silenceLog_;
+  housekeeping::Controls housekeepingControls_;
 };

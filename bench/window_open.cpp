@@ -1,0 +1,149 @@
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "log/Logging.h"
+#include "store/Module1.h"
+#include "store/ProgramSet.h"
+#include "ui/mainwindow/ProgramList.h"
+
+// The main window offscreen on a generated station (300 program files, a 1,450-line
+// on-screen log): making it with its ten pages and opening it (its program list filled),
+// showing it, and the Programs page's first paint; target 500 ms in all. Each phase and
+// the window's widget count are printed; the median of five windows is the figure.
+namespace {
+
+constexpr double kTargetMs = 500;
+constexpr int kPrograms = 300;
+constexpr int kLogLines = 1450;
+constexpr int kRuns = 5;
+
+bool write(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(content) == content.size();
+}
+
+QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
+                   const QString& playlist) {
+  const QStringList fields = {command, "", minimum, maximum, "", playlist, "",
+                              "",      "", "",      "",      "", ""};
+  return fields.join('\t') + '\t';
+}
+
+// Programs of 1 to 48 start entries with mixed masks and lengths, as a station's editor
+// writes them.
+void writePrograms(const QString& data, std::mt19937& random) {
+  const QStringList maskKinds = {"SMTWTFS", "_MTWTF_", "S_____S", "SMTWTFSE", "SMTWTFS1"};
+  for (int n = 1; n <= kPrograms; ++n) {
+    const int entries = 1 + int(random() % 48);
+    QStringList startSlots, masks;
+    for (int k = 0; k < entries; ++k) {
+      startSlots << QString::number(random() % 48);
+      masks << maskKinds[int(random() % maskKinds.size())];
+    }
+    const QStringList script = {scriptLine("pick", "", "", "Station IDs"),
+                                scriptLine("fill", "12:00", "16:00", "Current Hits")};
+    const QStringList lines = {"Quillstone Schedule Segment", masks.join('/'),
+                               QString::number(30 * (1 + int(random() % 4))), "Default",
+                               "ProgramTo=0", startSlots.join('/'), "8", "Default", "Always",
+                               "Never", "ProgramCopyPath=nopath", "ColorLabel=153,204,226", "30",
+                               "\tFalse", "Display=True", "PlayRotatediniTunes=False", "Notes=",
+                               "PrePostAppleScripts=\t", "AlbumSeparation=0",
+                               "SilenceSensorProfile=", "Enabled=True", "Begin Script",
+                               script.join('\r')};
+    write(data + QString("/Schedule/%1 - Program & <%2>").arg(n, 3, 10, QChar('0')).arg(n),
+          (lines.join('\n') + '\n').toUtf8());
+  }
+}
+
+// Counts the paints of one widget.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+struct Run {
+  double made = 0, openAgain = 0, shown = 0, painted = 0, total = 0;
+  int widgets = 0;
+};
+
+Run openOnce() {
+  Run run;
+  QElapsedTimer timer;
+  timer.start();
+  ProgramList& window = ProgramList::instance();
+  run.made = msSince(timer);
+  const double beforeShow = msSince(timer);
+  window.show();
+  run.shown = msSince(timer) - beforeShow;
+  PaintWatch watch;
+  QWidget* programs = window.PagePanel1->widget(0);
+  programs->installEventFilter(&watch);
+  const double beforePaint = msSince(timer);
+  while (!watch.painted && msSince(timer) < 10000) QApplication::processEvents();
+  run.painted = msSince(timer) - beforePaint;
+  run.total = msSince(timer);
+  programs->removeEventFilter(&watch);
+  run.widgets = int(window.findChildren<QWidget*>().size()) + 1;
+  // Open alone, run again on the made window: its share of the first figure.
+  QElapsedTimer open;
+  open.start();
+  window.Open();
+  run.openAgain = msSince(open);
+  ProgramList::destroyInstance();
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir root;
+  if (!root.isValid()) return 1;
+  qputenv("QUILLSTONE_HOME", root.path().toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::mt19937 random(13);
+  writePrograms(root.path() + "/Music/Quillstone", random);
+  Module1::ReadFormatSegmentSettings();
+  Module1::BuildTimeArrays();
+  for (int n = 0; n < kLogLines; ++n)
+    Logging::LogIt(QString("  10:%1:%2 AM Line %3 of this run's log")
+                       .arg(n / 60 % 60, 2, 10, QChar('0'))
+                       .arg(n % 60, 2, 10, QChar('0'))
+                       .arg(n));
+
+  std::vector<Run> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(openOnce());
+  std::printf("window_open: %zu programs, %d on-screen log lines, %d windows\n",
+              Module1::FormatSet.size(), kLogLines, kRuns);
+  for (const Run& run : runs)
+    std::printf("  made and opened %7.2f ms (Open alone %6.2f ms)  shown %6.2f ms  first paint "
+                "of Programs %7.2f ms  total %7.2f ms  %d widgets\n",
+                run.made, run.openAgain, run.shown, run.painted, run.total, run.widgets);
+  std::vector<double> totals;
+  for (const Run& run : runs) totals.push_back(run.total);
+  std::sort(totals.begin(), totals.end());
+  const double median = totals[totals.size() / 2];
+  std::printf("median up to the Programs page's first paint: %.1f ms (target %.0f ms) %s\n",
+              median, kTargetMs, median <= kTargetMs ? "met" : "MISSED");
+  std::printf("the first window (cold): %.1f ms\n", runs.front().total);
+  return 0;
+}

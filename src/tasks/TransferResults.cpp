@@ -1,0 +1,56 @@
+#include "tasks/TransferResults.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <atomic>
+
+namespace FTModule {
+
+bool Test = false;
+
+namespace {
+
+QMutex& resultsLock() {
+  static QMutex lock;
+  return lock;
+}
+
+QList<TransferResult>& waiting() {
+  static QList<TransferResult> results;
+  return results;
+}
+
+constexpr int kNoTransfer = -1;
+std::atomic<int> progress{kNoTransfer};
+
+}  // namespace
+
+void HandOverResult(const TransferResult& result) {
+  QMutexLocker locker(&resultsLock());
+  waiting().append(result);
+}
+
+QList<TransferResult> TakeResults() {
+  QMutexLocker locker(&resultsLock());
+  QList<TransferResult> taken;
+  taken.swap(waiting());
+  return taken;
+}
+
+void SetCurrentProgress(int percent) { progress.store(qBound(0, percent, 100)); }
+
+void ClearProgress() { progress.store(kNoTransfer); }
+
+std::optional<int> CurrentProgress() {
+  const int value = progress.load();
+  if (value == kNoTransfer) return std::nullopt;
+  return value;
+}
+
+void ResetTransferState() {
+  TakeResults();
+  ClearProgress();
+  Test = false;
+}
+
+}  // namespace FTModule

@@ -1,0 +1,155 @@
+// The top strip: the status line with the build indicator and Cancel, the disclosure
+// triangle, the week navigation, and the build states the builder and its watcher ask for.
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "settings/WindowSettings.h"
+#include "store/LocalizedStrings.h"
+#include "store/Module1.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
+#include "ui/log/LogPage.h"
+#include "ui/mainwindow/ProgramList.h"
+#include "ui/mainwindow/Toolbar1.h"
+#include "ui/programs/ProgramsPage.h"
+#include "ui/resources/Pictures.h"
+
+namespace {
+
+constexpr int kLogPosition = 4;
+const char* const kBuildingCaption = "Building...";
+const char* const kManualBuildCaption = "Manually Build";
+
+}  // namespace
+
+void ProgramList::buildStrip() {
+  QWidget* root = centralWidget();
+  SchedulingProgressWheel = ui::place(new ui::ProgressWheel(root),
+                                      QStringLiteral("SchedulingProgressWheel"),
+                                      QRect(21, 6, 16, 16), ui::AnchorLeft);
+  SchedulingProgressWheel->hide();
+  SchedulingStatic = ui::place(new QLabel(QStringLiteral("Scheduling\u2026"), root),
+                               QStringLiteral("SchedulingStatic"), QRect(43, 6, 70, 16),
+                               ui::AnchorLeft);
+  SchedulingStatic->hide();
+  // The line's right end follows the window's width.
+  Line1 = ui::place(new ui::Shape(root, ui::Shape::Line), QStringLiteral("Line1"),
+                    QRect(0, 26, ui::kWindowDesignWidth, 1), ui::AnchorLeft | ui::AnchorRight);
+  Line1->setBorderColor(QColor(0x7D, 0x7D, 0x7D));
+  const ui::Anchors topRight = ui::AnchorTop | ui::AnchorRight;
+  BevelButton5 = ui::place(new ui::BevelButton(root), QStringLiteral("BevelButton5"),
+                           QRect(991, 2, 59, 22), topRight);
+  BevelButton5->setText(QStringLiteral("Current"));
+  WeekForwardButton1 = ui::place(new ui::BevelButton(root), QStringLiteral("WeekForwardButton1"),
+                                 QRect(970, 2, 22, 22), topRight);
+  WeekForwardButton1->setIcon(QIcon(Pictures::rightarrow()));
+  WeekBackwardbutton1 = ui::place(new ui::BevelButton(root),
+                                  QStringLiteral("WeekBackwardbutton1"), QRect(949, 2, 22, 22),
+                                  topRight);
+  WeekBackwardbutton1->setIcon(QIcon(Pictures::leftarrow()));
+  // The arrows show their pictures in their own 22-pixel boxes.
+  for (ui::BevelButton* button : {WeekForwardButton1, WeekBackwardbutton1}) {
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static_cast<ui::AnchorLayout*>(root->layout())->setGrowToFit(button, false, true);
+  }
+  for (ui::BevelButton* button : {BevelButton5, WeekForwardButton1, WeekBackwardbutton1})
+    button->setFocusPolicy(Qt::NoFocus);
+  WeekBeginning = ui::place(new QLabel(LocalizedStrings::dkWeekBeginning(), root),
+                            QStringLiteral("WeekBeginning"), QRect(739, 6, 202, 16), topRight);
+  WeekBeginning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  DisclosureCanvas = ui::place(new ui::Canvas(root), QStringLiteral("DisclosureCanvas"),
+                               QRect(8, 9, 11, 11), ui::kLeftTop);
+  DisclosureCanvas->setBackdrop(Pictures::disclosure());
+  DisclosureCanvas->onMouseDown = [this](int, int) { return DisclosureCanvas_MouseDown(); };
+  DisclosureCanvas->onMouseUp = [this](int, int) { DisclosureCanvas_MouseUp(); };
+  connect(ScheduleCancelButton, &QPushButton::clicked, this,
+          &ProgramList::ScheduleCancelButton_Action);
+}
+
+void ProgramList::ScheduleCancelButton_Action() {
+  // One cancel is enough; the build's end shows the button again, enabled.
+  ScheduleCancelButton->setEnabled(false);
+  SchedulingStatic->setText(QStringLiteral("Canceling\u2026"));
+  Module1::CancelScheduling = true;
+}
+
+bool ProgramList::DisclosureCanvas_MouseDown() {
+  DisclosureCanvas->setBackdrop(Pictures::disclosureblk());
+  return true;
+}
+
+void ProgramList::DisclosureCanvas_MouseUp() {
+  NextLastScheduleLabel->setText(NextLastScheduleLabel->text() != Module1::NextProgramText
+                                     ? Module1::NextProgramText
+                                     : Module1::LastScheduledText);
+  Preferences::Window().NextLastScheduleLabel = NextLastScheduleLabel->text();
+  DisclosureCanvas->setBackdrop(Pictures::disclosure());
+}
+
+void ProgramList::ShowBuilding() {
+  SetToolbarCaption(kLogPosition, QStringLiteral("Log\u2022"));
+  if (ui::BevelButton* button = programsPage_->ScheduleButton) {
+    button->setEnabled(false);
+    button->setText(QString::fromLatin1(kBuildingCaption));
+  }
+  badge_ = true;
+  updateTitle();
+  SchedulingProgressWheel->show();
+  SchedulingStatic->setText(QStringLiteral("Scheduling\u2026"));
+  SchedulingStatic->show();
+  DisclosureCanvas->setBackdrop(QPixmap());
+  NextLastScheduleLabel->clear();
+  Preferences::Window().NextLastScheduleLabel.clear();
+  ScheduleCancelButton->setEnabled(true);
+  ScheduleCancelButton->show();
+}
+
+void ProgramList::RestartBuildTimers() {
+  Timer1W->stop();
+  Timer1W->start();
+  LogTimer->stop();
+  LogTimer->start();
+  LogTimer->setInterval(kLogTimerBuildingPeriod);
+}
+
+void ProgramList::ShowLogPage() {
+  HitToolbar(kLogPosition, kLogPage);
+  if (logPage_->LogTabPanel) logPage_->LogTabPanel->setCurrentIndex(0);
+}
+
+void ProgramList::ShowIdle() {
+  if (ui::BevelButton* button = programsPage_->ScheduleButton)
+    button->setText(QString::fromLatin1(kManualBuildCaption));
+  SchedulingProgressWheel->hide();
+  SchedulingStatic->hide();
+  ScheduleCancelButton->hide();
+  NextLastScheduleLabel->show();
+  DisclosureCanvas->setBackdrop(Pictures::disclosure());
+  SetToolbarCaption(kLogPosition, QStringLiteral("Log"));
+}
+
+void ProgramList::EnableManualBuildButton() {
+  ui::BevelButton* button = programsPage_->ScheduleButton;
+  const auto* times = control<ui::Listbox>(QStringLiteral("TimeListbox"));
+  if (button && times && times->selectedCount() == 1) button->setEnabled(true);
+}
+
+void ProgramList::SetNextLastScheduleLabel(const QString& text) {
+  NextLastScheduleLabel->setText(text);
+}
+
+int ProgramList::SelectedProgram() const {
+  return programsPage_->ProgramListBox ? programsPage_->ProgramListBox->listIndex() : -1;
+}
+
+int ProgramList::LogTimerPeriod() const { return LogTimer->interval(); }
+
+void ProgramList::SetLogTimerPeriod(int milliseconds) { LogTimer->setInterval(milliseconds); }
+
+void ProgramList::ClearBadge() {
+  badge_ = false;
+  updateTitle();
+}

@@ -1,0 +1,113 @@
+// What the window registers with the other subsystems: the build display, the preferences'
+// hooks, the message dialogs, bringing the process to the front, the Traffic page's views.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QSlider>
+#include <QTabWidget>
+
+#include "platform/Processes.h"
+#include "traffic/TrafficViews.h"
+#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/Listbox.h"
+#include "ui/log/LogPage.h"
+#include "ui/mainwindow/ProgramList.h"
+#include "ui/mainwindow/Toolbar1.h"
+#include "ui/programs/ProgramsPage.h"
+
+namespace {
+
+const char* sliderName(Preferences::TrackPrepSlider slider) {
+  switch (slider) {
+    case Preferences::TrackPrepSlider::StartTrim: return "StartTrimSlider";
+    case Preferences::TrackPrepSlider::FadeTime: return "FadeTimeSlider";
+    case Preferences::TrackPrepSlider::MaxOverlap: return "MaxOverlapCheckbox";
+    case Preferences::TrackPrepSlider::AddSeconds: return "AddSecondsSlider";
+    case Preferences::TrackPrepSlider::Threshold: return "ThresholdSlider";
+  }
+  return "";
+}
+
+}  // namespace
+
+void ProgramList::registerHooks() {
+  engine::SetBuildDisplay(this);
+  Preferences::SetWindowHooks(this);
+  platform::registerDialogs(this);
+  // A late call after the window is gone (the application ends) makes no new window.
+  platform::Processes::setFrontHandler([] {
+    if (ProgramList::hasInstance()) ProgramList::instance().showFront();
+  });
+  // The Traffic page lists the flights and tells whether it is shown.
+  QObject* traffic = trafficPage_;
+  if (auto* list = dynamic_cast<TrafficModule::FlightsListView*>(traffic))
+    TrafficModule::SetFlightsListView(list);
+  if (auto* page = dynamic_cast<TrafficModule::TrafficPage*>(traffic))
+    TrafficModule::SetTrafficPage(page);
+}
+
+void ProgramList::unregisterHooks() {
+  QObject* traffic = trafficPage_;
+  if (TrafficModule::CurrentFlightsListView() &&
+      TrafficModule::CurrentFlightsListView() ==
+          dynamic_cast<TrafficModule::FlightsListView*>(traffic))
+    TrafficModule::SetFlightsListView(nullptr);
+  if (TrafficModule::CurrentTrafficPage() &&
+      TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
+    TrafficModule::SetTrafficPage(nullptr);
+}
+
+void ProgramList::Activated() { logPage_->ApplicationActivated(); }
+
+int ProgramList::chromeHeight() const {
+  // Laid out, the window says; hidden, the bars' own heights do.
+  if (isVisible())
+    return std::max(0, height() - centralWidget()->height());
+  int chrome = ProgramToolbar->sizeHint().height();
+  if (QWidget* bar = menuWidget(); bar && !bar->isHidden()) chrome += bar->sizeHint().height();
+  return chrome;
+}
+
+void ProgramList::HideWindow() { hide(); }
+
+void ProgramList::ApplyWindowBounds(const Preferences::WindowBounds& bounds) {
+  // The bounds are the content area's; the menu bar and the toolbar come on top of them.
+  setGeometry(bounds.left, bounds.top, bounds.width, bounds.height + chromeHeight());
+}
+
+void ProgramList::TrackPrepSliderSet(Preferences::TrackPrepSlider slider, int value) {
+  if (auto* control = findChild<QSlider*>(QString::fromLatin1(sliderName(slider))))
+    control->setValue(value);
+}
+
+void ProgramList::ControlSettingsChanged() {
+  const Preferences::WindowSettings& settings = Preferences::Window();
+  if (auto* box = control<QCheckBox>(QStringLiteral("ShowLogBuildingButton")))
+    box->setChecked(settings.ShowLogBuildingButton);
+  if (programsPage_->ProgramListBox)
+    programsPage_->ProgramListBox->setColumnWidths(settings.ProgramListBoxColumnWidths);
+  if (trafficPage_->FlightsListBox)
+    trafficPage_->FlightsListBox->setColumnWidths(settings.FlightsListBoxColumnWidths);
+  if (auto* label = control<QLabel>(QStringLiteral("SchBLabel"))) label->setText(settings.SchBLabel);
+  NextLastScheduleLabel->setText(settings.NextLastScheduleLabel);
+}
+
+void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
+  const QRect frame = geometry();
+  settings.Bounds =
+      Preferences::WindowBounds{frame.left(), frame.top(), frame.height() - chromeHeight(),
+                                frame.width()};
+  settings.NextLastScheduleLabel = NextLastScheduleLabel->text();
+  if (const auto* box = control<QCheckBox>(QStringLiteral("ShowLogBuildingButton")))
+    settings.ShowLogBuildingButton = box->isChecked();
+  const std::pair<Preferences::TrackPrepSlider, int*> sliders[] = {
+      {Preferences::TrackPrepSlider::StartTrim, &settings.StartTrimSlider},
+      {Preferences::TrackPrepSlider::FadeTime, &settings.FadeTimeSlider},
+      {Preferences::TrackPrepSlider::MaxOverlap, &settings.MaxOverlapCheckbox},
+      {Preferences::TrackPrepSlider::AddSeconds, &settings.AddSecondsSlider},
+      {Preferences::TrackPrepSlider::Threshold, &settings.ThresholdSlider},
+  };
+  for (const auto& [slider, value] : sliders)
+    if (const auto* control = findChild<QSlider*>(QString::fromLatin1(sliderName(slider))))
+      *value = control->value();
+}

@@ -1,0 +1,154 @@
+// The window's menu commands, the enabling of its items and its key handler.
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "store/Module1.h"
+#include "store/SystemServices.h"
+#include "store/Utilities.h"
+#include "ui/controls/Listbox.h"
+#include "ui/mainwindow/ProgramList.h"
+#include "ui/menu/Menu.h"
+#include "ui/programs/ProgramsPage.h"
+#include "ui/script/ScriptTab.h"
+#include "voicework/ui/IntrosOutrosPage.h"
+
+namespace {
+
+constexpr int kTrackPrepPage = 4;
+constexpr int kScriptTab = 1;
+// The "File Path" column of the track-prep list and the file-URL column of the voicework list.
+constexpr int kOverlapPathColumn = 7;
+constexpr int kVoiceworkURLColumn = 8;
+
+// A cell's local path: an absolute path as it stands, or a file URL's path. Anything else
+// (a web address, a relative name, an empty cell) is none.
+std::optional<QString> localPathOf(const QString& cell) {
+  if (cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    return Logging::PathFromURL(cell);
+  if (QDir::isAbsolutePath(cell)) return cell;
+  return std::nullopt;
+}
+
+int selectedRow(const ui::Listbox* list) { return list ? list->listIndex() : -1; }
+
+}  // namespace
+
+void ProgramList::bindMenuHandlers() {
+  // The commands of later subsystems (Select All, the builds, Track Prep Process, the
+  // restores, Find & Replace) are bound by them.
+  const std::pair<const char*, void (ProgramList::*)()> handlers[] = {
+      {"FileShowinFinder", &ProgramList::_FileShowinFinder_Action},
+      {"FileCloseWindow", &ProgramList::_FileCloseWindow_Action},
+      {"viewLog", &ProgramList::viewLog},
+      {"viewPrograms", &ProgramList::viewPrograms},
+      {"viewTrackPrep", &ProgramList::viewTrackPrep},
+      {"viewTrackPropertiesBackup", &ProgramList::viewTrackPropertiesBackup},
+      {"viewTraffic", &ProgramList::viewTraffic},
+      {"viewWeekView", &ProgramList::viewWeekView},
+      {"WindowZoom", &ProgramList::_WindowZoom_Action},
+      {"WindowMinimize", &ProgramList::_WindowMinimize_Action},
+      {"ViewTasks", &ProgramList::ViewTasks},
+      {"ViewSilenceSensor", &ProgramList::ViewSilenceSensor},
+      {"viewVoicework", &ProgramList::viewVoicework},
+      {"ViewPodcasts", &ProgramList::ViewPodcasts},
+  };
+  for (const auto& [name, handler] : handlers)
+    Menu::registerHandler(this, QString::fromLatin1(name), [this, handler] { (this->*handler)(); });
+  Menu::registerEnablingRule(this, [this](Menu& menu) { EnableMenuItems(menu); });
+}
+
+void ProgramList::EnableMenuItems(Menu& menu) {
+  const ScriptTab* script = programsPage_->script;
+  if (script && script->ScriptListBox && script->ScriptListBox->isEnabled())
+    menu.enable(QStringLiteral("EditSelectAll"));
+  if (selectedRow(control<ui::Listbox>(QStringLiteral("TimeListbox"))) != -1) {
+    menu.enable(QStringLiteral("FileScheduletoFile"));
+    menu.enable(QStringLiteral("FileBuildNow"));
+  }
+  if (currentPage() == kTrackPrepPage &&
+      selectedRow(control<ui::Listbox>(QStringLiteral("OverlapListBox"))) != -1)
+    menu.enable(QStringLiteral("FileShowinFinder"));
+  if (currentPage() == kVoiceworkPage && selectedRow(introsOutrosPage_->VoiceworkList) != -1)
+    menu.enable(QStringLiteral("FileShowinFinder"));
+  const int programsSelected =
+      programsPage_->ProgramListBox ? programsPage_->ProgramListBox->selectedCount() : 0;
+  if (programsSelected >= 1) menu.enable(QStringLiteral("EditFindReplaceMenu"));
+  if (programsSelected == 1) menu.enable(QStringLiteral("FileRestoreSelectedProgramfromBackup"));
+  const QFileInfo backups(
+      platform::Folders::data(platform::SpecialFolder::ApplicationSupport, Module1::KVFolder) +
+      QStringLiteral("/Backups"));
+  if (backups.isDir())
+    menu.setCaption(QStringLiteral("FileShowBackups"),
+                    QStringLiteral("Show Backups (") +
+                        platform::sqlDateTimeText(backups.lastModified()) + u')');
+}
+
+void ProgramList::keyPressEvent(QKeyEvent* event) {
+  KeyDown(event);
+  event->accept();
+}
+
+bool ProgramList::KeyDown(QKeyEvent* key) {
+  if (key->key() == Qt::Key_Help || key->key() == Qt::Key_F1) {
+    if (helpOpener_) helpOpener_(QString());
+    return true;
+  }
+  const ScriptTab* script = programsPage_->script;
+  const QTabWidget* tabs = programsPage_->TabPanel1;
+  if (currentPage() != 0 || !script || !tabs || tabs->currentIndex() != kScriptTab ||
+      !script->BuildGroupBox || !script->BuildGroupBox->isEnabled() ||
+      !script->AttributesGroupBox || !script->AttributesGroupBox->isEnabled())
+    return true;
+  const QString text = key->text().toLower();
+  if (text.size() != 1) return true;
+  const std::pair<QChar, QCheckBox*> boxes[] = {
+      {u'd', script->DependentCheckbox}, {u'c', script->ContingentCheckbox},
+      {u'f', script->FailoverCheckbox},  {u'r', script->RandomCheckbox},
+      {u'n', script->noLoopCheckbox},    {u'u', script->UniqueCheckbox},
+      {u'a', script->ArtistCheckbox},    {u'h', script->HourAvoidanceCheckbox},
+      {u'i', script->IDCheckbox},
+  };
+  for (const auto& [letter, box] : boxes)
+    if (text.at(0) == letter && box) box->click();
+  return true;
+}
+
+void ProgramList::_FileShowinFinder_Action() {
+  const ui::Listbox* list = nullptr;
+  int column = 0;
+  if (currentPage() == kTrackPrepPage) {
+    list = control<ui::Listbox>(QStringLiteral("OverlapListBox"));
+    column = kOverlapPathColumn;
+  } else if (currentPage() == kVoiceworkPage) {
+    list = introsOutrosPage_->VoiceworkList;
+    column = kVoiceworkURLColumn;
+  }
+  const int row = selectedRow(list);
+  if (row < 0) return;
+  QString cell = list->cell(row, column);
+  // The voicework list holds file URLs only.
+  if (column == kVoiceworkURLColumn && !cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    return;
+  if (const std::optional<QString> path = localPathOf(cell)) Module1::RevealinFinder(*path);
+}
+
+void ProgramList::_FileCloseWindow_Action() { hide(); }
+
+void ProgramList::_WindowMinimize_Action() { showMinimized(); }
+
+void ProgramList::_WindowZoom_Action() {
+  if (zoomed) {
+    showNormal();
+    if (geometry().top() <= 100) move(x(), 100);
+  } else {
+    showMaximized();
+  }
+}
