@@ -5,10 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
-#include <QSet>
 #include <QSlider>
 
-#include "log/Logging.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "ui/resources/Pictures.h"
 
@@ -48,22 +46,9 @@ class ActiveLook : public QObject {
 
 void keepActiveLook(QWidget* w) { new ActiveLook(w); }
 
-// A button's picture; a missing one is an empty picture of the button's size, logged once.
-QPixmap buttonPicture(const QPixmap& picture, const QString& name, const QSize& size) {
-  if (!picture.isNull()) return picture;
-  static QSet<QString> logged;
-  if (!logged.contains(name)) {
-    logged.insert(name);
-    Logging::LogError(QStringLiteral("The picture \"%1\" is missing").arg(name));
-  }
-  QPixmap empty(size);
-  empty.fill(Qt::transparent);
-  return empty;
-}
-
 // A bevel button of the player row showing only its picture.
 void setPlayerPicture(ui::BevelButton* button, const QPixmap& picture, const QString& name) {
-  const QPixmap shown = buttonPicture(picture, name, button->size());
+  const QPixmap shown = ui::pictureOrEmpty(picture, button->size(), name);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIcon(QIcon(shown));
   button->setIconSize(shown.size());
@@ -80,9 +65,9 @@ void PodcastsPage::createEpisodesTab(QWidget* tab) {
 void PodcastsPage::createEpisodeRules(QWidget* tab) {
   using namespace ui;
   PodcastKeepDownloadsLabel1 = label(tab, QStringLiteral("PodcastKeepDownloadsLabel1"),
-                                     QStringLiteral("Limit:"), QRect(241, 75, 37, 20));
+                                     QStringLiteral("Limit:"), QRect(241, 75, 37, 20), Size::Small);
   PodcastLimitEpisodesMenu = menu(
-      tab, QStringLiteral("PodcastLimitEpisodesMenu"), QRect(279, 75, 100, 20),
+      tab, QStringLiteral("PodcastLimitEpisodesMenu"), QRect(279, 75, 100, 20), Size::Small,
       {QStringLiteral("1 episode"), QStringLiteral("2 episodes"), QStringLiteral("5 episodes"),
        QStringLiteral("10 episodes"), QStringLiteral("15 episodes"), QStringLiteral("25 episodes"),
        QStringLiteral("50 episodes"), QStringLiteral("All episodes")});
@@ -95,14 +80,15 @@ void PodcastsPage::createEpisodeRules(QWidget* tab) {
       place(new Shape(tab, Shape::Separator), QStringLiteral("Separator5"), QRect(469, 68, 13, 65));
 
   PodcastSelectLabel = label(tab, QStringLiteral("PodcastSelectLabel"), QStringLiteral("Select:"),
-                             QRect(486, 75, 40, 20));
+                             QRect(486, 75, 40, 20), Size::Small);
   PodcastSelectOrderMenu =
-      menu(tab, QStringLiteral("PodcastSelectOrderMenu"), QRect(530, 75, 60, 20),
+      menu(tab, QStringLiteral("PodcastSelectOrderMenu"), QRect(530, 75, 60, 20), Size::Small,
            {QStringLiteral("First"), QStringLiteral("Last")});
-  PodcastSelectDurationLabel = label(tab, QStringLiteral("PodcastSelectDurationLabel"),
-                                     QStringLiteral("with duration"), QRect(602, 75, 72, 20));
+  PodcastSelectDurationLabel =
+      label(tab, QStringLiteral("PodcastSelectDurationLabel"), QStringLiteral("with duration"),
+            QRect(602, 75, 72, 20), Size::Small);
   PodcastSelectDurationMenu =
-      menu(tab, QStringLiteral("PodcastSelectDurationMenu"), QRect(686, 75, 100, 20),
+      menu(tab, QStringLiteral("PodcastSelectDurationMenu"), QRect(686, 75, 100, 20), Size::Small,
            {QStringLiteral("greater than"), QStringLiteral("less than")});
   PodcastSelectDurationField =
       place(new TextField(tab), QStringLiteral("PodcastSelectDurationField"),
@@ -112,9 +98,9 @@ void PodcastsPage::createEpisodeRules(QWidget* tab) {
   PodcastSelectDurationField->setEnabled(false);
   PodcastSelectPlaycountLabel =
       label(tab, QStringLiteral("PodcastSelectPlaycountLabel"),
-            QStringLiteral("and plays less than"), QRect(860, 75, 108, 20));
+            QStringLiteral("and plays less than"), QRect(860, 75, 108, 20), Size::Small);
   PodcastSelectPlaysMenu =
-      menu(tab, QStringLiteral("PodcastSelectPlaysMenu"), QRect(972, 75, 60, 20),
+      menu(tab, QStringLiteral("PodcastSelectPlaysMenu"), QRect(972, 75, 60, 20), Size::Small,
            {QStringLiteral("any"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
             QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")});
@@ -122,12 +108,13 @@ void PodcastsPage::createEpisodeRules(QWidget* tab) {
   PodcastHelpLabel =
       label(tab, QStringLiteral("PodcastHelpLabel"),
             QStringLiteral("The podcast command uses the episode highlighted in green"),
-            QRect(241, 102, 208, 31));
+            QRect(241, 102, 208, 31), Size::Small);
   PodcastHelpLabel->setWordWrap(true);
-  PodcastSelectTitleLabel = label(tab, QStringLiteral("PodcastSelectTitleLabel"),
-                                  QStringLiteral("and title"), QRect(486, 108, 50, 20));
+  PodcastSelectTitleLabel =
+      label(tab, QStringLiteral("PodcastSelectTitleLabel"), QStringLiteral("and title"),
+            QRect(486, 108, 50, 20), Size::Small);
   PodcastSelectTitleMenu =
-      menu(tab, QStringLiteral("PodcastSelectTitleMenu"), QRect(543, 108, 114, 20),
+      menu(tab, QStringLiteral("PodcastSelectTitleMenu"), QRect(543, 108, 114, 20), Size::Small,
            {QStringLiteral("contains"), QStringLiteral("doesn't contain")});
   PodcastSelectTitleField = place(new TextField(tab), QStringLiteral("PodcastSelectTitleField"),
                                   QRect(669, 107, 363, 20));
@@ -139,6 +126,7 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
   using namespace ui;
   PodcastEpisodeListbox = place(new Listbox(tab), QStringLiteral("PodcastEpisodeListbox"),
                                 QRect(241, 140, 791, 322), kAllSides);
+  PodcastEpisodeListbox->setFont(standardFont());
   PodcastEpisodeListbox->setColumnCount(7);
   PodcastEpisodeListbox->setHeadings(
       QStringLiteral("Episode\tSize\tDate\tLength\tPlays\tLast Played\t"));

@@ -17,17 +17,21 @@ PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {
   connectHandlers();
 }
 
+QFont PodcastsPage::standardFont(bool bold) { return ui::systemFont(13, bold); }
+
 QLabel* PodcastsPage::label(QWidget* parent, const QString& name, const QString& text,
-                            const QRect& design, bool rightAligned) {
+                            const QRect& design, Size size, bool rightAligned) {
   auto* label = ui::place(new QLabel(parent), name, design, ui::kLeftTop);
+  if (size == Size::Standard) label->setFont(standardFont());
   label->setText(text);
   if (rightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
 
 ui::PopupMenu* PodcastsPage::menu(QWidget* parent, const QString& name, const QRect& design,
-                                  const QStringList& rows) {
+                                  Size size, const QStringList& rows) {
   auto* menu = ui::place(new ui::PopupMenu(parent), name, design, ui::kLeftTop);
+  if (size == Size::Standard) menu->setFont(standardFont());
   menu->addRows(rows);
   menu->setListIndex(-1);
   menu->setEnabled(false);
@@ -38,6 +42,7 @@ void PodcastsPage::createChannelColumn() {
   using namespace ui;
   PodcastListbox = place(new Listbox(page_), QStringLiteral("PodcastListbox"),
                          QRect(0, 47, 209, 581), AnchorLeft | AnchorTop | AnchorBottom);
+  PodcastListbox->setFont(standardFont());
   PodcastListbox->setColumnCount(1);
   PodcastListbox->setHeadings(QStringLiteral("Podcast"));
   PodcastListbox->setColumnWidths(QStringLiteral("*"));
@@ -55,18 +60,18 @@ void PodcastsPage::createChannelColumn() {
   NewPodcastButton = place(new BevelButton(page_), QStringLiteral("NewPodcastButton"),
                            QRect(0, 627, 23, 23), AnchorLeft | AnchorBottom);
   NewPodcastButton->setText(QStringLiteral("+"));
-  NewPodcastButton->setFont(systemFont(11, true));
+  NewPodcastButton->setFont(standardFont(true));
 
   // One pixel over "+", as the pair of buttons is drawn.
   DeletePodcastButton = place(new BevelButton(page_), QStringLiteral("DeletePodcastButton"),
                               QRect(22, 627, 23, 23), AnchorLeft | AnchorBottom);
   DeletePodcastButton->setText(QStringLiteral("-"));
-  DeletePodcastButton->setFont(systemFont(11, true));
+  DeletePodcastButton->setFont(standardFont(true));
   DeletePodcastButton->setEnabled(false);
 
   PodcastTabPanel = place(new QTabWidget(page_), QStringLiteral("PodcastTabPanel"),
                           QRect(221, 30, 831, 598), kAllSides);
-  PodcastTabPanel->tabBar()->setFont(systemFont(13));
+  PodcastTabPanel->tabBar()->setFont(standardFont());
   addTabPage(PodcastTabPanel, QStringLiteral("Settings"), QStringLiteral("PodcastTabPanelPage0"));
   addTabPage(PodcastTabPanel, QStringLiteral("Episodes"), QStringLiteral("PodcastTabPanelPage1"));
   addTabPage(PodcastTabPanel, QStringLiteral("Feed XML"), QStringLiteral("PodcastTabPanelPage2"));

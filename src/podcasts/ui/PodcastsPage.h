@@ -90,11 +90,15 @@ class PodcastsPage : public QObject {
   ui::TextArea* PodcastXMLField = nullptr;
 
  private:
+  // The page's texts: the system font at its standard size (13 px), or the small lines
+  // at the window's default of 11 px.
+  enum class Size { Standard, Small };
+  static QFont standardFont(bool bold = false);
   // A label placed at its design rect; right-aligned ones end next to their control.
   static QLabel* label(QWidget* parent, const QString& name, const QString& text,
-                       const QRect& design, bool rightAligned = false);
+                       const QRect& design, Size size, bool rightAligned = false);
   // A disabled pop-up menu with its rows and no row chosen.
-  static ui::PopupMenu* menu(QWidget* parent, const QString& name, const QRect& design,
+  static ui::PopupMenu* menu(QWidget* parent, const QString& name, const QRect& design, Size size,
                              const QStringList& rows);
 
   void createChannelColumn();

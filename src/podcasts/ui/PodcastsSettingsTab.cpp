@@ -10,90 +10,103 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   const Anchors right = AnchorTop | AnchorRight;
 
   PodcastURLLabel = label(tab, QStringLiteral("PodcastURLLabel"), QStringLiteral("URL:"),
-                          QRect(229, 76, 114, 20), true);
+                          QRect(229, 76, 114, 20), Size::Standard, true);
   PodcastURLField = place(new TextField(tab), QStringLiteral("PodcastURLField"),
                           QRect(365, 75, 568, 22), stretch);
+  PodcastURLField->setFont(standardFont());
   PodcastURLField->setPlaceholderText(QStringLiteral("https:// or http://"));
   PodcastURLField->setEnabled(false);
   PodcastURLGetButton = place(new QPushButton(tab), QStringLiteral("PodcastURLGetButton"),
                               QRect(952, 75, 80, 20), right);
+  PodcastURLGetButton->setFont(standardFont());
   PodcastURLGetButton->setText(QStringLiteral("Get"));
   PodcastURLGetButton->setEnabled(false);
 
   PodcastLinkLabel = label(tab, QStringLiteral("PodcastLinkLabel"), QStringLiteral("Link:"),
-                           QRect(241, 105, 102, 20), true);
+                           QRect(241, 105, 102, 20), Size::Standard, true);
   PodcastLinkField = place(new TextField(tab), QStringLiteral("PodcastLinkField"),
                            QRect(365, 104, 568, 22), stretch);
+  PodcastLinkField->setFont(standardFont());
   PodcastLinkField->setReadOnly(true);
   PodcastLinkButton = place(new QPushButton(tab), QStringLiteral("PodcastLinkButton"),
                             QRect(952, 105, 80, 20), right);
+  PodcastLinkButton->setFont(standardFont());
   PodcastLinkButton->setText(QStringLiteral("Visit"));
   PodcastLinkButton->setEnabled(false);
 
   PodcastTitleLabel = label(tab, QStringLiteral("PodcastTitleLabel"), QStringLiteral("Title:"),
-                            QRect(241, 134, 102, 20), true);
+                            QRect(241, 134, 102, 20), Size::Standard, true);
   PodcastTitleField = place(new TextField(tab), QStringLiteral("PodcastTitleField"),
                             QRect(365, 133, 667, 22), stretch);
+  PodcastTitleField->setFont(standardFont());
   PodcastTitleField->setReadOnly(true);
 
-  PodcastSummaryLabel = label(tab, QStringLiteral("PodcastSummaryLabel"),
-                              QStringLiteral("Summary:"), QRect(241, 163, 102, 20), true);
+  PodcastSummaryLabel =
+      label(tab, QStringLiteral("PodcastSummaryLabel"), QStringLiteral("Summary:"),
+            QRect(241, 163, 102, 20), Size::Standard, true);
   PodcastDescriptionField = place(new TextArea(tab), QStringLiteral("PodcastDescriptionField"),
                                   QRect(365, 162, 509, 150), stretch);
+  PodcastDescriptionField->setFont(standardFont());
   PodcastDescriptionField->setReadOnly(true);
   PodcastDescriptionField->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // The artwork paints over the page's background, beside the summary.
   PodcastArtCanvas =
       place(new Canvas(tab), QStringLiteral("PodcastArtCanvas"), QRect(882, 162, 150, 150), right);
+  PodcastArtCanvas->setFont(standardFont());
   PodcastArtCanvas->setAutoFillBackground(false);
   PodcastArtCanvas->setFocusPolicy(Qt::NoFocus);
 
-  PodcastCheckEveryLabel = label(tab, QStringLiteral("PodcastCheckEveryLabel"),
-                                 QStringLiteral("Check every:"), QRect(251, 322, 102, 20), true);
+  PodcastCheckEveryLabel =
+      label(tab, QStringLiteral("PodcastCheckEveryLabel"), QStringLiteral("Check every:"),
+            QRect(251, 322, 102, 20), Size::Standard, true);
   PodcastCheckEveryMenu =
-      menu(tab, QStringLiteral("PodcastCheckEveryMenu"), QRect(365, 324, 120, 20),
+      menu(tab, QStringLiteral("PodcastCheckEveryMenu"), QRect(365, 324, 120, 20), Size::Standard,
            {QStringLiteral("5 minutes"), QStringLiteral("15 minutes"), QStringLiteral("30 minutes"),
             QStringLiteral("1 hour"), QStringLiteral("6 hours"), QStringLiteral("12 hour"),
             QStringLiteral("1 day")});
   Label34 = label(tab, QStringLiteral("Label34"), QStringLiteral("and download newest"),
-                  QRect(497, 322, 142, 20));
+                  QRect(497, 322, 142, 20), Size::Standard);
   Label37 = label(tab, QStringLiteral("Label37"),
                   QStringLiteral("The top episode, any new episodes found on update check and "
                                  "any episodes selected on select criteria are automatically "
                                  "downloaded."),
-                  QRect(651, 320, 381, 31), true);
+                  QRect(651, 320, 381, 31), Size::Small, true);
   Label37->setWordWrap(true);
-  PodcastLastCheckedLabel = label(tab, QStringLiteral("PodcastLastCheckedLabel"),
-                                  QStringLiteral("Last checked:"), QRect(378, 348, 250, 20));
+  PodcastLastCheckedLabel =
+      label(tab, QStringLiteral("PodcastLastCheckedLabel"), QStringLiteral("Last checked:"),
+            QRect(378, 348, 250, 20), Size::Small);
 
   PodcastLatestDownloadStatic =
       label(tab, QStringLiteral("PodcastLatestDownloadStatic"), QStringLiteral("Latest Download:"),
-            QRect(243, 382, 110, 20), true);
+            QRect(243, 382, 110, 20), Size::Standard, true);
   PodcastLatestDownloadLabel = place(new QLabel(tab), QStringLiteral("PodcastLatestDownloadLabel"),
                                      QRect(365, 382, 667, 20), stretch);
-  PodcastLastDownloadedLabel =
-      label(tab, QStringLiteral("PodcastLastDownloadedLabel"), QString(), QRect(378, 405, 250, 20));
+  PodcastLatestDownloadLabel->setFont(standardFont());
+  PodcastLastDownloadedLabel = label(tab, QStringLiteral("PodcastLastDownloadedLabel"), QString(),
+                                     QRect(378, 405, 250, 20), Size::Small);
 
   PodcastKeepDownloadsMenu =
       menu(tab, QStringLiteral("PodcastKeepDownloadsMenu"), QRect(365, 437, 120, 20),
-           {QStringLiteral("Archive"), QStringLiteral("Delete")});
-  PodcastKeepDownloadsLabel = label(
-      tab, QStringLiteral("PodcastKeepDownloadsLabel"),
-      QStringLiteral("episode audio files no longer published in feed"), QRect(497, 435, 305, 20));
+           Size::Standard, {QStringLiteral("Archive"), QStringLiteral("Delete")});
+  PodcastKeepDownloadsLabel =
+      label(tab, QStringLiteral("PodcastKeepDownloadsLabel"),
+            QStringLiteral("episode audio files no longer published in feed"),
+            QRect(497, 435, 305, 20), Size::Standard);
 
   PodcastSelectedEpisodeStatic =
       label(tab, QStringLiteral("PodcastSelectedEpisodeStatic"),
-            QStringLiteral("Selected Episode:"), QRect(243, 472, 110, 20), true);
+            QStringLiteral("Selected Episode:"), QRect(243, 472, 110, 20), Size::Standard, true);
   PodcastSelectedEpisodeCanvas =
       place(new Canvas(tab), QStringLiteral("PodcastSelectedEpisodeCanvas"),
             QRect(365, 471, 667, 24), stretch);
+  PodcastSelectedEpisodeCanvas->setFont(standardFont());
   PodcastSelectedEpisodeCanvas->setAutoFillBackground(false);
   PodcastSelectedEpisodeCanvas->setFocusPolicy(Qt::NoFocus);
 
   PodcastTrackPrepStatic =
       label(tab, QStringLiteral("PodcastTrackPrepStatic"), QStringLiteral("Track Prep Preset:"),
-            QRect(237, 514, 116, 20), true);
+            QRect(237, 514, 116, 20), Size::Standard, true);
   // Its rows are the track-prep presets, filled once they are loaded.
-  PodcastTrackPrepMenu =
-      menu(tab, QStringLiteral("PodcastTrackPrepMenu"), QRect(365, 516, 120, 20), {});
+  PodcastTrackPrepMenu = menu(tab, QStringLiteral("PodcastTrackPrepMenu"), QRect(365, 516, 120, 20),
+                              Size::Standard, {});
 }

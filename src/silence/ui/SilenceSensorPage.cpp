@@ -1,11 +1,11 @@
 #include "silence/ui/SilenceSensorPage.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
 
-#include "log/Logging.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
 
@@ -15,13 +15,11 @@ using ui::place;
 
 constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
 constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
-// The page's text is at the size the system uses for control text unless a control
-// says 11 (the window's default).
-constexpr int kControlTextSize = 13;
-
+// The page's text is at the system's standard size unless a control says 11 (the
+// window's default).
 template <class W>
 W* atControlSize(W* w) {
-  w->setFont(ui::systemFont(kControlTextSize));
+  w->setFont(ui::standardFont());
   return w;
 }
 
@@ -67,18 +65,33 @@ ui::Shape* separator(QWidget* page, const QString& name, const QRect& rect) {
   return place(new ui::Shape(page, ui::Shape::Separator), name, rect, kLeftTopRight);
 }
 
-// A picture that did not load shows as an empty one of the control's size.
-QPixmap pictureOrBlank(const QPixmap& picture, const QString& name, const QSize& size) {
-  if (!picture.isNull()) return picture;
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    Logging::LogIt(QStringLiteral("The picture \"%1\" is missing; the page shows none").arg(name));
+// Hides a text area's selection while the field has no focus (the unfocused selection is
+// drawn in the inactive colours), also when the palette changes.
+class SelectionOnlyWithFocus : public QObject {
+ public:
+  explicit SelectionOnlyWithFocus(QWidget* field) : QObject(field) {
+    apply(field);
+    field->installEventFilter(this);
   }
-  QPixmap blank(size);
-  blank.fill(Qt::transparent);
-  return blank;
-}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  static void apply(QWidget* field) {
+    const QPalette now = field->palette();
+    const QColor text = now.color(QPalette::Inactive, QPalette::Text);
+    if (now.color(QPalette::Inactive, QPalette::Highlight) == QColor(Qt::transparent) &&
+        now.color(QPalette::Inactive, QPalette::HighlightedText) == text)
+      return;
+    QPalette palette = now;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    field->setPalette(palette);
+  }
+};
 
 }  // namespace
 
@@ -101,6 +114,10 @@ void SilenceSensorPage::createProfileList() {
   SilenceProfileListbox->setRowHeight(24);
   SilenceProfileListbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SilenceProfileListbox->header()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows are reordered by dragging within the list, without a drop indicator.
+  SilenceProfileListbox->setDragDropMode(QAbstractItemView::InternalMove);
+  SilenceProfileListbox->setDefaultDropAction(Qt::MoveAction);
+  SilenceProfileListbox->setDropIndicatorShown(false);
 
   // "+" and "-": bold captions, no keyboard focus.
   NewSilenceProfileButton = button(page_, QStringLiteral("NewSilenceProfileButton"),
@@ -108,7 +125,7 @@ void SilenceSensorPage::createProfileList() {
   DeleteSilenceProfileButton = button(page_, QStringLiteral("DeleteSilenceProfileButton"),
                                       QStringLiteral("-"), QRect(22, 627, 23, 23), kLeftBottom);
   for (ui::BevelButton* b : {NewSilenceProfileButton, DeleteSilenceProfileButton}) {
-    b->setFont(ui::systemFont(kControlTextSize, true));
+    b->setFont(ui::standardFont(true));
     b->setFocusPolicy(Qt::NoFocus);
   }
   DeleteSilenceProfileButton->setEnabled(false);
@@ -184,7 +201,7 @@ void SilenceSensorPage::createOnError() {
       place(new ui::Canvas(page_), QStringLiteral("SilenceErrCanvas"), QRect(733, 260, 16, 16));
   SilenceErrCanvas->setFocusPolicy(Qt::NoFocus);
   SilenceErrCanvas->setBackdrop(
-      pictureOrBlank(Pictures::cautionicon1(), QStringLiteral("cautionicon1"), QSize(16, 16)));
+      ui::pictureOrEmpty(Pictures::cautionicon1(), QSize(16, 16), QStringLiteral("cautionicon1")));
   SilenceErrCanvas->setVisible(false);
   LastErrLabel = smallLabel(page_, QStringLiteral("LastErrLabel"),
                             QStringLiteral("Last Error: Never"), QRect(755, 259, 243, 20));
@@ -220,12 +237,11 @@ void SilenceSensorPage::createLog() {
   SilenceLogField->setReadOnly(true);
   SilenceLogField->setHorizontalScrolling(false);
   SilenceLogField->setTabChangesFocus(true);
-  // The selection is not drawn while the field has no focus.
   QPalette palette = SilenceLogField->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Inactive, QPalette::Text));
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Base, Qt::white);
   SilenceLogField->setPalette(palette);
+  new SelectionOnlyWithFocus(SilenceLogField);
 }
 
 // Connects the controls to the page's handlers.

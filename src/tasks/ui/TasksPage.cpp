@@ -1,8 +1,8 @@
 #include "tasks/ui/TasksPage.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -22,9 +22,29 @@ constexpr ui::Anchors kLeftBottom = ui::Anchors(AnchorLeft | AnchorBottom);
 constexpr ui::Anchors kTopRight = ui::Anchors(AnchorTop | AnchorRight);
 constexpr ui::Anchors kLeftTopRight = ui::Anchors(AnchorLeft | AnchorTop | AnchorRight);
 constexpr ui::Anchors kLeftTopBottom = ui::Anchors(AnchorLeft | AnchorTop | AnchorBottom);
-// The size the system uses for control text ("system font" without a size); the page's
-// own default is the window's 11.
-constexpr int kControlTextSize = 13;
+// Keeps a label's text drawn normally while its group box is disabled: the disabled text
+// colour follows the normal one, also when the palette changes.
+class UndimmedText : public QObject {
+ public:
+  explicit UndimmedText(QWidget* label) : QObject(label) {
+    apply(label);
+    label->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  static void apply(QWidget* label) {
+    const QColor normal = label->palette().color(QPalette::Active, QPalette::WindowText);
+    if (label->palette().color(QPalette::Disabled, QPalette::WindowText) == normal) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, normal);
+    label->setPalette(palette);
+  }
+};
 
 // The page's labels end next to the control they name.
 QLabel* nameLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
@@ -46,7 +66,7 @@ ui::BevelButton* button(QWidget* parent, const QString& name, const QString& cap
 ui::BevelButton* listButton(QWidget* parent, const QString& name, const QString& caption,
                             const QRect& rect, ui::Anchors anchors) {
   ui::BevelButton* b = button(parent, name, caption, rect, anchors, false);
-  b->setFont(ui::systemFont(kControlTextSize, true));
+  b->setFont(ui::standardFont(true));
   return b;
 }
 
@@ -55,17 +75,24 @@ ui::Listbox* timesList(QWidget* parent, const QString& name, const QRect& rect,
   auto* list = place(new ui::Listbox(parent), name, rect, kLeftTopBottom);
   list->setColumnCount(2);
   list->setHasHeading(false);
-  // The row-number column is narrower than a header section may be by default.
-  list->header()->setMinimumSectionSize(0);
   list->setColumnWidths(widths);
-  list->setFont(ui::systemFont(kControlTextSize));
+  list->setFont(ui::standardFont());
   list->setEnabled(false);
   return list;
 }
 
-ui::TextField* transferField(QWidget* parent, const QString& name, const QRect& rect,
-                             ui::Anchors anchors = ui::kLeftTop) {
-  return place(new ui::TextField(parent), name, rect, anchors);
+// The text fields are black on white whatever the desktop's colours; disabled text stays
+// dimmed.
+ui::TextField* whiteField(QWidget* parent, const QString& name, const QRect& rect,
+                          ui::Anchors anchors = ui::kLeftTop) {
+  auto* field = place(new ui::TextField(parent), name, rect, anchors);
+  QPalette palette = field->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Base, Qt::white);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Text, Qt::black);
+  field->setPalette(palette);
+  return field;
 }
 
 }  // namespace
@@ -87,7 +114,10 @@ void TasksPage::createTaskList() {
   TasksListBox->setHeadings(QStringLiteral("Tasks\t"));
   TasksListBox->setColumnWidths(QStringLiteral("*,0"));
   TasksListBox->setRowHeight(18);
-  TasksListBox->setFont(ui::systemFont(kControlTextSize));
+  TasksListBox->setFont(ui::standardFont());
+  // Rows are dragged to a new order within the list.
+  TasksListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  TasksListBox->setDefaultDropAction(Qt::MoveAction);
 
   NewTaskButton = listButton(page_, QStringLiteral("NewTaskButton"), QStringLiteral("+"),
                              QRect(0, 627, 23, 23), kLeftBottom);
@@ -99,7 +129,7 @@ void TasksPage::createTaskList() {
 void TasksPage::createSchedule() {
   TaskEnabledBox = place(new QCheckBox(QStringLiteral("Enabled"), page_),
                          QStringLiteral("TaskEnabledBox"), QRect(226, 50, 89, 20));
-  TaskEnabledBox->setFont(ui::systemFont(kControlTextSize));
+  TaskEnabledBox->setFont(ui::standardFont());
   TaskEnabledBox->setEnabled(false);
 
   // The labels of the schedule's fields are always drawn dimmed.
@@ -212,8 +242,8 @@ void TasksPage::createFileTransfer() {
 
   Label7 = nameLabel(group, QStringLiteral("Label7"), QStringLiteral("URL Path:"),
                      QRect(237, 310, 69, 20));
-  TasksURLPathField = transferField(group, QStringLiteral("TasksURLPathField"),
-                                    QRect(313, 308, 696, 22), kLeftTopRight);
+  TasksURLPathField = whiteField(group, QStringLiteral("TasksURLPathField"),
+                                 QRect(313, 308, 696, 22), kLeftTopRight);
   TasksURLPathField->setPlaceholderText(
       QStringLiteral("ftp://ftp.example.com/files/HourlyNews.mp3"));
   Label33 = place(new QLabel(QStringLiteral("ftp, sftp, ftps, http, https"), group),
@@ -223,11 +253,11 @@ void TasksPage::createFileTransfer() {
   Label28 = nameLabel(group, QStringLiteral("Label28"), QStringLiteral("Username:"),
                       QRect(237, 361, 69, 20));
   TasksUsernameField =
-      transferField(group, QStringLiteral("TasksUsernameField"), QRect(313, 359, 225, 22));
+      whiteField(group, QStringLiteral("TasksUsernameField"), QRect(313, 359, 225, 22));
   Label29 = nameLabel(group, QStringLiteral("Label29"), QStringLiteral("Password:"),
                       QRect(550, 361, 69, 20));
   TasksPasswordField =
-      transferField(group, QStringLiteral("TasksPasswordField"), QRect(626, 359, 225, 22));
+      whiteField(group, QStringLiteral("TasksPasswordField"), QRect(626, 359, 225, 22));
   TasksPasswordField->setEchoMode(QLineEdit::Password);
 
   Label30 = nameLabel(group, QStringLiteral("Label30"), QStringLiteral("Local File:"),
@@ -266,14 +296,17 @@ void TasksPage::createFileTransfer() {
       button(group, QStringLiteral("TasksFileTransferRunButton"), QStringLiteral("Test Run"),
              QRect(941, 457, 68, 22), kTopRight, true);
   TasksFileTransferRunButton->setEnabled(false);
+
+  // Only the scheme hint is drawn dimmed while the group is disabled.
+  for (QLabel* label : {Label7, Label28, Label29, Label30, Label31, Label32})
+    new UndimmedText(label);
 }
 
 void TasksPage::createShellCommand() {
   Label4 = nameLabel(page_, QStringLiteral("Label4"), QStringLiteral("Shell Command:"),
                      QRect(212, 506, 94, 65), kLeftBottom);
-  TaskShellEdit =
-      place(new ui::TextField(page_), QStringLiteral("TaskShellEdit"), QRect(313, 506, 616, 65),
-            ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+  TaskShellEdit = whiteField(page_, QStringLiteral("TaskShellEdit"), QRect(313, 506, 616, 65),
+                             ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
   TaskShellEdit->setEnabled(false);
   TaskShellRunButton =
       button(page_, QStringLiteral("TaskShellRunButton"), QStringLiteral("Test Run"),

@@ -9,10 +9,10 @@
 #include <QSlider>
 #include <iterator>
 
-#include "trackprep/ui/PageParts.h"
+#include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
 
-using trackprep::defaultSizeFont;
 using trackprep::makeLabel;
 using trackprep::makeSlider;
 
@@ -34,7 +34,7 @@ ui::BevelButton* presetButton(QWidget* page, const QString& name, const QRect& d
   auto* button = ui::place(new ui::BevelButton(page, ui::BevelButton::Push), name, design);
   button->setText(caption);
   button->setEnabled(enabled);
-  if (defaultSize) button->setFont(defaultSizeFont());
+  if (defaultSize) button->setFont(ui::standardFont());
   return button;
 }
 
@@ -126,9 +126,9 @@ void TrackPrepPage::makeResults() {
   ProgressBar1->setValue(0);
 
   curTrack1 = makeLabel(p, "curTrack1", {532, 279, 100, 20}, QString());
-  curTrack1->setFont(defaultSizeFont());
+  curTrack1->setFont(ui::standardFont());
   TotalTracks1 = makeLabel(p, "TotalTracks1", {932, 279, 100, 20}, QString(), kRight);
-  TotalTracks1->setFont(defaultSizeFont());
+  TotalTracks1->setFont(ui::standardFont());
 
   OverlapListBox =
       ui::place(new ui::Listbox(p), "OverlapListBox", QRect(21, 329, 1011, 308), ui::kAllSides);
@@ -161,10 +161,10 @@ void TrackPrepPage::makeProcessing() {
   RemovePropertiesButton =
       ui::place(new QPushButton(p), "RemovePropertiesButton", QRect(532, 209, 111, 20));
   RemovePropertiesButton->setText("Remove");
-  RemovePropertiesButton->setFont(defaultSizeFont());
+  RemovePropertiesButton->setFont(ui::standardFont());
   ProcessButton = ui::place(new QPushButton(p), "ProcessButton", QRect(532, 247, 111, 20));
   ProcessButton->setText("Process");
-  ProcessButton->setFont(defaultSizeFont());
+  ProcessButton->setFont(ui::standardFont());
   LeaveLabel1 = makeLabel(p, "LeaveLabel1", {655, 245, 377, 25},
                           "Analyzes audio for best segues and saves to track properties for DJ");
 }

@@ -5,10 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "trackprep/ui/PageParts.h"
+#include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
 
-using trackprep::defaultSizeFont;
 using trackprep::makeLabel;
 
 namespace {
@@ -51,9 +51,9 @@ TrackPropertiesBackupPage::TrackPropertiesBackupPage(QWidget* page) : QObject(pa
 
   TotalTracks = makeLabel(p, "TotalTracks", {928, 102, 100, 20}, QString(),
                           Qt::AlignRight | Qt::AlignVCenter, kTopRight);
-  TotalTracks->setFont(defaultSizeFont());
+  TotalTracks->setFont(ui::standardFont());
   curTrack = makeLabel(p, "curTrack", {24, 102, 100, 20}, QString());
-  curTrack->setFont(defaultSizeFont());
+  curTrack->setFont(ui::standardFont());
 
   // Two lines; the label shows the stored CR as a line break.
   StaticText30 = makeLabel(p, "StaticText30", {24, 41, 808, 49},

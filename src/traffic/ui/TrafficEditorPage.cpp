@@ -1,15 +1,12 @@
 #include "traffic/ui/TrafficEditorPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
-#include <QSet>
 #include <QStackedWidget>
 
 #include "store/LocalizedStrings.h"
-#include "store/LogHook.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
@@ -22,28 +19,6 @@ constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
 constexpr int kSerialColumn = 6;
 constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
-
-// "System" at the system's default size: the application font as the desktop gives it.
-QFont defaultSizeFont(bool bold) {
-  QFont font = QApplication::font();
-  font.setBold(bold);
-  return font;
-}
-
-// A picture for a control; a missing one is an empty picture of the control's size,
-// logged once per name.
-QPixmap pictureOrBlank(const QPixmap& picture, const QString& name, const QSize& size) {
-  if (!picture.isNull()) return picture;
-  static QSet<QString> logged;
-  if (!logged.contains(name)) {
-    logged.insert(name);
-    LogHook::LogError(
-        QStringLiteral("The picture \"%1\" is missing; its button shows none").arg(name));
-  }
-  QPixmap blank(size);
-  blank.fill(Qt::transparent);
-  return blank;
-}
 
 ui::BevelButton* bevel(QWidget* page, const QString& name, const QString& caption,
                        const QRect& rect, ui::Anchors anchors = kLeftBottom) {
@@ -120,7 +95,7 @@ void TrafficEditorPage::createGridTools() {
   CheckAllButton = bevel(page_, QStringLiteral("CheckAllButton"), QString(),
                          QRect(684, 606, 46, 23), kRightBottom);
   const QPixmap checked =
-      pictureOrBlank(Pictures::checked(), QStringLiteral("checked"), buttonSize);
+      ui::pictureOrEmpty(Pictures::checked(), buttonSize, QStringLiteral("checked"));
   CheckAllButton->setIcon(checked);
   CheckAllButton->setIconSize(checked.size());
   CheckAllButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -128,7 +103,7 @@ void TrafficEditorPage::createGridTools() {
   UncheckAllButton = bevel(page_, QStringLiteral("UncheckAllButton"), QStringLiteral("All"),
                            QRect(639, 606, 46, 23), kRightBottom);
   const QPixmap unchecked =
-      pictureOrBlank(Pictures::unchecked(), QStringLiteral("unchecked"), buttonSize);
+      ui::pictureOrEmpty(Pictures::unchecked(), buttonSize, QStringLiteral("unchecked"));
   UncheckAllButton->setIcon(unchecked);
   UncheckAllButton->setIconSize(unchecked.size());
   UncheckAllButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -140,7 +115,7 @@ void TrafficEditorPage::createFlightButtons() {
   NewFlightButton =
       bevel(page_, QStringLiteral("NewFlightButton"), QStringLiteral("+"), QRect(21, 352, 23, 23));
   for (ui::BevelButton* b : {DeleteFlightButton, NewFlightButton})
-    b->setFont(defaultSizeFont(true));
+    b->setFont(ui::standardFont(true));
 }
 
 void TrafficEditorPage::createFlightEditor() {
@@ -209,8 +184,6 @@ void TrafficEditorPage::createGrid() {
   // No column sorted at start; a click on a heading sorts by it.
   FlightTimesBox->header()->setSortIndicator(-1, Qt::AscendingOrder);
   FlightTimesBox->setSortingEnabled(true);
-  FlightTimesBox->setCheckboxColumn(0);
-  FlightTimesBox->setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 
   RunOverbookingsCheckbox =
       ui::place(new QCheckBox(page_), QStringLiteral("RunOverbookingsCheckbox"),
@@ -283,7 +256,9 @@ void TrafficEditorPage::createFlightsList() {
       QStringLiteral("Account\tStart\tStop\tPast/Actual/Future\tCategory\tAudio File"));
   FlightsListBox->setHasHeading(true);
   FlightsListBox->setRowHeight(18);
-  FlightsListBox->setColumnAlignment(kRunsColumn, Qt::AlignHCenter | Qt::AlignVCenter);
+  // No column sorted at start; a click on a heading sorts by it.
+  FlightsListBox->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  FlightsListBox->setSortingEnabled(true);
   FlightsListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // Rows reorder by dragging within the list; a row dropped on another goes beside it,
   // never into it, so the list stays flat.
@@ -306,7 +281,6 @@ void TrafficEditorPage::createFlightsList() {
             QRect(329, 352, 100, 23), kRightBottom);
 }
 
-// Handlers of the traffic editor are connected here by its own issue.
 void TrafficEditorPage::connectHandlers() {}
 
 void TrafficEditorPage::AddRow(const QStringList& cells) { FlightsListBox->addRow(cells); }

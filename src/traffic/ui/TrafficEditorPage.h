@@ -12,10 +12,9 @@ class FlightSearching;
 class QCheckBox;
 class QLabel;
 
-// The Traffic page (panel value 1): the flights list, the flight editor and the flight-times grid.
-// The controls are members under their names, created in their order with their
-// settings, then connected. The page is the flights list and the Traffic page the
-// traffic model asks for; the frame registers it.
+// The Traffic page (panel value 1): the flights list, the flight editor and the
+// flight-times grid. It is also the flights list and the Traffic page the traffic model
+// writes to; the main window registers it.
 class TrafficEditorPage : public QObject,
                           public TrafficModule::FlightsListView,
                           public TrafficModule::TrafficPage {

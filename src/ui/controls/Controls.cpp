@@ -9,6 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimerEvent>
 #include <QtMath>
 
@@ -90,6 +92,30 @@ void BevelButton::setValue(bool down) {
   releasing_ = true;
   setChecked(down);
   releasing_ = false;
+}
+
+void BevelButton::setCaptionAtLeadingEdge(int offset) {
+  leadingOffset_ = qMax(0, offset);
+  update();
+}
+
+void BevelButton::paintEvent(QPaintEvent* event) {
+  if (leadingOffset_ < 0) return QToolButton::paintEvent(event);
+  // The bevel as the style draws it, without its caption; then the caption at the
+  // leading edge.
+  QStylePainter p(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  const QString caption = option.text;
+  option.text.clear();
+  p.drawComplexControl(QStyle::CC_ToolButton, option);
+  const QRect area = rect().adjusted(leadingOffset_, 0, -leadingOffset_, 0);
+  p.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(QStyle::visualRect(layoutDirection(), rect(), area),
+             int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)) |
+                 Qt::TextShowMnemonic,
+             caption);
 }
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent) {

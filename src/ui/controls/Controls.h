@@ -55,10 +55,17 @@ class BevelButton : public QToolButton {
   Kind kind() const { return kind_; }
   bool value() const { return isChecked(); }
   void setValue(bool down);
+  // The caption at the button's leading edge, offset pixels in, instead of centred.
+  void setCaptionAtLeadingEdge(int offset);
+  bool captionAtLeadingEdge() const { return leadingOffset_ >= 0; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   Kind kind_;
   bool releasing_ = false;
+  int leadingOffset_ = -1;
 };
 
 // Pop-up menu: a combo box whose "-" rows are separators, so row numbers hold.

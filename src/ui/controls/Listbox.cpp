@@ -52,7 +52,24 @@ std::optional<std::vector<int>> ParseColumnWidths(const QString& text, int total
   return widths;
 }
 
-Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new QStandardItemModel(this)) {
+namespace {
+
+// The list's rows stay flat and whole: a drop lands between rows at the first column,
+// wherever the pointer is (a drop onto a row goes in before it).
+class FlatModel : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override {
+    Q_UNUSED(column);
+    if (parent.isValid()) row = parent.row();
+    return QStandardItemModel::dropMimeData(data, action, row, 0, QModelIndex());
+  }
+};
+
+}  // namespace
+
+Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new FlatModel(this)) {
   setModel(model_);
   setItemDelegate(new ListboxDelegate(this));
   setRootIsDecorated(false);

@@ -91,6 +91,8 @@ void ProgramList::buildFrame() {
   const QSize design(ui::kWindowDesignWidth, ui::kWindowDesignHeight);
   ui::setDesignRoot(root, design);
   root->setFont(ui::systemFont(11));
+  // Resizable within these limits: Linux window managers zoom and go full screen only by
+  // resizing the window, and the anchors carry every change.
   root->setMinimumSize(design);
   root->setMaximumSize(kMaxWidth, kMaxHeight);
   new ui::AnchorLayout(root);

@@ -140,10 +140,8 @@ class ProgramList : public QMainWindow,
   // is registered, the quit skips it.
   static const QStringList& QuitSavesBeforeFullScreen();
   static const QStringList& QuitSavesAfterFullScreen();
-  // The application became active: the refreshes of the shown page that the window does.
+  // The application became active: the log history browser is refilled while shown.
   void Activated();
-  // The log history browser's refresh, run on activation while it is shown.
-  void setLogBrowserRefresh(std::function<void()> refresh) { logBrowserRefresh_ = std::move(refresh); }
 
   // What opens the help (the application's), at an anchor; empty: its start page.
   void setHelpOpener(std::function<void(const QString&)> open) { helpOpener_ = std::move(open); }
@@ -258,7 +256,6 @@ class ProgramList : public QMainWindow,
   SilenceSensorPage* silencePage_ = nullptr;
   PodcastsPage* podcastsPage_ = nullptr;
 
-  std::function<void()> logBrowserRefresh_;
   std::function<void(const QString&)> helpOpener_;
   bool* opening_ = nullptr;
   bool quitting_ = false;

@@ -50,6 +50,11 @@ void ProgramList::buildStrip() {
                                   QStringLiteral("WeekBackwardbutton1"), QRect(949, 2, 22, 22),
                                   topRight);
   WeekBackwardbutton1->setIcon(QIcon(Pictures::leftarrow()));
+  // The arrows show their pictures in their own 22-pixel boxes.
+  for (ui::BevelButton* button : {WeekForwardButton1, WeekBackwardbutton1}) {
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static_cast<ui::AnchorLayout*>(root->layout())->setGrowToFit(button, false, true);
+  }
   for (ui::BevelButton* button : {BevelButton5, WeekForwardButton1, WeekBackwardbutton1})
     button->setFocusPolicy(Qt::NoFocus);
   WeekBeginning = ui::place(new QLabel(LocalizedStrings::dkWeekBeginning(), root),

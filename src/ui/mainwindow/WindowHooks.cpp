@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kBrowseAllTab = 2;
-
 const char* sliderName(Preferences::TrackPrepSlider slider) {
   switch (slider) {
     case Preferences::TrackPrepSlider::StartTrim: return "StartTrimSlider";
@@ -59,10 +57,7 @@ void ProgramList::unregisterHooks() {
     TrafficModule::SetTrafficPage(nullptr);
 }
 
-void ProgramList::Activated() {
-  const QTabWidget* tabs = logPage_->LogTabPanel;
-  if (tabs && tabs->currentIndex() == kBrowseAllTab && logBrowserRefresh_) logBrowserRefresh_();
-}
+void ProgramList::Activated() { logPage_->ApplicationActivated(); }
 
 int ProgramList::chromeHeight() const {
   // Laid out, the window says; hidden, the bars' own heights do.

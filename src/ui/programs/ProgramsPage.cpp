@@ -1,56 +1,11 @@
 #include "ui/programs/ProgramsPage.h"
 
-#include <QSet>
 #include <QStandardItem>
 
-#include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramRows.h"
-#include "ui/programs/ProgramsPageParts.h"
-
-namespace ProgramsPageParts {
-
-QFont defaultSizeFont(bool bold) { return ui::systemFont(13, bold); }
-
-ui::BevelButton* editorBevel(QWidget* tab, const QString& name, const QRect& rect,
-                             const QString& caption, ui::Anchors anchors,
-                             ui::BevelButton::Kind kind) {
-  auto* button = ui::place(new ui::BevelButton(tab, kind), name, rect, anchors);
-  button->setText(caption);
-  button->setEnabled(false);
-  return button;
-}
-
-void takesFocus(QWidget* w) { w->setFocusPolicy(Qt::StrongFocus); }
-
-void growOnlyForWideCaptions(QWidget* container) {
-  auto* layout = dynamic_cast<ui::AnchorLayout*>(container->layout());
-  if (!layout) return;
-  const auto buttons = container->findChildren<ui::BevelButton*>(Qt::FindDirectChildrenOnly);
-  for (ui::BevelButton* button : buttons) {
-    const int caption = button->fontMetrics().horizontalAdvance(button->text());
-    if (caption + 4 <= ui::designRect(button).width()) layout->setGrowToFit(button, false, false);
-  }
-}
-
-QPixmap pictureOrBlank(const QPixmap& picture, const QSize& size, const QString& name) {
-  if (!picture.isNull()) return picture;
-  static QSet<QString> logged;
-  if (!logged.contains(name)) {
-    logged.insert(name);
-    Logging::LogIt(
-        QStringLiteral("The picture \"%1\" is missing; its controls show none").arg(name));
-  }
-  QPixmap blank(size);
-  blank.fill(Qt::transparent);
-  return blank;
-}
-
-}  // namespace ProgramsPageParts
-
-using ProgramsPageParts::defaultSizeFont;
 
 // The controls come in the window's order of creation: the new-program button, the tab
 // panel and the two columns of its first tab interleaved as the layout builds them, the
@@ -60,7 +15,7 @@ ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
   NewProgramButton = ui::place(new ui::BevelButton(page_), QStringLiteral("NewProgramButton"),
                                QRect(0, 627, 23, 23), ui::AnchorLeft | ui::AnchorBottom);
   NewProgramButton->setText(QStringLiteral("+"));
-  NewProgramButton->setFont(defaultSizeFont(true));
+  NewProgramButton->setFont(ui::standardFont(true));
 
   createTabPanel();
   createWeekdayBoxes();
@@ -75,8 +30,6 @@ ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
   createSilenceProfile();
   createProgramList();
   createEditorChecksAndNotice();
-  for (QWidget* container : {page_, tabPages_[1], tabPages_[3], tabPages_[4]})
-    ProgramsPageParts::growOnlyForWideCaptions(container);
   connectHandlers();
 }
 

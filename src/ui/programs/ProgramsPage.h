@@ -35,7 +35,7 @@ class ProgramsPage : public QObject {
   // appends the row (i must be the row count), else row i is rewritten.
   void AssembleAProgram(int i, bool newRow = true);
 
-  // Rebuilt by the program-list issue; nothing yet.
+  // Does nothing yet; the menus get their rows with the program list.
   void ResetPrefSetMenu() {}
 
   // The program list and its buttons.
@@ -143,7 +143,7 @@ class ProgramsPage : public QObject {
   ui::TextArea* NotesArea = nullptr;
 
  private:
-  // The layout's steps, in the window's order of creation.
+  // The controls in groups, called in the window's order of creation.
   void createTabPanel();
   void createWeekdayBoxes();
   void createStartTimes();

@@ -5,11 +5,10 @@
 
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ProgramsPageParts.h"
+#include "ui/programs/ProgramsPageBuild.h"
 
-using ProgramsPageParts::defaultSizeFont;
-using ProgramsPageParts::kLeftBottom;
-using ProgramsPageParts::takesFocus;
+using ProgramsPageBuild::kLeftBottom;
+using ProgramsPageBuild::takesFocus;
 
 namespace {
 
@@ -32,7 +31,7 @@ void ProgramsPage::createProgramList() {
       listButton(page_, "ProgramButtonCurrent", QRect(44, 627, 36, 23), QStringLiteral("Now"));
   DeleteProgramButton =
       listButton(page_, "DeleteProgramButton", QRect(22, 627, 23, 23), QStringLiteral("-"));
-  DeleteProgramButton->setFont(defaultSizeFont(true));
+  DeleteProgramButton->setFont(ui::standardFont(true));
   DeleteProgramButton->setFocusPolicy(Qt::NoFocus);
   DeleteProgramButton->setEnabled(false);
 
@@ -49,6 +48,11 @@ void ProgramsPage::createProgramList() {
   ProgramListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ProgramListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ProgramListBox->setAttribute(Qt::WA_MacShowFocusRect, false);
+  // Rows move by dragging within the list only, with no drop indicator drawn.
+  ProgramListBox->setDragEnabled(true);
+  ProgramListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  ProgramListBox->setDefaultDropAction(Qt::MoveAction);
+  ProgramListBox->setDropIndicatorShown(false);
 
   ProgramCountLabel = ui::place(new QLabel(page_), QStringLiteral("ProgramCountLabel"),
                                 QRect(197, 627, 84, 20), kLeftBottom);

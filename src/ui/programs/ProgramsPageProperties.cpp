@@ -8,13 +8,12 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ProgramsPageParts.h"
+#include "ui/programs/ProgramsPageBuild.h"
 
-using ProgramsPageParts::defaultSizeFont;
-using ProgramsPageParts::editorBevel;
-using ProgramsPageParts::kLeftBottom;
-using ProgramsPageParts::kLeftOnly;
-using ProgramsPageParts::takesFocus;
+using ProgramsPageBuild::editorBevel;
+using ProgramsPageBuild::kLeftBottom;
+using ProgramsPageBuild::kLeftOnly;
+using ProgramsPageBuild::takesFocus;
 
 namespace {
 
@@ -109,6 +108,7 @@ void ProgramsPage::createDatesToSendTo() {
   RemoveProgramButton =
       editorBevel(tab, QStringLiteral("RemoveProgramButton"), QRect(593, 490, 22, 22),
                   QString::fromUcs4(U"\U0001F5D1"), kLeftBottom);
+  RemoveProgramButton->setCaptionAtLeadingEdge(1);
   ChooseProgramButton =
       editorBevel(tab, QStringLiteral("ChooseProgramButton"), QRect(356, 490, 67, 22),
                   QStringLiteral("Create…"), kLeftBottom);
@@ -176,7 +176,7 @@ void ProgramsPage::createColourToNotes() {
   // The notes keep their size whatever the window's.
   NotesArea = ui::place(new ui::TextArea(tabPages_[4]), QStringLiteral("NotesArea"),
                         QRect(198, 65, 836, 530), ui::kLeftTop);
-  NotesArea->setFont(defaultSizeFont());
+  NotesArea->setFont(ui::standardFont());
   NotesArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   NotesArea->setHorizontalScrolling(false);
   NotesArea->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -9,14 +9,13 @@
 #include "store/LocalizedStrings.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ProgramsPageParts.h"
+#include "ui/programs/ProgramsPageBuild.h"
 #include "ui/resources/Pictures.h"
 
-using ProgramsPageParts::defaultSizeFont;
-using ProgramsPageParts::editorBevel;
-using ProgramsPageParts::kLeftBottom;
-using ProgramsPageParts::kLeftOnly;
-using ProgramsPageParts::takesFocus;
+using ProgramsPageBuild::editorBevel;
+using ProgramsPageBuild::kLeftBottom;
+using ProgramsPageBuild::kLeftOnly;
+using ProgramsPageBuild::takesFocus;
 
 namespace {
 
@@ -93,16 +92,20 @@ void ProgramsPage::createStartTimes() {
   TimeListbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TimeListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
   TimeListbox->header()->setSectionResizeMode(QHeaderView::Fixed);
+  // A start time moves to a new place by dragging its row within the list.
+  TimeListbox->setDragEnabled(true);
+  TimeListbox->setDragDropMode(QAbstractItemView::InternalMove);
+  TimeListbox->setDefaultDropAction(Qt::MoveAction);
   TimeListbox->setEnabled(false);
 
   ScheduleButton = editorBevel(tab, QStringLiteral("ScheduleButton"), QRect(702, 567, 114, 23),
                                QStringLiteral("Manually Build"), kLeftBottom);
   DeleteTimeButton = editorBevel(tab, QStringLiteral("DeleteTimeButton"), QRect(680, 567, 23, 23),
                                  QStringLiteral("-"), kLeftBottom);
-  DeleteTimeButton->setFont(defaultSizeFont(true));
+  DeleteTimeButton->setFont(ui::standardFont(true));
   NewTimeButton = editorBevel(tab, QStringLiteral("NewTimeButton"), QRect(658, 567, 23, 23),
                               QStringLiteral("+"), kLeftBottom);
-  NewTimeButton->setFont(defaultSizeFont(true));
+  NewTimeButton->setFont(ui::standardFont(true));
 
   DaysLabel1 = boldLabel(tab, "DaysLabel1", QRect(850, 273, 168, 20),
                          QStringLiteral("Limit to DOTW of month:"));
@@ -130,20 +133,20 @@ void ProgramsPage::createWeekButtons() {
     auto* member = editorBevel(tab, QStringLiteral("WkCheckbox(%1)").arg(i),
                                QRect(860, 300 + (i - 1) * 21, 60, 22), captions[i], ui::kLeftTop,
                                ui::BevelButton::Toggle);
-    member->setFont(defaultSizeFont());
+    member->setFont(ui::standardFont());
     WkCheckbox[static_cast<size_t>(i)] = member;
   }
   Even = editorBevel(tab, QStringLiteral("Even"), QRect(860, 451, 60, 22), QStringLiteral("Even"),
                      ui::kLeftTop, ui::BevelButton::Toggle);
-  Even->setFont(defaultSizeFont());
+  Even->setFont(ui::standardFont());
   Odd = editorBevel(tab, QStringLiteral("Odd"), QRect(860, 472, 60, 22), QStringLiteral("Odd"),
                     ui::kLeftTop, ui::BevelButton::Toggle);
-  Odd->setFont(defaultSizeFont());
+  Odd->setFont(ui::standardFont());
 
   // Each weekday box has its marker 18 points to its left and 2 lower; the member's index
   // is the weekday's place in the day mask (1 Sunday to 7 Saturday).
-  const QPixmap caution = ProgramsPageParts::pictureOrBlank(Pictures::cautionicon1(), QSize(16, 16),
-                                                            QStringLiteral("cautionicon1"));
+  const QPixmap caution =
+      ui::pictureOrEmpty(Pictures::cautionicon1(), QSize(16, 16), QStringLiteral("cautionicon1"));
   const std::array<std::pair<int, QPoint>, 7> markers = {{{7, {932, 127}},
                                                           {1, {932, 154}},
                                                           {2, {842, 127}},

@@ -2,19 +2,10 @@
 
 #include "ui/controls/Listbox.h"
 
-class QDropEvent;
-
 // The script list: one row per script line. Rows are reordered by dragging inside the list; a
 // drop always lands between rows, never inside one, so no script line is nested out of sight.
 class ListBoxScript : public ui::Listbox {
   Q_OBJECT
  public:
   explicit ListBoxScript(QWidget* parent);
-
- protected:
-  void dropEvent(QDropEvent* event) override;
-
- private:
-  // The row a drop at `at` (viewport coordinates) inserts before.
-  int dropRow(const QPoint& at) const;
 };

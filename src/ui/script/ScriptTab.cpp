@@ -1,7 +1,6 @@
 #include "ui/script/ScriptTab.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -127,22 +126,14 @@ void ScriptTab::createHeadingStrip() {
 }
 
 void ScriptTab::createScriptList() {
-  QFont bold = QApplication::font();
-  bold.setBold(true);
   RemoveScriptLineButton = makeBevel(page_, QStringLiteral("RemoveScriptLineButton"),
                                      QRect(220, 386, 23, 23), QStringLiteral("-"), kLeftBottom);
-  RemoveScriptLineButton->setFont(bold);
+  RemoveScriptLineButton->setFont(ui::standardFont(true));
   RemoveScriptLineButton->setEnabled(false);
   AddScriptLineButton = makeBevel(page_, QStringLiteral("AddScriptLineButton"),
                                   QRect(198, 386, 23, 23), QStringLiteral("+"), kLeftBottom);
-  AddScriptLineButton->setFont(bold);
+  AddScriptLineButton->setFont(ui::standardFont(true));
   AddScriptLineButton->setEnabled(false);
-  // Their one-character captions fit; the button frame's own padding would widen them over
-  // each other.
-  if (auto* layout = dynamic_cast<ui::AnchorLayout*>(page_->layout())) {
-    layout->setGrowToFit(RemoveScriptLineButton, false, false);
-    layout->setGrowToFit(AddScriptLineButton, false, false);
-  }
 
   ScriptListBox = ui::place(new ListBoxScript(page_), QStringLiteral("ScriptListBox"),
                             QRect(198, 99, 833, 290), kLeftTopBottom);
@@ -187,11 +178,13 @@ void ScriptTab::createCommandRow() {
   SpotSetMenu = ui::place(new ui::PopupMenu(CommandTip), QStringLiteral("SpotSetMenu"),
                           QRect(680, 427, 42, 20), ui::kLeftTop);
   SpotSetMenu->addRows({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  SpotSetMenu->setFont(ui::systemFont(11));
   SpotSetMenu->setListIndex(0);
   SpotSetMenu->setVisible(false);
   spotSetStaticText =
       makeLabel(CommandTip, QStringLiteral("spotSetStaticText"), QRect(615, 427, 64, 20),
                 QStringLiteral("How many:"), Qt::AlignLeft, ui::kLeftTop);
+  spotSetStaticText->setFont(ui::systemFont(11));
   spotSetStaticText->setVisible(false);
 }
 

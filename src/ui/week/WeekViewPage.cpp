@@ -1,6 +1,7 @@
 #include "ui/week/WeekViewPage.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 
 #include "store/LocalizedStrings.h"
 #include "ui/controls/AnchorLayout.h"
@@ -15,6 +16,7 @@ WeekViewPage::WeekViewPage(QWidget* page) : QObject(page), page_(page) {
   Weeklist->setHasHeading(true);
   Weeklist->setSortingEnabled(false);
   Weeklist->setRowHeight(17);
+  Weeklist->header()->setSectionResizeMode(QHeaderView::Fixed);
   Weeklist->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Weeklist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Rows can be dragged out of the grid; nothing is dropped into it.

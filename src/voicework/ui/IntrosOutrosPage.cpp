@@ -1,11 +1,11 @@
 #include "voicework/ui/IntrosOutrosPage.h"
 
-#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QSet>
+#include <optional>
 
-#include "store/LogHook.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
 
@@ -13,28 +13,16 @@ namespace {
 
 constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
 constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+// How far left of the button's centre the cue and play buttons show their picture.
+constexpr int kCuePlayPictureShift = 12;
 
-enum class Size { Eleven, Ten, SystemDefault };
-
-QFont fontOf(Size size, bool bold = false) {
-  switch (size) {
-    case Size::Ten: return ui::systemFont(10, bold);
-    case Size::SystemDefault: {
-      // The system's default size: the application font as the desktop gives it.
-      QFont font = QApplication::font();
-      font.setBold(bold);
-      return font;
-    }
-    case Size::Eleven: break;
-  }
-  return ui::systemFont(11, bold);
-}
-
+// A label; font is set only where it differs from the page's 11-pixel default.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
-                  Qt::Alignment align, Size size, ui::Anchors anchors = ui::kLeftTop) {
+                  Qt::Alignment align, const std::optional<QFont>& font = std::nullopt,
+                  ui::Anchors anchors = ui::kLeftTop) {
   auto* l = new QLabel(parent);
   l->setAlignment(align | Qt::AlignVCenter);
-  if (size != Size::Eleven) l->setFont(fontOf(size));
+  if (font) l->setFont(*font);
   ui::place(l, name, rect, anchors);
   l->setText(text);
   return l;
@@ -47,26 +35,28 @@ QPushButton* makePush(QWidget* parent, const QString& name, const QString& capti
   return b;
 }
 
-// A transport button: a picture only, no caption, never the keyboard focus. A missing
-// picture is an empty one of the button's size, logged once per name.
+// A transport button: a picture only, no caption, never the keyboard focus. The icon is
+// centred; shiftLeft moves the picture that many pixels left of the centre by giving it
+// twice as many transparent columns on its right.
 ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QPixmap& picture,
-                               const QString& pictureName, const QRect& rect) {
+                               const QString& pictureName, const QRect& rect, int shiftLeft = 0) {
   auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
-  QPixmap shown = picture;
-  if (shown.isNull()) {
-    static QSet<QString> logged;
-    if (!logged.contains(pictureName)) {
-      logged.insert(pictureName);
-      LogHook::LogError(
-          QStringLiteral("The picture \"%1\" is missing; its button shows none").arg(pictureName));
-    }
-    shown = QPixmap(rect.size());
-    shown.fill(Qt::transparent);
+  QPixmap shown = ui::pictureOrEmpty(picture, rect.size(), pictureName);
+  if (shiftLeft > 0) {
+    QPixmap padded(shown.width() + 2 * shiftLeft, shown.height());
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawPixmap(0, 0, shown);
+    painter.end();
+    shown = padded;
   }
   b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setIcon(shown);
   b->setIconSize(shown.size());
   b->setFocusPolicy(Qt::NoFocus);
+  // The padded picture is wider than the button; the button keeps its size.
+  if (auto* layout = dynamic_cast<ui::AnchorLayout*>(parent->layout()))
+    layout->setGrowToFit(b, false, false);
   return b;
 }
 
@@ -101,6 +91,9 @@ void IntrosOutrosPage::createTrackList() {
   VoiceworkList->setSelectionMode(QAbstractItemView::SingleSelection);
   VoiceworkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   VoiceworkList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // No column sorted at start; a click on a heading sorts by it.
+  VoiceworkList->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  VoiceworkList->setSortingEnabled(true);
 
   // The wheel is a child of the list, placed near its middle; it keeps that place when
   // the list grows.
@@ -116,15 +109,15 @@ void IntrosOutrosPage::createHeaderAndSource() {
                       QStringLiteral("Intro, outro and combo commands pick among the .aif files "
                                      "this page creates, tests and surveys, matched to a track's "
                                      "artist-title, artist, album, genre or year."),
-                      QRect(21, 41, 1012, 20), Qt::AlignLeft, Size::Eleven);
+                      QRect(21, 41, 1012, 20), Qt::AlignLeft);
   Label27->setWordWrap(true);
 
   Label21 = makeLabel(page_, QStringLiteral("Label21"), QStringLiteral("Playlist:"),
-                      QRect(21, 68, 64, 20), Qt::AlignRight, Size::SystemDefault);
+                      QRect(21, 68, 64, 20), Qt::AlignRight, ui::standardFont());
   VoiceworkPlaylistMenu =
       makeMenu(page_, QStringLiteral("VoiceworkPlaylistMenu"), QRect(93, 69, 218, 20), {});
   Label20 = makeLabel(page_, QStringLiteral("Label20"), QStringLiteral("DJ Voice:"),
-                      QRect(380, 68, 61, 20), Qt::AlignLeft, Size::SystemDefault);
+                      QRect(380, 68, 61, 20), Qt::AlignLeft, ui::standardFont());
   VoiceworkDJVoiceMenu = makeMenu(page_, QStringLiteral("VoiceworkDJVoiceMenu"),
                                   QRect(445, 69, 188, 20), {QStringLiteral("Default")});
   VoiceworkIntroOutroMenu =
@@ -139,13 +132,13 @@ void IntrosOutrosPage::createHeaderAndSource() {
 
 void IntrosOutrosPage::createTrackRow() {
   Label26 = makeLabel(page_, QStringLiteral("Label26"), QStringLiteral("Track:"),
-                      QRect(21, 103, 64, 20), Qt::AlignRight, Size::SystemDefault);
+                      QRect(21, 103, 64, 20), Qt::AlignRight, ui::standardFont());
   VoiceworkCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkCueButton"), Pictures::cuedisbtn(),
-                    QStringLiteral("cuedisbtn"), QRect(93, 99, 38, 29));
+                    QStringLiteral("cuedisbtn"), QRect(93, 99, 38, 29), kCuePlayPictureShift);
   VoiceworkPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkPlayButton"), Pictures::playdisbtn(),
-                    QStringLiteral("playdisbtn"), QRect(138, 99, 38, 29));
+                    QStringLiteral("playdisbtn"), QRect(138, 99, 38, 29), kCuePlayPictureShift);
   VoiceworkRWButton =
       makeTransport(page_, QStringLiteral("VoiceworkRWButton"), Pictures::back5disbtn(),
                     QStringLiteral("back5disbtn"), QRect(183, 99, 38, 29));
@@ -154,21 +147,21 @@ void IntrosOutrosPage::createTrackRow() {
                     QStringLiteral("forward5disbtn"), QRect(228, 99, 38, 29));
   VoiceworkTPlayerRampLabel =
       makeLabel(page_, QStringLiteral("VoiceworkTPlayerRampLabel"), QStringLiteral("0.0"),
-                QRect(257, 97, 54, 20), Qt::AlignRight, Size::SystemDefault);
+                QRect(257, 97, 54, 20), Qt::AlignRight, ui::standardFont());
   Label24 = makeLabel(page_, QStringLiteral("Label24"), QStringLiteral("Ramp"),
-                      QRect(274, 114, 37, 17), Qt::AlignRight, Size::Ten);
+                      QRect(274, 114, 37, 17), Qt::AlignRight, ui::systemFont(10));
 
   VoiceworkSetRampButton = ui::place(
       new ui::BevelButton(page_), QStringLiteral("VoiceworkSetRampButton"), QRect(323, 99, 40, 29));
   VoiceworkSetRampButton->setText(QStringLiteral("Set"));
-  VoiceworkSetRampButton->setFont(fontOf(Size::SystemDefault));
+  VoiceworkSetRampButton->setFont(ui::standardFont());
   VoiceworkSetRampButton->setFocusPolicy(Qt::StrongFocus);
 
   VoiceworkTPlayerTimeLabel =
       makeLabel(page_, QStringLiteral("VoiceworkTPlayerTimeLabel"), QStringLiteral("0:00.0"),
-                QRect(365, 97, 70, 20), Qt::AlignRight, Size::SystemDefault);
+                QRect(365, 97, 70, 20), Qt::AlignRight, ui::standardFont());
   Label23 = makeLabel(page_, QStringLiteral("Label23"), QStringLiteral("Remaining"),
-                      QRect(381, 114, 54, 17), Qt::AlignRight, Size::Ten);
+                      QRect(381, 114, 54, 17), Qt::AlignRight, ui::systemFont(10));
 
   struct AddButton {
     int index;
@@ -192,24 +185,24 @@ void IntrosOutrosPage::createTrackRow() {
 
 void IntrosOutrosPage::createVoiceoverRow() {
   Label25 = makeLabel(page_, QStringLiteral("Label25"), QStringLiteral("Voiceover:"),
-                      QRect(21, 139, 64, 20), Qt::AlignRight, Size::SystemDefault);
+                      QRect(21, 139, 64, 20), Qt::AlignRight, ui::standardFont());
   VoiceworkVCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkVCueButton"), Pictures::cuedisbtn(),
-                    QStringLiteral("cuedisbtn"), QRect(93, 135, 38, 29));
+                    QStringLiteral("cuedisbtn"), QRect(93, 135, 38, 29), kCuePlayPictureShift);
   VoiceworkVPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkVPlayButton"), Pictures::playdisbtn(),
-                    QStringLiteral("playdisbtn"), QRect(138, 135, 38, 29));
+                    QStringLiteral("playdisbtn"), QRect(138, 135, 38, 29), kCuePlayPictureShift);
   VoiceworkVPlayerTimeLabel =
       makeLabel(page_, QStringLiteral("VoiceworkVPlayerTimeLabel"), QStringLiteral("0.0"),
-                QRect(257, 132, 54, 20), Qt::AlignRight, Size::SystemDefault);
+                QRect(257, 132, 54, 20), Qt::AlignRight, ui::standardFont());
   Label22 = makeLabel(page_, QStringLiteral("Label22"), QStringLiteral("Remaining"),
-                      QRect(257, 149, 54, 17), Qt::AlignRight, Size::Ten);
+                      QRect(257, 149, 54, 17), Qt::AlignRight, ui::systemFont(10));
 
   VoiceworkPreviewMixButton =
       ui::place(new ui::BevelButton(page_, ui::BevelButton::Toggle),
                 QStringLiteral("VoiceworkPreviewMixButton"), QRect(323, 135, 113, 29));
   VoiceworkPreviewMixButton->setText(QStringLiteral("Preview Mix"));
-  VoiceworkPreviewMixButton->setFont(fontOf(Size::SystemDefault, true));
+  VoiceworkPreviewMixButton->setFont(ui::standardFont(true));
   VoiceworkPreviewMixButton->setFocusPolicy(Qt::StrongFocus);
 
   VoiceFilesMenu = makeMenu(page_, QStringLiteral("VoiceFilesMenu"), QRect(445, 139, 364, 20), {},
@@ -229,13 +222,12 @@ void IntrosOutrosPage::createVoiceoverRow() {
 
 void IntrosOutrosPage::createFooter() {
   VoiceworkPathLabel = makeLabel(page_, QStringLiteral("VoiceworkPathLabel"), QString(),
-                                 QRect(20, 624, 862, 20), Qt::AlignLeft, Size::Eleven,
+                                 QRect(20, 624, 862, 20), Qt::AlignLeft, std::nullopt,
                                  ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
   VoiceworkTrackCountLabel =
       makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"), QStringLiteral("0/0 (0.0%)"),
-                QRect(888, 624, 144, 20), Qt::AlignRight, Size::Eleven,
+                QRect(888, 624, 144, 20), Qt::AlignRight, std::nullopt,
                 ui::Anchors(ui::AnchorRight | ui::AnchorBottom));
 }
 
-// Handlers of the voicework page are connected here by its own issue.
 void IntrosOutrosPage::connectHandlers() {}

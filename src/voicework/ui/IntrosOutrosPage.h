@@ -10,8 +10,6 @@ class QLabel;
 class QPushButton;
 
 // The Intros & Outros page (panel value 5): the track list and the voice-file tools.
-// The controls are members under their names, created in their order with their
-// settings, then connected.
 class IntrosOutrosPage : public QObject {
   Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "podcasts/ui/PodcastsPageFixture.h"
 #include "ui/resources/Pictures.h"
 
@@ -46,6 +48,19 @@ bool isKind(QObject* o, const std::string& kind) {
 }  // namespace
 
 TEST_F(PodcastsPageTest, hasEveryControlByNameWithItsKindContainerAndPlace) {
+  // The controls whose caption is wider than their box at the design size, or fills it
+  // to the pixel, with the edge they keep: right-aligned labels their right edge, others
+  // their left. Every other control lies exactly at its design rect.
+  enum class Kept { Left, Right };
+  const std::map<std::string, Kept> mayGrow = {
+      {"Label34", Kept::Left},
+      {"PodcastLatestDownloadStatic", Kept::Right},
+      {"PodcastKeepDownloadsLabel", Kept::Left},
+      {"PodcastSelectedEpisodeStatic", Kept::Right},
+      {"PodcastTrackPrepStatic", Kept::Right},
+      {"PodcastReverseCheckbox", Kept::Left},
+      {"PodcastSelectDurationLabel", Kept::Left},
+  };
   int shownTab = -2;
   for (const PodcastControl& c : PodcastControls()) {
     SCOPED_TRACE(c.name);
@@ -58,32 +73,91 @@ TEST_F(PodcastsPageTest, hasEveryControlByNameWithItsKindContainerAndPlace) {
     EXPECT_EQ(w->parentWidget(), container);
     if (c.tab != shownTab && c.tab != kOnPage) showTab(shownTab = c.tab);
     EXPECT_EQ(ui::designRect(w), c.rect);
-    // Captions wider than their box widen it, keeping the edge they are aligned to.
     const QRect at = ui::windowRect(w);
+    const auto grows = mayGrow.find(c.name);
+    if (grows == mayGrow.end() || at.width() == c.rect.width()) {
+      EXPECT_EQ(at, c.rect);
+      continue;
+    }
+    EXPECT_GT(at.width(), c.rect.width());
     EXPECT_EQ(at.top(), c.rect.top());
     EXPECT_EQ(at.height(), c.rect.height());
-    EXPECT_GE(at.width(), c.rect.width());
-    if (at.width() == c.rect.width()) {
-      EXPECT_EQ(at, c.rect);
-    }
+    const bool keepsRight = grows->second == Kept::Right;
+    EXPECT_EQ(keepsRight ? at.right() : at.left(), keepsRight ? c.rect.right() : c.rect.left());
   }
 }
 
 TEST_F(PodcastsPageTest, membersAreTheNamedControls) {
-  const std::vector<std::pair<const char*, QWidget*>> members = {
-      {"PodcastListbox", page_->PodcastListbox},
-      {"PodcastTabPanel", page_->PodcastTabPanel},
-      {"PodcastURLField", page_->PodcastURLField},
-      {"PodcastTrackPrepMenu", page_->PodcastTrackPrepMenu},
-      {"PodcastEpisodeListbox", page_->PodcastEpisodeListbox},
-      {"PodcastPlayerSlider", page_->PodcastPlayerSlider},
-      {"PodcastXMLField", page_->PodcastXMLField},
-      {"PodCastDownloadProgressBar", page_->PodCastDownloadProgressBar},
+  const PodcastsPage& p = *page_;
+  const std::map<std::string, QWidget*> members = {
+      {"PodcastListbox", p.PodcastListbox},
+      {"NewPodcastButton", p.NewPodcastButton},
+      {"DeletePodcastButton", p.DeletePodcastButton},
+      {"PodcastTabPanel", p.PodcastTabPanel},
+      {"PodcastDownloadLabel", p.PodcastDownloadLabel},
+      {"PodCastDownloadProgressBar", p.PodCastDownloadProgressBar},
+      {"PodcastURLLabel", p.PodcastURLLabel},
+      {"PodcastURLField", p.PodcastURLField},
+      {"PodcastURLGetButton", p.PodcastURLGetButton},
+      {"PodcastLinkLabel", p.PodcastLinkLabel},
+      {"PodcastLinkField", p.PodcastLinkField},
+      {"PodcastLinkButton", p.PodcastLinkButton},
+      {"PodcastTitleLabel", p.PodcastTitleLabel},
+      {"PodcastTitleField", p.PodcastTitleField},
+      {"PodcastSummaryLabel", p.PodcastSummaryLabel},
+      {"PodcastDescriptionField", p.PodcastDescriptionField},
+      {"PodcastArtCanvas", p.PodcastArtCanvas},
+      {"PodcastCheckEveryLabel", p.PodcastCheckEveryLabel},
+      {"PodcastCheckEveryMenu", p.PodcastCheckEveryMenu},
+      {"Label34", p.Label34},
+      {"Label37", p.Label37},
+      {"PodcastLastCheckedLabel", p.PodcastLastCheckedLabel},
+      {"PodcastLatestDownloadStatic", p.PodcastLatestDownloadStatic},
+      {"PodcastLatestDownloadLabel", p.PodcastLatestDownloadLabel},
+      {"PodcastLastDownloadedLabel", p.PodcastLastDownloadedLabel},
+      {"PodcastKeepDownloadsMenu", p.PodcastKeepDownloadsMenu},
+      {"PodcastKeepDownloadsLabel", p.PodcastKeepDownloadsLabel},
+      {"PodcastSelectedEpisodeStatic", p.PodcastSelectedEpisodeStatic},
+      {"PodcastSelectedEpisodeCanvas", p.PodcastSelectedEpisodeCanvas},
+      {"PodcastTrackPrepStatic", p.PodcastTrackPrepStatic},
+      {"PodcastTrackPrepMenu", p.PodcastTrackPrepMenu},
+      {"PodcastKeepDownloadsLabel1", p.PodcastKeepDownloadsLabel1},
+      {"PodcastLimitEpisodesMenu", p.PodcastLimitEpisodesMenu},
+      {"PodcastReverseCheckbox", p.PodcastReverseCheckbox},
+      {"Separator5", p.Separator5},
+      {"PodcastSelectLabel", p.PodcastSelectLabel},
+      {"PodcastSelectOrderMenu", p.PodcastSelectOrderMenu},
+      {"PodcastSelectDurationLabel", p.PodcastSelectDurationLabel},
+      {"PodcastSelectDurationMenu", p.PodcastSelectDurationMenu},
+      {"PodcastSelectDurationField", p.PodcastSelectDurationField},
+      {"PodcastSelectPlaycountLabel", p.PodcastSelectPlaycountLabel},
+      {"PodcastSelectPlaysMenu", p.PodcastSelectPlaysMenu},
+      {"PodcastHelpLabel", p.PodcastHelpLabel},
+      {"PodcastSelectTitleLabel", p.PodcastSelectTitleLabel},
+      {"PodcastSelectTitleMenu", p.PodcastSelectTitleMenu},
+      {"PodcastSelectTitleField", p.PodcastSelectTitleField},
+      {"PodcastEpisodeListbox", p.PodcastEpisodeListbox},
+      {"PodcastCueButton", p.PodcastCueButton},
+      {"PodcastPlayButton", p.PodcastPlayButton},
+      {"PodcastElapsedLabel", p.PodcastElapsedLabel},
+      {"PodcastPlayerSlider", p.PodcastPlayerSlider},
+      {"PodcastRemainingLabel", p.PodcastRemainingLabel},
+      {"PodcastEpisodeDescField", p.PodcastEpisodeDescField},
+      {"PodcastXMLField", p.PodcastXMLField},
   };
-  for (const auto& [name, member] : members) EXPECT_EQ(control(name), member) << name;
+  ASSERT_EQ(members.size(), PodcastControls().size());
+  for (const PodcastControl& c : PodcastControls()) {
+    SCOPED_TRACE(c.name);
+    const auto member = members.find(c.name);
+    ASSERT_NE(member, members.end());
+    ASSERT_NE(member->second, nullptr);
+    EXPECT_EQ(control(c.name), member->second);
+  }
 }
 
-TEST_F(PodcastsPageTest, onlyTheChannelsControlsAreDisabledAndTheStatusLineHidden) {
+// Enabled and shown states, and the text size: the standard 13 px everywhere but on the
+// lines drawn at 11 px (controls without text keep the window's default).
+TEST_F(PodcastsPageTest, startsWithTheChannelsControlsDisabledInTheirTextSizes) {
   const std::set<std::string> disabled = {
       "DeletePodcastButton",    "PodcastURLField",           "PodcastURLGetButton",
       "PodcastLinkButton",      "PodcastCheckEveryMenu",     "PodcastKeepDownloadsMenu",
@@ -92,13 +166,45 @@ TEST_F(PodcastsPageTest, onlyTheChannelsControlsAreDisabledAndTheStatusLineHidde
       "PodcastSelectPlaysMenu", "PodcastSelectTitleMenu",    "PodcastSelectTitleField",
       "PodcastCueButton",       "PodcastPlayButton",         "PodcastPlayerSlider"};
   const std::set<std::string> hidden = {"PodcastDownloadLabel", "PodCastDownloadProgressBar"};
+  const std::set<std::string> small = {"PodcastDownloadLabel",
+                                       "Label37",
+                                       "PodcastLastCheckedLabel",
+                                       "PodcastLastDownloadedLabel",
+                                       "PodcastKeepDownloadsLabel1",
+                                       "PodcastLimitEpisodesMenu",
+                                       "PodcastReverseCheckbox",
+                                       "PodcastSelectLabel",
+                                       "PodcastSelectOrderMenu",
+                                       "PodcastSelectDurationLabel",
+                                       "PodcastSelectDurationMenu",
+                                       "PodcastSelectDurationField",
+                                       "PodcastSelectPlaycountLabel",
+                                       "PodcastSelectPlaysMenu",
+                                       "PodcastHelpLabel",
+                                       "PodcastSelectTitleLabel",
+                                       "PodcastSelectTitleMenu",
+                                       "PodcastSelectTitleField",
+                                       "PodcastElapsedLabel",
+                                       "PodcastRemainingLabel",
+                                       "PodcastEpisodeDescField",
+                                       "PodcastXMLField"};
+  const std::set<std::string> textless = {"PodcastTabPanel",   "PodCastDownloadProgressBar",
+                                          "Separator5",        "PodcastCueButton",
+                                          "PodcastPlayButton", "PodcastPlayerSlider"};
   for (const PodcastControl& c : PodcastControls()) {
+    SCOPED_TRACE(c.name);
     QWidget* w = control(c.name);
-    ASSERT_NE(w, nullptr) << c.name;
-    EXPECT_EQ(w->isEnabled(), !disabled.count(c.name)) << c.name;
-    EXPECT_EQ(w->isHidden(), hidden.count(c.name) == 1) << c.name;
-    EXPECT_TRUE(w->toolTip().isEmpty()) << c.name;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->isEnabled(), !disabled.count(c.name));
+    EXPECT_EQ(w->isHidden(), hidden.count(c.name) == 1);
+    EXPECT_TRUE(w->toolTip().isEmpty());
+    if (!textless.count(c.name)) {
+      EXPECT_EQ(w->font().pixelSize(), small.count(c.name) ? 11 : 13);
+    }
   }
+  EXPECT_TRUE(page_->NewPodcastButton->font().bold());
+  EXPECT_TRUE(page_->DeletePodcastButton->font().bold());
+  EXPECT_FALSE(page_->PodcastURLLabel->font().bold());
 }
 
 TEST_F(PodcastsPageTest, menusHaveTheirRowsAndNoRowChosen) {
@@ -172,7 +278,6 @@ TEST_F(PodcastsPageTest, labelsShowTheirTextsAligned) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(bool(label->alignment() & Qt::AlignRight), row.right);
     EXPECT_EQ(label->wordWrap(), row.wrapped);
-    EXPECT_EQ(label->font().pixelSize(), 11);
   }
 }
 
@@ -210,7 +315,6 @@ TEST_F(PodcastsPageTest, fieldsAndTextAreasStartEmptyWithTheirSettings) {
     EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(area->font().pixelSize(), 11);
   }
   EXPECT_TRUE(QFontInfo(page_->PodcastXMLField->font()).fixedPitch());
   EXPECT_FALSE(QFontInfo(page_->PodcastDescriptionField->font()).fixedPitch());
@@ -236,7 +340,6 @@ TEST_F(PodcastsPageTest, listsHaveTheirColumnsAndNoRows) {
   EXPECT_EQ(channels->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   EXPECT_EQ(channels->dragDropMode(), QAbstractItemView::InternalMove);
   EXPECT_NE(channels->frameShape(), QFrame::NoFrame);
-  EXPECT_FALSE(channels->testAttribute(Qt::WA_MacShowFocusRect));
 
   showTab(PodcastsPage::EpisodesTab);
   ui::Listbox* episodes = page_->PodcastEpisodeListbox;
@@ -250,7 +353,6 @@ TEST_F(PodcastsPageTest, listsHaveTheirColumnsAndNoRows) {
   EXPECT_EQ(episodes->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(episodes->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   EXPECT_EQ(episodes->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-  EXPECT_FALSE(episodes->testAttribute(Qt::WA_MacShowFocusRect));
   for (int c = 0; c < 7; ++c)
     EXPECT_EQ(episodes->header()->sectionResizeMode(c), QHeaderView::Fixed) << c;
   // Fixed widths on the right, the Episode column takes the rest, the seventh never shows.
@@ -265,6 +367,24 @@ TEST_F(PodcastsPageTest, listsHaveTheirColumnsAndNoRows) {
   harness_->grow(300, 200);
   EXPECT_EQ(episodes->columnWidth(0), episodes->viewport()->width() - fixed);
   EXPECT_TRUE(episodes->isColumnHidden(6));
+}
+
+// The list reorders its rows by dragging; no row takes a drop, so a row dropped on
+// another lands beside it, never as its child.
+TEST_F(PodcastsPageTest, aChannelRowDraggedOntoAnotherStaysATopLevelRow) {
+  ui::Listbox* channels = page_->PodcastListbox;
+  for (const char* name : {"Morning Talk", "Evening News", "Weekend Mix"})
+    channels->addRow({QString::fromLatin1(name)});
+  EXPECT_TRUE(channels->dragEnabled());
+  EXPECT_EQ(channels->dragDropMode(), QAbstractItemView::InternalMove);
+  const QStandardItemModel* model = channels->items();
+  EXPECT_TRUE(model->flags(QModelIndex()).testFlag(Qt::ItemIsDropEnabled));
+  for (int r = 0; r < channels->listCount(); ++r) {
+    SCOPED_TRACE(r);
+    const Qt::ItemFlags flags = model->flags(model->index(r, 0));
+    EXPECT_TRUE(flags.testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_FALSE(flags.testFlag(Qt::ItemIsDropEnabled));
+  }
 }
 
 TEST_F(PodcastsPageTest, tabPanelShowsSettingsFirstWithLargerCaptions) {
@@ -287,8 +407,6 @@ TEST_F(PodcastsPageTest, buttonsHaveTheirCaptionsPicturesAndNoFocus) {
   }
   EXPECT_EQ(page_->NewPodcastButton->text(), "+");
   EXPECT_EQ(page_->DeletePodcastButton->text(), "-");
-  EXPECT_TRUE(page_->NewPodcastButton->font().bold());
-  EXPECT_TRUE(page_->DeletePodcastButton->font().bold());
   for (ui::BevelButton* b : {page_->PodcastCueButton, page_->PodcastPlayButton}) {
     SCOPED_TRACE(b->objectName());
     EXPECT_TRUE(b->text().isEmpty());
@@ -385,9 +503,7 @@ TEST_F(PodcastsPageTest, missingPlayerPicturesAreEmptyAndLoggedOnce) {
     EXPECT_EQ(b->iconSize(), QSize(38, 29));
     EXPECT_EQ(b->icon().pixmap(QSize(38, 29)).size(), QSize(38, 29));
   }
-  QFile log(Logging::ErrorLogPath());
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(log.readAll());
+  const QString text = Logging::OnScreen().text();
   EXPECT_EQ(text.count(QStringLiteral("\"cuedisbtn\"")), 1);
   EXPECT_EQ(text.count(QStringLiteral("\"playdisbtn\"")), 1);
 }

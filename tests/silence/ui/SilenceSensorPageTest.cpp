@@ -3,12 +3,11 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
 
-#include "log/Logging.h"
-#include "log/OnScreenLog.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
@@ -210,7 +209,8 @@ TEST_F(SilenceSensorPageTest, textIsAtTheControlSizeUnlessSmall) {
            p.SilenceProfileListbox, p.SilenceButton, p.Label10, p.SilenceAudioInDevicesMenu,
            p.Label9, p.dbLabel, p.dbLabel1, p.SilenceDurationMenu, p.Label14,
            p.silenceDurationLabel, p.Label15, p.SilenceOnErrorMenu, p.Label17})
-    EXPECT_EQ(w->font().pixelSize(), 13) << w->objectName().toStdString();
+    EXPECT_EQ(w->font().pixelSize(), ui::standardFont().pixelSize())
+        << w->objectName().toStdString();
   for (const QWidget* w : std::initializer_list<const QWidget*>{
            p.Label16, p.SilenceOnErrEdit, p.SilenceOnErrNew, p.LastErrLabel, p.Label18,
            p.SilenceOnRestoreEdit, p.LastRestoreLabel, p.Label19, p.BevelButton1,
@@ -226,6 +226,38 @@ TEST_F(SilenceSensorPageTest, textIsAtTheControlSizeUnlessSmall) {
     EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
 }
 
+TEST_F(SilenceSensorPageTest, profilesAreReorderedWithinTheListWithoutADropIndicator) {
+  const ui::Listbox* list = page->SilenceProfileListbox;
+  EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+  EXPECT_EQ(list->defaultDropAction(), Qt::MoveAction);
+  EXPECT_TRUE(list->dragEnabled());
+  EXPECT_FALSE(list->showDropIndicator());
+}
+
+TEST_F(SilenceSensorPageTest, theLogIsWhiteAndShowsItsSelectionOnlyWithFocus) {
+  const ui::TextArea* log = page->SilenceLogField;
+  auto expectHidden = [&] {
+    const QPalette palette = log->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::transparent));
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::HighlightedText),
+              palette.color(QPalette::Inactive, QPalette::Text));
+    EXPECT_NE(palette.color(QPalette::Active, QPalette::Highlight), QColor(Qt::transparent));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      EXPECT_EQ(palette.color(group, QPalette::Base), QColor(Qt::white)) << group;
+  };
+  expectHidden();
+
+  // A new palette of the desktop: the unfocused selection's text follows its text colour.
+  QPalette desk = harness.root()->palette();
+  const QColor text(0x20, 0x40, 0x80);
+  desk.setColor(QPalette::Inactive, QPalette::Text, text);
+  desk.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+  desk.setColor(QPalette::Inactive, QPalette::Base, Qt::black);
+  harness.root()->setPalette(desk);
+  expectHidden();
+  EXPECT_EQ(log->palette().color(QPalette::Inactive, QPalette::HighlightedText), text);
+}
+
 TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
   // Wider: the log field and the three separators stretch, "Clear" keeps to the right
   // edge. Taller: the log field and the list lengthen, "+" and "-" move down. The rest stay.
@@ -238,27 +270,39 @@ TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
       {"SilenceAudioInDevicesMenu", 0, 0, 0, 0},
       {"Label9", 0, 0, 0, 0},
       {"SilencePlaythroughSlider", 0, 0, 0, 0},
+      {"Label11", 0, 0, 0, 0},
       {"audioLevelMeter", 0, 0, 0, 0},
       {"dbLabel", 0, 0, 0, 0},
+      {"Label12", 0, 0, 0, 0},
       {"SilenceThresholdSlider", 0, 0, 0, 0},
       {"dbLabel1", 0, 0, 0, 0},
+      {"Label13", 0, 0, 0, 0},
       {"SilenceDurationMenu", 0, 0, 0, 0},
+      {"Label14", 0, 0, 0, 0},
       {"SilenceTimeCanvas", 0, 0, 0, 0},
       {"silenceDurationLabel", 0, 0, 0, 0},
+      {"Label16", 0, 0, 0, 0},
       {"Separator2", 0, 0, 300, 0},
+      {"Label15", 0, 0, 0, 0},
       {"SilenceOnErrorMenu", 0, 0, 0, 0},
+      {"SilenceOnErrEdit", 0, 0, 0, 0},
       {"SilenceOnErrNew", 0, 0, 0, 0},
       {"SilenceErrCanvas", 0, 0, 0, 0},
       {"LastErrLabel", 0, 0, 0, 0},
+      {"Label18", 0, 0, 0, 0},
       {"Separator3", 0, 0, 300, 0},
+      {"Label17", 0, 0, 0, 0},
+      {"SilenceOnRestoreMenu", 0, 0, 0, 0},
       {"SilenceOnRestoreEdit", 0, 0, 0, 0},
+      {"SilenceOnRestoreNew", 0, 0, 0, 0},
       {"LastRestoreLabel", 0, 0, 0, 0},
       {"Label19", 0, 0, 0, 0},
       {"Separator4", 0, 0, 300, 0},
       {"BevelButton1", 300, 0, 0, 0},
       {"SilenceLogField", 0, 0, 300, 200},
   };
-  page_checks::expectAnchors(harness, moves);
+  // "Playthrough:" and "On Restore" are wider than their boxes.
+  page_checks::expectAnchors(harness, moves, {{"Label9", false}, {"Label18", false}});
 }
 
 TEST_F(SilenceSensorPageTest, writesAPictureOfThePage) {
@@ -266,32 +310,34 @@ TEST_F(SilenceSensorPageTest, writesAPictureOfThePage) {
   EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor.png")));
 }
 
-// A station whose pictures are missing.
+// A station whose pictures are missing: a picture folder of its own, left empty.
 class SilenceSensorPageWithoutPictures : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
-    QDir().mkpath(home() + QStringLiteral("/no-pictures"));
-    Pictures::SetFolder(home() + QStringLiteral("/no-pictures"));
+    const QString folder = home() + QStringLiteral("/no-pictures");
+    QDir().mkpath(folder);
+    Pictures::SetFolder(folder);
     Pictures::ResetCache();
   }
   void TearDown() override {
     Pictures::SetFolder(QString());
     Pictures::ResetCache();
-    Logging::ResetState();
     TestStation::TearDown();
   }
 };
 
-TEST_F(SilenceSensorPageWithoutPictures, showsAnEmptyCautionPictureAndLogsItOnce) {
-  PageHarness first;
-  PageHarness second;
-  const SilenceSensorPage* page = new SilenceSensorPage(first.page(8));
-  new SilenceSensorPage(second.page(8));
-  EXPECT_EQ(page->SilenceErrCanvas->backdrop().size(), QSize(16, 16));
-  EXPECT_EQ(Logging::OnScreen().text().count(QStringLiteral("cautionicon1")), 1)
-      << Logging::OnScreen().text().toStdString();
+TEST_F(SilenceSensorPageWithoutPictures, showsAnEmptyCautionPictureOfTheCanvasSize) {
+  PageHarness harness;
+  const SilenceSensorPage* page = new SilenceSensorPage(harness.page(8));
+  const QImage shown = page->SilenceErrCanvas->backdrop().toImage();
+  ASSERT_EQ(shown.size(), QSize(16, 16));
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      ASSERT_EQ(qAlpha(shown.pixel(x, y)), 0) << x << "," << y;
+  harness.showPage(8);
+  harness.show();
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor-no-pictures.png")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -80,29 +81,49 @@ struct AnchorMove {
   int dx, dy, dw, dh;
 };
 
-// Shows the harness at the design size, where each control is at its design rect or
-// widened to fit its caption from one of its edges, then grows it by 300 x 200 and
-// expects each control's rect moved and stretched as the table says.
-inline void expectAnchors(PageHarness& harness, std::initializer_list<AnchorMove> moves) {
+// A control whose caption is wider than its box: it widens, keeping one edge.
+struct Overflow {
+  const char* name;
+  bool keepsRight;
+};
+
+// Shows the harness at the design size, where each control is at its design rect but the
+// overflowing ones, widened from their kept edge; then grows it by 300 x 200 and expects
+// each control's rect moved and stretched as the table says.
+inline void expectAnchors(PageHarness& harness, std::initializer_list<AnchorMove> moves,
+                          std::initializer_list<Overflow> overflows = {}) {
   harness.show();
   std::vector<QRect> start;
   for (const AnchorMove& m : moves) {
     const auto* w = harness.root()->findChild<QWidget*>(QString::fromLatin1(m.name));
     EXPECT_NE(w, nullptr) << m.name;
-    const QRect design = ui::designRect(w);
+    const QRect design = w ? ui::designRect(w) : QRect();
     const QRect now = w ? ui::windowRect(w) : QRect();
     start.push_back(now);
     EXPECT_FALSE(design.isNull()) << m.name;
+    const Overflow* overflow = nullptr;
+    for (const Overflow& o : overflows)
+      if (qstrcmp(o.name, m.name) == 0) overflow = &o;
+    if (!overflow) {
+      EXPECT_EQ(now, design) << m.name;
+      continue;
+    }
     EXPECT_EQ(now.top(), design.top()) << m.name;
     EXPECT_EQ(now.height(), design.height()) << m.name;
-    EXPECT_GE(now.width(), design.width()) << m.name;
-    EXPECT_TRUE(now.left() == design.left() || now.right() == design.right()) << m.name;
+    EXPECT_GT(now.width(), design.width()) << m.name;
+    if (overflow->keepsRight) {
+      EXPECT_EQ(now.right(), design.right()) << m.name;
+    } else {
+      EXPECT_EQ(now.left(), design.left()) << m.name;
+    }
   }
   harness.grow(300, 200);
   size_t i = 0;
   for (const AnchorMove& m : moves) {
     const auto* w = harness.root()->findChild<QWidget*>(QString::fromLatin1(m.name));
-    if (w) EXPECT_EQ(ui::windowRect(w), movedRect(start[i], m.dx, m.dy, m.dw, m.dh)) << m.name;
+    if (w) {
+      EXPECT_EQ(ui::windowRect(w), movedRect(start[i], m.dx, m.dy, m.dw, m.dh)) << m.name;
+    }
     ++i;
   }
 }

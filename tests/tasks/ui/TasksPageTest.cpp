@@ -145,7 +145,11 @@ TEST_F(TasksPageTest, rightAfterCreationOnlyTheListAndItsPlusButtonTakeInput) {
       {"TaskMinuteRemoveButton", false, false},
       {"TaskMinuteList", false, false},
       {"TaskDOTWBox(0)", false, false},
+      {"TaskDOTWBox(1)", false, false},
+      {"TaskDOTWBox(2)", false, false},
       {"TaskDOTWBox(3)", false, false},
+      {"TaskDOTWBox(4)", false, false},
+      {"TaskDOTWBox(5)", false, false},
       {"TaskDOTWBox(6)", false, false},
       {"TaskWeekdaysButton", false, false},
       {"TaskWeekendsButton", false, false},
@@ -160,13 +164,18 @@ TEST_F(TasksPageTest, rightAfterCreationOnlyTheListAndItsPlusButtonTakeInput) {
       {"Label7", true, false},
       {"TasksURLPathField", true, false},
       {"Label33", false, false},
+      {"Label28", true, false},
       {"TasksUsernameField", true, false},
+      {"Label29", true, false},
       {"TasksPasswordField", true, false},
+      {"Label30", true, false},
       {"TasksFileTransferChooseButton", true, false},
       {"TasksFileTransferRemoveButton", false, false},
       {"TasksFileTransferRevealButton", false, false},
       {"TasksFileTransferFilePathLabel", true, false},
+      {"Label31", true, false},
       {"TasksFileTransferProgressBar", true, false},
+      {"Label32", true, false},
       {"TasksFileTransferStatusLabel", true, false},
       {"TasksFileTransferRunButton", false, false},
       {"Label4", true, true},
@@ -306,7 +315,8 @@ TEST_F(TasksPageTest, fieldsListsAndButtonsHaveTheirSettings) {
        {p.NewTaskButton, p.DeleteTaskButton, p.TaskHourAddButton, p.TaskHourRemoveButton,
         p.TaskMinuteAddButton, p.TaskMinuteRemoveButton}) {
     EXPECT_TRUE(b->font().bold()) << b->objectName().toStdString();
-    EXPECT_EQ(b->font().pixelSize(), 13) << b->objectName().toStdString();
+    EXPECT_EQ(b->font().pixelSize(), ui::standardFont().pixelSize())
+        << b->objectName().toStdString();
   }
   for (const ui::BevelButton* b : {p.NewTaskButton, p.TaskStartTimeButton, p.TaskHourAddButton,
                                    p.TasksFileTransferChooseButton, p.TasksFileTransferRemoveButton,
@@ -316,7 +326,10 @@ TEST_F(TasksPageTest, fieldsListsAndButtonsHaveTheirSettings) {
        {p.TaskRunButton, p.TaskWeekdaysButton, p.TaskASEdit, p.TasksFileTransferRunButton,
         p.TaskShellRunButton, p.TaskASNew1})
     EXPECT_NE(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
-  EXPECT_EQ(p.TaskEnabledBox->font().pixelSize(), 13);
+  for (const QWidget* w : std::initializer_list<const QWidget*>{p.TaskEnabledBox, p.TasksListBox,
+                                                                p.TaskHourList, p.TaskMinuteList})
+    EXPECT_EQ(w->font().pixelSize(), ui::standardFont().pixelSize())
+        << w->objectName().toStdString();
   EXPECT_EQ(p.TaskStartTimeButton->font().pixelSize(), 11);
 
   // Labels end next to the control they name; the scheme hint and the file path do not.
@@ -325,6 +338,64 @@ TEST_F(TasksPageTest, fieldsListsAndButtonsHaveTheirSettings) {
   for (const QLabel* l :
        {p.Label33, p.TasksFileTransferFilePathLabel, p.TasksFileTransferStatusLabel})
     EXPECT_TRUE(l->alignment() & Qt::AlignLeft) << l->objectName().toStdString();
+}
+
+TEST_F(TasksPageTest, taskRowsAreDraggedToANewOrderWithinTheList) {
+  const ui::Listbox* list = page->TasksListBox;
+  EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+  EXPECT_EQ(list->defaultDropAction(), Qt::MoveAction);
+  EXPECT_TRUE(list->dragEnabled());
+  for (const ui::Listbox* times : {page->TaskHourList, page->TaskMinuteList})
+    EXPECT_EQ(times->dragDropMode(), QAbstractItemView::NoDragDrop)
+        << times->objectName().toStdString();
+}
+
+TEST_F(TasksPageTest, onlyTheSchemeHintIsDimmedInTheDisabledGroup) {
+  const TasksPage& p = *page;
+  const std::initializer_list<const QLabel*> normal = {p.Label7,  p.Label28, p.Label29,
+                                                       p.Label30, p.Label31, p.Label32};
+  auto expectNormal = [&](const QColor& text) {
+    for (const QLabel* l : normal) {
+      const std::string name = l->objectName().toStdString();
+      EXPECT_FALSE(l->isEnabled()) << name;
+      EXPECT_EQ(l->palette().color(QPalette::Active, QPalette::WindowText), text) << name;
+      EXPECT_EQ(l->palette().color(QPalette::Disabled, QPalette::WindowText), text) << name;
+    }
+  };
+  const QColor text = harness.root()->palette().color(QPalette::Active, QPalette::WindowText);
+  expectNormal(text);
+  EXPECT_NE(p.Label33->palette().color(QPalette::Disabled, QPalette::WindowText), text);
+
+  // A new palette of the desktop: the labels follow its normal text colour, the hint its
+  // dimmed one.
+  QPalette desk = harness.root()->palette();
+  const QColor blue(0x20, 0x40, 0x80);
+  const QColor grey(0x90, 0x90, 0x90);
+  desk.setColor(QPalette::Active, QPalette::WindowText, blue);
+  desk.setColor(QPalette::Inactive, QPalette::WindowText, blue);
+  desk.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+  harness.root()->setPalette(desk);
+  expectNormal(blue);
+  EXPECT_EQ(p.Label33->palette().color(QPalette::Disabled, QPalette::WindowText), grey);
+  EXPECT_EQ(p.TaskStartDateLabel->palette().color(QPalette::Disabled, QPalette::WindowText), grey);
+}
+
+TEST_F(TasksPageTest, textFieldsAreBlackOnWhiteOnADarkDesktop) {
+  QPalette dark = harness.root()->palette();
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  harness.root()->setPalette(dark);
+  const TasksPage& p = *page;
+  for (const ui::TextField* f :
+       {p.TasksURLPathField, p.TasksUsernameField, p.TasksPasswordField, p.TaskShellEdit}) {
+    const std::string name = f->objectName().toStdString();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      EXPECT_EQ(f->palette().color(group, QPalette::Base), QColor(Qt::white)) << name;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_EQ(f->palette().color(group, QPalette::Text), QColor(Qt::black)) << name;
+  }
+  harness.show();
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-7-tasks-dark.png")));
 }
 
 TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
@@ -338,16 +409,25 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
       {"TaskEnabledBox", 0, 0, 0, 0},
       {"TaskStartDateLabel", 0, 0, 0, 0},
       {"TaskStartTimeButton", 0, 0, 0, 0},
+      {"TaskStopDateLabel", 0, 0, 0, 0},
       {"TaskStopTimeButton", 0, 0, 0, 0},
       {"TaskRunButton", 0, 0, 0, 0},
+      {"TaskHourLabel", 0, 0, 0, 0},
       {"TaskHourMenu", 0, 0, 0, 0},
+      {"TaskHourAddButton", 0, 0, 0, 0},
       {"TaskHourRemoveButton", 0, 0, 0, 0},
       {"TaskHourList", 0, 0, 0, 200},
+      {"TaskMinuteLabel", 0, 0, 0, 0},
+      {"TaskMinuteMenu", 0, 0, 0, 0},
       {"TaskMinuteAddButton", 0, 0, 0, 0},
+      {"TaskMinuteRemoveButton", 0, 0, 0, 0},
       {"TaskMinuteList", 0, 0, 0, 200},
       {"TaskDOTWBox(0)", 300, 0, 0, 0},
       {"TaskDOTWBox(1)", 300, 0, 0, 0},
+      {"TaskDOTWBox(2)", 300, 0, 0, 0},
       {"TaskDOTWBox(3)", 300, 0, 0, 0},
+      {"TaskDOTWBox(4)", 300, 0, 0, 0},
+      {"TaskDOTWBox(5)", 300, 0, 0, 0},
       {"TaskDOTWBox(6)", 300, 0, 0, 0},
       {"TaskWeekdaysButton", 300, 0, 0, 0},
       {"TaskWeekendsButton", 300, 0, 0, 0},
@@ -355,6 +435,7 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
       {"Separator1", 0, 200, 300, 0},
       {"Label5", 0, 200, 0, 0},
       {"TaskASMenu", 0, 200, 0, 0},
+      {"TaskASEdit", 0, 200, 0, 0},
       {"TaskASNew", 0, 200, 0, 0},
       {"FileTransferGroupBox", 0, 200, 300, 0},
       {"TasksDownloadButton", 0, 200, 0, 0},
@@ -362,11 +443,16 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
       {"Label7", 0, 200, 0, 0},
       {"TasksURLPathField", 0, 200, 300, 0},
       {"Label33", 0, 200, 0, 0},
+      {"Label28", 0, 200, 0, 0},
+      {"TasksUsernameField", 0, 200, 0, 0},
+      {"Label29", 0, 200, 0, 0},
       {"TasksPasswordField", 0, 200, 0, 0},
+      {"Label30", 0, 200, 0, 0},
       {"TasksFileTransferChooseButton", 0, 200, 0, 0},
       {"TasksFileTransferRemoveButton", 0, 200, 0, 0},
       {"TasksFileTransferRevealButton", 0, 200, 0, 0},
       {"TasksFileTransferFilePathLabel", 0, 200, 300, 0},
+      {"Label31", 0, 200, 0, 0},
       {"TasksFileTransferProgressBar", 0, 200, 0, 0},
       {"Label32", 300, 200, 0, 0},
       {"TasksFileTransferStatusLabel", 300, 200, 0, 0},
@@ -379,7 +465,9 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
       {"TaskASEdit1", 0, 200, 0, 0},
       {"TaskASNew1", 0, 200, 0, 0},
   };
-  page_checks::expectAnchors(harness, moves);
+  // "Wednesday" and "Download" are wider than their boxes.
+  page_checks::expectAnchors(harness, moves,
+                             {{"TaskDOTWBox(3)", true}, {"TasksDownloadButton", false}});
   // The name column still takes the whole width of the wider list.
   EXPECT_EQ(page->TasksListBox->columnWidth(0), page->TasksListBox->viewport()->width());
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,7 @@
 #include "support/PageHarness.h"
 #include "support/QtPrinters.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
 
 // Checks the two track-prep page tests share.
 
@@ -98,8 +99,70 @@ inline QStringList tabChain(const QWidget* page, QWidget* first) {
   return names;
 }
 
-// The application font's own size, which the "system size" controls keep.
-inline bool hasDefaultSize(const QWidget* w, const QFont& appFont) {
-  return w->font().pixelSize() == appFont.pixelSize() &&
-         w->font().pointSizeF() == appFont.pointSizeF();
+// A control right after creation: enabled or not, a label's horizontal alignment (other
+// kinds have none) and its font size in pixels. Every control starts shown.
+struct FirstState {
+  const char* name;
+  bool enabled;
+  Qt::Alignment alignment;
+  int pixels;
+};
+constexpr Qt::Alignment kNoAlignment;
+constexpr Qt::Alignment kLeftAligned = Qt::AlignLeft;
+constexpr Qt::Alignment kRightAligned = Qt::AlignRight;
+constexpr int kStandardPixels = ui::kStandardFontSize;
+
+// One row for every control of the table, in its order, each starting as its row says.
+template <class Page>
+void expectFirstStates(const QWidget* container, const std::vector<PageControl<Page>>& table,
+                       const std::vector<FirstState>& rows) {
+  QStringList tableNames, rowNames;
+  for (const PageControl<Page>& c : table) tableNames << c.name;
+  for (const FirstState& r : rows) rowNames << r.name;
+  EXPECT_EQ(rowNames, tableNames);
+  for (const FirstState& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QWidget* w = controlNamed(container, r.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisibleTo(container));
+    EXPECT_EQ(w->isEnabled(), r.enabled);
+    EXPECT_EQ(w->font().pixelSize(), r.pixels);
+    EXPECT_FALSE(w->font().bold());
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+      EXPECT_EQ(l->alignment() & Qt::AlignHorizontal_Mask, r.alignment);
+    else
+      EXPECT_EQ(r.alignment, kNoAlignment) << "only labels are given an alignment";
+  }
+}
+
+// The edge a control keeps when its caption widens it.
+enum class WidenedEdge { Left, Right };
+
+// At the design size each control stands on its design rect. Those in `widened` have a
+// caption wider than their box: they keep the given edge, their top and their height, and
+// are wider than designed.
+template <class Page>
+void expectAtDesignRects(const QWidget* container, const std::vector<PageControl<Page>>& table,
+                         const std::map<std::string, WidenedEdge>& widened) {
+  for (const PageControl<Page>& c : table) {
+    SCOPED_TRACE(c.name);
+    const QWidget* w = controlNamed(container, c.name);
+    const QRect design = ui::designRect(w);
+    const QRect now = ui::windowRect(w);
+    const auto edge = widened.find(c.name);
+    if (edge == widened.end()) {
+      EXPECT_EQ(now, design);
+      continue;
+    }
+    if (edge->second == WidenedEdge::Left)
+      EXPECT_EQ(now.left(), design.left());
+    else
+      EXPECT_EQ(now.right(), design.right());
+    EXPECT_EQ(now.top(), design.top());
+    EXPECT_EQ(now.height(), design.height());
+    EXPECT_GT(now.width(), design.width());
+  }
+  size_t listed = 0;
+  for (const PageControl<Page>& c : table) listed += widened.count(c.name);
+  EXPECT_EQ(listed, widened.size()) << "a widened control missing from the table";
 }

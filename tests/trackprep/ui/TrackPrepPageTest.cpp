@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,31 +113,55 @@ TEST_F(TrackPrepPageTest, slidersStartAtTheirValuesWithTheirLabelsTexts) {
     EXPECT_TRUE(r.slider->hasTracking());
     EXPECT_EQ(r.label->text(), r.text);
   }
-  // Only the start-trim value label keeps to the leading edge.
-  EXPECT_TRUE(page->StartTrimLabel->alignment() & Qt::AlignLeft);
-  for (QLabel* l :
-       {page->ThresholdLabel, page->AddSecondsLabel, page->MaxOverlapLabel, page->FadeDownLabel})
-    EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
+}
+
+TEST_F(TrackPrepPageTest, everyControlStartsShownWithItsEnablingAlignmentAndFontSize) {
+  // Only the start-trim value label of the slider rows keeps to the leading edge; the
+  // controls that keep the system size show its standard size.
+  const std::vector<FirstState> states = {
+      {"PresetsLabel", true, kRightAligned, 11},
+      {"StaticText29", true, kLeftAligned, 11},
+      {"TrackPrepPresetMenu", true, kNoAlignment, 11},
+      {"TrackPrepPresetSaveButton", false, kNoAlignment, 11},
+      {"TrackPrepPresetAddButton", true, kNoAlignment, kStandardPixels},
+      {"TrackPrepPresetRemoveButton", false, kNoAlignment, kStandardPixels},
+      {"TrackPrepPresetRenameButton", false, kNoAlignment, kStandardPixels},
+      {"StartTrimLabel", true, kLeftAligned, 11},
+      {"StartTrimSlider", true, kNoAlignment, 11},
+      {"StaticText19", true, kRightAligned, 11},
+      {"FadeDownLabel", true, kRightAligned, 11},
+      {"FadeTimeSlider", true, kNoAlignment, 11},
+      {"StaticText28", true, kRightAligned, 11},
+      {"MaxOverlapLabel", true, kRightAligned, 11},
+      {"MaxOverlapCheckbox", true, kNoAlignment, 11},
+      {"StaticText20", true, kRightAligned, 11},
+      {"AddSecondsLabel", true, kRightAligned, 11},
+      {"AddSecondsSlider", true, kNoAlignment, 11},
+      {"StaticText21", true, kRightAligned, 11},
+      {"ThresholdLabel", true, kRightAligned, 11},
+      {"ThresholdSlider", true, kNoAlignment, 11},
+      {"StaticText22", true, kRightAligned, 11},
+      {"OverrideCheckbox", true, kNoAlignment, 11},
+      {"MaxLengthField", false, kNoAlignment, 11},
+      {"MaxTrimBox", true, kNoAlignment, 11},
+      {"LengthLimitTimeField", true, kLeftAligned, 11},
+      {"TrackPrepSecondsLabel", true, kLeftAligned, 11},
+      {"ProgressBar1", true, kNoAlignment, 11},
+      {"curTrack1", true, kLeftAligned, kStandardPixels},
+      {"TotalTracks1", true, kRightAligned, kStandardPixels},
+      {"OverlapListBox", true, kNoAlignment, 11},
+      {"TrackSourceLabel", true, kRightAligned, 11},
+      {"TrackPrepPlaylistMenu", true, kNoAlignment, 11},
+      {"GetPreviousProcessButton", true, kNoAlignment, 11},
+      {"LeaveLabel", true, kLeftAligned, 11},
+      {"RemovePropertiesButton", true, kNoAlignment, kStandardPixels},
+      {"ProcessButton", true, kNoAlignment, kStandardPixels},
+      {"LeaveLabel1", true, kLeftAligned, 11},
+  };
+  expectFirstStates(harness.page(kPage), controls(), states);
 }
 
 TEST_F(TrackPrepPageTest, otherControlsStartAsANewRunFindsThem) {
-  // Enabled states.
-  const std::pair<const char*, bool> enabled[] = {
-      {"TrackPrepPresetMenu", true},
-      {"TrackPrepPresetAddButton", true},
-      {"TrackPrepPresetSaveButton", false},
-      {"TrackPrepPresetRemoveButton", false},
-      {"TrackPrepPresetRenameButton", false},
-      {"MaxLengthField", false},
-      {"MaxTrimBox", true},
-      {"OverrideCheckbox", true},
-      {"TrackPrepPlaylistMenu", true},
-      {"GetPreviousProcessButton", true},
-      {"RemovePropertiesButton", true},
-      {"ProcessButton", true},
-  };
-  for (const auto& [name, on] : enabled) EXPECT_EQ(control(name)->isEnabled(), on) << name;
-
   // Captions and texts as the page shows them.
   const std::pair<const char*, const char*> texts[] = {
       {"PresetsLabel", "Presets:"},
@@ -196,21 +219,13 @@ TEST_F(TrackPrepPageTest, otherControlsStartAsANewRunFindsThem) {
     EXPECT_EQ(page->TrackPrepPresetMenu->rowText(i), presets[i]);
   EXPECT_EQ(page->TrackPrepPresetMenu->listIndex(), -1);
   EXPECT_EQ(page->TrackPrepPlaylistMenu->listCount(), 0);
+  EXPECT_EQ(page->TrackPrepPlaylistMenu->listIndex(), -1);
 
   // Progress at 0 of 500 without text.
   EXPECT_EQ(page->ProgressBar1->minimum(), 0);
   EXPECT_EQ(page->ProgressBar1->maximum(), 500);
   EXPECT_EQ(page->ProgressBar1->value(), 0);
   EXPECT_FALSE(page->ProgressBar1->isTextVisible());
-
-  // The controls the system size is left to, and one that keeps the page's 11 pixels.
-  const QFont appFont = QApplication::font();
-  for (const char* name :
-       {"TrackPrepPresetAddButton", "TrackPrepPresetRemoveButton", "TrackPrepPresetRenameButton",
-        "curTrack1", "TotalTracks1", "RemovePropertiesButton", "ProcessButton"})
-    EXPECT_TRUE(hasDefaultSize(control(name), appFont)) << name;
-  EXPECT_EQ(page->TrackPrepPresetSaveButton->font().pixelSize(), 11);
-  EXPECT_EQ(page->GetPreviousProcessButton->font().pixelSize(), 11);
 }
 
 TEST_F(TrackPrepPageTest, resultListIsEmptyUnderItsEightHeadingsAndScrollsToTheFilePath) {
@@ -260,19 +275,12 @@ TEST_F(TrackPrepPageTest, tabVisitsTheStoredOrderThenTheProcessingControls) {
 TEST_F(TrackPrepPageTest, onlyTheResultListFollowsTheWindowsEdges) {
   harness.showPage(kPage);
   harness.show();
-  // At the design size every control stands on its design rect; a caption wider than its
-  // box may only widen it.
-  for (const Control& c : controls()) {
-    QWidget* w = control(c.name);
-    const QRect design = ui::designRect(w);
-    const QRect now = ui::windowRect(w);
-    EXPECT_EQ(now.top(), design.top()) << c.name;
-    EXPECT_EQ(now.height(), design.height()) << c.name;
-    EXPECT_GE(now.width(), design.width()) << c.name;
-    if (now.width() == design.width()) {
-      EXPECT_EQ(now, design) << c.name;
-    }
-  }
+  // At the design size every control stands on its design rect, except those whose caption
+  // is wider than its box at this font: they widen from the edge they keep.
+  expectAtDesignRects(harness.page(kPage), controls(),
+                      {{"OverrideCheckbox", WidenedEdge::Left},
+                       {"MaxTrimBox", WidenedEdge::Left},
+                       {"LeaveLabel", WidenedEdge::Left}});
   const auto atDesign = placesNow(harness.page(kPage), controls());
   harness.grow(300, 200);
   expectMovedBy(harness.page(kPage), controls(), atDesign);

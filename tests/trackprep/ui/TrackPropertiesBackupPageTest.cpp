@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,9 +51,20 @@ TEST_F(TrackPropertiesBackupPageTest, makesEveryControlUnderItsNameAndKindInOrde
 }
 
 TEST_F(TrackPropertiesBackupPageTest, startsIdleAndEmpty) {
-  EXPECT_FALSE(page->PropertiesCancelButton->isEnabled());
-  EXPECT_TRUE(page->RestoreButton->isEnabled());
-  EXPECT_TRUE(page->SnapshotButton->isEnabled());
+  // Only Cancel starts disabled; the counters keep the system's standard size.
+  const std::vector<FirstState> states = {
+      {"PropertiesCancelButton", false, kNoAlignment, 11},
+      {"RestoreButton", true, kNoAlignment, 11},
+      {"SnapshotButton", true, kNoAlignment, 11},
+      {"ProgressBar2", true, kNoAlignment, 11},
+      {"TotalTracks", true, kRightAligned, kStandardPixels},
+      {"curTrack", true, kLeftAligned, kStandardPixels},
+      {"StaticText30", true, kLeftAligned, 11},
+      {"TrackPropertiesEditField", true, kNoAlignment, 11},
+      {"filenameLabel", true, kLeftAligned, 11},
+  };
+  expectFirstStates(harness.page(kPage), controls(), states);
+
   EXPECT_EQ(page->PropertiesCancelButton->text(), "Cancel");
   EXPECT_EQ(page->RestoreButton->text(), QString::fromUtf8("Restore from file\u2026"));
   EXPECT_EQ(page->SnapshotButton->text(), QString::fromUtf8("Snapshot to file\u2026"));
@@ -65,11 +75,6 @@ TEST_F(TrackPropertiesBackupPageTest, startsIdleAndEmpty) {
   EXPECT_FALSE(page->ProgressBar2->isTextVisible());
   for (QLabel* l : {page->TotalTracks, page->curTrack, page->filenameLabel})
     EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
-  EXPECT_TRUE(page->TotalTracks->alignment() & Qt::AlignRight);
-  const QFont appFont = QApplication::font();
-  EXPECT_TRUE(hasDefaultSize(page->TotalTracks, appFont));
-  EXPECT_TRUE(hasDefaultSize(page->curTrack, appFont));
-  EXPECT_EQ(page->filenameLabel->font().pixelSize(), 11);
 
   // The description's two lines, shown as two paragraphs of plain text.
   const QStringList lines = page->StaticText30->text().split(u'\n');
@@ -124,8 +129,7 @@ TEST_F(TrackPropertiesBackupPageTest, escapePressesCancelOnlyWhileItIsEnabledAnd
 TEST_F(TrackPropertiesBackupPageTest, reportBarAndFileNameFollowTheWindowsEdges) {
   harness.showPage(kPage);
   harness.show();
-  for (const Control& c : controls())
-    EXPECT_EQ(ui::windowRect(control(c.name)), ui::designRect(control(c.name))) << c.name;
+  expectAtDesignRects(harness.page(kPage), controls(), {});
   const auto atDesign = placesNow(harness.page(kPage), controls());
   harness.grow(300, 200);
   expectMovedBy(harness.page(kPage), controls(), atDesign);

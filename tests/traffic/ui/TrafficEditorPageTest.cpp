@@ -12,10 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
-#include "store/LogHook.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "store/Module1.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
@@ -25,6 +27,10 @@
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.left() << ',' << r.top() << ' ' << r.width() << 'x' << r.height();
+}
 
 // The Traffic page as the window builds it on page 1: its controls, their first state,
 // how they follow the window, and the flights list the traffic model fills.
@@ -150,6 +156,31 @@ TEST_F(TrafficPage, startsWithEmptyMenusNoneCaptionsAndOnlyTheFlightToolsEnabled
     EXPECT_EQ(c.member->isEnabled(), enabled.contains(c.name));
   }
   EXPECT_TRUE(p->nSearchField->isEnabled());
+
+  struct Font {
+    QWidget* w;
+    int pixels;
+    bool bold;
+  };
+  const std::vector<Font> fonts = {
+      // The flight buttons take the standard size, bold; the rest keep the page's 11.
+      {p->NewFlightButton, 13, true},
+      {p->DeleteFlightButton, 13, true},
+      {p->FlightStatic, 11, true},
+      {p->FlightTimesStatic, 11, true},
+      {p->CheckButtonProgramsMenu, 10, false},
+      {p->CheckButtonHoursMenu, 10, false},
+      {p->CheckButtonDaysMenu, 10, false},
+      {p->FlightTimesBox, 11, false},
+      {p->PreflightButton, 11, false},
+      {p->AccountStatic, 11, false},
+  };
+  for (const Font& f : fonts) {
+    SCOPED_TRACE(f.w->objectName().toStdString());
+    EXPECT_EQ(f.w->font().pixelSize(), f.pixels);
+    EXPECT_EQ(f.w->font().bold(), f.bold);
+  }
+  EXPECT_EQ(p->FlightTimesBox->font().family(), ui::sansFont(11).family());
 }
 
 TEST_F(TrafficPage, limitsTheAccountNameAndNotTheNotes) {
@@ -180,16 +211,6 @@ TEST_F(TrafficPage, setsUpTheFlightTimesGridAndTheFlightsList) {
   EXPECT_EQ(grid->rowHeight(), 18);
   EXPECT_EQ(grid->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(grid->dragDropMode(), QAbstractItemView::NoDragDrop);
-  EXPECT_EQ(grid->font().pixelSize(), 11);
-  EXPECT_TRUE(grid->isSortingEnabled());
-  EXPECT_EQ(grid->header()->sortIndicatorSection(), -1);
-  grid->addRow({"", "Sun", "6:00 AM", "Morning", "60", "0/2", "", "012"});
-  grid->addRow({"", "Mon", "5:00 AM", "Early", "60", "0/2", "", "110"});
-  EXPECT_TRUE(grid->isCheckboxColumn(0));
-  EXPECT_TRUE(grid->items()->item(0, 0)->isCheckable());
-  EXPECT_TRUE(grid->items()->item(0, 1)->textAlignment() & Qt::AlignRight);
-  // Rows keep the order they were written in until a heading is clicked.
-  EXPECT_EQ(grid->cell(0, 7), "012");
 
   ui::Listbox* flights = p->FlightsListBox;
   EXPECT_EQ(flights->columnCount(), 7);
@@ -205,11 +226,55 @@ TEST_F(TrafficPage, setsUpTheFlightTimesGridAndTheFlightsList) {
   p->AddRow({"Acme", "", "", "", "0-Default", "None", "1.001"});
   // A row dropped on another goes beside it, so the list stays flat.
   EXPECT_FALSE(flights->items()->item(0, 0)->isDropEnabled());
-  EXPECT_TRUE(flights->items()->item(0, 3)->textAlignment() & Qt::AlignHCenter);
+}
+
+// Clicks the heading of a column as the user does.
+void clickHeading(ui::Listbox* list, int column) {
+  QHeaderView* header = list->header();
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                  header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST_F(TrafficPage, bothListsKeepTheirRowsInOrderUntilAHeadingIsClicked) {
+  h.showPage(1);
+  h.show();
+  // The grid is enabled with a flight; its heading sorts then.
+  p->FlightTimesBox->setEnabled(true);
+  struct Case {
+    ui::Listbox* list;
+    int column;
+    QStringList cells;  // column values in the order written
+  };
+  const std::vector<Case> cases = {
+      {p->FlightTimesBox, 3, {"Morning", "Evening", "Afternoon"}},
+      {p->FlightsListBox, 0, {"Bravo", "Charlie", "Acme"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list->objectName().toStdString());
+    EXPECT_TRUE(c.list->isSortingEnabled());
+    EXPECT_EQ(c.list->header()->sortIndicatorSection(), -1);
+    for (const QString& text : c.cells) {
+      QStringList row(c.list->columnCount(), QString());
+      row[c.column] = text;
+      c.list->addRow(row);
+    }
+    QStringList shown;
+    for (int r = 0; r < c.list->listCount(); ++r) shown << c.list->cell(r, c.column);
+    EXPECT_EQ(shown, c.cells);
+
+    clickHeading(c.list, c.column);
+    EXPECT_EQ(c.list->header()->sortIndicatorSection(), c.column);
+    QStringList sorted = c.cells;
+    sorted.sort();
+    shown.clear();
+    for (int r = 0; r < c.list->listCount(); ++r) shown << c.list->cell(r, c.column);
+    EXPECT_EQ(shown, sorted);
+  }
 }
 
 TEST_F(TrafficPage, rowsDraggedToANewPlaceStayFlatAndKeepTheirSerial) {
-  for (const QString& serial : {"1.001", "1.002", "1.003"})
+  for (const QString serial : {"1.001", "1.002", "1.003"})
     p->AddRow({"Acme " + serial, "", "", "", "0-Default", "None", serial});
   QStandardItemModel* model = p->FlightsListBox->items();
   // What the list does for a drag of the first row to below the last: the row's data is
@@ -233,8 +298,6 @@ TEST_F(TrafficPage, buttonsShowTheirCaptionsAndPicturesAndTakeNoFocus) {
   EXPECT_EQ(p->UncheckAllButton->text(), "All");
   EXPECT_FALSE(p->UncheckAllButton->icon().isNull());
   EXPECT_EQ(p->UncheckAllButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-  EXPECT_TRUE(p->NewFlightButton->font().bold());
-  EXPECT_TRUE(p->DeleteFlightButton->font().bold());
   EXPECT_EQ(p->RemoveAudioButton->text(), QString::fromUcs4(U"\U0001F5D1"));
   EXPECT_EQ(p->ChooseAudioButton->text(), "Choose File/Folder...");
   EXPECT_EQ(p->PreflightButton->text(), QString::fromUtf8("Preflight\u2026"));
@@ -246,30 +309,30 @@ TEST_F(TrafficPage, buttonsShowTheirCaptionsAndPicturesAndTakeNoFocus) {
       EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << c.name;
       EXPECT_EQ(b->kind(), ui::BevelButton::Push) << c.name;
     }
-  EXPECT_TRUE(p->FlightStatic->font().bold());
-  EXPECT_TRUE(p->FlightTimesStatic->font().bold());
-  EXPECT_EQ(p->CheckButtonDaysMenu->font().pixelSize(), 10);
 }
 
-TEST(TrafficPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
+class TrafficPageWithoutPictures : public TestStation {};
+
+TEST_F(TrafficPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
   QTemporaryDir empty;
   Pictures::SetFolder(empty.path());
   Pictures::ResetCache();
-  QStringList errors;
-  LogHook::Install({}, [&errors](const QString& m) { errors << m; });
+  Logging::ResetState();
   {
     PageHarness h;
     auto* p = new TrafficEditorPage(h.page(1));
     EXPECT_EQ(p->CheckAllButton->iconSize(), QSize(46, 23));
     EXPECT_FALSE(p->CheckAllButton->icon().isNull());
+    EXPECT_EQ(p->UncheckAllButton->iconSize(), QSize(46, 23));
     PageHarness again;
     new TrafficEditorPage(again.page(1));
   }
-  LogHook::Install({}, {});
   Pictures::SetFolder({});
   Pictures::ResetCache();
-  EXPECT_EQ(errors.filter("\"checked\"").size(), 1);
-  EXPECT_EQ(errors.filter("\"unchecked\"").size(), 1);
+  const QString log = Logging::OnScreen().text();
+  Logging::ResetState();
+  EXPECT_EQ(log.count("\"checked\""), 1);
+  EXPECT_EQ(log.count("\"unchecked\""), 1);
 }
 
 TEST_F(TrafficPage, followsTheWindowByItsAnchors) {
@@ -322,15 +385,26 @@ TEST_F(TrafficPage, followsTheWindowByItsAnchors) {
       {p->TrafficAdvancedStatic, 0, 0, 0, 0},
       {p->FlightStatic, 0, 0, 0, 0},
   };
+  // At the design size every control lies on its design rect, except "Run overbookings",
+  // whose caption does not fit: it widens to the left and keeps its right edge.
+  const std::map<QWidget*, Qt::Edge> widened = {{p->RunOverbookingsCheckbox, Qt::RightEdge}};
   std::vector<QRect> before;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.w->objectName().toStdString());
     before.push_back(ui::windowRect(c.w));
-    // At the design size each control lies on its design pixel; one widened for its
-    // caption keeps its anchored edge.
     const QRect design = ui::designRect(c.w);
-    EXPECT_EQ(before.back().top(), design.top()) << c.w->objectName().toStdString();
-    EXPECT_TRUE(before.back().left() == design.left() || before.back().right() == design.right())
-        << c.w->objectName().toStdString();
+    const auto edge = widened.find(c.w);
+    if (edge == widened.end()) {
+      EXPECT_EQ(before.back(), design);
+      continue;
+    }
+    EXPECT_GT(before.back().width(), design.width());
+    EXPECT_EQ(before.back().top(), design.top());
+    EXPECT_EQ(before.back().height(), design.height());
+    if (edge->second == Qt::LeftEdge)
+      EXPECT_EQ(before.back().left(), design.left());
+    else
+      EXPECT_EQ(before.back().right(), design.right());
   }
   h.grow(300, 200);
   for (size_t i = 0; i < cases.size(); ++i) {

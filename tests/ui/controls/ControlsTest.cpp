@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -310,6 +311,66 @@ TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
   EXPECT_EQ(list.listCount(), 4);
   for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
   delete data;
+}
+
+TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(3);
+  list.addRow({QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("x")});
+  list.addRow({QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("y")});
+  QStandardItemModel* model = list.items();
+  QMimeData* data = model->mimeData({model->index(0, 0), model->index(0, 1), model->index(0, 2)});
+  // Dropped with the pointer over the second column, and onto the second row itself.
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 1, 1, QModelIndex()));
+  EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, -1, -1, model->index(0, 2)));
+  delete data;
+  ASSERT_EQ(list.listCount(), 4);
+  EXPECT_EQ(model->columnCount(), 3);
+  for (int r : {0, 1}) {
+    EXPECT_EQ(list.cell(r, 0), QStringLiteral("1")) << r;
+    EXPECT_EQ(list.cell(r, 1), QStringLiteral("a")) << r;
+    EXPECT_EQ(list.cell(r, 2), QStringLiteral("x")) << r;
+  }
+  EXPECT_EQ(list.cell(3, 0), QStringLiteral("2"));
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of a grab that hold the caption's dark pixels.
+std::pair<int, int> inkColumns(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 80) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(BevelButton, aCaptionAtTheLeadingEdgeStartsThereInsteadOfCentred) {
+  PageHarness h;
+  auto* centred =
+      ui::place(new ui::BevelButton(h.page(0)), QStringLiteral("Centred"), QRect(20, 40, 120, 22));
+  auto* leading =
+      ui::place(new ui::BevelButton(h.page(0)), QStringLiteral("Leading"), QRect(20, 80, 120, 22));
+  for (auto* b : {centred, leading}) b->setText(QStringLiteral("Reveal"));
+  leading->setCaptionAtLeadingEdge(1);
+  h.show();
+  EXPECT_TRUE(leading->captionAtLeadingEdge());
+  const auto [leadFirst, leadLast] = inkColumns(leading);
+  const auto [centreFirst, centreLast] = inkColumns(centred);
+  ASSERT_GE(leadFirst, 0);
+  ASSERT_GE(centreFirst, 0);
+  EXPECT_LT(leadFirst, 8);
+  EXPECT_GT(centreFirst, 25);
+  EXPECT_NEAR(leadLast - leadFirst, centreLast - centreFirst, 1);
 }
 
 }  // namespace

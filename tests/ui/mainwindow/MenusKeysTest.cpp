@@ -257,6 +257,20 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
   EXPECT_TRUE(Menu::instance().choose("FileShowinFinder"));
   EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 5000));
   EXPECT_EQ(QString::fromUtf8(readFile(opened)).toStdString(), (home() + "\n").toStdString());
+  // The track-prep list holds plain paths in its "File Path" column.
+  QFile::remove(opened);
+  ui::Listbox* overlaps = window.findChild<ui::Listbox*>("OverlapListBox");
+  overlaps->setCell(0, 7, "relative/Outro.mp3");
+  overlaps->setCell(1, 7, audio);
+  window.viewTrackPrep();
+  overlaps->setListIndex(0);
+  EXPECT_TRUE(Menu::instance().choose("FileShowinFinder"));
+  serveUntil([] { return false; }, 800);
+  EXPECT_FALSE(QFile::exists(opened));
+  overlaps->setListIndex(1);
+  EXPECT_TRUE(Menu::instance().choose("FileShowinFinder"));
+  EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 5000));
+  EXPECT_EQ(QString::fromUtf8(readFile(opened)).toStdString(), (home() + "\n").toStdString());
   qputenv("PATH", path);
 }
 

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -12,8 +14,11 @@
 #include "engine/builder/BuildDisplay.h"
 #include "platform/Dialogs.h"
 #include "settings/Preferences.h"
+#include "store/ProgramSet.h"
+#include "traffic/TrafficViews.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
+#include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
 #include "ui/mainwindow/Toolbar1.h"
 #include "ui/menu/Menu.h"
@@ -108,6 +113,10 @@ TEST_F(ProgramListWindow, theTopStripHoldsItsControlsAtTheirPlaces) {
   EXPECT_EQ(window.ScheduleCancelButton->parentWidget(), window.NextLastScheduleLabel);
   EXPECT_EQ(window.Line1->borderColor(), QColor(0x7D, 0x7D, 0x7D));
   EXPECT_FALSE(window.DisclosureCanvas->backdrop().isNull());
+  for (ui::BevelButton* arrow : {window.WeekForwardButton1, window.WeekBackwardbutton1}) {
+    EXPECT_FALSE(arrow->icon().isNull());
+    EXPECT_EQ(arrow->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  }
   EXPECT_EQ(window.WeekBeginning->alignment() & Qt::AlignRight, Qt::AlignRight);
   for (QWidget* button : {static_cast<QWidget*>(window.BevelButton5),
                           static_cast<QWidget*>(window.WeekForwardButton1),
@@ -203,6 +212,12 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
     EXPECT_FALSE(button->isEnabled());
   }
   EXPECT_TRUE(writePicture(window, "main-window-building"));
+  // "Show Log when building": the Log page on its first tab.
+  window.logPage()->LogTabPanel->setCurrentIndex(2);
+  display.ShowLogPage();
+  EXPECT_EQ(window.currentPage(), 3);
+  EXPECT_TRUE(window.ProgramToolbar->ToolItem4->isChecked());
+  EXPECT_EQ(window.logPage()->LogTabPanel->currentIndex(), 0);
 
   window.ScheduleCancelButton->click();
   EXPECT_TRUE(Module1::CancelScheduling);
@@ -210,6 +225,12 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
   EXPECT_EQ(window.SchedulingStatic->text(), QString::fromUtf8("Canceling\u2026"));
   EXPECT_TRUE(window.SchedulingProgressWheel->isVisible());
 
+  // One start time selected: Manually Build comes back enabled.
+  auto* times = window.findChild<ui::Listbox*>("TimeListbox");
+  if (times) {
+    times->addRow({"SMTWTFS", "10:00 AM"});
+    times->setListIndex(0);
+  }
   // The builder's end signal: the window's build watcher puts it back within a tick.
   Module1::LastScheduledText = "Last scheduled: All Day at 10:00 AM";
   Module1::stopScheduling = true;
@@ -224,8 +245,10 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
   EXPECT_EQ(window.ProgramToolbar->ToolItem4->text(), "Log");
   EXPECT_EQ(window.windowTitle(), "Quillstone Scheduler");
   EXPECT_EQ(window.NextLastScheduleLabel->text(), Module1::LastScheduledText);
-  if (ui::BevelButton* button = window.programsPage()->ScheduleButton)
+  if (ui::BevelButton* button = window.programsPage()->ScheduleButton) {
     EXPECT_EQ(button->text(), "Manually Build");
+    EXPECT_EQ(button->isEnabled(), times != nullptr);
+  }
 }
 
 // A press shows the pressed triangle; the release switches the status line: to the next
@@ -286,7 +309,23 @@ TEST_F(ProgramListWindow, registersItsHooksAndKeepsItsBoundsForThePreferences) {
     window.StoreControlSettings(settings);
     EXPECT_FALSE(settings.ShowLogBuildingButton);
   }
+  // The list widths, the sliders' values from the file and back.
+  Preferences::Window().ProgramListBoxColumnWidths = "120,60,300,0";
+  window.ControlSettingsChanged();
+  if (ui::Listbox* programs = window.programsPage()->ProgramListBox)
+    EXPECT_EQ(programs->columnWidth(0), 120);
+  if (auto* slider = window.findChild<QSlider*>("StartTrimSlider")) {
+    window.TrackPrepSliderSet(Preferences::TrackPrepSlider::StartTrim, 40);
+    EXPECT_EQ(slider->value(), 40);
+    window.StoreControlSettings(settings);
+    EXPECT_EQ(settings.StartTrimSlider, 40);
+  }
+  // The Traffic page lists the flights the traffic store reads.
+  auto* flights = dynamic_cast<TrafficModule::FlightsListView*>(
+      static_cast<QObject*>(window.trafficPage()));
+  if (flights) EXPECT_EQ(TrafficModule::CurrentFlightsListView(), flights);
   ProgramList::destroyInstance();
+  EXPECT_EQ(TrafficModule::CurrentFlightsListView(), nullptr);
   EXPECT_EQ(Preferences::windowHooks(), nullptr);
   EXPECT_EQ(platform::registeredDialogs(), nullptr);
 }
@@ -314,6 +353,22 @@ TEST_F(ProgramListWindow, restoredBoundsAreKeptOnTheRealScreens) {
   serveUntil([] { return false; }, 50);
   EXPECT_GE(window.centralWidget()->width(), 1052);
   EXPECT_GE(window.centralWidget()->height(), 650);
+}
+
+// Open lists the station's programs, names shown as they are written.
+TEST_F(ProgramListWindow, opensWithTheProgramsListed) {
+  ASSERT_TRUE(writeProgramFile(1, "Morning & <b>Drive", {}));
+  ASSERT_TRUE(writeProgramFile(2, "Night\tOwls", {}));
+  ASSERT_TRUE(Module1::ReadFormatSegmentSettings());
+  ASSERT_EQ(Module1::FormatSet.size(), 2u);
+  ProgramList& window = ProgramList::instance();
+  ui::Listbox* list = window.programsPage()->ProgramListBox;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->listCount(), 2);
+  QStringList names;
+  for (int row = 0; row < 2; ++row) names << list->cell(row, 0);
+  EXPECT_TRUE(names.contains("Morning & <b>Drive")) << names.join('|').toStdString();
+  EXPECT_TRUE(window.ProgramToolbar->ToolItem1->isChecked());
 }
 
 TEST_F(ProgramListWindow, notifyWritesTheNotificationLabel) {

@@ -68,6 +68,25 @@ TEST_F(QuitSaves, aCloseWithoutQuittingSavesNothing) {
   EXPECT_TRUE(saved_.isEmpty());
 }
 
+// The date chooser in front closes first; then the saves run.
+TEST_F(QuitSaves, aChooseDateWindowInFrontClosesBeforeTheSaves) {
+  ProgramList& window = ProgramList::instance();
+  window.show();
+  QWidget chooser;
+  chooser.setWindowTitle("Choose Date");
+  chooser.show();
+  QApplication::setActiveWindow(&chooser);
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 1000));
+  bool chooserOpenAtSave = true;
+  record("preferences", [&] {
+    chooserOpenAtSave = chooser.isVisible();
+    return store::StoreResult{};
+  });
+  window.Event_CancelClose(true);
+  EXPECT_EQ(saved_, QStringList{"preferences"});
+  EXPECT_FALSE(chooserOpenAtSave);
+}
+
 // Before start-up has read the stores, the quit writes none of them.
 TEST_F(QuitSaves, nothingIsSavedBeforeStartUpHasReadTheStores) {
   Module1::alreadyrunning = false;

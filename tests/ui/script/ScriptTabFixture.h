@@ -26,7 +26,7 @@ class ScriptTabFixture : public ::testing::Test {
                               "Notes"};
     for (int i = 0; i < 4; ++i)
       pages[i] = ui::addTabPage(tabs, QString::fromUtf8(captions[i]),
-                                QStringLiteral("TabPanel1Page%1").arg(i + 1));
+                                QStringLiteral("TabPanel1Tab%1").arg(i + 1));
     script = new ScriptTab(pages[1]);
     tabs->setCurrentIndex(1);
     harness.showPage(0);

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QTest>
 #include <QTextDocument>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ struct Control {
   QWidget* member;
   const char* container;
   std::function<bool(QWidget*)> kind;
+  QRect bounds;  // window coordinates
 };
 
 // Every control of the tab in creation order, with the container it lies in.
@@ -45,75 +47,75 @@ std::vector<Control> allControls(const ScriptTab& s) {
   const auto field = is<ui::TextField>;
   const auto check = is<QCheckBox>;
   const auto group = is<QGroupBox>;
-  const char* tab = "TabPanel1Page2";
+  const char* tab = "TabPanel1Tab2";
   const char* strip = "ProgScriptRectangle";
   const char* editor = "BuildGroupBox";
   const char* attributes = "AttributesGroupBox";
   const char* actions = "ActionsGroupBox";
+  const auto rectangle = [](QWidget* w) {
+    auto* r = qobject_cast<ui::Shape*>(w);
+    return r && r->kind() == ui::Shape::Rectangle;
+  };
   const auto& h = s.ProgramScriptLabel;
   return {
-      {"ProgScriptRectangle", s.ProgScriptRectangle, tab,
-       [](QWidget* w) {
-         auto* r = qobject_cast<ui::Shape*>(w);
-         return r && r->kind() == ui::Shape::Rectangle;
-       }},
-      {"ProgramScriptLabel(1)", h[1], strip, label},
-      {"ProgramScriptLabel(2)", h[2], strip, label},
-      {"ProgramScriptLabel(4)", h[4], strip, label},
-      {"ProgramScriptLabel(3)", h[3], strip, label},
-      {"ProgramScriptLabel(5)", h[5], strip, label},
-      {"ProgramScriptLabel(6)", h[6], strip, label},
-      {"ProgramScriptLabel(8)", h[8], strip, label},
-      {"ProgramScriptLabel(9)", h[9], strip, label},
-      {"ProgramScriptLabel(0)", h[0], strip, label},
-      {"ProgramScriptLabel(7)", h[7], strip, label},
-      {"RemoveScriptLineButton", s.RemoveScriptLineButton, tab, push},
-      {"AddScriptLineButton", s.AddScriptLineButton, tab, push},
-      {"ScriptListBox", s.ScriptListBox, tab, is<ListBoxScript>},
-      {"BuildGroupBox", s.BuildGroupBox, tab, group},
-      {"StaticText15", s.StaticText15, editor, label},
-      {"CommandMenu", s.CommandMenu, editor, popup},
-      {"CommandTip", s.CommandTip, editor, label},
-      {"SpotSetMenu", s.SpotSetMenu, "CommandTip", popup},
-      {"spotSetStaticText", s.spotSetStaticText, "CommandTip", label},
-      {"MinimumStatic", s.MinimumStatic, editor, label},
-      {"MinimumField", s.MinimumField, editor, field},
-      {"MaximumStatic", s.MaximumStatic, editor, label},
-      {"MaximumField", s.MaximumField, editor, field},
-      {"MinimumNoneBtn", s.MinimumNoneBtn, editor, push},
-      {"MaximumNoneBtn", s.MaximumNoneBtn, editor, push},
-      {"MinimumTOTHBtn", s.MinimumTOTHBtn, editor, push},
-      {"InterruptNoneBtn", s.InterruptNoneBtn, editor, push},
-      {"InterruptField", s.InterruptField, editor, field},
-      {"InterruptStatic", s.InterruptStatic, editor, label},
-      {"Label1", s.Label1, editor, label},
-      {"PlaylistStatic", s.PlaylistStatic, editor, label},
-      {"StaticText14", s.StaticText14, editor, label},
-      {"StaticText17", s.StaticText17, editor, label},
-      {"FallbackStepsMenu", s.FallbackStepsMenu, editor, popup},
-      {"FallbackplaylistMenu", s.FallbackplaylistMenu, editor, combo},
-      {"PlaylistMenu", s.PlaylistMenu, editor, combo},
-      {"AttributesGroupBox", s.AttributesGroupBox, editor, group},
-      {"HourAvoidanceCheckbox", s.HourAvoidanceCheckbox, attributes, check},
-      {"ArtistCheckbox", s.ArtistCheckbox, attributes, check},
-      {"UniqueCheckbox", s.UniqueCheckbox, attributes, check},
-      {"RandomCheckbox", s.RandomCheckbox, attributes, check},
-      {"FailoverCheckbox", s.FailoverCheckbox, attributes, check},
-      {"DependentCheckbox", s.DependentCheckbox, attributes, check},
-      {"ContingentCheckbox", s.ContingentCheckbox, attributes, check},
-      {"noLoopCheckbox", s.noLoopCheckbox, attributes, check},
-      {"ActionsGroupBox", s.ActionsGroupBox, editor, group},
-      {"IDCheckbox", s.IDCheckbox, actions, check},
-      {"AppleScriptMenu", s.AppleScriptMenu, actions, popup},
-      {"StaticText18", s.StaticText18, actions, label},
-      {"LineInLabel", s.LineInLabel, actions, label},
-      {"LineInOffButton", s.LineInOffButton, actions, toggle},
-      {"LineInOnButton", s.LineInOnButton, actions, toggle},
-      {"StudioTimerLabel", s.StudioTimerLabel, actions, label},
-      {"StudioTimerMenu", s.StudioTimerMenu, actions, popup},
-      {"StudioTimerField", s.StudioTimerField, actions, field},
-      {"StreamMenu", s.StreamMenu, actions, popup},
-      {"Label8", s.Label8, actions, label},
+      {"ProgScriptRectangle", s.ProgScriptRectangle, tab, rectangle, {198, 65, 833, 35}},
+      {"ProgramScriptLabel(1)", h[1], strip, label, {268, 69, 53, 29}},
+      {"ProgramScriptLabel(2)", h[2], strip, label, {320, 69, 53, 29}},
+      {"ProgramScriptLabel(4)", h[4], strip, label, {425, 69, 58, 29}},
+      {"ProgramScriptLabel(3)", h[3], strip, label, {371, 69, 53, 29}},
+      {"ProgramScriptLabel(5)", h[5], strip, label, {510, 69, 109, 29}},
+      {"ProgramScriptLabel(6)", h[6], strip, label, {672, 69, 111, 29}},
+      {"ProgramScriptLabel(8)", h[8], strip, label, {798, 69, 114, 29}},
+      {"ProgramScriptLabel(9)", h[9], strip, label, {915, 69, 100, 29}},
+      {"ProgramScriptLabel(0)", h[0], strip, label, {229, 69, 29, 29}},
+      {"ProgramScriptLabel(7)", h[7], strip, label, {206, 69, 15, 29}},
+      {"RemoveScriptLineButton", s.RemoveScriptLineButton, tab, push, {220, 386, 23, 23}},
+      {"AddScriptLineButton", s.AddScriptLineButton, tab, push, {198, 386, 23, 23}},
+      {"ScriptListBox", s.ScriptListBox, tab, is<ListBoxScript>, {198, 99, 833, 290}},
+      {"BuildGroupBox", s.BuildGroupBox, tab, group, {198, 413, 833, 205}},
+      {"StaticText15", s.StaticText15, editor, label, {232, 427, 71, 20}},
+      {"CommandMenu", s.CommandMenu, editor, popup, {310, 427, 83, 20}},
+      {"CommandTip", s.CommandTip, editor, label, {405, 424, 433, 30}},
+      {"SpotSetMenu", s.SpotSetMenu, "CommandTip", popup, {680, 427, 42, 20}},
+      {"spotSetStaticText", s.spotSetStaticText, "CommandTip", label, {615, 427, 64, 20}},
+      {"MinimumStatic", s.MinimumStatic, editor, label, {444, 462, 32, 20}},
+      {"MinimumField", s.MinimumField, editor, field, {483, 462, 50, 20}},
+      {"MaximumStatic", s.MaximumStatic, editor, label, {677, 462, 35, 20}},
+      {"MaximumField", s.MaximumField, editor, field, {719, 462, 50, 20}},
+      {"MinimumNoneBtn", s.MinimumNoneBtn, editor, push, {540, 462, 54, 20}},
+      {"MaximumNoneBtn", s.MaximumNoneBtn, editor, push, {776, 462, 54, 20}},
+      {"MinimumTOTHBtn", s.MinimumTOTHBtn, editor, push, {600, 462, 54, 20}},
+      {"InterruptNoneBtn", s.InterruptNoneBtn, editor, push, {366, 462, 54, 20}},
+      {"InterruptField", s.InterruptField, editor, field, {309, 462, 50, 20}},
+      {"InterruptStatic", s.InterruptStatic, editor, label, {232, 462, 71, 20}},
+      {"Label1", s.Label1, editor, label, {264, 486, 276, 17}},
+      {"PlaylistStatic", s.PlaylistStatic, editor, label, {208, 523, 96, 20}},
+      {"StaticText14", s.StaticText14, editor, label, {217, 552, 87, 20}},
+      {"StaticText17", s.StaticText17, editor, label, {217, 581, 87, 20}},
+      {"FallbackStepsMenu", s.FallbackStepsMenu, editor, popup, {310, 580, 230, 20}},
+      {"FallbackplaylistMenu", s.FallbackplaylistMenu, editor, combo, {310, 551, 230, 20}},
+      {"PlaylistMenu", s.PlaylistMenu, editor, combo, {310, 522, 230, 20}},
+      {"AttributesGroupBox", s.AttributesGroupBox, editor, group, {551, 495, 280, 126}},
+      {"HourAvoidanceCheckbox", s.HourAvoidanceCheckbox, attributes, check, {561, 588, 136, 20}},
+      {"ArtistCheckbox", s.ArtistCheckbox, attributes, check, {561, 565, 157, 20}},
+      {"UniqueCheckbox", s.UniqueCheckbox, attributes, check, {561, 542, 120, 20}},
+      {"RandomCheckbox", s.RandomCheckbox, attributes, check, {561, 519, 100, 20}},
+      {"FailoverCheckbox", s.FailoverCheckbox, attributes, check, {718, 519, 100, 20}},
+      {"DependentCheckbox", s.DependentCheckbox, attributes, check, {718, 542, 100, 20}},
+      {"ContingentCheckbox", s.ContingentCheckbox, attributes, check, {718, 565, 100, 20}},
+      {"noLoopCheckbox", s.noLoopCheckbox, attributes, check, {718, 588, 100, 20}},
+      {"ActionsGroupBox", s.ActionsGroupBox, editor, group, {851, 412, 183, 209}},
+      {"IDCheckbox", s.IDCheckbox, actions, check, {860, 424, 100, 20}},
+      {"AppleScriptMenu", s.AppleScriptMenu, actions, popup, {861, 465, 158, 20}},
+      {"StaticText18", s.StaticText18, actions, label, {862, 445, 87, 20}},
+      {"LineInLabel", s.LineInLabel, actions, label, {861, 539, 56, 20}},
+      {"LineInOffButton", s.LineInOffButton, actions, toggle, {920, 538, 50, 20}},
+      {"LineInOnButton", s.LineInOnButton, actions, toggle, {969, 538, 50, 20}},
+      {"StudioTimerLabel", s.StudioTimerLabel, actions, label, {862, 566, 90, 16}},
+      {"StudioTimerMenu", s.StudioTimerMenu, actions, popup, {861, 586, 97, 19}},
+      {"StudioTimerField", s.StudioTimerField, actions, field, {970, 585, 50, 20}},
+      {"StreamMenu", s.StreamMenu, actions, popup, {861, 509, 158, 20}},
+      {"Label8", s.Label8, actions, label, {862, 489, 87, 20}},
   };
 }
 
@@ -133,40 +135,131 @@ QString shownTip(const QWidget* w) {
 TEST_F(ScriptTabFixture, everyControlIsFoundByNameWithItsKindInItsContainer) {
   const auto controls = allControls(*script);
   EXPECT_EQ(controls.size(), 58u);
-  QWidget* previous = nullptr;
+  // The last control seen in each container: a later one of the same container was created
+  // after it, so it lies above it.
+  std::map<QWidget*, QWidget*> lastIn;
   for (const Control& c : controls) {
     SCOPED_TRACE(c.name);
     QWidget* w = control(c.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w, c.member);
     EXPECT_TRUE(c.kind(w));
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(c.container));
-    // Creation order within a container: a later control lies above an earlier one.
-    if (previous && previous->parentWidget() == w->parentWidget()) {
-      const auto siblings = w->parentWidget()->children();
+    QWidget* container = w->parentWidget();
+    EXPECT_EQ(container->objectName(), QString::fromUtf8(c.container));
+    if (QWidget* previous = lastIn[container]) {
+      const auto siblings = container->children();
       EXPECT_LT(siblings.indexOf(previous), siblings.indexOf(w));
     }
-    previous = w;
+    lastIn[container] = w;
   }
+  EXPECT_EQ(script->BuildGroupBox->parentWidget(), pages[1]);
 }
 
 TEST_F(ScriptTabFixture, controlsLandOnTheirDesignPixels) {
   // The tab page's origin is wherever Qt puts it under the tab bar; the controls, also those
-  // nested in group boxes and the heading strip, stand at their window coordinates.
-  const std::map<QString, QRect> bounds = {
-      {"ProgScriptRectangle", {198, 65, 833, 35}},   {"ProgramScriptLabel(7)", {206, 69, 15, 29}},
-      {"ProgramScriptLabel(9)", {915, 69, 100, 29}}, {"ScriptListBox", {198, 99, 833, 290}},
-      {"AddScriptLineButton", {198, 386, 23, 23}},   {"BuildGroupBox", {198, 413, 833, 205}},
-      {"SpotSetMenu", {680, 427, 42, 20}},           {"MinimumField", {483, 462, 50, 20}},
-      {"AttributesGroupBox", {551, 495, 280, 126}},  {"noLoopCheckbox", {718, 588, 100, 20}},
-      {"ActionsGroupBox", {851, 412, 183, 209}},     {"StudioTimerField", {970, 585, 50, 20}},
+  // nested in group boxes, the help line and the heading strip, stand at their window
+  // coordinates. Only a caption wider than its box widens its control, keeping the edge the
+  // control is anchored or aligned to.
+  // Name, and whether it keeps its right edge (a right-aligned label) or its left one.
+  const std::map<QString, bool> overflowing = {
+      {"Label1", true},
+      {"StaticText14", true},
+      {"DependentCheckbox", false},
+      {"ContingentCheckbox", false},
+      {"LineInLabel", false},
   };
-  for (const auto& [name, rect] : bounds) {
-    SCOPED_TRACE(name.toStdString());
-    QWidget* w = control(name.toUtf8().constData());
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(ui::windowRect(w), rect);
+  for (const Control& c : allControls(*script)) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::designRect(c.member), c.bounds);
+    const QRect shown = ui::windowRect(c.member);
+    const auto wide = overflowing.find(QString::fromUtf8(c.name));
+    if (wide == overflowing.end()) {
+      EXPECT_EQ(shown, c.bounds);
+      continue;
+    }
+    EXPECT_GT(shown.width(), c.bounds.width());
+    EXPECT_EQ(shown.top(), c.bounds.top());
+    EXPECT_EQ(shown.height(), c.bounds.height());
+    if (wide->second)
+      EXPECT_EQ(shown.right(), c.bounds.right());
+    else
+      EXPECT_EQ(shown.left(), c.bounds.left());
   }
+}
+
+TEST_F(ScriptTabFixture, fontsAlignmentsAndColoursOfTheCaptions) {
+  const ScriptTab& s = *script;
+  // Controls not listed use "System" 11 and, for labels, left alignment.
+  struct Look {
+    QWidget* control;
+    QFont font;
+    Qt::Alignment horizontal;
+  };
+  const Look looks[] = {
+      {s.AddScriptLineButton, ui::standardFont(true), Qt::AlignLeft},
+      {s.RemoveScriptLineButton, ui::standardFont(true), Qt::AlignLeft},
+      {s.CommandTip, ui::systemFont(10), Qt::AlignLeft},
+      {s.SpotSetMenu, ui::systemFont(11), Qt::AlignLeft},
+      {s.spotSetStaticText, ui::systemFont(11), Qt::AlignLeft},
+      {s.Label1, ui::systemFont(11, true), Qt::AlignRight},
+      {s.StaticText15, ui::systemFont(11), Qt::AlignRight},
+      {s.MinimumStatic, ui::systemFont(11), Qt::AlignRight},
+      {s.MaximumStatic, ui::systemFont(11), Qt::AlignRight},
+      {s.InterruptStatic, ui::systemFont(11), Qt::AlignRight},
+      {s.PlaylistStatic, ui::systemFont(11), Qt::AlignRight},
+      {s.StaticText14, ui::systemFont(11), Qt::AlignRight},
+      {s.StaticText17, ui::systemFont(11), Qt::AlignRight},
+  };
+  const auto lookOf = [&](QWidget* w) -> Look {
+    for (const Look& look : looks)
+      if (look.control == w) return look;
+    for (int i : {1, 2, 3, 4, 5, 6, 8, 9})
+      if (s.ProgramScriptLabel[i] == w) return {w, ui::systemFont(11), Qt::AlignHCenter};
+    return {w, ui::systemFont(11), Qt::AlignLeft};
+  };
+  for (const Control& c : allControls(s)) {
+    SCOPED_TRACE(c.name);
+    const Look look = lookOf(c.member);
+    EXPECT_EQ(c.member->font().family(), look.font.family());
+    EXPECT_EQ(c.member->font().pixelSize(), look.font.pixelSize());
+    EXPECT_EQ(c.member->font().bold(), look.font.bold());
+    if (auto* label = qobject_cast<QLabel*>(c.member)) {
+      EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, look.horizontal);
+    }
+  }
+  EXPECT_EQ(ui::standardFont(true).pixelSize(), 13);
+
+  const QColor warning(0xFB3400);
+  EXPECT_EQ(s.Label1->palette().color(QPalette::Active, QPalette::WindowText), warning);
+  EXPECT_EQ(s.Label1->palette().color(QPalette::Inactive, QPalette::WindowText), warning);
+  EXPECT_EQ(s.ProgScriptRectangle->fillColor(), QColor(0xF6F6F6));
+  EXPECT_EQ(s.ProgScriptRectangle->borderColor(), QColor(0xBABABA));
+}
+
+TEST_F(ScriptTabFixture, headingsStandOverTheirColumns) {
+  const ScriptTab& s = *script;
+  ListBoxScript* list = s.ScriptListBox;
+  const int listX = ui::windowRect(list).x();
+  // Label index and the column it heads: centred over it within two pixels.
+  const std::pair<int, int> heads[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                       {5, 5}, {6, 6}, {8, 7}, {9, 8}};
+  for (const auto& [index, column] : heads) {
+    SCOPED_TRACE(index);
+    const QRect label = ui::windowRect(s.ProgramScriptLabel[static_cast<size_t>(index)]);
+    const double labelCentre = label.x() + label.width() / 2.0;
+    const double columnCentre =
+        listX + list->columnViewportPosition(column) + list->columnWidth(column) / 2.0;
+    EXPECT_LE(std::abs(labelCentre - columnCentre), 2.0) << labelCentre << " " << columnCentre;
+  }
+  // Column 0 carries two: "#" over the line numbers at its left edge, "Cmd" over the
+  // command, which starts 22 pixels into the column.
+  const int left = listX + list->columnViewportPosition(0);
+  const QRect number = ui::windowRect(s.ProgramScriptLabel[7]);
+  const QRect command = ui::windowRect(s.ProgramScriptLabel[0]);
+  EXPECT_GE(number.left(), left);
+  EXPECT_LE(number.right(), left + 22);
+  EXPECT_GE(command.left(), left + 22);
+  EXPECT_LT(command.right(), left + list->columnWidth(0));
 }
 
 TEST_F(ScriptTabFixture, rightAfterCreationNothingOfTheLineEditorCanBeUsed) {
@@ -379,7 +472,7 @@ TEST_F(ScriptTabFixture, growingTheWindowStretchesTheListAndKeepsTheEditorAtTheB
 }
 
 TEST_F(ScriptTabFixture, picturesOfTheTabInLightAndDark) {
-  EXPECT_TRUE(harness.grab(QStringLiteral("page-0-programs-script.png")));
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-0-script-tab.png")));
 
   const QPalette light = QApplication::palette();
   QPalette dark;
@@ -399,7 +492,7 @@ TEST_F(ScriptTabFixture, picturesOfTheTabInLightAndDark) {
   // The strip's dark fill, as the housekeeping tick sets it under a dark appearance.
   script->ProgScriptRectangle->setFillColor(QColor(0x222222));
   QApplication::processEvents();
-  EXPECT_TRUE(harness.grab(QStringLiteral("page-0-programs-script-dark.png")));
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-0-script-tab-dark.png")));
   QApplication::setPalette(light);
 }
 

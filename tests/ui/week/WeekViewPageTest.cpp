@@ -61,6 +61,9 @@ TEST_F(WeekViewPageTest, theGridFillsThePageWithItsHeadingsAndSettings) {
   EXPECT_TRUE(grid->dragEnabled());
   EXPECT_FALSE(grid->isSortingEnabled());
   EXPECT_FALSE(grid->header()->isSortIndicatorShown());
+  // The user cannot resize the columns.
+  for (int c = 0; c < grid->columnCount(); ++c)
+    EXPECT_EQ(grid->header()->sectionResizeMode(c), QHeaderView::Fixed) << c;
   EXPECT_EQ(grid->listCount(), 0);
   EXPECT_TRUE(grid->isEnabled());
   EXPECT_TRUE(grid->isVisibleTo(harness.page(2)));

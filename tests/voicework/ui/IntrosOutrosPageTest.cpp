@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
-#include "store/LogHook.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "support/PageHarness.h"
+#include "support/TestStation.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
 #include "voicework/ui/IntrosOutrosPage.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.left() << ',' << r.top() << ' ' << r.width() << 'x' << r.height();
+}
 
 // The Intros & Outros page as the window builds it on page 5: its controls, their first
 // state and how they follow the window.
@@ -164,6 +175,38 @@ TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
   EXPECT_FALSE(p->iTunesLibProgress->isEnabled());
   EXPECT_FALSE(p->iTunesLibProgress->animating());
   EXPECT_EQ(p->VoiceworkList->listCount(), 0);
+
+  struct Font {
+    QWidget* w;
+    int pixels;
+    bool bold;
+  };
+  const std::vector<Font> fonts = {
+      // The row captions, the players' labels, "Set" and "Preview Mix" take the standard
+      // size; the captions under the players are smaller, the rest keep the page's 11.
+      {p->Label21, 13, false},
+      {p->Label20, 13, false},
+      {p->Label26, 13, false},
+      {p->Label25, 13, false},
+      {p->VoiceworkTPlayerRampLabel, 13, false},
+      {p->VoiceworkTPlayerTimeLabel, 13, false},
+      {p->VoiceworkVPlayerTimeLabel, 13, false},
+      {p->VoiceworkSetRampButton, 13, false},
+      {p->VoiceworkPreviewMixButton, 13, true},
+      {p->Label24, 10, false},
+      {p->Label23, 10, false},
+      {p->Label22, 10, false},
+      {p->Label27, 11, false},
+      {p->VoiceworkOpenButton, 11, false},
+      {p->AddAIFButton[2], 11, false},
+      {p->VoiceworkTrackCountLabel, 11, false},
+      {p->VoiceworkList, 11, false},
+  };
+  for (const Font& f : fonts) {
+    SCOPED_TRACE(f.w->objectName().toStdString());
+    EXPECT_EQ(f.w->font().pixelSize(), f.pixels);
+    EXPECT_EQ(f.w->font().bold(), f.bold);
+  }
 }
 
 TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
@@ -177,7 +220,6 @@ TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
     EXPECT_EQ(list->items()->headerData(c, Qt::Horizontal).toString(), headings[c]);
   }
   EXPECT_FALSE(list->isHeaderHidden());
-  EXPECT_FALSE(list->isSortingEnabled());
   EXPECT_EQ(list->rowHeight(), 18);
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
 
@@ -194,34 +236,96 @@ TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
   EXPECT_NE(p->VoiceworkSetRampButton->focusPolicy(), Qt::NoFocus);
   EXPECT_NE(p->VoiceworkPreviewMixButton->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(p->VoiceworkPreviewMixButton->kind(), ui::BevelButton::Toggle);
-  EXPECT_TRUE(p->VoiceworkPreviewMixButton->font().bold());
-  EXPECT_EQ(p->Label22->font().pixelSize(), 10);
-  EXPECT_EQ(p->Label24->font().pixelSize(), 10);
   for (QLabel* l : {p->Label21, p->Label26, p->Label25, p->VoiceworkTPlayerRampLabel,
                     p->VoiceworkTrackCountLabel})
     EXPECT_TRUE(l->alignment() & Qt::AlignRight) << l->objectName().toStdString();
 }
 
-TEST(IntrosOutrosPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
+// The columns of a grab of a button that differ from a grab of the same button without
+// a picture: where its picture is drawn. {-1, -1} when none differs.
+std::pair<int, int> pictureColumns(const QImage& withPicture, const QImage& without) {
+  int first = -1, last = -1;
+  for (int x = 0; x < withPicture.width(); ++x)
+    for (int y = 0; y < withPicture.height(); ++y)
+      if (withPicture.pixel(x, y) != without.pixel(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(IntrosOutrosPageTest, cueAndPlayButtonsDrawTheirPicture12PixelsLeftOfTheCentre) {
+  h.showPage(5);
+  h.show();
+  struct Case {
+    ui::BevelButton* button;
+    QPixmap picture;
+    int shift;
+  };
+  const std::vector<Case> cases = {
+      {p->VoiceworkCueButton, Pictures::cuedisbtn(), 12},
+      {p->VoiceworkPlayButton, Pictures::playdisbtn(), 12},
+      {p->VoiceworkRWButton, Pictures::back5disbtn(), 0},
+      {p->VoiceworkFFButton, Pictures::forward5disbtn(), 0},
+      {p->VoiceworkVCueButton, Pictures::cuedisbtn(), 12},
+      {p->VoiceworkVPlayButton, Pictures::playdisbtn(), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    ASSERT_FALSE(c.picture.isNull());
+    EXPECT_EQ(c.button->iconSize(), QSize(c.picture.width() + 2 * c.shift, c.picture.height()));
+    EXPECT_EQ(ui::windowRect(c.button).size(), QSize(38, 29));
+
+    // The same button with the picture centred, and with none, drawn alike.
+    auto reference = [&c](const QPixmap& picture) {
+      ui::BevelButton b(nullptr);
+      b.setToolButtonStyle(Qt::ToolButtonIconOnly);
+      b.setEnabled(false);
+      b.resize(c.button->size());
+      if (!picture.isNull()) {
+        b.setIcon(picture);
+        b.setIconSize(picture.size());
+      }
+      return b.grab().toImage();
+    };
+    const QImage none = reference(QPixmap());
+    const auto centred = pictureColumns(reference(c.picture), none);
+    const auto shown = pictureColumns(c.button->grab().toImage(), none);
+    ASSERT_GE(centred.first, 0);
+    EXPECT_EQ(shown.second, centred.second - c.shift);
+    // A picture shifted past the button's left edge is cut at its frame.
+    if (centred.first >= c.shift)
+      EXPECT_EQ(shown.first, centred.first - c.shift);
+    else
+      EXPECT_LE(shown.first, 2);
+  }
+}
+
+class IntrosOutrosPageWithoutPictures : public TestStation {};
+
+TEST_F(IntrosOutrosPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEachOnce) {
   QTemporaryDir empty;
   Pictures::SetFolder(empty.path());
   Pictures::ResetCache();
-  QStringList errors;
-  LogHook::Install({}, [&errors](const QString& m) { errors << m; });
+  Logging::ResetState();
   {
     PageHarness h;
     auto* p = new IntrosOutrosPage(h.page(5));
-    // Both cue buttons show the one missing picture, named once in the log.
-    EXPECT_EQ(p->VoiceworkCueButton->iconSize(), QSize(38, 29));
-    EXPECT_EQ(p->VoiceworkVCueButton->iconSize(), QSize(38, 29));
+    // Both cue buttons show the one missing picture (the cue picture 12 pixels left of
+    // the centre), named once in the log.
+    EXPECT_EQ(p->VoiceworkCueButton->iconSize(), QSize(38 + 24, 29));
+    EXPECT_EQ(p->VoiceworkVCueButton->iconSize(), QSize(38 + 24, 29));
+    EXPECT_EQ(p->VoiceworkFFButton->iconSize(), QSize(38, 29));
     EXPECT_FALSE(p->VoiceworkFFButton->icon().isNull());
   }
-  LogHook::Install({}, {});
   Pictures::SetFolder({});
   Pictures::ResetCache();
+  const QString log = Logging::OnScreen().text();
+  Logging::ResetState();
   for (const char* name :
        {"\"cuedisbtn\"", "\"playdisbtn\"", "\"back5disbtn\"", "\"forward5disbtn\""})
-    EXPECT_EQ(errors.filter(name).size(), 1) << name;
+    EXPECT_EQ(log.count(QString::fromLatin1(name)), 1) << name;
 }
 
 TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
@@ -262,16 +366,36 @@ TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
       {p->VoiceworkVPlayButton, 0, 0, 0, 0},
       {p->VoiceworkPreviewMixButton, 0, 0, 0, 0},
       {p->VoiceworkVPlayerTimeLabel, 0, 0, 0, 0},
+      {p->VoiceworkTPlayerRampLabel, 0, 0, 0, 0},
+      // The row captions and the captions under the players stay too.
+      {p->Label21, 0, 0, 0, 0},
+      {p->Label20, 0, 0, 0, 0},
+      {p->Label26, 0, 0, 0, 0},
+      {p->Label24, 0, 0, 0, 0},
+      {p->Label23, 0, 0, 0, 0},
+      {p->Label25, 0, 0, 0, 0},
+      {p->Label22, 0, 0, 0, 0},
   };
+  // At the design size every control lies on its design rect, except "Voiceover:",
+  // whose caption does not fit at the standard size: right-aligned, it widens to the left.
+  const std::map<QWidget*, Qt::Edge> widened = {{p->Label25, Qt::RightEdge}};
   std::vector<QRect> before;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.w->objectName().toStdString());
     before.push_back(ui::windowRect(c.w));
-    // At the design size each control lies on its design pixel; one widened for its
-    // caption keeps its anchored edge.
     const QRect design = ui::designRect(c.w);
-    EXPECT_EQ(before.back().top(), design.top()) << c.w->objectName().toStdString();
-    EXPECT_TRUE(before.back().left() == design.left() || before.back().right() == design.right())
-        << c.w->objectName().toStdString();
+    const auto edge = widened.find(c.w);
+    if (edge == widened.end()) {
+      EXPECT_EQ(before.back(), design);
+      continue;
+    }
+    EXPECT_GT(before.back().width(), design.width());
+    EXPECT_EQ(before.back().top(), design.top());
+    EXPECT_EQ(before.back().height(), design.height());
+    if (edge->second == Qt::LeftEdge)
+      EXPECT_EQ(before.back().left(), design.left());
+    else
+      EXPECT_EQ(before.back().right(), design.right());
   }
   h.grow(300, 200);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -279,6 +403,28 @@ TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
     EXPECT_EQ(ui::windowRect(c.w), movedRect(before[i], c.dx, c.dy, c.dw, c.dh))
         << c.w->objectName().toStdString();
   }
+}
+
+TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderUntilAHeadingIsClicked) {
+  h.showPage(5);
+  h.show();
+  ui::Listbox* list = p->VoiceworkList;
+  EXPECT_TRUE(list->isSortingEnabled());
+  EXPECT_EQ(list->header()->sortIndicatorSection(), -1);
+  const QStringList artists = {"Nina", "Ella", "Sarah"};
+  for (const QString& artist : artists) list->addRow({"0.0", "3:00", "", artist});
+  auto column3 = [list] {
+    QStringList cells;
+    for (int r = 0; r < list->listCount(); ++r) cells << list->cell(r, 3);
+    return cells;
+  };
+  EXPECT_EQ(column3(), artists);
+  QHeaderView* header = list->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2,
+                           header->height() / 2));
+  EXPECT_EQ(header->sortIndicatorSection(), 3);
+  EXPECT_EQ(column3(), QStringList({"Ella", "Nina", "Sarah"}));
 }
 
 TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {

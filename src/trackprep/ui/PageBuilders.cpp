@@ -1,21 +1,10 @@
-#include "trackprep/ui/PageParts.h"
+#include "trackprep/ui/PageBuilders.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QSlider>
 
 namespace trackprep {
-
-QFont defaultSizeFont() {
-  QFont font = QApplication::font();
-  // Setting the size marks it as the widget's own, so the page's font does not override it.
-  if (font.pixelSize() > 0)
-    font.setPixelSize(font.pixelSize());
-  else
-    font.setPointSizeF(font.pointSizeF());
-  return font;
-}
 
 QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const QString& text,
                   Qt::Alignment alignment, ui::Anchors anchors) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -12,10 +11,6 @@ class QWidget;
 
 // Small builders the two track-prep pages share.
 namespace trackprep {
-
-// The application font at its own default size, for controls that keep the system's
-// size instead of the page's 11 pixels.
-QFont defaultSizeFont();
 
 // A one-line plain-text label at its design rect.
 QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const QString& text,
