@@ -13,7 +13,8 @@ PaletteKeeper::PaletteKeeper(QWidget* widget, Adjust adjust)
 }
 
 bool PaletteKeeper::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    apply(static_cast<QWidget*>(watched));
   return false;
 }
 
@@ -37,6 +38,15 @@ void hideSelectionWithoutFocus(QWidget* w) {
     p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
+  });
+}
+
+void keepActiveLook(QWidget* w) {
+  new PaletteKeeper(w, [](QPalette& p) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      p.setColor(QPalette::Inactive, r, p.color(QPalette::Active, r));
+    }
   });
 }
 

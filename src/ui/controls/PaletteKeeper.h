@@ -29,6 +29,8 @@ void keepTextColourWhenDisabled(QWidget* w);
 // A text area hides its selection while it has no focus (the inactive colours draw the
 // unfocused selection), its text there in the normal colour.
 void hideSelectionWithoutFocus(QWidget* w);
+// A control keeps the active window's look while the window is inactive.
+void keepActiveLook(QWidget* w);
 // A field black on white whatever the desktop's colours; disabled text stays dimmed.
 void setBlackOnWhite(QWidget* w);
 

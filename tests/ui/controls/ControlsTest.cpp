@@ -193,6 +193,8 @@ TEST(PaletteKeeper, keepsItsRolesWhenTheDesktopPaletteChanges) {
   ui::keepTextColourWhenDisabled(label);
   ui::setBlackOnWhite(log);
   ui::hideSelectionWithoutFocus(log);
+  auto* player = new ui::BevelButton(&window);
+  ui::keepActiveLook(player);
   label->setEnabled(false);
   auto expectKept = [&](const QColor& windowText) {
     EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), windowText);
@@ -206,6 +208,10 @@ TEST(PaletteKeeper, keepsItsRolesWhenTheDesktopPaletteChanges) {
       EXPECT_EQ(p.color(group, QPalette::Text), QColor(Qt::black)) << group;
     // Disabled text stays dimmed.
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+    for (auto role : {QPalette::Highlight, QPalette::Button, QPalette::ButtonText})
+      EXPECT_EQ(player->palette().color(QPalette::Inactive, role),
+                player->palette().color(QPalette::Active, role))
+          << role;
   };
   expectKept(window.palette().color(QPalette::Active, QPalette::WindowText));
 
@@ -218,6 +224,8 @@ TEST(PaletteKeeper, keepsItsRolesWhenTheDesktopPaletteChanges) {
     dark.setColor(group, QPalette::Base, QColor(0x20, 0x20, 0x20));
     dark.setColor(group, QPalette::HighlightedText, Qt::white);
   }
+  dark.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x40, 0x40, 0x40));
+  dark.setColor(QPalette::Active, QPalette::Highlight, QColor(0x80, 0x10, 0x10));
   dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
   dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
   window.setPalette(dark);
