@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -20,4 +21,7 @@ inline std::ostream& operator<<(std::ostream& os, const QStringList& l) {
   os << '[';
   for (qsizetype i = 0; i < l.size(); ++i) os << (i ? ", " : "") << l[i];
   return os << ']';
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
 }

@@ -1,50 +1,15 @@
 // The "Episodes" tab of the Podcasts page: the rules that choose the channel's selected
 // episode, the episode list and its preview player.
 #include <QCheckBox>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPalette>
 #include <QSlider>
 
 #include "podcasts/ui/PodcastsPage.h"
+#include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
-
-// Keeps a control's look of the active window also while the window is inactive: its
-// inactive colours are its active ones, again whenever the colours it inherits change.
-class ActiveLook : public QObject {
- public:
-  explicit ActiveLook(QWidget* w) : QObject(w), w_(w) {
-    apply();
-    w->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (!applying_ && (event->type() == QEvent::PaletteChange ||
-                       event->type() == QEvent::ApplicationPaletteChange))
-      apply();
-    return false;
-  }
-
- private:
-  void apply() {
-    applying_ = true;
-    QPalette palette = w_->palette();
-    for (int role = 0; role < QPalette::NColorRoles; ++role) {
-      const auto r = static_cast<QPalette::ColorRole>(role);
-      palette.setColor(QPalette::Inactive, r, palette.color(QPalette::Active, r));
-    }
-    w_->setPalette(palette);
-    applying_ = false;
-  }
-
-  QWidget* w_;
-  bool applying_ = false;
-};
-
-void keepActiveLook(QWidget* w) { new ActiveLook(w); }
 
 // A bevel button of the player row showing only its picture.
 void setPlayerPicture(ui::BevelButton* button, const QPixmap& picture, const QString& name) {
@@ -138,7 +103,7 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
   PodcastEpisodeListbox->setSelectionMode(QAbstractItemView::SingleSelection);
   PodcastEpisodeListbox->header()->setSectionResizeMode(QHeaderView::Fixed);
   PodcastEpisodeListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
-  keepActiveLook(PodcastEpisodeListbox);
+  ui::keepActiveLook(PodcastEpisodeListbox);
 
   const Anchors bottomLeft = AnchorLeft | AnchorBottom;
   const Anchors bottomRight = AnchorRight | AnchorBottom;
@@ -149,12 +114,12 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
                            QRect(241, 474, 38, 29), bottomLeft);
   setPlayerPicture(PodcastCueButton, Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"));
   PodcastCueButton->setEnabled(false);
-  keepActiveLook(PodcastCueButton);
+  ui::keepActiveLook(PodcastCueButton);
   PodcastPlayButton = place(new BevelButton(tab), QStringLiteral("PodcastPlayButton"),
                             QRect(286, 474, 38, 29), bottomLeft);
   setPlayerPicture(PodcastPlayButton, Pictures::playdisbtn(), QStringLiteral("playdisbtn"));
   PodcastPlayButton->setEnabled(false);
-  keepActiveLook(PodcastPlayButton);
+  ui::keepActiveLook(PodcastPlayButton);
 
   PodcastElapsedLabel = place(new QLabel(tab), QStringLiteral("PodcastElapsedLabel"),
                               QRect(336, 474, 50, 28), bottomLeft);

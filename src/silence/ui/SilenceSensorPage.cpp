@@ -1,12 +1,12 @@
 #include "silence/ui/SilenceSensorPage.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -64,34 +64,6 @@ QSlider* slider(QWidget* page, const QString& name, const QRect& rect, int maxim
 ui::Shape* separator(QWidget* page, const QString& name, const QRect& rect) {
   return place(new ui::Shape(page, ui::Shape::Separator), name, rect, kLeftTopRight);
 }
-
-// Hides a text area's selection while the field has no focus (the unfocused selection is
-// drawn in the inactive colours), also when the palette changes.
-class SelectionOnlyWithFocus : public QObject {
- public:
-  explicit SelectionOnlyWithFocus(QWidget* field) : QObject(field) {
-    apply(field);
-    field->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
-    return false;
-  }
-
- private:
-  static void apply(QWidget* field) {
-    const QPalette now = field->palette();
-    const QColor text = now.color(QPalette::Inactive, QPalette::Text);
-    if (now.color(QPalette::Inactive, QPalette::Highlight) == QColor(Qt::transparent) &&
-        now.color(QPalette::Inactive, QPalette::HighlightedText) == text)
-      return;
-    QPalette palette = now;
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
-    field->setPalette(palette);
-  }
-};
 
 }  // namespace
 
@@ -237,11 +209,9 @@ void SilenceSensorPage::createLog() {
   SilenceLogField->setReadOnly(true);
   SilenceLogField->setHorizontalScrolling(false);
   SilenceLogField->setTabChangesFocus(true);
-  QPalette palette = SilenceLogField->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Base, Qt::white);
-  SilenceLogField->setPalette(palette);
-  new SelectionOnlyWithFocus(SilenceLogField);
+  // White like the other fields, so its text is black on a dark desktop too.
+  ui::setBlackOnWhite(SilenceLogField);
+  ui::hideSelectionWithoutFocus(SilenceLogField);
 }
 
 // Connects the controls to the page's handlers.

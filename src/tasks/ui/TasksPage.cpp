@@ -1,7 +1,6 @@
 #include "tasks/ui/TasksPage.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +8,7 @@
 
 #include "store/LocalizedStrings.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
@@ -22,30 +22,6 @@ constexpr ui::Anchors kLeftBottom = ui::Anchors(AnchorLeft | AnchorBottom);
 constexpr ui::Anchors kTopRight = ui::Anchors(AnchorTop | AnchorRight);
 constexpr ui::Anchors kLeftTopRight = ui::Anchors(AnchorLeft | AnchorTop | AnchorRight);
 constexpr ui::Anchors kLeftTopBottom = ui::Anchors(AnchorLeft | AnchorTop | AnchorBottom);
-// Keeps a label's text drawn normally while its group box is disabled: the disabled text
-// colour follows the normal one, also when the palette changes.
-class UndimmedText : public QObject {
- public:
-  explicit UndimmedText(QWidget* label) : QObject(label) {
-    apply(label);
-    label->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
-    return false;
-  }
-
- private:
-  static void apply(QWidget* label) {
-    const QColor normal = label->palette().color(QPalette::Active, QPalette::WindowText);
-    if (label->palette().color(QPalette::Disabled, QPalette::WindowText) == normal) return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, normal);
-    label->setPalette(palette);
-  }
-};
-
 // The page's labels end next to the control they name.
 QLabel* nameLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
                   ui::Anchors anchors = ui::kLeftTop) {
@@ -86,12 +62,7 @@ ui::Listbox* timesList(QWidget* parent, const QString& name, const QRect& rect,
 ui::TextField* whiteField(QWidget* parent, const QString& name, const QRect& rect,
                           ui::Anchors anchors = ui::kLeftTop) {
   auto* field = place(new ui::TextField(parent), name, rect, anchors);
-  QPalette palette = field->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Base, Qt::white);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-    palette.setColor(group, QPalette::Text, Qt::black);
-  field->setPalette(palette);
+  ui::setBlackOnWhite(field);
   return field;
 }
 
@@ -268,6 +239,7 @@ void TasksPage::createFileTransfer() {
   TasksFileTransferRemoveButton =
       button(group, QStringLiteral("TasksFileTransferRemoveButton"), QStringLiteral("🗑"),
              QRect(466, 393, 22, 22), ui::kLeftTop, false);
+  TasksFileTransferRemoveButton->setCaptionAtLeadingEdge(1);
   TasksFileTransferRemoveButton->setEnabled(false);
   TasksFileTransferRevealButton =
       button(group, QStringLiteral("TasksFileTransferRevealButton"), QStringLiteral("Reveal"),
@@ -299,7 +271,7 @@ void TasksPage::createFileTransfer() {
 
   // Only the scheme hint is drawn dimmed while the group is disabled.
   for (QLabel* label : {Label7, Label28, Label29, Label30, Label31, Label32})
-    new UndimmedText(label);
+    ui::keepTextColourWhenDisabled(label);
 }
 
 void TasksPage::createShellCommand() {

@@ -123,6 +123,7 @@ void TrafficEditorPage::createFlightEditor() {
                           QRect(475, 556, 48, 22));
   RemoveAudioButton = bevel(page_, QStringLiteral("RemoveAudioButton"),
                             QString::fromUcs4(U"\U0001F5D1"), QRect(451, 556, 22, 22));
+  RemoveAudioButton->setCaptionAtLeadingEdge(1);
   ChooseAudioButton = bevel(page_, QStringLiteral("ChooseAudioButton"),
                             QStringLiteral("Choose File/Folder..."), QRect(323, 556, 126, 22));
   TrafficAudioStatic = label(page_, QStringLiteral("TrafficAudioStatic"), QStringLiteral("Audio:"),

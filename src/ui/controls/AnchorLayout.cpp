@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -20,13 +21,25 @@ const char* const kDesignRoot = "qsDesignRoot";
 // fits its design box leaves the box as it is.
 int captionWidth(const QWidget* w) {
   const auto* button = qobject_cast<const QAbstractButton*>(w);
-  if (!button || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-    return w->sizeHint().width();
+  if (!button) return w->sizeHint().width();
   QString caption = button->text();
   caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
   caption.remove(u'&');
   caption.replace(u'\x01', u'&');
-  int width = caption.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(caption) + 6;
+  const int text = button->fontMetrics().horizontalAdvance(caption);
+  // A check box or radio button needs its indicator, the gap and the caption, not the
+  // style's padding around them all.
+  const bool check = qobject_cast<const QCheckBox*>(w) != nullptr;
+  if (check || qobject_cast<const QRadioButton*>(w)) {
+    const QStyle* style = button->style();
+    const int indicator = style->pixelMetric(
+        check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, button);
+    const int spacing = style->pixelMetric(
+        check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr,
+        button);
+    return indicator + (caption.isEmpty() ? 0 : spacing + text) + 2;
+  }
+  int width = caption.isEmpty() ? 0 : text + 6;
   if (!button->icon().isNull()) width += button->iconSize().width() + (caption.isEmpty() ? 4 : 2);
   return width;
 }

@@ -22,74 +22,9 @@
 
 namespace {
 
-bool isKind(QObject* o, const std::string& kind) {
-  static const std::map<std::string, std::function<bool(QObject*)>> kinds = {
-      {"Label", [](QObject* o) { return qobject_cast<QLabel*>(o) != nullptr; }},
-      {"PushButton", [](QObject* o) { return qobject_cast<QPushButton*>(o) != nullptr; }},
-      {"BevelButton", [](QObject* o) { return qobject_cast<ui::BevelButton*>(o) != nullptr; }},
-      {"CheckBox", [](QObject* o) { return qobject_cast<QCheckBox*>(o) != nullptr; }},
-      {"PopupMenu", [](QObject* o) { return qobject_cast<ui::PopupMenu*>(o) != nullptr; }},
-      {"TextField", [](QObject* o) { return qobject_cast<ui::TextField*>(o) != nullptr; }},
-      {"TextArea", [](QObject* o) { return qobject_cast<ui::TextArea*>(o) != nullptr; }},
-      {"Listbox", [](QObject* o) { return qobject_cast<ui::Listbox*>(o) != nullptr; }},
-      {"Slider", [](QObject* o) { return qobject_cast<QSlider*>(o) != nullptr; }},
-      {"ProgressBar", [](QObject* o) { return qobject_cast<QProgressBar*>(o) != nullptr; }},
-      {"Canvas", [](QObject* o) { return qobject_cast<ui::Canvas*>(o) != nullptr; }},
-      {"TabPanel", [](QObject* o) { return qobject_cast<QTabWidget*>(o) != nullptr; }},
-      {"Separator",
-       [](QObject* o) {
-         auto* shape = qobject_cast<ui::Shape*>(o);
-         return shape && shape->kind() == ui::Shape::Separator;
-       }},
-  };
-  return kinds.at(kind)(o);
-}
-
-}  // namespace
-
-TEST_F(PodcastsPageTest, hasEveryControlByNameWithItsKindContainerAndPlace) {
-  // The controls whose caption is wider than their box at the design size, or fills it
-  // to the pixel, with the edge they keep: right-aligned labels their right edge, others
-  // their left. Every other control lies exactly at its design rect.
-  enum class Kept { Left, Right };
-  const std::map<std::string, Kept> mayGrow = {
-      {"Label34", Kept::Left},
-      {"PodcastLatestDownloadStatic", Kept::Right},
-      {"PodcastKeepDownloadsLabel", Kept::Left},
-      {"PodcastSelectedEpisodeStatic", Kept::Right},
-      {"PodcastTrackPrepStatic", Kept::Right},
-      {"PodcastReverseCheckbox", Kept::Left},
-      {"PodcastSelectDurationLabel", Kept::Left},
-  };
-  int shownTab = -2;
-  for (const PodcastControl& c : PodcastControls()) {
-    SCOPED_TRACE(c.name);
-    const auto found = harness_->root()->findChildren<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_EQ(found.size(), 1);
-    QWidget* w = found.front();
-    EXPECT_TRUE(isKind(w, c.kind)) << c.kind;
-    QWidget* container = c.tab == kOnPage ? harness_->page(static_cast<int>(ui::Page::Podcasts))
-                                          : page_->PodcastTabPanel->widget(c.tab);
-    EXPECT_EQ(w->parentWidget(), container);
-    if (c.tab != shownTab && c.tab != kOnPage) showTab(shownTab = c.tab);
-    EXPECT_EQ(ui::designRect(w), c.rect);
-    const QRect at = ui::windowRect(w);
-    const auto grows = mayGrow.find(c.name);
-    if (grows == mayGrow.end() || at.width() == c.rect.width()) {
-      EXPECT_EQ(at, c.rect);
-      continue;
-    }
-    EXPECT_GT(at.width(), c.rect.width());
-    EXPECT_EQ(at.top(), c.rect.top());
-    EXPECT_EQ(at.height(), c.rect.height());
-    const bool keepsRight = grows->second == Kept::Right;
-    EXPECT_EQ(keepsRight ? at.right() : at.left(), keepsRight ? c.rect.right() : c.rect.left());
-  }
-}
-
-TEST_F(PodcastsPageTest, membersAreTheNamedControls) {
-  const PodcastsPage& p = *page_;
-  const std::map<std::string, QWidget*> members = {
+// Each control of the page by name, as the page holds it.
+std::map<std::string, QWidget*> membersOf(const PodcastsPage& p) {
+  return {
       {"PodcastListbox", p.PodcastListbox},
       {"NewPodcastButton", p.NewPodcastButton},
       {"DeletePodcastButton", p.DeletePodcastButton},
@@ -145,6 +80,42 @@ TEST_F(PodcastsPageTest, membersAreTheNamedControls) {
       {"PodcastEpisodeDescField", p.PodcastEpisodeDescField},
       {"PodcastXMLField", p.PodcastXMLField},
   };
+}
+
+}  // namespace
+
+TEST_F(PodcastsPageTest, hasEveryControlByNameWithItsKindContainerAndPlace) {
+  // The controls whose caption is wider than their box at the design size, or fills it
+  // to the pixel, with the edge they keep: right-aligned labels their right edge, others
+  // their left. Every other control lies exactly at its design rect.
+  using page_checks::Edge;
+  const page_checks::Widened mayGrow = {
+      {"Label34", Edge::Left},
+      {"PodcastLatestDownloadStatic", Edge::Right},
+      {"PodcastKeepDownloadsLabel", Edge::Left},
+      {"PodcastSelectedEpisodeStatic", Edge::Right},
+      {"PodcastTrackPrepStatic", Edge::Right},
+      {"PodcastReverseCheckbox", Edge::Left},
+      {"PodcastSelectDurationLabel", Edge::Left},
+  };
+  const auto members = membersOf(*page_);
+  std::vector<page_checks::Control> rows;
+  for (const PodcastControl& c : PodcastControls()) {
+    const QWidget* container = c.tab == kOnPage
+                                   ? harness_->page(static_cast<int>(ui::Page::Podcasts))
+                                   : page_->PodcastTabPanel->widget(c.tab);
+    rows.push_back({c.name, members.at(c.name), page_checks::kindNamed(c.kind), container});
+  }
+  page_checks::expectControls(harness_->root(), rows);
+  int shownTab = -2;
+  for (const PodcastControl& c : PodcastControls()) {
+    if (c.tab != shownTab && c.tab != kOnPage) showTab(shownTab = c.tab);
+    page_checks::expectAtDesignRect(control(c.name), mayGrow, page_checks::Growth::May, c.rect);
+  }
+}
+
+TEST_F(PodcastsPageTest, membersAreTheNamedControls) {
+  const auto members = membersOf(*page_);
   ASSERT_EQ(members.size(), PodcastControls().size());
   for (const PodcastControl& c : PodcastControls()) {
     SCOPED_TRACE(c.name);

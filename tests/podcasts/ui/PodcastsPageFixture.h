@@ -4,17 +4,13 @@
 #include <QRect>
 #include <QTabWidget>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "podcasts/ui/PodcastsPage.h"
+#include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
 #include "ui/controls/Pages.h"
-
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
-}
 
 // The Podcasts page built on its page of the content area, that page shown at the design
 // size, on a fresh station.

@@ -1,34 +1,27 @@
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "podcasts/ui/PodcastsPageFixture.h"
 
 TEST_F(PodcastsPageTest, createsTheControlsOfEachContainerInOrder) {
-  std::map<QWidget*, QStringList> expected;
+  std::vector<page_checks::Control> rows;
+  std::set<const QWidget*> containers;
   for (const PodcastControl& c : PodcastControls()) {
     QWidget* w = control(c.name);
     ASSERT_NE(w, nullptr) << c.name;
-    expected[w->parentWidget()] << QString::fromLatin1(c.name);
+    rows.push_back({c.name, w, page_checks::kindNamed(c.kind), w->parentWidget()});
+    containers.insert(w->parentWidget());
   }
-  ASSERT_EQ(expected.size(), 4u);
-  for (const auto& [container, names] : expected) {
-    SCOPED_TRACE(container->objectName());
-    QStringList created;
-    for (QObject* child : container->children())
-      if (names.contains(child->objectName())) created << child->objectName();
-    EXPECT_EQ(created, names);
-  }
+  ASSERT_EQ(containers.size(), 4u);
+  page_checks::expectCreationOrder(rows);
 }
 
 // Growing the window by 300 x 200: how far each control moves (dx, dy) and stretches
 // (dw, dh).
 TEST_F(PodcastsPageTest, controlsFollowTheirAnchorsWhenTheWindowGrows) {
-  struct Row {
-    const char* name;
-    int dx, dy, dw, dh;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<page_checks::Move> rows = {
       {"PodcastListbox", 0, 0, 0, 200},
       {"NewPodcastButton", 0, 200, 0, 0},
       {"DeletePodcastButton", 0, 200, 0, 0},
@@ -100,15 +93,15 @@ TEST_F(PodcastsPageTest, controlsFollowTheirAnchorsWhenTheWindowGrows) {
   harness_->grow(300, 200);
   for (int tab = 0; tab < 3; ++tab) {
     showTab(tab);
-    for (const Row& row : rows) {
+    std::vector<page_checks::Move> shown;
+    for (const page_checks::Move& row : rows) {
+      const std::string name = row.control.label();
       const auto* c =
           &*std::find_if(PodcastControls().begin(), PodcastControls().end(),
-                         [&](const PodcastControl& p) { return std::string(p.name) == row.name; });
-      if (c->tab != tab && !(c->tab == kOnPage && tab == 0)) continue;
-      SCOPED_TRACE(row.name);
-      EXPECT_EQ(ui::windowRect(control(row.name)),
-                movedRect(before[row.name], row.dx, row.dy, row.dw, row.dh));
+                         [&](const PodcastControl& p) { return std::string(p.name) == name; });
+      if (c->tab == tab || (c->tab == kOnPage && tab == 0)) shown.push_back(row);
     }
+    page_checks::expectMovedBy(harness_->root(), shown, before);
   }
 }
 

@@ -9,29 +9,20 @@
 #include <QSlider>
 
 #include "silence/ui/SilenceSensorPage.h"
+#include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
-#include "tasks/ui/PageChecks.h"
 #include "ui/resources/Pictures.h"
 
 // The Silence Sensor page as the window builds it: its controls, their first state and
 // their anchors, offscreen.
 namespace {
 
-using page_checks::isBevel;
-using page_checks::isKind;
-using page_checks::isPopupMenu;
-using page_checks::isSeparator;
+namespace kinds = page_checks::kinds;
 
 class SilenceSensorPageTest : public ::testing::Test {
  protected:
   SilenceSensorPageTest() : page(new SilenceSensorPage(harness.page(8))) { harness.showPage(8); }
-
-  QWidget* control(const char* name) const {
-    QWidget* w = harness.root()->findChild<QWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
 
   PageHarness harness;
   SilenceSensorPage* page;
@@ -39,79 +30,76 @@ class SilenceSensorPageTest : public ::testing::Test {
 
 TEST_F(SilenceSensorPageTest, makesEveryControlInOrderUnderItsNameAndKind) {
   const SilenceSensorPage& p = *page;
-  const std::initializer_list<page_checks::Control> controls = {
-      {"SilenceProfileListbox", p.SilenceProfileListbox, isKind<ui::Listbox>},
-      {"NewSilenceProfileButton", p.NewSilenceProfileButton, isBevel<ui::BevelButton::Push>},
-      {"DeleteSilenceProfileButton", p.DeleteSilenceProfileButton, isBevel<ui::BevelButton::Push>},
-      {"SilenceButton", p.SilenceButton, isBevel<ui::BevelButton::Toggle>},
-      {"Label10", p.Label10, isKind<QLabel>},
-      {"SilenceAudioInDevicesMenu", p.SilenceAudioInDevicesMenu, isPopupMenu},
-      {"Label9", p.Label9, isKind<QLabel>},
-      {"SilencePlaythroughSlider", p.SilencePlaythroughSlider, isKind<QSlider>},
-      {"Label11", p.Label11, isKind<QLabel>},
-      {"audioLevelMeter", p.audioLevelMeter, isKind<QProgressBar>},
-      {"dbLabel", p.dbLabel, isKind<QLabel>},
-      {"Label12", p.Label12, isKind<QLabel>},
-      {"SilenceThresholdSlider", p.SilenceThresholdSlider, isKind<QSlider>},
-      {"dbLabel1", p.dbLabel1, isKind<QLabel>},
-      {"Label13", p.Label13, isKind<QLabel>},
-      {"SilenceDurationMenu", p.SilenceDurationMenu, isPopupMenu},
-      {"Label14", p.Label14, isKind<QLabel>},
-      {"SilenceTimeCanvas", p.SilenceTimeCanvas, isKind<ui::Canvas>},
-      {"silenceDurationLabel", p.silenceDurationLabel, isKind<QLabel>},
-      {"Label16", p.Label16, isKind<QLabel>},
-      {"Separator2", p.Separator2, isSeparator},
-      {"Label15", p.Label15, isKind<QLabel>},
-      {"SilenceOnErrorMenu", p.SilenceOnErrorMenu, isPopupMenu},
-      {"SilenceOnErrEdit", p.SilenceOnErrEdit, isBevel<ui::BevelButton::Push>},
-      {"SilenceOnErrNew", p.SilenceOnErrNew, isBevel<ui::BevelButton::Push>},
-      {"SilenceErrCanvas", p.SilenceErrCanvas, isKind<ui::Canvas>},
-      {"LastErrLabel", p.LastErrLabel, isKind<QLabel>},
-      {"Label18", p.Label18, isKind<QLabel>},
-      {"Separator3", p.Separator3, isSeparator},
-      {"Label17", p.Label17, isKind<QLabel>},
-      {"SilenceOnRestoreMenu", p.SilenceOnRestoreMenu, isPopupMenu},
-      {"SilenceOnRestoreEdit", p.SilenceOnRestoreEdit, isBevel<ui::BevelButton::Push>},
-      {"SilenceOnRestoreNew", p.SilenceOnRestoreNew, isBevel<ui::BevelButton::Push>},
-      {"LastRestoreLabel", p.LastRestoreLabel, isKind<QLabel>},
-      {"Label19", p.Label19, isKind<QLabel>},
-      {"Separator4", p.Separator4, isSeparator},
-      {"BevelButton1", p.BevelButton1, isBevel<ui::BevelButton::Push>},
-      {"SilenceLogField", p.SilenceLogField, isKind<ui::TextArea>},
+  const std::vector<page_checks::Control> controls = {
+      {"SilenceProfileListbox", p.SilenceProfileListbox, kinds::Listbox},
+      {"NewSilenceProfileButton", p.NewSilenceProfileButton, kinds::PushBevel},
+      {"DeleteSilenceProfileButton", p.DeleteSilenceProfileButton, kinds::PushBevel},
+      {"SilenceButton", p.SilenceButton, kinds::ToggleBevel},
+      {"Label10", p.Label10, kinds::Label},
+      {"SilenceAudioInDevicesMenu", p.SilenceAudioInDevicesMenu, kinds::PopupMenu},
+      {"Label9", p.Label9, kinds::Label},
+      {"SilencePlaythroughSlider", p.SilencePlaythroughSlider, kinds::Slider},
+      {"Label11", p.Label11, kinds::Label},
+      {"audioLevelMeter", p.audioLevelMeter, kinds::ProgressBar},
+      {"dbLabel", p.dbLabel, kinds::Label},
+      {"Label12", p.Label12, kinds::Label},
+      {"SilenceThresholdSlider", p.SilenceThresholdSlider, kinds::Slider},
+      {"dbLabel1", p.dbLabel1, kinds::Label},
+      {"Label13", p.Label13, kinds::Label},
+      {"SilenceDurationMenu", p.SilenceDurationMenu, kinds::PopupMenu},
+      {"Label14", p.Label14, kinds::Label},
+      {"SilenceTimeCanvas", p.SilenceTimeCanvas, kinds::Canvas},
+      {"silenceDurationLabel", p.silenceDurationLabel, kinds::Label},
+      {"Label16", p.Label16, kinds::Label},
+      {"Separator2", p.Separator2, kinds::Separator},
+      {"Label15", p.Label15, kinds::Label},
+      {"SilenceOnErrorMenu", p.SilenceOnErrorMenu, kinds::PopupMenu},
+      {"SilenceOnErrEdit", p.SilenceOnErrEdit, kinds::PushBevel},
+      {"SilenceOnErrNew", p.SilenceOnErrNew, kinds::PushBevel},
+      {"SilenceErrCanvas", p.SilenceErrCanvas, kinds::Canvas},
+      {"LastErrLabel", p.LastErrLabel, kinds::Label},
+      {"Label18", p.Label18, kinds::Label},
+      {"Separator3", p.Separator3, kinds::Separator},
+      {"Label17", p.Label17, kinds::Label},
+      {"SilenceOnRestoreMenu", p.SilenceOnRestoreMenu, kinds::PopupMenu},
+      {"SilenceOnRestoreEdit", p.SilenceOnRestoreEdit, kinds::PushBevel},
+      {"SilenceOnRestoreNew", p.SilenceOnRestoreNew, kinds::PushBevel},
+      {"LastRestoreLabel", p.LastRestoreLabel, kinds::Label},
+      {"Label19", p.Label19, kinds::Label},
+      {"Separator4", p.Separator4, kinds::Separator},
+      {"BevelButton1", p.BevelButton1, kinds::PushBevel},
+      {"SilenceLogField", p.SilenceLogField, kinds::TextArea},
   };
   page_checks::expectControls(harness.root(), harness.page(8), controls);
 }
 
 TEST_F(SilenceSensorPageTest, rightAfterCreationOnlyPlusTheListAndClearTakeInput) {
-  const std::pair<const char*, bool> enabled[] = {
-      {"SilenceProfileListbox", true},
-      {"NewSilenceProfileButton", true},
-      {"DeleteSilenceProfileButton", false},
-      {"SilenceButton", false},
-      {"SilenceAudioInDevicesMenu", false},
-      {"SilencePlaythroughSlider", false},
-      {"audioLevelMeter", true},
-      {"SilenceThresholdSlider", false},
-      {"SilenceDurationMenu", false},
-      {"SilenceOnErrorMenu", false},
-      {"SilenceOnErrEdit", false},
-      {"SilenceOnErrNew", false},
-      {"SilenceOnRestoreMenu", false},
-      {"SilenceOnRestoreEdit", false},
-      {"SilenceOnRestoreNew", false},
-      {"BevelButton1", true},
-      {"SilenceLogField", true},
-  };
-  for (const auto& [name, on] : enabled) {
-    const QWidget* w = control(name);
-    if (w) EXPECT_EQ(w->isEnabled(), on) << name;
-  }
+  page_checks::expectEnabled(harness.root(), {
+                                                 {"SilenceProfileListbox", true},
+                                                 {"NewSilenceProfileButton", true},
+                                                 {"DeleteSilenceProfileButton", false},
+                                                 {"SilenceButton", false},
+                                                 {"SilenceAudioInDevicesMenu", false},
+                                                 {"SilencePlaythroughSlider", false},
+                                                 {"audioLevelMeter", true},
+                                                 {"SilenceThresholdSlider", false},
+                                                 {"SilenceDurationMenu", false},
+                                                 {"SilenceOnErrorMenu", false},
+                                                 {"SilenceOnErrEdit", false},
+                                                 {"SilenceOnErrNew", false},
+                                                 {"SilenceOnRestoreMenu", false},
+                                                 {"SilenceOnRestoreEdit", false},
+                                                 {"SilenceOnRestoreNew", false},
+                                                 {"BevelButton1", true},
+                                                 {"SilenceLogField", true},
+                                             });
   // Every control shows but the caution picture.
   for (QObject* child : harness.page(8)->children()) {
     const auto* w = qobject_cast<QWidget*>(child);
-    if (w)
+    if (w) {
       EXPECT_EQ(w->isVisibleTo(harness.root()), w != page->SilenceErrCanvas)
           << w->objectName().toStdString();
+    }
   }
   EXPECT_FALSE(page->SilenceButton->value());
   EXPECT_TRUE(page->SilenceLogField->isReadOnly());
@@ -119,39 +107,32 @@ TEST_F(SilenceSensorPageTest, rightAfterCreationOnlyPlusTheListAndClearTakeInput
 }
 
 TEST_F(SilenceSensorPageTest, rightAfterCreationShowsTheQuietScale) {
-  const std::pair<const char*, const char*> texts[] = {
-      {"SilenceButton", "Off"},
-      {"Label10", "Input:"},
-      {"Label9", "Playthrough:"},
-      {"Label11", "Level:"},
-      {"dbLabel", "-60.0dB"},
-      {"Label12", "Threshold:"},
-      {"dbLabel1", "-30.0dB"},
-      {"Label13", "Duration:"},
-      {"Label14", "Seconds"},
-      {"silenceDurationLabel", "0.0s"},
-      {"Label16", "On Error"},
-      {"Label15", "AppleScript:"},
-      {"SilenceOnErrEdit", "Edit…"},
-      {"SilenceOnErrNew", "New…"},
-      {"LastErrLabel", "Last Error: Never"},
-      {"Label18", "On Restore"},
-      {"Label17", "AppleScript:"},
-      {"SilenceOnRestoreEdit", "Edit…"},
-      {"SilenceOnRestoreNew", "New…"},
-      {"LastRestoreLabel", "Last Restore:"},
-      {"Label19", "Log"},
-      {"BevelButton1", "Clear"},
-      {"NewSilenceProfileButton", "+"},
-      {"DeleteSilenceProfileButton", "-"},
-  };
-  for (const auto& [name, text] : texts) {
-    const QWidget* w = control(name);
-    QString shown;
-    if (const auto* l = qobject_cast<const QLabel*>(w)) shown = l->text();
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) shown = b->text();
-    EXPECT_EQ(shown, QString::fromUtf8(text)) << name;
-  }
+  page_checks::expectTexts(harness.root(), {
+                                               {"SilenceButton", "Off"},
+                                               {"Label10", "Input:"},
+                                               {"Label9", "Playthrough:"},
+                                               {"Label11", "Level:"},
+                                               {"dbLabel", "-60.0dB"},
+                                               {"Label12", "Threshold:"},
+                                               {"dbLabel1", "-30.0dB"},
+                                               {"Label13", "Duration:"},
+                                               {"Label14", "Seconds"},
+                                               {"silenceDurationLabel", "0.0s"},
+                                               {"Label16", "On Error"},
+                                               {"Label15", "AppleScript:"},
+                                               {"SilenceOnErrEdit", QString::fromUtf8("Edit…")},
+                                               {"SilenceOnErrNew", QString::fromUtf8("New…")},
+                                               {"LastErrLabel", "Last Error: Never"},
+                                               {"Label18", "On Restore"},
+                                               {"Label17", "AppleScript:"},
+                                               {"SilenceOnRestoreEdit", QString::fromUtf8("Edit…")},
+                                               {"SilenceOnRestoreNew", QString::fromUtf8("New…")},
+                                               {"LastRestoreLabel", "Last Restore:"},
+                                               {"Label19", "Log"},
+                                               {"BevelButton1", "Clear"},
+                                               {"NewSilenceProfileButton", "+"},
+                                               {"DeleteSilenceProfileButton", "-"},
+                                           });
 
   const SilenceSensorPage& p = *page;
   // The meter and the threshold on one scale of tenths of a decibel from -60 to 0.
@@ -205,17 +186,31 @@ TEST_F(SilenceSensorPageTest, rightAfterCreationShowsTheQuietScale) {
 
 TEST_F(SilenceSensorPageTest, textIsAtTheControlSizeUnlessSmall) {
   const SilenceSensorPage& p = *page;
-  for (const QWidget* w : std::initializer_list<const QWidget*>{
-           p.SilenceProfileListbox, p.SilenceButton, p.Label10, p.SilenceAudioInDevicesMenu,
-           p.Label9, p.dbLabel, p.dbLabel1, p.SilenceDurationMenu, p.Label14,
-           p.silenceDurationLabel, p.Label15, p.SilenceOnErrorMenu, p.Label17})
-    EXPECT_EQ(w->font().pixelSize(), ui::standardFont().pixelSize())
-        << w->objectName().toStdString();
-  for (const QWidget* w : std::initializer_list<const QWidget*>{
-           p.Label16, p.SilenceOnErrEdit, p.SilenceOnErrNew, p.LastErrLabel, p.Label18,
-           p.SilenceOnRestoreEdit, p.LastRestoreLabel, p.Label19, p.BevelButton1,
-           p.SilenceLogField})
-    EXPECT_EQ(w->font().pixelSize(), 11) << w->objectName().toStdString();
+  page_checks::expectFonts(harness.root(), {
+                                               {p.SilenceProfileListbox, ui::kStandardFontSize},
+                                               {p.SilenceButton, ui::kStandardFontSize},
+                                               {p.Label10, ui::kStandardFontSize},
+                                               {p.SilenceAudioInDevicesMenu, ui::kStandardFontSize},
+                                               {p.Label9, ui::kStandardFontSize},
+                                               {p.dbLabel, ui::kStandardFontSize},
+                                               {p.dbLabel1, ui::kStandardFontSize},
+                                               {p.SilenceDurationMenu, ui::kStandardFontSize},
+                                               {p.Label14, ui::kStandardFontSize},
+                                               {p.silenceDurationLabel, ui::kStandardFontSize},
+                                               {p.Label15, ui::kStandardFontSize},
+                                               {p.SilenceOnErrorMenu, ui::kStandardFontSize},
+                                               {p.Label17, ui::kStandardFontSize},
+                                               {p.Label16, 11},
+                                               {p.SilenceOnErrEdit, 11},
+                                               {p.SilenceOnErrNew, 11},
+                                               {p.LastErrLabel, 11},
+                                               {p.Label18, 11},
+                                               {p.SilenceOnRestoreEdit, 11},
+                                               {p.LastRestoreLabel, 11},
+                                               {p.Label19, 11},
+                                               {p.BevelButton1, 11},
+                                               {p.SilenceLogField, 11},
+                                           });
   for (const ui::BevelButton* b : {p.NewSilenceProfileButton, p.DeleteSilenceProfileButton}) {
     EXPECT_TRUE(b->font().bold()) << b->objectName().toStdString();
     EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
@@ -234,7 +229,7 @@ TEST_F(SilenceSensorPageTest, profilesAreReorderedWithinTheListWithoutADropIndic
   EXPECT_FALSE(list->showDropIndicator());
 }
 
-TEST_F(SilenceSensorPageTest, theLogIsWhiteAndShowsItsSelectionOnlyWithFocus) {
+TEST_F(SilenceSensorPageTest, theLogIsBlackOnWhiteAndShowsItsSelectionOnlyWithFocus) {
   const ui::TextArea* log = page->SilenceLogField;
   auto expectHidden = [&] {
     const QPalette palette = log->palette();
@@ -244,24 +239,31 @@ TEST_F(SilenceSensorPageTest, theLogIsWhiteAndShowsItsSelectionOnlyWithFocus) {
     EXPECT_NE(palette.color(QPalette::Active, QPalette::Highlight), QColor(Qt::transparent));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       EXPECT_EQ(palette.color(group, QPalette::Base), QColor(Qt::white)) << group;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_EQ(palette.color(group, QPalette::Text), QColor(Qt::black)) << group;
   };
   expectHidden();
 
-  // A new palette of the desktop: the unfocused selection's text follows its text colour.
+  // A dark desktop's light text on a black base: the log stays black on white, the
+  // unfocused selection's text black too.
   QPalette desk = harness.root()->palette();
-  const QColor text(0x20, 0x40, 0x80);
-  desk.setColor(QPalette::Inactive, QPalette::Text, text);
+  const QColor light(0xe0, 0xe0, 0xe0);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    desk.setColor(group, QPalette::Text, light);
+    desk.setColor(group, QPalette::Base, Qt::black);
+  }
   desk.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
-  desk.setColor(QPalette::Inactive, QPalette::Base, Qt::black);
   harness.root()->setPalette(desk);
   expectHidden();
-  EXPECT_EQ(log->palette().color(QPalette::Inactive, QPalette::HighlightedText), text);
+  EXPECT_EQ(log->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
+  harness.show();
+  EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor-dark.png")));
 }
 
 TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
   // Wider: the log field and the three separators stretch, "Clear" keeps to the right
   // edge. Taller: the log field and the list lengthen, "+" and "-" move down. The rest stay.
-  const std::initializer_list<page_checks::AnchorMove> moves = {
+  const std::vector<page_checks::Move> moves = {
       {"SilenceProfileListbox", 0, 0, 0, 200},
       {"NewSilenceProfileButton", 0, 200, 0, 0},
       {"DeleteSilenceProfileButton", 0, 200, 0, 0},
@@ -302,7 +304,11 @@ TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
       {"SilenceLogField", 0, 0, 300, 200},
   };
   // "Playthrough:" and "On Restore" are wider than their boxes.
-  page_checks::expectAnchors(harness, moves, {{"Label9", false}, {"Label18", false}});
+  harness.show();
+  page_checks::expectAtDesignRects(
+      harness.root(), page_checks::controlsOf(moves),
+      {{"Label9", page_checks::Edge::Left}, {"Label18", page_checks::Edge::Left}});
+  page_checks::expectAnchors(harness, moves);
 }
 
 TEST_F(SilenceSensorPageTest, writesAPictureOfThePage) {

@@ -7,27 +7,15 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "support/PageChecks.h"
 #include "support/PageHarness.h"
-#include "support/QtPrinters.h"
-#include "tasks/ui/PageChecks.h"
 #include "tasks/ui/TasksPage.h"
 
 // The Tasks page as the window builds it: its controls, their first state and their
 // anchors, offscreen.
 namespace {
 
-using page_checks::isKind;
-using page_checks::isPopupMenu;
-using page_checks::isSeparator;
-constexpr page_checks::KindCheck isPushBevel = page_checks::isBevel<ui::BevelButton::Push>;
-
-QString textOf(const QWidget* w) {
-  if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-  if (const auto* f = qobject_cast<const QLineEdit*>(w)) return f->text();
-  if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
-  return QStringLiteral("<no text>");
-}
+namespace kinds = page_checks::kinds;
 
 class TasksPageTest : public ::testing::Test {
  protected:
@@ -48,70 +36,70 @@ class TasksPageTest : public ::testing::Test {
 
 TEST_F(TasksPageTest, makesEveryControlInOrderUnderItsNameAndKind) {
   const TasksPage& p = *page;
-  const std::initializer_list<page_checks::Control> onPage = {
-      {"TasksListBox", p.TasksListBox, isKind<ui::Listbox>},
-      {"NewTaskButton", p.NewTaskButton, isPushBevel},
-      {"DeleteTaskButton", p.DeleteTaskButton, isPushBevel},
-      {"TaskEnabledBox", p.TaskEnabledBox, isKind<QCheckBox>},
-      {"TaskStartDateLabel", p.TaskStartDateLabel, isKind<QLabel>},
-      {"TaskStartTimeButton", p.TaskStartTimeButton, isPushBevel},
-      {"TaskStopDateLabel", p.TaskStopDateLabel, isKind<QLabel>},
-      {"TaskStopTimeButton", p.TaskStopTimeButton, isPushBevel},
-      {"TaskRunButton", p.TaskRunButton, isPushBevel},
-      {"TaskHourLabel", p.TaskHourLabel, isKind<QLabel>},
-      {"TaskHourMenu", p.TaskHourMenu, isPopupMenu},
-      {"TaskHourAddButton", p.TaskHourAddButton, isPushBevel},
-      {"TaskHourRemoveButton", p.TaskHourRemoveButton, isPushBevel},
-      {"TaskHourList", p.TaskHourList, isKind<ui::Listbox>},
-      {"TaskMinuteLabel", p.TaskMinuteLabel, isKind<QLabel>},
-      {"TaskMinuteMenu", p.TaskMinuteMenu, isPopupMenu},
-      {"TaskMinuteAddButton", p.TaskMinuteAddButton, isPushBevel},
-      {"TaskMinuteRemoveButton", p.TaskMinuteRemoveButton, isPushBevel},
-      {"TaskMinuteList", p.TaskMinuteList, isKind<ui::Listbox>},
-      {"TaskDOTWBox(0)", p.TaskDOTWBox[0], isKind<QCheckBox>},
-      {"TaskDOTWBox(1)", p.TaskDOTWBox[1], isKind<QCheckBox>},
-      {"TaskDOTWBox(2)", p.TaskDOTWBox[2], isKind<QCheckBox>},
-      {"TaskDOTWBox(3)", p.TaskDOTWBox[3], isKind<QCheckBox>},
-      {"TaskDOTWBox(4)", p.TaskDOTWBox[4], isKind<QCheckBox>},
-      {"TaskDOTWBox(5)", p.TaskDOTWBox[5], isKind<QCheckBox>},
-      {"TaskDOTWBox(6)", p.TaskDOTWBox[6], isKind<QCheckBox>},
-      {"TaskWeekdaysButton", p.TaskWeekdaysButton, isPushBevel},
-      {"TaskWeekendsButton", p.TaskWeekendsButton, isPushBevel},
-      {"TaskNoDaysButton", p.TaskNoDaysButton, isPushBevel},
-      {"Separator1", p.Separator1, isSeparator},
-      {"Label5", p.Label5, isKind<QLabel>},
-      {"TaskASMenu", p.TaskASMenu, isPopupMenu},
-      {"TaskASEdit", p.TaskASEdit, isPushBevel},
-      {"TaskASNew", p.TaskASNew, isPushBevel},
-      {"FileTransferGroupBox", p.FileTransferGroupBox, isKind<QGroupBox>},
-      {"Label4", p.Label4, isKind<QLabel>},
-      {"TaskShellEdit", p.TaskShellEdit, isKind<ui::TextField>},
-      {"TaskShellRunButton", p.TaskShellRunButton, isPushBevel},
-      {"Label6", p.Label6, isKind<QLabel>},
-      {"TaskASMenu1", p.TaskASMenu1, isPopupMenu},
-      {"TaskASEdit1", p.TaskASEdit1, isPushBevel},
-      {"TaskASNew1", p.TaskASNew1, isPushBevel},
+  const std::vector<page_checks::Control> onPage = {
+      {"TasksListBox", p.TasksListBox, kinds::Listbox},
+      {"NewTaskButton", p.NewTaskButton, kinds::PushBevel},
+      {"DeleteTaskButton", p.DeleteTaskButton, kinds::PushBevel},
+      {"TaskEnabledBox", p.TaskEnabledBox, kinds::CheckBox},
+      {"TaskStartDateLabel", p.TaskStartDateLabel, kinds::Label},
+      {"TaskStartTimeButton", p.TaskStartTimeButton, kinds::PushBevel},
+      {"TaskStopDateLabel", p.TaskStopDateLabel, kinds::Label},
+      {"TaskStopTimeButton", p.TaskStopTimeButton, kinds::PushBevel},
+      {"TaskRunButton", p.TaskRunButton, kinds::PushBevel},
+      {"TaskHourLabel", p.TaskHourLabel, kinds::Label},
+      {"TaskHourMenu", p.TaskHourMenu, kinds::PopupMenu},
+      {"TaskHourAddButton", p.TaskHourAddButton, kinds::PushBevel},
+      {"TaskHourRemoveButton", p.TaskHourRemoveButton, kinds::PushBevel},
+      {"TaskHourList", p.TaskHourList, kinds::Listbox},
+      {"TaskMinuteLabel", p.TaskMinuteLabel, kinds::Label},
+      {"TaskMinuteMenu", p.TaskMinuteMenu, kinds::PopupMenu},
+      {"TaskMinuteAddButton", p.TaskMinuteAddButton, kinds::PushBevel},
+      {"TaskMinuteRemoveButton", p.TaskMinuteRemoveButton, kinds::PushBevel},
+      {"TaskMinuteList", p.TaskMinuteList, kinds::Listbox},
+      {"TaskDOTWBox(0)", p.TaskDOTWBox[0], kinds::CheckBox},
+      {"TaskDOTWBox(1)", p.TaskDOTWBox[1], kinds::CheckBox},
+      {"TaskDOTWBox(2)", p.TaskDOTWBox[2], kinds::CheckBox},
+      {"TaskDOTWBox(3)", p.TaskDOTWBox[3], kinds::CheckBox},
+      {"TaskDOTWBox(4)", p.TaskDOTWBox[4], kinds::CheckBox},
+      {"TaskDOTWBox(5)", p.TaskDOTWBox[5], kinds::CheckBox},
+      {"TaskDOTWBox(6)", p.TaskDOTWBox[6], kinds::CheckBox},
+      {"TaskWeekdaysButton", p.TaskWeekdaysButton, kinds::PushBevel},
+      {"TaskWeekendsButton", p.TaskWeekendsButton, kinds::PushBevel},
+      {"TaskNoDaysButton", p.TaskNoDaysButton, kinds::PushBevel},
+      {"Separator1", p.Separator1, kinds::Separator},
+      {"Label5", p.Label5, kinds::Label},
+      {"TaskASMenu", p.TaskASMenu, kinds::PopupMenu},
+      {"TaskASEdit", p.TaskASEdit, kinds::PushBevel},
+      {"TaskASNew", p.TaskASNew, kinds::PushBevel},
+      {"FileTransferGroupBox", p.FileTransferGroupBox, kinds::GroupBox},
+      {"Label4", p.Label4, kinds::Label},
+      {"TaskShellEdit", p.TaskShellEdit, kinds::TextField},
+      {"TaskShellRunButton", p.TaskShellRunButton, kinds::PushBevel},
+      {"Label6", p.Label6, kinds::Label},
+      {"TaskASMenu1", p.TaskASMenu1, kinds::PopupMenu},
+      {"TaskASEdit1", p.TaskASEdit1, kinds::PushBevel},
+      {"TaskASNew1", p.TaskASNew1, kinds::PushBevel},
   };
-  const std::initializer_list<page_checks::Control> inGroup = {
-      {"TasksDownloadButton", p.TasksDownloadButton, isKind<QRadioButton>},
-      {"TasksUploadButton", p.TasksUploadButton, isKind<QRadioButton>},
-      {"Label7", p.Label7, isKind<QLabel>},
-      {"TasksURLPathField", p.TasksURLPathField, isKind<ui::TextField>},
-      {"Label33", p.Label33, isKind<QLabel>},
-      {"Label28", p.Label28, isKind<QLabel>},
-      {"TasksUsernameField", p.TasksUsernameField, isKind<ui::TextField>},
-      {"Label29", p.Label29, isKind<QLabel>},
-      {"TasksPasswordField", p.TasksPasswordField, isKind<ui::TextField>},
-      {"Label30", p.Label30, isKind<QLabel>},
-      {"TasksFileTransferChooseButton", p.TasksFileTransferChooseButton, isPushBevel},
-      {"TasksFileTransferRemoveButton", p.TasksFileTransferRemoveButton, isPushBevel},
-      {"TasksFileTransferRevealButton", p.TasksFileTransferRevealButton, isPushBevel},
-      {"TasksFileTransferFilePathLabel", p.TasksFileTransferFilePathLabel, isKind<QLabel>},
-      {"Label31", p.Label31, isKind<QLabel>},
-      {"TasksFileTransferProgressBar", p.TasksFileTransferProgressBar, isKind<QProgressBar>},
-      {"Label32", p.Label32, isKind<QLabel>},
-      {"TasksFileTransferStatusLabel", p.TasksFileTransferStatusLabel, isKind<QLabel>},
-      {"TasksFileTransferRunButton", p.TasksFileTransferRunButton, isPushBevel},
+  const std::vector<page_checks::Control> inGroup = {
+      {"TasksDownloadButton", p.TasksDownloadButton, kinds::RadioButton},
+      {"TasksUploadButton", p.TasksUploadButton, kinds::RadioButton},
+      {"Label7", p.Label7, kinds::Label},
+      {"TasksURLPathField", p.TasksURLPathField, kinds::TextField},
+      {"Label33", p.Label33, kinds::Label},
+      {"Label28", p.Label28, kinds::Label},
+      {"TasksUsernameField", p.TasksUsernameField, kinds::TextField},
+      {"Label29", p.Label29, kinds::Label},
+      {"TasksPasswordField", p.TasksPasswordField, kinds::TextField},
+      {"Label30", p.Label30, kinds::Label},
+      {"TasksFileTransferChooseButton", p.TasksFileTransferChooseButton, kinds::PushBevel},
+      {"TasksFileTransferRemoveButton", p.TasksFileTransferRemoveButton, kinds::PushBevel},
+      {"TasksFileTransferRevealButton", p.TasksFileTransferRevealButton, kinds::PushBevel},
+      {"TasksFileTransferFilePathLabel", p.TasksFileTransferFilePathLabel, kinds::Label},
+      {"Label31", p.Label31, kinds::Label},
+      {"TasksFileTransferProgressBar", p.TasksFileTransferProgressBar, kinds::ProgressBar},
+      {"Label32", p.Label32, kinds::Label},
+      {"TasksFileTransferStatusLabel", p.TasksFileTransferStatusLabel, kinds::Label},
+      {"TasksFileTransferRunButton", p.TasksFileTransferRunButton, kinds::PushBevel},
   };
   page_checks::expectControls(harness.root(), harness.page(7), onPage);
   page_checks::expectControls(harness.root(), page->FileTransferGroupBox, inGroup);
@@ -198,64 +186,62 @@ TEST_F(TasksPageTest, rightAfterCreationOnlyTheListAndItsPlusButtonTakeInput) {
   page->FileTransferGroupBox->setEnabled(true);
   for (const State& s : states) {
     QWidget* w = find(QString::fromLatin1(s.name));
-    if (w && w->parentWidget() == page->FileTransferGroupBox)
+    if (w && w->parentWidget() == page->FileTransferGroupBox) {
       EXPECT_EQ(w->isEnabled(), s.own) << s.name;
+    }
   }
 }
 
 TEST_F(TasksPageTest, rightAfterCreationShowsNoTask) {
-  const std::pair<const char*, const char*> texts[] = {
-      {"TaskEnabledBox", "Enabled"},
-      {"TaskStartDateLabel", "Start Date:"},
-      {"TaskStartTimeButton", "Always"},
-      {"TaskStopDateLabel", "Stop Date:"},
-      {"TaskStopTimeButton", "Never"},
-      {"TaskRunButton", "Run Now"},
-      {"TaskHourLabel", "Hour(s):"},
-      {"TaskMinuteLabel", "Minute(s):"},
-      {"TaskDOTWBox(0)", "Sunday"},
-      {"TaskDOTWBox(1)", "Monday"},
-      {"TaskDOTWBox(2)", "Tuesday"},
-      {"TaskDOTWBox(3)", "Wednesday"},
-      {"TaskDOTWBox(4)", "Thursday"},
-      {"TaskDOTWBox(5)", "Friday"},
-      {"TaskDOTWBox(6)", "Saturday"},
-      {"TaskWeekdaysButton", "Weekdays"},
-      {"TaskWeekendsButton", "Weekends"},
-      {"TaskNoDaysButton", "No Days"},
-      {"Label5", "AppleScript:"},
-      {"TaskASEdit", "Edit…"},
-      {"TaskASNew", "New…"},
-      {"FileTransferGroupBox", "File Transfer"},
-      {"TasksDownloadButton", "Download"},
-      {"TasksUploadButton", "Upload"},
-      {"Label7", "URL Path:"},
-      {"TasksURLPathField", ""},
-      {"Label33", "ftp, sftp, ftps, http, https"},
-      {"Label28", "Username:"},
-      {"TasksUsernameField", ""},
-      {"Label29", "Password:"},
-      {"TasksPasswordField", ""},
-      {"Label30", "Local File:"},
-      {"TasksFileTransferChooseButton", "Choose File/Folder..."},
-      {"TasksFileTransferRemoveButton", "🗑"},
-      {"TasksFileTransferRevealButton", "Reveal"},
-      {"TasksFileTransferFilePathLabel", ""},
-      {"Label31", "Progress:"},
-      {"Label32", "Status:"},
-      {"TasksFileTransferStatusLabel", ""},
-      {"TasksFileTransferRunButton", "Test Run"},
-      {"Label4", "Shell Command:"},
-      {"TaskShellEdit", ""},
-      {"TaskShellRunButton", "Test Run"},
-      {"Label6", "AppleScript:"},
-      {"TaskASEdit1", "Edit…"},
-      {"TaskASNew1", "New…"},
-  };
-  for (const auto& [name, text] : texts) {
-    const QWidget* w = found(QString::fromLatin1(name));
-    if (w) EXPECT_EQ(textOf(w), QString::fromUtf8(text)) << name;
-  }
+  page_checks::expectTexts(harness.root(),
+                           {
+                               {"TaskEnabledBox", "Enabled"},
+                               {"TaskStartDateLabel", "Start Date:"},
+                               {"TaskStartTimeButton", "Always"},
+                               {"TaskStopDateLabel", "Stop Date:"},
+                               {"TaskStopTimeButton", "Never"},
+                               {"TaskRunButton", "Run Now"},
+                               {"TaskHourLabel", "Hour(s):"},
+                               {"TaskMinuteLabel", "Minute(s):"},
+                               {"TaskDOTWBox(0)", "Sunday"},
+                               {"TaskDOTWBox(1)", "Monday"},
+                               {"TaskDOTWBox(2)", "Tuesday"},
+                               {"TaskDOTWBox(3)", "Wednesday"},
+                               {"TaskDOTWBox(4)", "Thursday"},
+                               {"TaskDOTWBox(5)", "Friday"},
+                               {"TaskDOTWBox(6)", "Saturday"},
+                               {"TaskWeekdaysButton", "Weekdays"},
+                               {"TaskWeekendsButton", "Weekends"},
+                               {"TaskNoDaysButton", "No Days"},
+                               {"Label5", "AppleScript:"},
+                               {"TaskASEdit", QString::fromUtf8("Edit…")},
+                               {"TaskASNew", QString::fromUtf8("New…")},
+                               {"FileTransferGroupBox", "File Transfer"},
+                               {"TasksDownloadButton", "Download"},
+                               {"TasksUploadButton", "Upload"},
+                               {"Label7", "URL Path:"},
+                               {"TasksURLPathField", ""},
+                               {"Label33", "ftp, sftp, ftps, http, https"},
+                               {"Label28", "Username:"},
+                               {"TasksUsernameField", ""},
+                               {"Label29", "Password:"},
+                               {"TasksPasswordField", ""},
+                               {"Label30", "Local File:"},
+                               {"TasksFileTransferChooseButton", "Choose File/Folder..."},
+                               {"TasksFileTransferRemoveButton", QString::fromUtf8("🗑")},
+                               {"TasksFileTransferRevealButton", "Reveal"},
+                               {"TasksFileTransferFilePathLabel", ""},
+                               {"Label31", "Progress:"},
+                               {"Label32", "Status:"},
+                               {"TasksFileTransferStatusLabel", ""},
+                               {"TasksFileTransferRunButton", "Test Run"},
+                               {"Label4", "Shell Command:"},
+                               {"TaskShellEdit", ""},
+                               {"TaskShellRunButton", "Test Run"},
+                               {"Label6", "AppleScript:"},
+                               {"TaskASEdit1", QString::fromUtf8("Edit…")},
+                               {"TaskASNew1", QString::fromUtf8("New…")},
+                           });
 
   // Nothing chosen or ticked, the lists and menus empty, "Download" chosen.
   const TasksPage& p = *page;
@@ -273,6 +259,7 @@ TEST_F(TasksPageTest, rightAfterCreationShowsNoTask) {
   EXPECT_EQ(p.TasksFileTransferProgressBar->value(), 0);
   EXPECT_EQ(p.TasksFileTransferProgressBar->maximum(), 100);
   EXPECT_FALSE(p.TasksFileTransferProgressBar->isTextVisible());
+  page_checks::expectCaptionsAtLeadingEdge(harness.root(), {p.TasksFileTransferRemoveButton});
 
   // The two directions exclude each other.
   page->FileTransferGroupBox->setEnabled(true);
@@ -402,7 +389,7 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
   // Taller: the three lists stretch, Separator1 and all below it move down. Wider: the
   // separator, the group, the URL and path fields and the shell field stretch; the
   // weekday column, its buttons, the shell's Test Run and the group's status row move.
-  const std::initializer_list<page_checks::AnchorMove> moves = {
+  const std::vector<page_checks::Move> moves = {
       {"TasksListBox", 0, 0, 0, 200},
       {"NewTaskButton", 0, 200, 0, 0},
       {"DeleteTaskButton", 0, 200, 0, 0},
@@ -465,9 +452,10 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
       {"TaskASEdit1", 0, 200, 0, 0},
       {"TaskASNew1", 0, 200, 0, 0},
   };
-  // "Wednesday" and "Download" are wider than their boxes.
-  page_checks::expectAnchors(harness, moves,
-                             {{"TaskDOTWBox(3)", true}, {"TasksDownloadButton", false}});
+  // Each at its design rect: "Wednesday" and "Download" fit beside their indicators.
+  harness.show();
+  page_checks::expectAtDesignRects(harness.root(), page_checks::controlsOf(moves), {});
+  page_checks::expectAnchors(harness, moves);
   // The name column still takes the whole width of the wider list.
   EXPECT_EQ(page->TasksListBox->columnWidth(0), page->TasksListBox->viewport()->width());
 }

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "support/PageHarness.h"
-#include "support/QtPrinters.h"
 #include "trackprep/ui/PageChecks.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "ui/controls/AnchorLayout.h"
@@ -30,44 +29,44 @@ using Control = PageControl<TrackPrepPage>;
 // follows the window's edges.
 const std::vector<Control>& controls() {
   static const std::vector<Control> table = {
-      CONTROL(PresetsLabel, QLabel),
-      CONTROL(StaticText29, QLabel),
-      CONTROL(TrackPrepPresetMenu, ui::PopupMenu),
-      CONTROL(TrackPrepPresetSaveButton, ui::BevelButton),
-      CONTROL(TrackPrepPresetAddButton, ui::BevelButton),
-      CONTROL(TrackPrepPresetRemoveButton, ui::BevelButton),
-      CONTROL(TrackPrepPresetRenameButton, ui::BevelButton),
-      CONTROL(StartTrimLabel, QLabel),
-      CONTROL(StartTrimSlider, QSlider),
-      CONTROL(StaticText19, QLabel),
-      CONTROL(FadeDownLabel, QLabel),
-      CONTROL(FadeTimeSlider, QSlider),
-      CONTROL(StaticText28, QLabel),
-      CONTROL(MaxOverlapLabel, QLabel),
-      CONTROL(MaxOverlapCheckbox, QSlider),
-      CONTROL(StaticText20, QLabel),
-      CONTROL(AddSecondsLabel, QLabel),
-      CONTROL(AddSecondsSlider, QSlider),
-      CONTROL(StaticText21, QLabel),
-      CONTROL(ThresholdLabel, QLabel),
-      CONTROL(ThresholdSlider, QSlider),
-      CONTROL(StaticText22, QLabel),
-      CONTROL(OverrideCheckbox, QCheckBox),
-      CONTROL(MaxLengthField, ui::TextField),
-      CONTROL(MaxTrimBox, QCheckBox),
-      CONTROL(LengthLimitTimeField, QLabel),
-      CONTROL(TrackPrepSecondsLabel, QLabel),
-      CONTROL(ProgressBar1, QProgressBar),
-      CONTROL(curTrack1, QLabel),
-      CONTROL(TotalTracks1, QLabel),
-      CONTROL(OverlapListBox, ui::Listbox, 0, 0, 300, 200),
-      CONTROL(TrackSourceLabel, QLabel),
-      CONTROL(TrackPrepPlaylistMenu, ui::PopupMenu),
-      CONTROL(GetPreviousProcessButton, QPushButton),
-      CONTROL(LeaveLabel, QLabel),
-      CONTROL(RemovePropertiesButton, QPushButton),
-      CONTROL(ProcessButton, QPushButton),
-      CONTROL(LeaveLabel1, QLabel),
+      CONTROL(PresetsLabel, Label),
+      CONTROL(StaticText29, Label),
+      CONTROL(TrackPrepPresetMenu, PopupMenu),
+      CONTROL(TrackPrepPresetSaveButton, BevelButton),
+      CONTROL(TrackPrepPresetAddButton, BevelButton),
+      CONTROL(TrackPrepPresetRemoveButton, BevelButton),
+      CONTROL(TrackPrepPresetRenameButton, BevelButton),
+      CONTROL(StartTrimLabel, Label),
+      CONTROL(StartTrimSlider, Slider),
+      CONTROL(StaticText19, Label),
+      CONTROL(FadeDownLabel, Label),
+      CONTROL(FadeTimeSlider, Slider),
+      CONTROL(StaticText28, Label),
+      CONTROL(MaxOverlapLabel, Label),
+      CONTROL(MaxOverlapCheckbox, Slider),
+      CONTROL(StaticText20, Label),
+      CONTROL(AddSecondsLabel, Label),
+      CONTROL(AddSecondsSlider, Slider),
+      CONTROL(StaticText21, Label),
+      CONTROL(ThresholdLabel, Label),
+      CONTROL(ThresholdSlider, Slider),
+      CONTROL(StaticText22, Label),
+      CONTROL(OverrideCheckbox, CheckBox),
+      CONTROL(MaxLengthField, TextField),
+      CONTROL(MaxTrimBox, CheckBox),
+      CONTROL(LengthLimitTimeField, Label),
+      CONTROL(TrackPrepSecondsLabel, Label),
+      CONTROL(ProgressBar1, ProgressBar),
+      CONTROL(curTrack1, Label),
+      CONTROL(TotalTracks1, Label),
+      CONTROL(OverlapListBox, Listbox, 0, 0, 300, 200),
+      CONTROL(TrackSourceLabel, Label),
+      CONTROL(TrackPrepPlaylistMenu, PopupMenu),
+      CONTROL(GetPreviousProcessButton, PushButton),
+      CONTROL(LeaveLabel, Label),
+      CONTROL(RemovePropertiesButton, PushButton),
+      CONTROL(ProcessButton, PushButton),
+      CONTROL(LeaveLabel1, Label),
   };
   return table;
 }
@@ -82,9 +81,11 @@ class TrackPrepPageTest : public ::testing::Test {
 };
 
 TEST_F(TrackPrepPageTest, makesEveryControlUnderItsNameAndKindInOrder) {
-  expectControls(harness.page(kPage), *page, controls());
-  EXPECT_FALSE(is<QCheckBox>(page->MaxOverlapCheckbox));
-  EXPECT_FALSE(is<QLineEdit>(page->LengthLimitTimeField));
+  page_checks::expectControls(harness.page(kPage),
+                              controlsIn(harness.page(kPage), *page, controls()),
+                              page_checks::Others::None);
+  EXPECT_FALSE(page_checks::isA<QCheckBox>(page->MaxOverlapCheckbox));
+  EXPECT_FALSE(page_checks::isA<QLineEdit>(page->LengthLimitTimeField));
 }
 
 TEST_F(TrackPrepPageTest, slidersStartAtTheirValuesWithTheirLabelsTexts) {
@@ -158,7 +159,7 @@ TEST_F(TrackPrepPageTest, everyControlStartsShownWithItsEnablingAlignmentAndFont
       {"ProcessButton", true, kNoAlignment, kStandardPixels},
       {"LeaveLabel1", true, kLeftAligned, 11},
   };
-  expectFirstStates(harness.page(kPage), controls(), states);
+  page_checks::expectFirstStates(harness.page(kPage), namesOf(controls()), states);
 }
 
 TEST_F(TrackPrepPageTest, otherControlsStartAsANewRunFindsThem) {
@@ -277,13 +278,12 @@ TEST_F(TrackPrepPageTest, onlyTheResultListFollowsTheWindowsEdges) {
   harness.show();
   // At the design size every control stands on its design rect, except those whose caption
   // is wider than its box at this font: they widen from the edge they keep.
-  expectAtDesignRects(harness.page(kPage), controls(),
-                      {{"OverrideCheckbox", WidenedEdge::Left},
-                       {"MaxTrimBox", WidenedEdge::Left},
-                       {"LeaveLabel", WidenedEdge::Left}});
-  const auto atDesign = placesNow(harness.page(kPage), controls());
-  harness.grow(300, 200);
-  expectMovedBy(harness.page(kPage), controls(), atDesign);
+  page_checks::expectAtDesignRects(harness.page(kPage),
+                                   page_checks::controlsOf(movesOf(controls())),
+                                   {{"OverrideCheckbox", page_checks::Edge::Left},
+                                    {"MaxTrimBox", page_checks::Edge::Left},
+                                    {"LeaveLabel", page_checks::Edge::Left}});
+  page_checks::expectAnchors(harness, movesOf(controls()));
 }
 
 TEST_F(TrackPrepPageTest, writesAPictureOfThePage) {

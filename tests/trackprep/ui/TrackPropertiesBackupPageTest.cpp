@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "support/PageHarness.h"
-#include "support/QtPrinters.h"
 #include "trackprep/ui/PageChecks.h"
 #include "trackprep/ui/TrackPropertiesBackupPage.h"
 #include "ui/controls/AnchorLayout.h"
@@ -25,15 +24,15 @@ using Control = PageControl<TrackPropertiesBackupPage>;
 // Every control of the page in the order the window makes them, with its anchors' effect.
 const std::vector<Control>& controls() {
   static const std::vector<Control> table = {
-      CONTROL(PropertiesCancelButton, QPushButton, 300, 0, 0, 0),
-      CONTROL(RestoreButton, QPushButton, 0, 0, 0, 0),
-      CONTROL(SnapshotButton, QPushButton, 0, 0, 0, 0),
-      CONTROL(ProgressBar2, QProgressBar, 0, 0, 300, 0),
-      CONTROL(TotalTracks, QLabel, 300, 0, 0, 0),
-      CONTROL(curTrack, QLabel, 0, 0, 0, 0),
-      CONTROL(StaticText30, QLabel, 0, 0, 0, 0),
-      CONTROL(TrackPropertiesEditField, ui::TextArea, 0, 0, 300, 200),
-      CONTROL(filenameLabel, QLabel, 0, 0, 300, 0),
+      CONTROL(PropertiesCancelButton, PushButton, 300, 0, 0, 0),
+      CONTROL(RestoreButton, PushButton, 0, 0, 0, 0),
+      CONTROL(SnapshotButton, PushButton, 0, 0, 0, 0),
+      CONTROL(ProgressBar2, ProgressBar, 0, 0, 300, 0),
+      CONTROL(TotalTracks, Label, 300, 0, 0, 0),
+      CONTROL(curTrack, Label, 0, 0, 0, 0),
+      CONTROL(StaticText30, Label, 0, 0, 0, 0),
+      CONTROL(TrackPropertiesEditField, TextArea, 0, 0, 300, 200),
+      CONTROL(filenameLabel, Label, 0, 0, 300, 0),
   };
   return table;
 }
@@ -47,7 +46,9 @@ class TrackPropertiesBackupPageTest : public ::testing::Test {
 };
 
 TEST_F(TrackPropertiesBackupPageTest, makesEveryControlUnderItsNameAndKindInOrder) {
-  expectControls(harness.page(kPage), *page, controls());
+  page_checks::expectControls(harness.page(kPage),
+                              controlsIn(harness.page(kPage), *page, controls()),
+                              page_checks::Others::None);
 }
 
 TEST_F(TrackPropertiesBackupPageTest, startsIdleAndEmpty) {
@@ -63,7 +64,7 @@ TEST_F(TrackPropertiesBackupPageTest, startsIdleAndEmpty) {
       {"TrackPropertiesEditField", true, kNoAlignment, 11},
       {"filenameLabel", true, kLeftAligned, 11},
   };
-  expectFirstStates(harness.page(kPage), controls(), states);
+  page_checks::expectFirstStates(harness.page(kPage), namesOf(controls()), states);
 
   EXPECT_EQ(page->PropertiesCancelButton->text(), "Cancel");
   EXPECT_EQ(page->RestoreButton->text(), QString::fromUtf8("Restore from file\u2026"));
@@ -129,10 +130,9 @@ TEST_F(TrackPropertiesBackupPageTest, escapePressesCancelOnlyWhileItIsEnabledAnd
 TEST_F(TrackPropertiesBackupPageTest, reportBarAndFileNameFollowTheWindowsEdges) {
   harness.showPage(kPage);
   harness.show();
-  expectAtDesignRects(harness.page(kPage), controls(), {});
-  const auto atDesign = placesNow(harness.page(kPage), controls());
-  harness.grow(300, 200);
-  expectMovedBy(harness.page(kPage), controls(), atDesign);
+  page_checks::expectAtDesignRects(harness.page(kPage),
+                                   page_checks::controlsOf(movesOf(controls())), {});
+  page_checks::expectAnchors(harness, movesOf(controls()));
 }
 
 TEST_F(TrackPropertiesBackupPageTest, writesAPictureOfThePage) {

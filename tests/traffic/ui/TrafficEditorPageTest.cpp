@@ -19,6 +19,7 @@
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "store/Module1.h"
+#include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
 #include "traffic/FlightStore.h"
@@ -28,70 +29,57 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
 
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.left() << ',' << r.top() << ' ' << r.width() << 'x' << r.height();
-}
-
 // The Traffic page as the window builds it on page 1: its controls, their first state,
 // how they follow the window, and the flights list the traffic model fills.
 namespace {
 
-using Kind = std::function<bool(QWidget*)>;
-template <class T>
-Kind kind() {
-  return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
-}
-
-struct Control {
-  const char* name;
-  QWidget* member;
-  Kind isKind;
-  const char* kindName;
-};
+namespace kinds = page_checks::kinds;
+using page_checks::Control;
 
 // Every control of the page in its order of creation.
 std::vector<Control> controlsOf(const TrafficEditorPage& p) {
   return {
-      {"CheckButtonProgramsMenu", p.CheckButtonProgramsMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"CheckButtonHoursMenu", p.CheckButtonHoursMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"CheckButtonDaysMenu", p.CheckButtonDaysMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"CheckAllButton", p.CheckAllButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"UncheckAllButton", p.UncheckAllButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"DeleteFlightButton", p.DeleteFlightButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"NewFlightButton", p.NewFlightButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"ShowAudioButton", p.ShowAudioButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"RemoveAudioButton", p.RemoveAudioButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"ChooseAudioButton", p.ChooseAudioButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"TrafficAudioStatic", p.TrafficAudioStatic, kind<QLabel>(), "Label"},
-      {"TrafficStopMenu", p.TrafficStopMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"StopTimeButton", p.StopTimeButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"TrafficStopStatic", p.TrafficStopStatic, kind<QLabel>(), "Label"},
-      {"TrafficStartMenu", p.TrafficStartMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"FlightInfoTextArea", p.FlightInfoTextArea, kind<ui::TextArea>(), "TextArea"},
-      {"FlightInfoStatic", p.FlightInfoStatic, kind<QLabel>(), "Label"},
-      {"StartTimeButton", p.StartTimeButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"TrafficStartStatic", p.TrafficStartStatic, kind<QLabel>(), "Label"},
-      {"AccountNameField", p.AccountNameField, kind<ui::TextField>(), "TextField"},
-      {"FlightParametersStatic", p.FlightParametersStatic, kind<QLabel>(), "Label"},
-      {"AccountStatic", p.AccountStatic, kind<QLabel>(), "Label"},
-      {"FlightTimesBox", p.FlightTimesBox, kind<ui::Listbox>(), "Listbox"},
-      {"RunOverbookingsCheckbox", p.RunOverbookingsCheckbox, kind<QCheckBox>(), "CheckBox"},
-      {"FlightTimesStatic", p.FlightTimesStatic, kind<QLabel>(), "Label"},
-      {"TrafficAdvancedStatic", p.TrafficAdvancedStatic, kind<QLabel>(), "Label"},
-      {"AudioFileStatic", p.AudioFileStatic, kind<QLabel>(), "Label"},
-      {"CategoryStatic", p.CategoryStatic, kind<QLabel>(), "Label"},
-      {"FlightCategoryMenu", p.FlightCategoryMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"CategoryDefineButton", p.CategoryDefineButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"FlightStatic", p.FlightStatic, kind<QLabel>(), "Label"},
-      {"PreflightButton", p.PreflightButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"ViewFlightLogButton", p.ViewFlightLogButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"FlightSearchField", p.FlightSearchField,
-       [](QWidget* w) {
-         return w && w->findChild<FlightSearching*>(QString(), Qt::FindDirectChildrenOnly);
-       },
-       "search field host"},
-      {"FlightsListBox", p.FlightsListBox, kind<ui::Listbox>(), "Listbox"},
-      {"ResetActualButton", p.ResetActualButton, kind<ui::BevelButton>(), "BevelButton"},
+      {"CheckButtonProgramsMenu", p.CheckButtonProgramsMenu, kinds::PopupMenu},
+      {"CheckButtonHoursMenu", p.CheckButtonHoursMenu, kinds::PopupMenu},
+      {"CheckButtonDaysMenu", p.CheckButtonDaysMenu, kinds::PopupMenu},
+      {"CheckAllButton", p.CheckAllButton, kinds::BevelButton},
+      {"UncheckAllButton", p.UncheckAllButton, kinds::BevelButton},
+      {"DeleteFlightButton", p.DeleteFlightButton, kinds::BevelButton},
+      {"NewFlightButton", p.NewFlightButton, kinds::BevelButton},
+      {"ShowAudioButton", p.ShowAudioButton, kinds::BevelButton},
+      {"RemoveAudioButton", p.RemoveAudioButton, kinds::BevelButton},
+      {"ChooseAudioButton", p.ChooseAudioButton, kinds::BevelButton},
+      {"TrafficAudioStatic", p.TrafficAudioStatic, kinds::Label},
+      {"TrafficStopMenu", p.TrafficStopMenu, kinds::PopupMenu},
+      {"StopTimeButton", p.StopTimeButton, kinds::BevelButton},
+      {"TrafficStopStatic", p.TrafficStopStatic, kinds::Label},
+      {"TrafficStartMenu", p.TrafficStartMenu, kinds::PopupMenu},
+      {"FlightInfoTextArea", p.FlightInfoTextArea, kinds::TextArea},
+      {"FlightInfoStatic", p.FlightInfoStatic, kinds::Label},
+      {"StartTimeButton", p.StartTimeButton, kinds::BevelButton},
+      {"TrafficStartStatic", p.TrafficStartStatic, kinds::Label},
+      {"AccountNameField", p.AccountNameField, kinds::TextField},
+      {"FlightParametersStatic", p.FlightParametersStatic, kinds::Label},
+      {"AccountStatic", p.AccountStatic, kinds::Label},
+      {"FlightTimesBox", p.FlightTimesBox, kinds::Listbox},
+      {"RunOverbookingsCheckbox", p.RunOverbookingsCheckbox, kinds::CheckBox},
+      {"FlightTimesStatic", p.FlightTimesStatic, kinds::Label},
+      {"TrafficAdvancedStatic", p.TrafficAdvancedStatic, kinds::Label},
+      {"AudioFileStatic", p.AudioFileStatic, kinds::Label},
+      {"CategoryStatic", p.CategoryStatic, kinds::Label},
+      {"FlightCategoryMenu", p.FlightCategoryMenu, kinds::PopupMenu},
+      {"CategoryDefineButton", p.CategoryDefineButton, kinds::BevelButton},
+      {"FlightStatic", p.FlightStatic, kinds::Label},
+      {"PreflightButton", p.PreflightButton, kinds::BevelButton},
+      {"ViewFlightLogButton", p.ViewFlightLogButton, kinds::BevelButton},
+      {"FlightSearchField",
+       p.FlightSearchField,
+       {"search field host",
+        [](const QWidget* w) {
+          return w && w->findChild<FlightSearching*>(QString(), Qt::FindDirectChildrenOnly);
+        }}},
+      {"FlightsListBox", p.FlightsListBox, kinds::Listbox},
+      {"ResetActualButton", p.ResetActualButton, kinds::BevelButton},
   };
 }
 
@@ -103,21 +91,9 @@ class TrafficPage : public ::testing::Test {
 
 TEST_F(TrafficPage, hasEveryControlUnderItsNameAndKindInCreationOrder) {
   const auto controls = controlsOf(*p);
-  QStringList created;
-  for (QObject* child : h.page(1)->children())
-    if (child->isWidgetType()) created << child->objectName();
-  QStringList expected;
-  for (const Control& c : controls) {
-    SCOPED_TRACE(c.name);
-    expected << c.name;
-    QWidget* found = h.page(1)->findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, c.member);
-    EXPECT_TRUE(c.isKind(found)) << c.kindName;
-    EXPECT_TRUE(found->toolTip().isEmpty());
-  }
   // Later controls lie above earlier ones, as they were made.
-  EXPECT_EQ(created, expected);
+  page_checks::expectControls(h.root(), h.page(1), controls, page_checks::Others::None);
+  for (const Control& c : controls) EXPECT_TRUE(c.member->toolTip().isEmpty()) << c.name;
   EXPECT_EQ(p->nSearchField->parentWidget(), p->FlightSearchField);
 }
 
@@ -151,36 +127,28 @@ TEST_F(TrafficPage, startsWithEmptyMenusNoneCaptionsAndOnlyTheFlightToolsEnabled
                                "TrafficAdvancedStatic",   "FlightStatic",
                                "CheckButtonProgramsMenu", "CheckButtonHoursMenu",
                                "CheckButtonDaysMenu",     "FlightsListBox"};
-  for (const Control& c : controlsOf(*p)) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.member->isEnabled(), enabled.contains(c.name));
-  }
+  std::vector<page_checks::Enabled> states;
+  for (const Control& c : controlsOf(*p)) states.push_back({c.member, enabled.contains(c.name)});
+  page_checks::expectEnabled(h.root(), states);
   EXPECT_TRUE(p->nSearchField->isEnabled());
 
-  struct Font {
-    QWidget* w;
-    int pixels;
-    bool bold;
-  };
-  const std::vector<Font> fonts = {
-      // The flight buttons take the standard size, bold; the rest keep the page's 11.
-      {p->NewFlightButton, 13, true},
-      {p->DeleteFlightButton, 13, true},
-      {p->FlightStatic, 11, true},
-      {p->FlightTimesStatic, 11, true},
-      {p->CheckButtonProgramsMenu, 10, false},
-      {p->CheckButtonHoursMenu, 10, false},
-      {p->CheckButtonDaysMenu, 10, false},
-      {p->FlightTimesBox, 11, false},
-      {p->PreflightButton, 11, false},
-      {p->AccountStatic, 11, false},
-  };
-  for (const Font& f : fonts) {
-    SCOPED_TRACE(f.w->objectName().toStdString());
-    EXPECT_EQ(f.w->font().pixelSize(), f.pixels);
-    EXPECT_EQ(f.w->font().bold(), f.bold);
-  }
+  page_checks::expectFonts(
+      h.root(), {
+                    // The flight buttons take the standard size, bold; the rest keep the page's 11.
+                    {p->NewFlightButton, 13, true},
+                    {p->DeleteFlightButton, 13, true},
+                    {p->FlightStatic, 11, true},
+                    {p->FlightTimesStatic, 11, true},
+                    {p->CheckButtonProgramsMenu, 10, false},
+                    {p->CheckButtonHoursMenu, 10, false},
+                    {p->CheckButtonDaysMenu, 10, false},
+                    {p->FlightTimesBox, 11, false},
+                    {p->PreflightButton, 11, false},
+                    {p->AccountStatic, 11, false},
+                });
   EXPECT_EQ(p->FlightTimesBox->font().family(), ui::sansFont(11).family());
+  // The wastebasket stands at the leading edge of its small button.
+  page_checks::expectCaptionsAtLeadingEdge(h.root(), {p->RemoveAudioButton});
 }
 
 TEST_F(TrafficPage, limitsTheAccountNameAndNotTheNotes) {
@@ -305,7 +273,7 @@ TEST_F(TrafficPage, buttonsShowTheirCaptionsAndPicturesAndTakeNoFocus) {
   EXPECT_EQ(p->ResetActualButton->text(), QString::fromUtf8("Reset Run Log\u2026"));
   EXPECT_EQ(p->CategoryDefineButton->text(), QString::fromUtf8("Labels\u2026"));
   for (const Control& c : controlsOf(*p))
-    if (auto* b = qobject_cast<ui::BevelButton*>(c.member)) {
+    if (auto* b = qobject_cast<const ui::BevelButton*>(c.member)) {
       EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << c.name;
       EXPECT_EQ(b->kind(), ui::BevelButton::Push) << c.name;
     }
@@ -338,11 +306,7 @@ TEST_F(TrafficPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLogsEach
 TEST_F(TrafficPage, followsTheWindowByItsAnchors) {
   h.showPage(1);
   h.show();
-  struct Case {
-    QWidget* w;
-    int dx, dy, dw, dh;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<page_checks::Move> cases = {
       // The grid and its tools follow the right edge; the grid grows in height only.
       {p->FlightTimesBox, 300, 0, 0, 200},
       {p->CheckAllButton, 300, 200, 0, 0},
@@ -385,33 +349,10 @@ TEST_F(TrafficPage, followsTheWindowByItsAnchors) {
       {p->TrafficAdvancedStatic, 0, 0, 0, 0},
       {p->FlightStatic, 0, 0, 0, 0},
   };
-  // At the design size every control lies on its design rect, except "Run overbookings",
-  // whose caption does not fit: it widens to the left and keeps its right edge.
-  const std::map<QWidget*, Qt::Edge> widened = {{p->RunOverbookingsCheckbox, Qt::RightEdge}};
-  std::vector<QRect> before;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.w->objectName().toStdString());
-    before.push_back(ui::windowRect(c.w));
-    const QRect design = ui::designRect(c.w);
-    const auto edge = widened.find(c.w);
-    if (edge == widened.end()) {
-      EXPECT_EQ(before.back(), design);
-      continue;
-    }
-    EXPECT_GT(before.back().width(), design.width());
-    EXPECT_EQ(before.back().top(), design.top());
-    EXPECT_EQ(before.back().height(), design.height());
-    if (edge->second == Qt::LeftEdge)
-      EXPECT_EQ(before.back().left(), design.left());
-    else
-      EXPECT_EQ(before.back().right(), design.right());
-  }
-  h.grow(300, 200);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    EXPECT_EQ(ui::windowRect(c.w), movedRect(before[i], c.dx, c.dy, c.dw, c.dh))
-        << c.w->objectName().toStdString();
-  }
+  // At the design size every control lies on its design rect: "Run overbookings" fits its
+  // box beside its indicator.
+  page_checks::expectAtDesignRects(h.root(), page_checks::controlsOf(cases), {});
+  page_checks::expectAnchors(h, cases);
 }
 
 TEST_F(TrafficPage, writesAPictureOfThePage) {

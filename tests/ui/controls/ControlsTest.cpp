@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
@@ -138,6 +141,100 @@ TEST(AnchorLayout, aCaptionWiderThanItsBoxWidensTheControlFromItsAnchoredEdge) {
   h.grow(0, 0);
   EXPECT_EQ(ui::windowRect(plus), QRect(21, 352, 23, 23));
   EXPECT_GT(ui::windowRect(wideButton).width(), 40);
+}
+
+TEST(AnchorLayout, checkBoxesAndRadioButtonsWidenOnlyPastIndicatorGapAndCaption) {
+  PageHarness h;
+  QWidget* page = h.page(0);
+  const QString caption = QStringLiteral("d=Dependent");
+  // The width a box needs: indicator, gap, caption and 2 pixels.
+  auto needed = [&](const QAbstractButton* b, bool check) {
+    const QStyle* style = b->style();
+    return style->pixelMetric(
+               check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+           style->pixelMetric(
+               check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+               nullptr, b) +
+           b->fontMetrics().horizontalAdvance(caption) + 2;
+  };
+  struct Case {
+    QAbstractButton* fits;
+    QAbstractButton* short1;
+    bool check;
+  };
+  const Case cases[] = {
+      {new QCheckBox(caption, page), new QCheckBox(caption, page), true},
+      {new QRadioButton(caption, page), new QRadioButton(caption, page), false},
+  };
+  int top = 40;
+  int n = 0;
+  for (const Case& c : cases) {
+    const int width = needed(c.fits, c.check);
+    // Less than the style's whole size hint, which pads the control further.
+    EXPECT_LT(width, c.fits->sizeHint().width());
+    ui::place(c.fits, QStringLiteral("Fits%1").arg(n), QRect(20, top, width, 20));
+    ui::place(c.short1, QStringLiteral("Short%1").arg(n), QRect(300, top, width - 1, 20));
+    top += 30;
+    ++n;
+  }
+  h.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check ? "check box" : "radio button");
+    EXPECT_EQ(ui::windowRect(c.fits), ui::designRect(c.fits));
+    const QRect design = ui::designRect(c.short1);
+    EXPECT_EQ(ui::windowRect(c.short1), QRect(design.topLeft(), QSize(design.width() + 1, 20)));
+  }
+}
+
+TEST(PaletteKeeper, keepsItsRolesWhenTheDesktopPaletteChanges) {
+  QWidget window;
+  auto* label = new QLabel(QStringLiteral("URL Path:"), &window);
+  auto* log = new ui::TextArea(&window);
+  ui::keepTextColourWhenDisabled(label);
+  ui::setBlackOnWhite(log);
+  ui::hideSelectionWithoutFocus(log);
+  auto* player = new ui::BevelButton(&window);
+  ui::keepActiveLook(player);
+  label->setEnabled(false);
+  auto expectKept = [&](const QColor& windowText) {
+    EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), windowText);
+    const QPalette p = log->palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::transparent));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
+    EXPECT_NE(p.color(QPalette::Active, QPalette::Highlight), QColor(Qt::transparent));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      EXPECT_EQ(p.color(group, QPalette::Base), QColor(Qt::white)) << group;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_EQ(p.color(group, QPalette::Text), QColor(Qt::black)) << group;
+    // Disabled text stays dimmed.
+    EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+    for (auto role : {QPalette::Highlight, QPalette::Button, QPalette::ButtonText})
+      EXPECT_EQ(player->palette().color(QPalette::Inactive, role),
+                player->palette().color(QPalette::Active, role))
+          << role;
+  };
+  expectKept(window.palette().color(QPalette::Active, QPalette::WindowText));
+
+  // A dark desktop: light text on dark grey, a light dimmed text.
+  QPalette dark = window.palette();
+  const QColor light(0xe0, 0xe0, 0xe0);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(group, QPalette::WindowText, light);
+    dark.setColor(group, QPalette::Text, light);
+    dark.setColor(group, QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(group, QPalette::HighlightedText, Qt::white);
+  }
+  dark.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x40, 0x40, 0x40));
+  dark.setColor(QPalette::Active, QPalette::Highlight, QColor(0x80, 0x10, 0x10));
+  dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+  dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+  window.setPalette(dark);
+  expectKept(light);
+  // A label without a keeper is dimmed as usual.
+  auto* other = new QLabel(QStringLiteral("ftp, sftp"), &window);
+  other->setEnabled(false);
+  EXPECT_EQ(other->palette().color(QPalette::Disabled, QPalette::WindowText),
+            QColor(0x70, 0x70, 0x70));
 }
 
 TEST(Controls, captionsAndPlainText) {

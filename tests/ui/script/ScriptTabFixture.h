@@ -4,15 +4,11 @@
 
 #include <QRect>
 #include <QTabWidget>
-#include <ostream>
 
 #include "support/PageHarness.h"
+#include "support/QtPrinters.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/script/ScriptTab.h"
-
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height();
-}
 
 // The script tab as the Programs page holds it: the second of TabPanel1's four tabs, the tab
 // panel at its place on page 0, anchored top, right and bottom.

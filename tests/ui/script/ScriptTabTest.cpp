@@ -14,48 +14,37 @@
 #include <memory>
 
 #include "ScriptTabFixture.h"
-#include "support/QtPrinters.h"
+#include "support/PageChecks.h"
 
 // The script tab's controls: kinds, nesting, first state, anchors and pictures.
 namespace {
 
-template <class T>
-bool is(QWidget* w) {
-  return qobject_cast<T*>(w) != nullptr;
-}
-
-bool isBevel(QWidget* w, ui::BevelButton::Kind kind) {
-  auto* b = qobject_cast<ui::BevelButton*>(w);
-  return b && b->kind() == kind;
-}
+namespace kinds = page_checks::kinds;
 
 struct Control {
   const char* name;
   QWidget* member;
   const char* container;
-  std::function<bool(QWidget*)> kind;
+  page_checks::Kind kind;
   QRect bounds;  // window coordinates
 };
 
 // Every control of the tab in creation order, with the container it lies in.
 std::vector<Control> allControls(const ScriptTab& s) {
-  const auto label = is<QLabel>;
-  const auto push = [](QWidget* w) { return isBevel(w, ui::BevelButton::Push); };
-  const auto toggle = [](QWidget* w) { return isBevel(w, ui::BevelButton::Toggle); };
-  const auto popup = is<ui::PopupMenu>;
-  const auto combo = is<ui::ComboBox>;
-  const auto field = is<ui::TextField>;
-  const auto check = is<QCheckBox>;
-  const auto group = is<QGroupBox>;
+  const auto label = kinds::Label;
+  const auto push = kinds::PushBevel;
+  const auto toggle = kinds::ToggleBevel;
+  const auto popup = kinds::PopupMenu;
+  const auto combo = kinds::ComboBox;
+  const auto field = kinds::TextField;
+  const auto check = kinds::CheckBox;
+  const auto group = kinds::GroupBox;
   const char* tab = "TabPanel1Tab2";
   const char* strip = "ProgScriptRectangle";
   const char* editor = "BuildGroupBox";
   const char* attributes = "AttributesGroupBox";
   const char* actions = "ActionsGroupBox";
-  const auto rectangle = [](QWidget* w) {
-    auto* r = qobject_cast<ui::Shape*>(w);
-    return r && r->kind() == ui::Shape::Rectangle;
-  };
+  const auto rectangle = kinds::Rectangle;
   const auto& h = s.ProgramScriptLabel;
   return {
       {"ProgScriptRectangle", s.ProgScriptRectangle, tab, rectangle, {198, 65, 833, 35}},
@@ -71,7 +60,11 @@ std::vector<Control> allControls(const ScriptTab& s) {
       {"ProgramScriptLabel(7)", h[7], strip, label, {206, 69, 15, 29}},
       {"RemoveScriptLineButton", s.RemoveScriptLineButton, tab, push, {220, 386, 23, 23}},
       {"AddScriptLineButton", s.AddScriptLineButton, tab, push, {198, 386, 23, 23}},
-      {"ScriptListBox", s.ScriptListBox, tab, is<ListBoxScript>, {198, 99, 833, 290}},
+      {"ScriptListBox",
+       s.ScriptListBox,
+       tab,
+       page_checks::kindOf<ListBoxScript>("ListBoxScript"),
+       {198, 99, 833, 290}},
       {"BuildGroupBox", s.BuildGroupBox, tab, group, {198, 413, 833, 205}},
       {"StaticText15", s.StaticText15, editor, label, {232, 427, 71, 20}},
       {"CommandMenu", s.CommandMenu, editor, popup, {310, 427, 83, 20}},
@@ -135,23 +128,16 @@ QString shownTip(const QWidget* w) {
 TEST_F(ScriptTabFixture, everyControlIsFoundByNameWithItsKindInItsContainer) {
   const auto controls = allControls(*script);
   EXPECT_EQ(controls.size(), 58u);
-  // The last control seen in each container: a later one of the same container was created
-  // after it, so it lies above it.
-  std::map<QWidget*, QWidget*> lastIn;
+  // A later control of a container was created after the earlier ones, so it lies above.
+  std::vector<page_checks::Control> rows;
   for (const Control& c : controls) {
-    SCOPED_TRACE(c.name);
-    QWidget* w = control(c.name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w, c.member);
-    EXPECT_TRUE(c.kind(w));
-    QWidget* container = w->parentWidget();
-    EXPECT_EQ(container->objectName(), QString::fromUtf8(c.container));
-    if (QWidget* previous = lastIn[container]) {
-      const auto siblings = container->children();
-      EXPECT_LT(siblings.indexOf(previous), siblings.indexOf(w));
-    }
-    lastIn[container] = w;
+    const QString container = QString::fromUtf8(c.container);
+    const QWidget* in =
+        pages[1]->objectName() == container ? pages[1] : pages[1]->findChild<QWidget*>(container);
+    EXPECT_NE(in, nullptr) << c.container;
+    rows.push_back({c.name, c.member, c.kind, in});
   }
+  page_checks::expectControls(pages[1], rows);
   EXPECT_EQ(script->BuildGroupBox->parentWidget(), pages[1]);
 }
 
@@ -160,31 +146,14 @@ TEST_F(ScriptTabFixture, controlsLandOnTheirDesignPixels) {
   // nested in group boxes, the help line and the heading strip, stand at their window
   // coordinates. Only a caption wider than its box widens its control, keeping the edge the
   // control is anchored or aligned to.
-  // Name, and whether it keeps its right edge (a right-aligned label) or its left one.
-  const std::map<QString, bool> overflowing = {
-      {"Label1", true},
-      {"StaticText14", true},
-      {"DependentCheckbox", false},
-      {"ContingentCheckbox", false},
-      {"LineInLabel", false},
+  // Name, and the edge it keeps: a right-aligned label its right one.
+  const page_checks::Widened overflowing = {
+      {"Label1", page_checks::Edge::Right},
+      {"StaticText14", page_checks::Edge::Right},
+      {"LineInLabel", page_checks::Edge::Left},
   };
-  for (const Control& c : allControls(*script)) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ui::designRect(c.member), c.bounds);
-    const QRect shown = ui::windowRect(c.member);
-    const auto wide = overflowing.find(QString::fromUtf8(c.name));
-    if (wide == overflowing.end()) {
-      EXPECT_EQ(shown, c.bounds);
-      continue;
-    }
-    EXPECT_GT(shown.width(), c.bounds.width());
-    EXPECT_EQ(shown.top(), c.bounds.top());
-    EXPECT_EQ(shown.height(), c.bounds.height());
-    if (wide->second)
-      EXPECT_EQ(shown.right(), c.bounds.right());
-    else
-      EXPECT_EQ(shown.left(), c.bounds.left());
-  }
+  for (const Control& c : allControls(*script))
+    page_checks::expectAtDesignRect(c.member, overflowing, page_checks::Growth::Must, c.bounds);
 }
 
 TEST_F(ScriptTabFixture, fontsAlignmentsAndColoursOfTheCaptions) {
@@ -425,11 +394,7 @@ TEST_F(ScriptTabFixture, growingTheWindowStretchesTheListAndKeepsTheEditorAtTheB
   // TabPanel1 follows the window's right and bottom edges, so every control moves right with
   // it; the heading strip keeps its place at the top, the list grows taller, and the line
   // buttons and the line editor with all it holds keep their distance to the bottom.
-  struct Moved {
-    const char* name;
-    int dx, dy, dw, dh;
-  };
-  const Moved table[] = {
+  const std::vector<page_checks::Move> table = {
       {"ProgScriptRectangle", 300, 0, 0, 0},
       {"ProgramScriptLabel(0)", 300, 0, 0, 0},
       // Anchored right in a strip that does not widen: it stays over the line numbers.
@@ -450,15 +415,12 @@ TEST_F(ScriptTabFixture, growingTheWindowStretchesTheListAndKeepsTheEditorAtTheB
       {"IDCheckbox", 300, 200, 0, 0},
       {"StudioTimerField", 300, 200, 0, 0},
   };
-  std::map<QString, QRect> before;
   const auto controls = allControls(*script);
-  for (const Control& c : controls) before[QString::fromUtf8(c.name)] = ui::windowRect(c.member);
+  std::vector<page_checks::Ref> all;
+  for (const Control& c : controls) all.push_back(c.name);
+  const auto before = page_checks::placesNow(pages[1], all);
   harness.grow(300, 200);
-  for (const Moved& m : table) {
-    SCOPED_TRACE(m.name);
-    EXPECT_EQ(ui::windowRect(control(m.name)),
-              movedRect(before[QString::fromUtf8(m.name)], m.dx, m.dy, m.dw, m.dh));
-  }
+  page_checks::expectMovedBy(pages[1], table, before);
   // The rest moves with its container like the table's members of it.
   for (const Control& c : controls) {
     SCOPED_TRACE(c.name);
@@ -466,8 +428,7 @@ TEST_F(ScriptTabFixture, growingTheWindowStretchesTheListAndKeepsTheEditorAtTheB
                          script->ProgScriptRectangle->isAncestorOf(c.member);
     const int dy = inStrip || c.member == script->ScriptListBox ? 0 : 200;
     const int dh = c.member == script->ScriptListBox ? 200 : 0;
-    EXPECT_EQ(ui::windowRect(c.member),
-              movedRect(before[QString::fromUtf8(c.name)], 300, dy, 0, dh));
+    EXPECT_EQ(ui::windowRect(c.member), movedRect(before.at(c.name), 300, dy, 0, dh));
   }
 }
 

@@ -4,17 +4,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <ostream>
 
 #include "store/LocalizedStrings.h"
 #include "support/PageHarness.h"
 #include "support/QtPrinters.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/week/WeekViewPage.h"
-
-void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height();
-}
 
 // The Week View page: the week grid filling the page.
 namespace {

@@ -8,77 +8,65 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/resources/Pictures.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.left() << ',' << r.top() << ' ' << r.width() << 'x' << r.height();
-}
-
 // The Intros & Outros page as the window builds it on page 5: its controls, their first
 // state and how they follow the window.
 namespace {
 
-using Kind = std::function<bool(QWidget*)>;
-template <class T>
-Kind kind() {
-  return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
-}
-
-struct Control {
-  const char* name;
-  QWidget* member;
-  Kind isKind;
-  const char* kindName;
-};
+namespace kinds = page_checks::kinds;
+using page_checks::Control;
 
 // Every control on the page itself, in its order of creation (the wheel lies in the list).
 std::vector<Control> controlsOf(const IntrosOutrosPage& p) {
   return {
-      {"VoiceworkList", p.VoiceworkList, kind<ui::Listbox>(), "Listbox"},
-      {"Label27", p.Label27, kind<QLabel>(), "Label"},
-      {"Label21", p.Label21, kind<QLabel>(), "Label"},
-      {"VoiceworkPlaylistMenu", p.VoiceworkPlaylistMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"Label20", p.Label20, kind<QLabel>(), "Label"},
-      {"VoiceworkDJVoiceMenu", p.VoiceworkDJVoiceMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"VoiceworkIntroOutroMenu", p.VoiceworkIntroOutroMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"VoiceworkInnerFolderMenu", p.VoiceworkInnerFolderMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"VoiceworkOpenButton", p.VoiceworkOpenButton, kind<QPushButton>(), "PushButton"},
-      {"Label26", p.Label26, kind<QLabel>(), "Label"},
-      {"VoiceworkCueButton", p.VoiceworkCueButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkPlayButton", p.VoiceworkPlayButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkRWButton", p.VoiceworkRWButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkFFButton", p.VoiceworkFFButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkTPlayerRampLabel", p.VoiceworkTPlayerRampLabel, kind<QLabel>(), "Label"},
-      {"Label24", p.Label24, kind<QLabel>(), "Label"},
-      {"VoiceworkSetRampButton", p.VoiceworkSetRampButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkTPlayerTimeLabel", p.VoiceworkTPlayerTimeLabel, kind<QLabel>(), "Label"},
-      {"Label23", p.Label23, kind<QLabel>(), "Label"},
-      {"AddAIFButton(2)", p.AddAIFButton[2], kind<QPushButton>(), "PushButton"},
-      {"AddAIFButton(3)", p.AddAIFButton[3], kind<QPushButton>(), "PushButton"},
-      {"AddAIFButton(4)", p.AddAIFButton[4], kind<QPushButton>(), "PushButton"},
-      {"AddAIFButton(5)", p.AddAIFButton[5], kind<QPushButton>(), "PushButton"},
-      {"AddAIFButton(6)", p.AddAIFButton[6], kind<QPushButton>(), "PushButton"},
-      {"Label25", p.Label25, kind<QLabel>(), "Label"},
-      {"VoiceworkVCueButton", p.VoiceworkVCueButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkVPlayButton", p.VoiceworkVPlayButton, kind<ui::BevelButton>(), "BevelButton"},
-      {"VoiceworkVPlayerTimeLabel", p.VoiceworkVPlayerTimeLabel, kind<QLabel>(), "Label"},
-      {"Label22", p.Label22, kind<QLabel>(), "Label"},
-      {"VoiceworkPreviewMixButton", p.VoiceworkPreviewMixButton, kind<ui::BevelButton>(),
-       "BevelButton"},
-      {"VoiceFilesMenu", p.VoiceFilesMenu, kind<ui::PopupMenu>(), "PopupMenu"},
-      {"VoiceFileEditButton", p.VoiceFileEditButton, kind<QPushButton>(), "PushButton"},
-      {"VoiceFileRevealButton", p.VoiceFileRevealButton, kind<QPushButton>(), "PushButton"},
-      {"VoiceworkPathLabel", p.VoiceworkPathLabel, kind<QLabel>(), "Label"},
-      {"VoiceworkTrackCountLabel", p.VoiceworkTrackCountLabel, kind<QLabel>(), "Label"},
+      {"VoiceworkList", p.VoiceworkList, kinds::Listbox},
+      {"Label27", p.Label27, kinds::Label},
+      {"Label21", p.Label21, kinds::Label},
+      {"VoiceworkPlaylistMenu", p.VoiceworkPlaylistMenu, kinds::PopupMenu},
+      {"Label20", p.Label20, kinds::Label},
+      {"VoiceworkDJVoiceMenu", p.VoiceworkDJVoiceMenu, kinds::PopupMenu},
+      {"VoiceworkIntroOutroMenu", p.VoiceworkIntroOutroMenu, kinds::PopupMenu},
+      {"VoiceworkInnerFolderMenu", p.VoiceworkInnerFolderMenu, kinds::PopupMenu},
+      {"VoiceworkOpenButton", p.VoiceworkOpenButton, kinds::PushButton},
+      {"Label26", p.Label26, kinds::Label},
+      {"VoiceworkCueButton", p.VoiceworkCueButton, kinds::BevelButton},
+      {"VoiceworkPlayButton", p.VoiceworkPlayButton, kinds::BevelButton},
+      {"VoiceworkRWButton", p.VoiceworkRWButton, kinds::BevelButton},
+      {"VoiceworkFFButton", p.VoiceworkFFButton, kinds::BevelButton},
+      {"VoiceworkTPlayerRampLabel", p.VoiceworkTPlayerRampLabel, kinds::Label},
+      {"Label24", p.Label24, kinds::Label},
+      {"VoiceworkSetRampButton", p.VoiceworkSetRampButton, kinds::BevelButton},
+      {"VoiceworkTPlayerTimeLabel", p.VoiceworkTPlayerTimeLabel, kinds::Label},
+      {"Label23", p.Label23, kinds::Label},
+      {"AddAIFButton(2)", p.AddAIFButton[2], kinds::PushButton},
+      {"AddAIFButton(3)", p.AddAIFButton[3], kinds::PushButton},
+      {"AddAIFButton(4)", p.AddAIFButton[4], kinds::PushButton},
+      {"AddAIFButton(5)", p.AddAIFButton[5], kinds::PushButton},
+      {"AddAIFButton(6)", p.AddAIFButton[6], kinds::PushButton},
+      {"Label25", p.Label25, kinds::Label},
+      {"VoiceworkVCueButton", p.VoiceworkVCueButton, kinds::BevelButton},
+      {"VoiceworkVPlayButton", p.VoiceworkVPlayButton, kinds::BevelButton},
+      {"VoiceworkVPlayerTimeLabel", p.VoiceworkVPlayerTimeLabel, kinds::Label},
+      {"Label22", p.Label22, kinds::Label},
+      {"VoiceworkPreviewMixButton", p.VoiceworkPreviewMixButton, kinds::BevelButton},
+      {"VoiceFilesMenu", p.VoiceFilesMenu, kinds::PopupMenu},
+      {"VoiceFileEditButton", p.VoiceFileEditButton, kinds::PushButton},
+      {"VoiceFileRevealButton", p.VoiceFileRevealButton, kinds::PushButton},
+      {"VoiceworkPathLabel", p.VoiceworkPathLabel, kinds::Label},
+      {"VoiceworkTrackCountLabel", p.VoiceworkTrackCountLabel, kinds::Label},
   };
 }
 
@@ -89,20 +77,8 @@ class IntrosOutrosPageTest : public ::testing::Test {
 };
 
 TEST_F(IntrosOutrosPageTest, hasEveryControlUnderItsNameAndKindInCreationOrder) {
-  QStringList created;
-  for (QObject* child : h.page(5)->children())
-    if (child->isWidgetType()) created << child->objectName();
-  QStringList expected;
-  for (const Control& c : controlsOf(*p)) {
-    SCOPED_TRACE(c.name);
-    expected << c.name;
-    QWidget* found = h.page(5)->findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, c.member);
-    EXPECT_TRUE(c.isKind(found)) << c.kindName;
-    EXPECT_TRUE(found->toolTip().isEmpty());
-  }
-  EXPECT_EQ(created, expected);
+  page_checks::expectControls(h.root(), h.page(5), controlsOf(*p), page_checks::Others::None);
+  for (const Control& c : controlsOf(*p)) EXPECT_TRUE(c.member->toolTip().isEmpty()) << c.name;
 
   // The busy wheel belongs to the list; the Add buttons have only the list's key columns.
   auto* wheel = p->VoiceworkList->findChild<ui::ProgressWheel*>(QStringLiteral("iTunesLibProgress"),
@@ -116,39 +92,30 @@ TEST_F(IntrosOutrosPageTest, hasEveryControlUnderItsNameAndKindInCreationOrder) 
 TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
   h.showPage(5);
   h.show();
-  struct Text {
-    QWidget* w;
-    QString text;
-  };
-  auto textOf = [](QWidget* w) {
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-    return qobject_cast<QAbstractButton*>(w)->text();
-  };
-  const std::vector<Text> texts = {
-      {p->Label21, "Playlist:"},
-      {p->Label20, "DJ Voice:"},
-      {p->VoiceworkOpenButton, "Show folder"},
-      {p->Label26, "Track:"},
-      {p->VoiceworkTPlayerRampLabel, "0.0"},
-      {p->Label24, "Ramp"},
-      {p->VoiceworkSetRampButton, "Set"},
-      {p->VoiceworkTPlayerTimeLabel, "0:00.0"},
-      {p->Label23, "Remaining"},
-      {p->AddAIFButton[2], "Add Artist-Title.aif"},
-      {p->AddAIFButton[3], "Add Artist.aif"},
-      {p->AddAIFButton[4], "Add (Album).aif"},
-      {p->AddAIFButton[5], "Add [Genre].aif"},
-      {p->AddAIFButton[6], "Add [Year].aif"},
-      {p->Label25, "Voiceover:"},
-      {p->VoiceworkVPlayerTimeLabel, "0.0"},
-      {p->Label22, "Remaining"},
-      {p->VoiceworkPreviewMixButton, "Preview Mix"},
-      {p->VoiceFileEditButton, "Edit"},
-      {p->VoiceFileRevealButton, "Show in Finder"},
-      {p->VoiceworkPathLabel, ""},
-      {p->VoiceworkTrackCountLabel, "0/0 (0.0%)"},
-  };
-  for (const Text& t : texts) EXPECT_EQ(textOf(t.w), t.text) << t.w->objectName().toStdString();
+  page_checks::expectTexts(h.root(), {
+                                         {p->Label21, "Playlist:"},
+                                         {p->Label20, "DJ Voice:"},
+                                         {p->VoiceworkOpenButton, "Show folder"},
+                                         {p->Label26, "Track:"},
+                                         {p->VoiceworkTPlayerRampLabel, "0.0"},
+                                         {p->Label24, "Ramp"},
+                                         {p->VoiceworkSetRampButton, "Set"},
+                                         {p->VoiceworkTPlayerTimeLabel, "0:00.0"},
+                                         {p->Label23, "Remaining"},
+                                         {p->AddAIFButton[2], "Add Artist-Title.aif"},
+                                         {p->AddAIFButton[3], "Add Artist.aif"},
+                                         {p->AddAIFButton[4], "Add (Album).aif"},
+                                         {p->AddAIFButton[5], "Add [Genre].aif"},
+                                         {p->AddAIFButton[6], "Add [Year].aif"},
+                                         {p->Label25, "Voiceover:"},
+                                         {p->VoiceworkVPlayerTimeLabel, "0.0"},
+                                         {p->Label22, "Remaining"},
+                                         {p->VoiceworkPreviewMixButton, "Preview Mix"},
+                                         {p->VoiceFileEditButton, "Edit"},
+                                         {p->VoiceFileRevealButton, "Show in Finder"},
+                                         {p->VoiceworkPathLabel, ""},
+                                         {p->VoiceworkTrackCountLabel, "0/0 (0.0%)"},
+                                     });
   EXPECT_FALSE(p->Label27->text().isEmpty());
 
   // Menus: their first rows, chosen.
@@ -161,52 +128,45 @@ TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
   EXPECT_EQ(p->VoiceFilesMenu->listCount(), 0);
 
   // No track: the players, the Add buttons and Preview Mix wait for one.
-  const QStringList disabled = {
+  const std::set<std::string> disabled = {
       "VoiceworkCueButton",        "VoiceworkPlayButton", "VoiceworkRWButton",
       "VoiceworkFFButton",         "VoiceworkVCueButton", "VoiceworkVPlayButton",
       "VoiceworkPreviewMixButton", "AddAIFButton(2)",     "AddAIFButton(3)",
       "AddAIFButton(4)",           "AddAIFButton(5)",     "AddAIFButton(6)"};
+  std::vector<page_checks::Ref> controls;
   for (const Control& c : controlsOf(*p)) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.member->isEnabled(), !disabled.contains(c.name));
-    EXPECT_TRUE(c.member->isVisible());
+    controls.push_back(c.member);
+    EXPECT_TRUE(c.member->isVisible()) << c.name;
   }
+  page_checks::expectEnabledUnlessListed(h.root(), controls, disabled);
   EXPECT_FALSE(p->iTunesLibProgress->isVisible());
   EXPECT_FALSE(p->iTunesLibProgress->isEnabled());
   EXPECT_FALSE(p->iTunesLibProgress->animating());
   EXPECT_EQ(p->VoiceworkList->listCount(), 0);
 
-  struct Font {
-    QWidget* w;
-    int pixels;
-    bool bold;
-  };
-  const std::vector<Font> fonts = {
-      // The row captions, the players' labels, "Set" and "Preview Mix" take the standard
-      // size; the captions under the players are smaller, the rest keep the page's 11.
-      {p->Label21, 13, false},
-      {p->Label20, 13, false},
-      {p->Label26, 13, false},
-      {p->Label25, 13, false},
-      {p->VoiceworkTPlayerRampLabel, 13, false},
-      {p->VoiceworkTPlayerTimeLabel, 13, false},
-      {p->VoiceworkVPlayerTimeLabel, 13, false},
-      {p->VoiceworkSetRampButton, 13, false},
-      {p->VoiceworkPreviewMixButton, 13, true},
-      {p->Label24, 10, false},
-      {p->Label23, 10, false},
-      {p->Label22, 10, false},
-      {p->Label27, 11, false},
-      {p->VoiceworkOpenButton, 11, false},
-      {p->AddAIFButton[2], 11, false},
-      {p->VoiceworkTrackCountLabel, 11, false},
-      {p->VoiceworkList, 11, false},
-  };
-  for (const Font& f : fonts) {
-    SCOPED_TRACE(f.w->objectName().toStdString());
-    EXPECT_EQ(f.w->font().pixelSize(), f.pixels);
-    EXPECT_EQ(f.w->font().bold(), f.bold);
-  }
+  page_checks::expectFonts(
+      h.root(),
+      {
+          // The row captions, the players' labels, "Set" and "Preview Mix" take the standard
+          // size; the captions under the players are smaller, the rest keep the page's 11.
+          {p->Label21, 13, false},
+          {p->Label20, 13, false},
+          {p->Label26, 13, false},
+          {p->Label25, 13, false},
+          {p->VoiceworkTPlayerRampLabel, 13, false},
+          {p->VoiceworkTPlayerTimeLabel, 13, false},
+          {p->VoiceworkVPlayerTimeLabel, 13, false},
+          {p->VoiceworkSetRampButton, 13, false},
+          {p->VoiceworkPreviewMixButton, 13, true},
+          {p->Label24, 10, false},
+          {p->Label23, 10, false},
+          {p->Label22, 10, false},
+          {p->Label27, 11, false},
+          {p->VoiceworkOpenButton, 11, false},
+          {p->AddAIFButton[2], 11, false},
+          {p->VoiceworkTrackCountLabel, 11, false},
+          {p->VoiceworkList, 11, false},
+      });
 }
 
 TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
@@ -331,11 +291,7 @@ TEST_F(IntrosOutrosPageWithoutPictures, showsEmptyPicturesOfTheButtonsSizeAndLog
 TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
   h.showPage(5);
   h.show();
-  struct Case {
-    QWidget* w;
-    int dx, dy, dw, dh;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<page_checks::Move> cases = {
       {p->VoiceworkList, 0, 0, 300, 200},
       // The wheel keeps its place, away from the middle of the grown list.
       {p->iTunesLibProgress, 0, 0, 0, 0},
@@ -378,31 +334,9 @@ TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
   };
   // At the design size every control lies on its design rect, except "Voiceover:",
   // whose caption does not fit at the standard size: right-aligned, it widens to the left.
-  const std::map<QWidget*, Qt::Edge> widened = {{p->Label25, Qt::RightEdge}};
-  std::vector<QRect> before;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.w->objectName().toStdString());
-    before.push_back(ui::windowRect(c.w));
-    const QRect design = ui::designRect(c.w);
-    const auto edge = widened.find(c.w);
-    if (edge == widened.end()) {
-      EXPECT_EQ(before.back(), design);
-      continue;
-    }
-    EXPECT_GT(before.back().width(), design.width());
-    EXPECT_EQ(before.back().top(), design.top());
-    EXPECT_EQ(before.back().height(), design.height());
-    if (edge->second == Qt::LeftEdge)
-      EXPECT_EQ(before.back().left(), design.left());
-    else
-      EXPECT_EQ(before.back().right(), design.right());
-  }
-  h.grow(300, 200);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    EXPECT_EQ(ui::windowRect(c.w), movedRect(before[i], c.dx, c.dy, c.dw, c.dh))
-        << c.w->objectName().toStdString();
-  }
+  page_checks::expectAtDesignRects(h.root(), page_checks::controlsOf(cases),
+                                   {{"Label25", page_checks::Edge::Right}});
+  page_checks::expectAnchors(h, cases);
 }
 
 TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderUntilAHeadingIsClicked) {
