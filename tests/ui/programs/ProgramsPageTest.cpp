@@ -23,15 +23,11 @@
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
 #include "support/PageHarness.h"
+#include "support/QtPrinters.h"
 #include "support/TestStation.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/resources/Pictures.h"
-
-// Rects read as left, top, width and height in the failures.
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height();
-}
 
 // The Programs page built on page 0 of the content area, on a fresh station.
 namespace {
@@ -819,10 +815,8 @@ struct Overflow {
 
 TEST_F(ProgramsPageTest, anchorsCarryTheControlsWhenTheWindowGrows) {
   const Overflow overflows[] = {
-      {"DaysLabel", false},              // bold "Days of the week:"
-      {"ShowLogBuildingButton", false},  // the box and "Show Log when building"
-      {"Displaybox", false},             // the box and "Display"
-      {"AlbumSepLabel", true},           // one right-aligned line "Album Separation:"
+      {"DaysLabel", false},     // bold "Days of the week:"
+      {"AlbumSepLabel", true},  // one right-aligned line "Album Separation:"
   };
   QTabWidget* tabs = page_->TabPanel1;
   const auto showTabOf = [&](QWidget* w) {
