@@ -62,10 +62,12 @@ bool PlaylistStartShell::IsRunning() const {
 }
 
 ProgramList& ProgramList::instance() {
-  if (!theWindow) {
-    theWindow = new ProgramList;
-    theWindow->Open();
-  }
+  if (!theWindow) makeUnopened().Open();
+  return *theWindow;
+}
+
+ProgramList& ProgramList::makeUnopened() {
+  if (!theWindow) theWindow = new ProgramList;
   return *theWindow;
 }
 

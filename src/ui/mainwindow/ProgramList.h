@@ -71,6 +71,9 @@ class ProgramList : public QMainWindow,
   // Made (and opened) on first use.
   static ProgramList& instance();
   static bool hasInstance();
+  // Makes the shared window without running its Open (the caller runs it); the window
+  // already made when there is one.
+  static ProgramList& makeUnopened();
   // Deletes the window (before the application object goes).
   static void destroyInstance();
 
