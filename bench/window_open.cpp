@@ -16,9 +16,11 @@
 #include "ui/mainwindow/ProgramList.h"
 
 // The main window offscreen on a generated station (300 program files, a 1,450-line
-// on-screen log): making it with its ten pages and opening it (its program list filled),
-// showing it, and the Programs page's first paint; target 500 ms in all. Each phase and
-// the window's widget count are printed; the median of five windows is the figure.
+// on-screen log): making it with its ten pages, its first Open (the program list filled),
+// showing it, and the Programs page's first paint; target 500 ms in all for the first, cold
+// window of the process, as a station opens it. Each phase and the window's widget count are
+// printed, and the median of the warm windows after it. No other tool opens this window, so
+// there is no peer to time beside it.
 namespace {
 
 constexpr double kTargetMs = 500;
@@ -81,7 +83,7 @@ class PaintWatch : public QObject {
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 struct Run {
-  double made = 0, openAgain = 0, shown = 0, painted = 0, total = 0;
+  double made = 0, opened = 0, shown = 0, painted = 0, total = 0;
   int widgets = 0;
 };
 
@@ -89,8 +91,10 @@ Run openOnce() {
   Run run;
   QElapsedTimer timer;
   timer.start();
-  ProgramList& window = ProgramList::instance();
+  ProgramList& window = ProgramList::makeUnopened();
   run.made = msSince(timer);
+  window.Open();
+  run.opened = msSince(timer) - run.made;
   const double beforeShow = msSince(timer);
   window.show();
   run.shown = msSince(timer) - beforeShow;
@@ -103,11 +107,6 @@ Run openOnce() {
   run.total = msSince(timer);
   programs->removeEventFilter(&watch);
   run.widgets = int(window.findChildren<QWidget*>().size()) + 1;
-  // Open alone, run again on the made window: its share of the first figure.
-  QElapsedTimer open;
-  open.start();
-  window.Open();
-  run.openAgain = msSince(open);
   ProgramList::destroyInstance();
   return run;
 }
@@ -132,18 +131,25 @@ int main(int argc, char** argv) {
 
   std::vector<Run> runs;
   for (int i = 0; i < kRuns; ++i) runs.push_back(openOnce());
-  std::printf("window_open: %zu programs, %d on-screen log lines, %d windows\n",
+  std::printf("window_open: %zu programs, %d on-screen log lines, %d windows in one process\n",
               Module1::FormatSet.size(), kLogLines, kRuns);
-  for (const Run& run : runs)
-    std::printf("  made and opened %7.2f ms (Open alone %6.2f ms)  shown %6.2f ms  first paint "
-                "of Programs %7.2f ms  total %7.2f ms  %d widgets\n",
-                run.made, run.openAgain, run.shown, run.painted, run.total, run.widgets);
+  std::printf("  (no other tool opens this window: there is no peer to time beside it)\n");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Run& run = runs[i];
+    std::printf("  %s made %7.2f ms  first Open %6.2f ms  shown %6.2f ms  first paint of "
+                "Programs %7.2f ms  total %7.2f ms  %d widgets\n",
+                i == 0 ? "cold" : "warm", run.made, run.opened, run.shown, run.painted,
+                run.total, run.widgets);
+  }
+  const Run& cold = runs.front();
+  std::printf("the first, cold window up to the Programs page's first paint: %.1f ms (target "
+              "%.0f ms) %s\n",
+              cold.total, kTargetMs, cold.total <= kTargetMs ? "met" : "MISSED");
   std::vector<double> totals;
-  for (const Run& run : runs) totals.push_back(run.total);
+  for (std::size_t i = 1; i < runs.size(); ++i) totals.push_back(runs[i].total);
   std::sort(totals.begin(), totals.end());
-  const double median = totals[totals.size() / 2];
-  std::printf("median up to the Programs page's first paint: %.1f ms (target %.0f ms) %s\n",
-              median, kTargetMs, median <= kTargetMs ? "met" : "MISSED");
-  std::printf("the first window (cold): %.1f ms\n", runs.front().total);
+  if (!totals.empty())
+    std::printf("median of the %zu warm windows after it: %.1f ms\n", totals.size(),
+                totals[totals.size() / 2]);
   return 0;
 }

@@ -19,6 +19,9 @@ class SilenceSensorPage : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit SilenceSensorPage(QWidget* page);
   QWidget* page() const { return page_; }
+  // Called when the window opens, after the week grid is built. Nothing to prepare yet: the
+  // sensor's devices and profiles are read by the silence sensor itself.
+  void Init() {}
 
   // The profile list.
   ui::Listbox* SilenceProfileListbox = nullptr;

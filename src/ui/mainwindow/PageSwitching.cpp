@@ -53,7 +53,7 @@ void ProgramList::SetToolbarCaption(int position, const QString& caption) {
 
 void ProgramList::PagePanel1_Change() {
   ui::Listbox* list = introsOutrosPage_->VoiceworkList;
-  if (PagePanel1->currentIndex() == kVoiceworkPage) {
+  if (PagePanel1->currentIndex() == int(ui::Page::IntrosOutros)) {
     VoiceworkPlayerTimer->start();
     // A signed comparison: -1 passes and selects nothing.
     if (list && Voicework::VoiceworkListLastIndex < list->listCount()) {

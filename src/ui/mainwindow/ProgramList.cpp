@@ -36,11 +36,24 @@ namespace {
 
 ProgramList* theWindow = nullptr;
 
+// Qt makes the informative label with automatic text format, so an explanation holding a
+// name with tags would show as HTML; it shows literally.
+void setInformativeText(QMessageBox& box, const QString& explanation) {
+  if (explanation.isEmpty()) return;
+  box.setInformativeText(explanation);
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    label->setTextFormat(Qt::PlainText);
+}
+
 // The periods of the members without a place on screen.
 constexpr int kAudioLevelPeriod = 50;
 constexpr int kLibSearchPeriod = 100;
 constexpr int kVoiceworkPlayerPeriod = 50;
 constexpr int kPodcastPlayerPeriod = 250;
+// Where a window restored from zoom puts its content's top, at the least.
+constexpr int kZoomRestoreTop = 100;
+constexpr Qt::WindowStates kZoomedStates =
+    Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 }  // namespace
 
@@ -49,10 +62,12 @@ bool PlaylistStartShell::IsRunning() const {
 }
 
 ProgramList& ProgramList::instance() {
-  if (!theWindow) {
-    theWindow = new ProgramList;
-    theWindow->Open();
-  }
+  if (!theWindow) makeUnopened().Open();
+  return *theWindow;
+}
+
+ProgramList& ProgramList::makeUnopened() {
+  if (!theWindow) theWindow = new ProgramList;
   return *theWindow;
 }
 
@@ -161,6 +176,7 @@ void ProgramList::Open() {
   if (ProgramToolbar->isPageButton(0)) ProgramToolbar->item(0)->setChecked(true);
   programsPage_->AssembleProgramList();
   weekViewPage_->refreshweek();
+  silencePage_->Init();
 }
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }
@@ -193,6 +209,16 @@ void ProgramList::changeEvent(QEvent* event) {
     } else if (!(windowState() & Qt::WindowMinimized)) {
       zoomed = false;
     }
+    if (restoringFromZoom_ && !(windowState() & kZoomedStates)) {
+      restoringFromZoom_ = false;
+      // The platform hands the restored bounds over after the state; the timer runs after
+      // they are in. The top is the content's, as the preferences store it.
+      QTimer::singleShot(0, this, [this] {
+        const QRect bounds = geometry();
+        if (bounds.top() <= kZoomRestoreTop)
+          setGeometry(bounds.x(), kZoomRestoreTop, bounds.width(), bounds.height());
+      });
+    }
   }
   QMainWindow::changeEvent(event);
 }
@@ -210,7 +236,7 @@ void ProgramList::alert(const QString& message, const QString& explanation, int 
   QMessageBox box(icon == 0 ? QMessageBox::Information : QMessageBox::Warning,
                   Module1::KVDisplayName, message, QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
-  if (!explanation.isEmpty()) box.setInformativeText(explanation);
+  setInformativeText(box, explanation);
   box.exec();
 }
 
@@ -218,7 +244,7 @@ bool ProgramList::automationQuestion(const QString& message, const QString& expl
   QMessageBox box(icon == 0 ? QMessageBox::Information : QMessageBox::Warning,
                   Module1::KVDisplayName, message, QMessageBox::NoButton, this);
   box.setTextFormat(Qt::PlainText);
-  if (!explanation.isEmpty()) box.setInformativeText(explanation);
+  setInformativeText(box, explanation);
   QPushButton* action =
       box.addButton(QString::fromUtf8(kAutomationCaption), QMessageBox::AcceptRole);
   box.addButton(QString::fromUtf8(kCancelCaption), QMessageBox::RejectRole);

@@ -10,6 +10,7 @@
 #include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
+#include "ui/controls/Pages.h"
 #include "ui/mainwindow/Housekeeping.h"
 
 class FlightSearching;
@@ -57,8 +58,8 @@ class ProgramList : public QMainWindow,
 
  public:
   static constexpr int kPageCount = 10;
-  static constexpr int kLogPage = 3;
-  static constexpr int kVoiceworkPage = 5;
+  // The Intros & Outros page, whose player the application pauses when it goes inactive.
+  static constexpr int kVoiceworkPage = int(ui::Page::IntrosOutros);
   static constexpr int kTimer1WPeriod = 100;
   static constexpr int kLogTimerIdlePeriod = 500;
   static constexpr int kLogTimerBuildingPeriod = 50;
@@ -70,6 +71,9 @@ class ProgramList : public QMainWindow,
   // Made (and opened) on first use.
   static ProgramList& instance();
   static bool hasInstance();
+  // Makes the shared window without running its Open (the caller runs it); the window
+  // already made when there is one.
+  static ProgramList& makeUnopened();
   // Deletes the window (before the application object goes).
   static void destroyInstance();
 
@@ -118,16 +122,18 @@ class ProgramList : public QMainWindow,
   void _WindowMinimize_Action();
   void _WindowZoom_Action();
   // The View commands.
-  void viewPrograms() { HitToolbar(0, 0); }
-  void ViewPodcasts() { HitToolbar(1, 9); }
-  void viewTraffic() { HitToolbar(2, 1); }
-  void viewWeekView() { HitToolbar(3, 2); }
-  void viewLog() { HitToolbar(4, 3); }
-  void ViewTasks() { HitToolbar(5, 7); }
-  void ViewSilenceSensor() { HitToolbar(6, 8); }
-  void viewTrackPrep() { HitToolbar(8, 4); }
-  void viewVoicework() { HitToolbar(9, 5); }
-  void viewTrackPropertiesBackup() { HitToolbar(11, 6); }
+  // The View commands: each presses its page's toolbar item and shows the page.
+  void viewPrograms() { viewPage(ui::Page::Programs); }
+  void ViewPodcasts() { viewPage(ui::Page::Podcasts); }
+  void viewTraffic() { viewPage(ui::Page::Traffic); }
+  void viewWeekView() { viewPage(ui::Page::WeekView); }
+  void viewLog() { viewPage(ui::Page::Log); }
+  void ViewTasks() { viewPage(ui::Page::Tasks); }
+  void ViewSilenceSensor() { viewPage(ui::Page::SilenceSensor); }
+  void viewTrackPrep() { viewPage(ui::Page::TrackPrep); }
+  void viewVoicework() { viewPage(ui::Page::IntrosOutros); }
+  void viewTrackPropertiesBackup() { viewPage(ui::Page::TrackPropertiesBackup); }
+  void viewPage(ui::Page page) { HitToolbar(ui::ToolbarPositionOfPage(int(page)), int(page)); }
   // Shows the window and brings it to the front.
   void showFront();
 
@@ -259,6 +265,8 @@ class ProgramList : public QMainWindow,
   std::function<void(const QString&)> helpOpener_;
   bool* opening_ = nullptr;
   bool quitting_ = false;
+  // A zoom is being undone: the restored window goes below the top edge.
+  bool restoringFromZoom_ = false;
   // The build mark in front of the title: set when a build begins, cleared by the watcher.
   bool badge_ = false;
 
@@ -267,7 +275,7 @@ class ProgramList : public QMainWindow,
   // Request: refill the preference-set and DJ-voice menus on the next tick.
   bool ResetPrefMenuNow = false;
   // Tick counter: 0, 1, 2 or 3 between ticks.
-  int ErrorLogTimerSkip = 0;
+  qint64 ErrorLogTimerSkip = 0;
   // Modification times (seconds) of "Errors.log" and "Silence Sensor.log" when their
   // views were last brought up to date; 0 before.
   double ErrorLogDateModified = 0;

@@ -49,12 +49,49 @@ void ProgramList::saveAtQuit(const QStringList& stores) {
   for (const QString& name : stores) store::SaveStores({name});
 }
 
+namespace {
+
+// Watches the window for the platform's answer to leaving full screen: new bounds or a
+// state change that arrives after the request.
+class FullScreenLeaveWatch : public QObject {
+ public:
+  explicit FullScreenLeaveWatch(QWidget* window) : window_(window) {
+    window_->installEventFilter(this);
+  }
+  ~FullScreenLeaveWatch() override { window_->removeEventFilter(this); }
+  // Set while the request itself runs: Qt reports the new state at once, the platform later.
+  bool requesting = false;
+  bool arrived = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && !requesting) {
+      switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::WindowStateChange: arrived = true; break;
+        default: break;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
 void ProgramList::leaveFullScreen() {
   if (!isFullScreen()) return;
+  FullScreenLeaveWatch watch(this);
+  watch.requesting = true;
   setWindowState(windowState() & ~Qt::WindowFullScreen);
-  // The saves wait until the window has left full screen, two seconds at most.
+  watch.requesting = false;
+  // The saves wait until the platform has taken the window out of full screen, two seconds
+  // at most.
   QElapsedTimer waited;
   waited.start();
-  while (isFullScreen() && waited.elapsed() < kFullScreenLeaveMs)
+  while (!watch.arrived && waited.elapsed() < kFullScreenLeaveMs)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
 }

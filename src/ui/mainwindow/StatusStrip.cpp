@@ -1,6 +1,9 @@
 // The top strip: the status line with the build indicator and Cancel, the disclosure
 // triangle, the week navigation, and the build states the builder and its watcher ask for.
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -11,6 +14,7 @@
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
+#include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
 #include "ui/mainwindow/ProgramList.h"
 #include "ui/mainwindow/Toolbar1.h"
@@ -19,9 +23,34 @@
 
 namespace {
 
-constexpr int kLogPosition = 4;
+const int kLogPosition = ui::ToolbarPositionOfPage(int(ui::Page::Log));
 const char* const kBuildingCaption = "Building...";
 const char* const kManualBuildCaption = "Manually Build";
+// How far right of the button's centre each arrow's picture sits.
+constexpr int kForwardArrowShift = 5;
+constexpr int kBackwardArrowShift = 3;
+
+// The picture drawn `shift` pixels right of where the button centres it. The button centres
+// its icon inside its frame and shrinks one wider than that, so the picture goes onto a
+// transparent canvas as wide as the inside of the frame, `shift` pixels right of its middle.
+void setShiftedIcon(ui::BevelButton* button, const QPixmap& picture, int shift) {
+  if (picture.isNull()) return;
+  QStyleOptionToolButton option;
+  option.initFrom(button);
+  option.rect = QRect(QPoint(), button->size());
+  const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+  const QSize size = picture.deviceIndependentSize().toSize();
+  const int inside = std::max(size.width(), button->width() - 2 * frame);
+  const qreal ratio = picture.devicePixelRatio();
+  QPixmap shifted(QSize(inside, size.height()) * ratio);
+  shifted.setDevicePixelRatio(ratio);
+  shifted.fill(Qt::transparent);
+  QPainter painter(&shifted);
+  painter.drawPixmap((inside - size.width()) / 2 + shift, 0, picture);
+  painter.end();
+  button->setIcon(QIcon(shifted));
+  button->setIconSize(shifted.deviceIndependentSize().toSize());
+}
 
 }  // namespace
 
@@ -45,11 +74,11 @@ void ProgramList::buildStrip() {
   BevelButton5->setText(QStringLiteral("Current"));
   WeekForwardButton1 = ui::place(new ui::BevelButton(root), QStringLiteral("WeekForwardButton1"),
                                  QRect(970, 2, 22, 22), topRight);
-  WeekForwardButton1->setIcon(QIcon(Pictures::rightarrow()));
+  setShiftedIcon(WeekForwardButton1, Pictures::rightarrow(), kForwardArrowShift);
   WeekBackwardbutton1 = ui::place(new ui::BevelButton(root),
                                   QStringLiteral("WeekBackwardbutton1"), QRect(949, 2, 22, 22),
                                   topRight);
-  WeekBackwardbutton1->setIcon(QIcon(Pictures::leftarrow()));
+  setShiftedIcon(WeekBackwardbutton1, Pictures::leftarrow(), kBackwardArrowShift);
   // The arrows show their pictures in their own 22-pixel boxes.
   for (ui::BevelButton* button : {WeekForwardButton1, WeekBackwardbutton1}) {
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -116,7 +145,7 @@ void ProgramList::RestartBuildTimers() {
 }
 
 void ProgramList::ShowLogPage() {
-  HitToolbar(kLogPosition, kLogPage);
+  HitToolbar(kLogPosition, int(ui::Page::Log));
   if (logPage_->LogTabPanel) logPage_->LogTabPanel->setCurrentIndex(0);
 }
 
@@ -133,7 +162,7 @@ void ProgramList::ShowIdle() {
 
 void ProgramList::EnableManualBuildButton() {
   ui::BevelButton* button = programsPage_->ScheduleButton;
-  const auto* times = control<ui::Listbox>(QStringLiteral("TimeListbox"));
+  const ui::Listbox* times = programsPage_->TimeListbox;
   if (button && times && times->selectedCount() == 1) button->setEnabled(true);
 }
 

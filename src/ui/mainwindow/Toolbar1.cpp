@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QWidget>
 
 #include "log/Logging.h"
@@ -75,12 +76,19 @@ void Toolbar1::Constructor() {
       }
       pages_->addAction(action);
       addAction(action);
+      // Qt would show the caption as the button's tooltip; the buttons have none.
+      if (QWidget* button = widgetForAction(action)) button->installEventFilter(this);
     }
     action->setObjectName(QString::fromUtf8(entry.name));
     action->setEnabled(true);
     items_[std::size_t(position)] = action;
     *members[position] = action;
   }
+}
+
+bool Toolbar1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return true;
+  return QToolBar::eventFilter(watched, event);
 }
 
 QAction* Toolbar1::item(int position) const {

@@ -40,6 +40,9 @@ class Toolbar1 : public QToolBar {
   QAction* ToolItem11 = nullptr;
   QAction* ToolItem6 = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Constructor();
 

@@ -17,12 +17,15 @@
 #include "ui/mainwindow/ProgramList.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
+#include "trackprep/ui/TrackPrepPage.h"
+#include "ui/controls/Pages.h"
 #include "ui/script/ScriptTab.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
 
-constexpr int kTrackPrepPage = 4;
+constexpr int kTrackPrepPage = int(ui::Page::TrackPrep);
+constexpr int kIntrosOutrosPage = int(ui::Page::IntrosOutros);
 constexpr int kScriptTab = 1;
 // The "File Path" column of the track-prep list and the file-URL column of the voicework list.
 constexpr int kOverlapPathColumn = 7;
@@ -47,21 +50,20 @@ void ProgramList::bindMenuHandlers() {
   const std::pair<const char*, void (ProgramList::*)()> handlers[] = {
       {"FileShowinFinder", &ProgramList::_FileShowinFinder_Action},
       {"FileCloseWindow", &ProgramList::_FileCloseWindow_Action},
-      {"viewLog", &ProgramList::viewLog},
-      {"viewPrograms", &ProgramList::viewPrograms},
-      {"viewTrackPrep", &ProgramList::viewTrackPrep},
-      {"viewTrackPropertiesBackup", &ProgramList::viewTrackPropertiesBackup},
-      {"viewTraffic", &ProgramList::viewTraffic},
-      {"viewWeekView", &ProgramList::viewWeekView},
       {"WindowZoom", &ProgramList::_WindowZoom_Action},
       {"WindowMinimize", &ProgramList::_WindowMinimize_Action},
-      {"ViewTasks", &ProgramList::ViewTasks},
-      {"ViewSilenceSensor", &ProgramList::ViewSilenceSensor},
-      {"viewVoicework", &ProgramList::viewVoicework},
-      {"ViewPodcasts", &ProgramList::ViewPodcasts},
   };
   for (const auto& [name, handler] : handlers)
     Menu::registerHandler(this, QString::fromLatin1(name), [this, handler] { (this->*handler)(); });
+  // Each View command presses its toolbar item and shows that item's page.
+  const auto& entries = ui::ToolbarEntries();
+  for (int position = 0; position < ui::kToolbarItemCount; ++position) {
+    const ui::ToolbarEntry& entry = entries[std::size_t(position)];
+    if (entry.page < 0 || !entry.viewItem || !*entry.viewItem) continue;
+    const int page = entry.page;
+    Menu::registerHandler(this, QString::fromUtf8(entry.viewItem),
+                          [this, position, page] { HitToolbar(position, page); });
+  }
   Menu::registerEnablingRule(this, [this](Menu& menu) { EnableMenuItems(menu); });
 }
 
@@ -69,14 +71,13 @@ void ProgramList::EnableMenuItems(Menu& menu) {
   const ScriptTab* script = programsPage_->script;
   if (script && script->ScriptListBox && script->ScriptListBox->isEnabled())
     menu.enable(QStringLiteral("EditSelectAll"));
-  if (selectedRow(control<ui::Listbox>(QStringLiteral("TimeListbox"))) != -1) {
+  if (selectedRow(programsPage_->TimeListbox) != -1) {
     menu.enable(QStringLiteral("FileScheduletoFile"));
     menu.enable(QStringLiteral("FileBuildNow"));
   }
-  if (currentPage() == kTrackPrepPage &&
-      selectedRow(control<ui::Listbox>(QStringLiteral("OverlapListBox"))) != -1)
+  if (currentPage() == kTrackPrepPage && selectedRow(trackPrepPage_->OverlapListBox) != -1)
     menu.enable(QStringLiteral("FileShowinFinder"));
-  if (currentPage() == kVoiceworkPage && selectedRow(introsOutrosPage_->VoiceworkList) != -1)
+  if (currentPage() == kIntrosOutrosPage && selectedRow(introsOutrosPage_->VoiceworkList) != -1)
     menu.enable(QStringLiteral("FileShowinFinder"));
   const int programsSelected =
       programsPage_->ProgramListBox ? programsPage_->ProgramListBox->selectedCount() : 0;
@@ -116,8 +117,17 @@ bool ProgramList::KeyDown(QKeyEvent* key) {
       {u'a', script->ArtistCheckbox},    {u'h', script->HourAvoidanceCheckbox},
       {u'i', script->IDCheckbox},
   };
-  for (const auto& [letter, box] : boxes)
-    if (text.at(0) == letter && box) box->click();
+  for (const auto& [letter, box] : boxes) {
+    if (text.at(0) != letter || !box) continue;
+    if (box->isEnabled()) {
+      box->click();
+    } else if (box->parentWidget() && box->parentWidget()->isEnabled()) {
+      // A box disabled on its own still takes its letter: set to the opposite of its
+      // value, then its click handler runs as for a click.
+      box->setChecked(!box->isChecked());
+      emit box->clicked(box->isChecked());
+    }
+  }
   return true;
 }
 
@@ -125,9 +135,9 @@ void ProgramList::_FileShowinFinder_Action() {
   const ui::Listbox* list = nullptr;
   int column = 0;
   if (currentPage() == kTrackPrepPage) {
-    list = control<ui::Listbox>(QStringLiteral("OverlapListBox"));
+    list = trackPrepPage_->OverlapListBox;
     column = kOverlapPathColumn;
-  } else if (currentPage() == kVoiceworkPage) {
+  } else if (currentPage() == kIntrosOutrosPage) {
     list = introsOutrosPage_->VoiceworkList;
     column = kVoiceworkURLColumn;
   }
@@ -146,8 +156,9 @@ void ProgramList::_WindowMinimize_Action() { showMinimized(); }
 
 void ProgramList::_WindowZoom_Action() {
   if (zoomed) {
+    // The content area is put below the top edge once the restored bounds have arrived.
+    restoringFromZoom_ = true;
     showNormal();
-    if (geometry().top() <= 100) move(x(), 100);
   } else {
     showMaximized();
   }

@@ -213,6 +213,24 @@ TEST_F(MenusAndKeys, theAttributeLettersClickTheirBoxesOnTheScriptTabOnly) {
     EXPECT_NE(letter.box->isChecked(), was);
     window.KeyDown(&key);
   }
+  // A box disabled on its own, its group enabled: the letter still sets it to the opposite
+  // value and its click handler runs.
+  {
+    QCheckBox* box = script->RandomCheckbox;
+    box->setEnabled(false);
+    ASSERT_TRUE(box->parentWidget()->isEnabled());
+    int clicks = 0;
+    const auto counted = QObject::connect(box, &QCheckBox::clicked, [&] { ++clicks; });
+    const bool was = box->isChecked();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
+    window.KeyDown(&key);
+    EXPECT_NE(box->isChecked(), was);
+    EXPECT_EQ(clicks, 1);
+    window.KeyDown(&key);
+    EXPECT_EQ(box->isChecked(), was);
+    QObject::disconnect(counted);
+    box->setEnabled(true);
+  }
   // With the line editor disabled, on another tab or page, nothing changes.
   const QList<bool> kept = states();
   script->BuildGroupBox->setEnabled(false);
@@ -276,13 +294,17 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
 
 TEST_F(MenusAndKeys, zoomMaximizesAndRestoresBelowTheTopEdge) {
   ProgramList& window = frontWindow();
-  window.move(30, 20);
+  window.setGeometry(30, 40, 1100, 760);
+  serveUntil([&] { return window.geometry() == QRect(30, 40, 1100, 760); }, 1000);
   window._WindowZoom_Action();
   ASSERT_TRUE(serveUntil([&] { return window.zoomed; }, 2000));
   EXPECT_TRUE(window.isMaximized());
   window._WindowZoom_Action();
   ASSERT_TRUE(serveUntil([&] { return !window.zoomed; }, 2000));
-  EXPECT_GE(window.geometry().top(), 100);
+  // The content's top (the preferences' coordinates) goes to 100, the size kept.
+  serveUntil([&] { return window.geometry().top() == 100; }, 2000);
+  serveUntil([] { return false; }, 100);
+  EXPECT_EQ(window.geometry(), QRect(30, 100, 1100, 760));
   ASSERT_TRUE(Menu::instance().choose("WindowMinimize"));
   EXPECT_TRUE(window.isMinimized());
 }

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -379,5 +380,74 @@ TEST_F(ProgramListWindow, notifyWritesTheNotificationLabel) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
   }
 }
+
+// The week arrows draw their pictures right of centre: the forward one by 5 pixels, the
+// backward one by 3.
+TEST_F(ProgramListWindow, theWeekArrowsDrawTheirPicturesRightOfCentre) {
+  ProgramList& window = ProgramList::instance();
+  window.show();
+  // The first column where a button's picture differs from the same button without one.
+  auto firstInkColumn = [](const QImage& drawn, const QImage& plain) {
+    for (int x = 0; x < drawn.width(); ++x)
+      for (int y = 0; y < drawn.height(); ++y)
+        if (drawn.pixel(x, y) != plain.pixel(x, y)) return x;
+    return -1;
+  };
+  const struct {
+    ui::BevelButton* button;
+    QPixmap picture;
+    int shift;
+  } arrows[] = {{window.WeekForwardButton1, Pictures::rightarrow(), 5},
+                {window.WeekBackwardbutton1, Pictures::leftarrow(), 3}};
+  for (const auto& arrow : arrows) {
+    SCOPED_TRACE(arrow.button->objectName().toStdString());
+    ASSERT_FALSE(arrow.picture.isNull());
+    // A button like it, its picture centred, and one without a picture.
+    ui::BevelButton centred(&window), plain(&window);
+    for (ui::BevelButton* other : {&centred, &plain}) {
+      other->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      other->setFont(arrow.button->font());
+      other->setGeometry(arrow.button->geometry());
+    }
+    centred.setIcon(QIcon(arrow.picture));
+    centred.setIconSize(arrow.picture.size());
+    const QImage none = plain.grab().toImage();
+    const int reference = firstInkColumn(centred.grab().toImage(), none);
+    const int drawn = firstInkColumn(arrow.button->grab().toImage(), none);
+    ASSERT_GE(reference, 0);
+    EXPECT_EQ(drawn - reference, arrow.shift);
+  }
+}
+
+// The message dialogs show a name with tags in the explanation literally.
+TEST_F(ProgramListWindow, messageDialogsShowTheExplanationAsPlainText) {
+  ProgramList& window = ProgramList::instance();
+  const QString explanation = "The feed <b>Night</b> <img src=\"/etc/x.png\"> failed";
+  for (const bool question : {false, true}) {
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible()) continue;
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel")) {
+          format = label->textFormat();
+          shown = label->text();
+        }
+        box->reject();
+      }
+    });
+    if (question) {
+      window.automationQuestion("Stop?", explanation, 1);
+    } else {
+      window.alert("Stopped", explanation, 1);
+    }
+    EXPECT_EQ(format, Qt::PlainText) << question;
+    EXPECT_EQ(shown, explanation) << question;
+  }
+}
+
+// The housekeeping tick counter is a 64-bit integer.
+static_assert(std::is_same_v<decltype(ProgramList::ErrorLogTimerSkip), qint64>);
 
 }  // namespace

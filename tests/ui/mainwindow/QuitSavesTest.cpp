@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <stdexcept>
 
@@ -96,19 +97,40 @@ TEST_F(QuitSaves, nothingIsSavedBeforeStartUpHasReadTheStores) {
   EXPECT_TRUE(saved_.isEmpty());
 }
 
-// From full screen the saves wait until the window has left it.
+// From full screen the presets are saved first, then the window leaves full screen and the
+// other saves wait until the platform's answer (new bounds) has arrived.
 TEST_F(QuitSaves, theSavesComeAfterTheWindowHasLeftFullScreen) {
   ProgramList& window = ProgramList::instance();
-  bool fullScreenAtSave = true;
-  record("silence profiles", [&] {
-    fullScreenAtSave = window.isFullScreen();
-    return store::StoreResult{};
-  });
   window.showFullScreen();
   ASSERT_TRUE(serveUntil([&] { return window.isFullScreen(); }, 2000));
+  serveUntil([] { return false; }, 100);
+  // Counts the bounds changes reaching the window after the presets' save.
+  struct Counter : QObject {
+    int changes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize || event->type() == QEvent::Move) ++changes;
+      return false;
+    }
+  } counter;
+  bool fullScreenAtPresets = false;
+  int changesAtSave = -1;
+  record("presets", [&] {
+    fullScreenAtPresets = window.isFullScreen();
+    window.installEventFilter(&counter);
+    return store::StoreResult{};
+  });
+  record("silence profiles", [&] {
+    changesAtSave = counter.changes;
+    return store::StoreResult{};
+  });
+  QElapsedTimer took;
+  took.start();
   window.Event_CancelClose(true);
-  EXPECT_EQ(saved_, QStringList{"silence profiles"});
-  EXPECT_FALSE(fullScreenAtSave);
+  window.removeEventFilter(&counter);
+  EXPECT_EQ(saved_, (QStringList{"presets", "silence profiles"}));
+  EXPECT_TRUE(fullScreenAtPresets);
+  EXPECT_GE(changesAtSave, 1);
+  EXPECT_LT(took.elapsed(), ProgramList::kFullScreenLeaveMs + 500);
 }
 
 }  // namespace

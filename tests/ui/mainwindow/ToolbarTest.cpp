@@ -3,7 +3,9 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "WindowFixture.h"
 #include "clock/ClockTimers.h"
@@ -78,6 +80,24 @@ TEST_F(ToolbarAndPages, holdsTwelveItemsAtTheirPositions) {
   }
   EXPECT_EQ(window.ProgramToolbar->ToolItem8, window.ProgramToolbar->item(9));
   EXPECT_EQ(window.ProgramToolbar->ToolItem6, window.ProgramToolbar->item(11));
+}
+
+// The page buttons show no tooltip, though Qt would show the caption as one.
+TEST_F(ToolbarAndPages, thePageButtonsShowNoTooltip) {
+  ProgramList& window = ProgramList::instance();
+  window.show();
+  for (int position = 0; position < 12; ++position) {
+    if (!window.ProgramToolbar->isPageButton(position)) continue;
+    QWidget* button = window.ProgramToolbar->widgetForAction(window.ProgramToolbar->item(position));
+    ASSERT_NE(button, nullptr);
+    SCOPED_TRACE(position);
+    QToolTip::hideText();
+    const QPoint inside = button->rect().center();
+    QHelpEvent help(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+    QApplication::sendEvent(button, &help);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+  }
+  QToolTip::hideText();
 }
 
 // Each click presses its button alone and shows its page; a second click keeps it pressed.

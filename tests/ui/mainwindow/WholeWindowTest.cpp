@@ -6,7 +6,9 @@
 #include "podcasts/ui/PodcastsPage.h"
 #include "support/PageHarness.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
+#include "ui/mainwindow/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
 
 // The whole window with every page: how its controls follow a larger window, and a picture
@@ -92,8 +94,15 @@ TEST_F(WholeWindow, picturesOfEveryPageAndTab) {
   ProgramList& window = shownAt(0, 0);
   const char* names[] = {"programs", "traffic", "week", "log", "trackprep",
                          "introsoutros", "backup", "tasks", "silence", "podcasts"};
+  // Each page shown as its toolbar item shows it, so the picture has that item pressed.
+  auto showPage = [&](int page) {
+    const int position = ui::ToolbarPositionOfPage(page);
+    window.HitToolbar(position, page);
+    EXPECT_TRUE(window.ProgramToolbar->item(position)->isChecked()) << page;
+    EXPECT_EQ(window.currentPage(), page);
+  };
   for (int page = 0; page < 10; ++page) {
-    window.PagePanel1->setCurrentIndex(page);
+    showPage(page);
     settle();
     EXPECT_TRUE(grabScreen(&window, QString("window-page-%1-%2.png").arg(page).arg(names[page])))
         << names[page];
@@ -107,7 +116,7 @@ TEST_F(WholeWindow, picturesOfEveryPageAndTab) {
                 {9, window.podcastsPage()->PodcastTabPanel, "podcasts"}};
   for (const auto& panel : panels) {
     ASSERT_NE(panel.tabs, nullptr) << panel.name;
-    window.PagePanel1->setCurrentIndex(panel.page);
+    showPage(panel.page);
     for (int tab = 0; tab < panel.tabs->count(); ++tab) {
       panel.tabs->setCurrentIndex(tab);
       settle();
@@ -117,7 +126,7 @@ TEST_F(WholeWindow, picturesOfEveryPageAndTab) {
     }
     panel.tabs->setCurrentIndex(0);
   }
-  window.PagePanel1->setCurrentIndex(0);
+  showPage(0);
   const QSize chrome = window.size() - window.centralWidget()->size();
   window.resize(QSize(1400, 900) + chrome);
   settle();
