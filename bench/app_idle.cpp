@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 
+#include "StationFiles.h"
 #include "app/App.h"
 #include "app/StartUp.h"
 #include "ui/mainwindow/ProgramList.h"
@@ -32,64 +33,6 @@ constexpr int kPrograms = 300;
 constexpr int kFlights = 1000;
 constexpr int kLogLines = 1500;
 
-bool write(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         file.write(content) == content.size();
-}
-
-QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
-                   const QString& playlist) {
-  const QStringList fields = {command, "", minimum, maximum, "", playlist, "",
-                              "",      "", "",      "",      "", ""};
-  return fields.join('\t') + '\t';
-}
-
-// Programs of 1 to 48 start entries with mixed masks and lengths.
-void writePrograms(const QString& data, std::mt19937& random) {
-  const QStringList maskKinds = {"SMTWTFS",  "_MTWTF_",  "S_____S",  "SMTWTFSE",
-                                 "SMTWTFSO", "SMTWTFS1", "SMTWTFS24"};
-  for (int n = 1; n <= kPrograms; ++n) {
-    const int entries = 1 + int(random() % 48);
-    QStringList startSlots, masks;
-    for (int k = 0; k < entries; ++k) {
-      startSlots << QString::number(random() % 48);
-      masks << maskKinds[int(random() % maskKinds.size())];
-    }
-    const int length = 30 * (1 + int(random() % 4));
-    const QStringList script = {scriptLine("pick", "", "", "Station IDs"),
-                                scriptLine("fill", "12:00", "16:00", "Current Hits"),
-                                scriptLine("spot", "", "", "0-Default"),
-                                scriptLine("fill", "27:00", "31:00", "Gold")};
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               masks.join('/'),
-                               QString::number(length),
-                               "Default",
-                               "ProgramTo=0",
-                               startSlots.join('/'),
-                               "8",
-                               "Default",
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               "\tFalse",
-                               "Display=True",
-                               "PlayRotatediniTunes=False",
-                               "Notes=",
-                               "PrePostAppleScripts=\t",
-                               "AlbumSeparation=0",
-                               "SilenceSensorProfile=",
-                               "Enabled=True",
-                               "Begin Script",
-                               script.join('\r')};
-    write(data + QString("/Schedule/%1 - Program %2").arg(n, 3, 10, QChar('0')).arg(n),
-          (lines.join('\n') + '\n').toUtf8());
-  }
-}
-
 void writeFlights(const QString& data, const QString& spot, std::mt19937& random) {
   const QDate today = QDate::currentDate();
   for (int n = 0; n < kFlights; ++n) {
@@ -103,7 +46,7 @@ void writeFlights(const QString& data, const QString& spot, std::mt19937& random
         "\nstoptimeIndex=0\nFlightTimes=" + keys.join(':') + "\nAudioFile=file://" + spot +
         "\nCategory=0\nInfo=Flight " + QString::number(n) +
         "\nfolderRotation=0\nMultiplePerSegment=0\n";
-    write(data + QString("/Traffic/Account %1/").arg(n % 50) + serial, text.toUtf8());
+    bench::writeFile(data + QString("/Traffic/Account %1/").arg(n % 50) + serial, text.toUtf8());
   }
 }
 
@@ -115,7 +58,7 @@ void writeSavedLog(const QString& preferences) {
                .arg(n % 60, 2, 10, QChar('0'))
                .arg(n)
                .toUtf8();
-  write(preferences + "/Last Scheduler Log", log);
+  bench::writeFile(preferences + "/Last Scheduler Log", log);
 }
 
 // utime + stime of this process, in seconds.
@@ -148,7 +91,14 @@ int main(int argc, char** argv) {
   std::mt19937 random(12);
   const QString data = root.path() + "/Music/Quillstone";
   const QString preferences = root.path() + "/Preferences/Quillstone";
-  writePrograms(data, random);
+  bench::writePrograms(
+      data, kPrograms,
+      {"SMTWTFS", "_MTWTF_", "S_____S", "SMTWTFSE", "SMTWTFSO", "SMTWTFS1", "SMTWTFS24"},
+      {bench::scriptLine("pick", "", "", "Station IDs"),
+       bench::scriptLine("fill", "12:00", "16:00", "Current Hits"),
+       bench::scriptLine("spot", "", "", "0-Default"),
+       bench::scriptLine("fill", "27:00", "31:00", "Gold")},
+      "Program %1", random);
   const QString spot = root.path() + "/Spot.wav";
   QProcess::execute("sox", {"-n", "-r", "8000", "-c", "1", spot, "synth", "30", "sine", "440"});
   writeFlights(data, spot, random);
@@ -160,8 +110,9 @@ int main(int argc, char** argv) {
   QProcess djProcess;
   djProcess.start(dj, {"600"});
   djProcess.waitForStarted();
-  write(preferences + "/Quillstone Scheduler Preferences",
-        QByteArray("MonitorDJ=True\nCheckForUnscheduled=False\nDJCommand=") + dj.toUtf8() + "\n");
+  bench::writeFile(
+      preferences + "/Quillstone Scheduler Preferences",
+      QByteArray("MonitorDJ=True\nCheckForUnscheduled=False\nDJCommand=") + dj.toUtf8() + "\n");
   waitForAQuietMinute();
 
   QElapsedTimer sinceCreation;

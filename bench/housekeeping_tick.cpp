@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "StationFiles.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "store/Module1.h"
@@ -42,13 +43,6 @@ QByteArray errorLines(qint64 bytes, const char* what) {
     text += "2026-12-17 09:00:00 Scheduler 1.0 (1) macOS Linux : " + QByteArray(what) + " " +
             QByteArray::number(i) + " of the station's day, padded to length\n";
   return text;
-}
-
-bool write(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         file.write(content) == content.size();
 }
 
 // Bytes this process has read so far (the kernel's count of read calls).
@@ -104,8 +98,8 @@ int main(int argc, char** argv) {
   Module1::KVFolder = QStringLiteral("Quillstone");
   const QString errorLog = Logging::ErrorLogPath();
   const QString silenceLog = Logging::SilenceLogPath();
-  if (!write(errorLog, errorLines(10 * 1000 * 1000, "error")) ||
-      !write(silenceLog, errorLines(1000 * 1000, "silence")))
+  if (!bench::writeFile(errorLog, errorLines(10 * 1000 * 1000, "error")) ||
+      !bench::writeFile(silenceLog, errorLines(1000 * 1000, "silence")))
     return 1;
 
   ProgramList& window = ProgramList::instance();
@@ -154,7 +148,7 @@ int main(int argc, char** argv) {
       appendMs <= kAppendTargetMs && read == line.size() ? "ok" : "MISSED");
 
   // The midnight trim writes a new file in its place.
-  write(errorLog + ".new", errorLines(10 * 1000 * 1000, "replaced"));
+  bench::writeFile(errorLog + ".new", errorLines(10 * 1000 * 1000, "replaced"));
   QFile::remove(errorLog);
   QFile::rename(errorLog + ".new", errorLog);
   window.ErrorLogTimerSkip = 3;

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "StationFiles.h"
 #include "log/Logging.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -27,46 +28,6 @@ constexpr double kTargetMs = 500;
 constexpr int kPrograms = 300;
 constexpr int kLogLines = 1450;
 constexpr int kRuns = 5;
-
-bool write(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         file.write(content) == content.size();
-}
-
-QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
-                   const QString& playlist) {
-  const QStringList fields = {command, "", minimum, maximum, "", playlist, "",
-                              "",      "", "",      "",      "", ""};
-  return fields.join('\t') + '\t';
-}
-
-// Programs of 1 to 48 start entries with mixed masks and lengths, as a station's editor
-// writes them.
-void writePrograms(const QString& data, std::mt19937& random) {
-  const QStringList maskKinds = {"SMTWTFS", "_MTWTF_", "S_____S", "SMTWTFSE", "SMTWTFS1"};
-  for (int n = 1; n <= kPrograms; ++n) {
-    const int entries = 1 + int(random() % 48);
-    QStringList startSlots, masks;
-    for (int k = 0; k < entries; ++k) {
-      startSlots << QString::number(random() % 48);
-      masks << maskKinds[int(random() % maskKinds.size())];
-    }
-    const QStringList script = {scriptLine("pick", "", "", "Station IDs"),
-                                scriptLine("fill", "12:00", "16:00", "Current Hits")};
-    const QStringList lines = {"Quillstone Schedule Segment", masks.join('/'),
-                               QString::number(30 * (1 + int(random() % 4))), "Default",
-                               "ProgramTo=0", startSlots.join('/'), "8", "Default", "Always",
-                               "Never", "ProgramCopyPath=nopath", "ColorLabel=153,204,226", "30",
-                               "\tFalse", "Display=True", "PlayRotatediniTunes=False", "Notes=",
-                               "PrePostAppleScripts=\t", "AlbumSeparation=0",
-                               "SilenceSensorProfile=", "Enabled=True", "Begin Script",
-                               script.join('\r')};
-    write(data + QString("/Schedule/%1 - Program & <%2>").arg(n, 3, 10, QChar('0')).arg(n),
-          (lines.join('\n') + '\n').toUtf8());
-  }
-}
 
 // Counts the paints of one widget.
 class PaintWatch : public QObject {
@@ -120,7 +81,11 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::mt19937 random(13);
-  writePrograms(root.path() + "/Music/Quillstone", random);
+  bench::writePrograms(root.path() + "/Music/Quillstone", kPrograms,
+                       {"SMTWTFS", "_MTWTF_", "S_____S", "SMTWTFSE", "SMTWTFS1"},
+                       {bench::scriptLine("pick", "", "", "Station IDs"),
+                        bench::scriptLine("fill", "12:00", "16:00", "Current Hits")},
+                       "Program & <%1>", random);
   Module1::ReadFormatSegmentSettings();
   Module1::BuildTimeArrays();
   for (int n = 0; n < kLogLines; ++n)
@@ -136,15 +101,17 @@ int main(int argc, char** argv) {
   std::printf("  (no other tool opens this window: there is no peer to time beside it)\n");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Run& run = runs[i];
-    std::printf("  %s made %7.2f ms  first Open %6.2f ms  shown %6.2f ms  first paint of "
-                "Programs %7.2f ms  total %7.2f ms  %d widgets\n",
-                i == 0 ? "cold" : "warm", run.made, run.opened, run.shown, run.painted,
-                run.total, run.widgets);
+    std::printf(
+        "  %s made %7.2f ms  first Open %6.2f ms  shown %6.2f ms  first paint of "
+        "Programs %7.2f ms  total %7.2f ms  %d widgets\n",
+        i == 0 ? "cold" : "warm", run.made, run.opened, run.shown, run.painted, run.total,
+        run.widgets);
   }
   const Run& cold = runs.front();
-  std::printf("the first, cold window up to the Programs page's first paint: %.1f ms (target "
-              "%.0f ms) %s\n",
-              cold.total, kTargetMs, cold.total <= kTargetMs ? "met" : "MISSED");
+  std::printf(
+      "the first, cold window up to the Programs page's first paint: %.1f ms (target "
+      "%.0f ms) %s\n",
+      cold.total, kTargetMs, cold.total <= kTargetMs ? "met" : "MISSED");
   std::vector<double> totals;
   for (std::size_t i = 1; i < runs.size(); ++i) totals.push_back(runs[i].total);
   std::sort(totals.begin(), totals.end());

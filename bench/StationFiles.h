@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <random>
+
+// Files of a generated station that the benchmarks of a whole run write.
+namespace bench {
+
+// Writes a file, making its folder; false when it could not be written whole.
+bool writeFile(const QString& path, const QByteArray& content);
+
+// One script line as the editor writes it: command, minimum, maximum and playlist in
+// their fields, the rest empty.
+QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
+                   const QString& playlist);
+
+// Program files "NNN - <name>" in data/Schedule: each with 1 to 48 start entries whose day
+// masks are drawn from masks, a length of 30 to 120 minutes and the given script. The name
+// is "%1"-formatted with the program's number.
+void writePrograms(const QString& data, int count, const QStringList& masks,
+                   const QStringList& script, const QString& name, std::mt19937& random);
+
+}  // namespace bench
