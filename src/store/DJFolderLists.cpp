@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 
 #include "platform/Folders.h"
@@ -57,7 +58,10 @@ bool CanBeOffered(const QString& name) {
 }
 
 void SortNames(QStringList& names) {
-  QCollator collator;
+  // The C locale collates by code point and ignores numeric mode: fall back to English.
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QCollator collator(locale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
   // Names equal to the collator keep a fixed order.
