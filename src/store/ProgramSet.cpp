@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "platform/Folders.h"
+#include "store/FolderCopy.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
-#include "store/SafeFile.h"
 
 using platform::Folders;
 using platform::SpecialFolder;
@@ -160,69 +160,6 @@ void readScheduleFolder(const QString& folder) {
   }
   for (size_t slot = 0; slot < FormatSet.size(); ++slot)
     if (FormatSet[slot]) FormatSet[slot]->myIndex = static_cast<int>(slot);
-}
-
-enum class Copy { Done, LeftOut, Failed };
-
-// Copies one regular file's bytes. A file that cannot be read is left out (logged); a
-// copy that cannot be written fails.
-Copy copyFile(const QString& from, const QString& to) {
-  QFile source(from);
-  QString why;
-  QByteArray bytes;
-  if (store::openRegularFile(source, &why)) {
-    bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) why = source.errorString();
-  }
-  if (!why.isEmpty()) {
-    LogHook::LogError(
-        QStringLiteral("Backup: could not read %1 (%2); it is left out").arg(from, why));
-    return Copy::LeftOut;
-  }
-  if (!store::writeFileSafely(to, bytes, &why)) {
-    LogHook::LogError(QStringLiteral("Backup: could not copy %1: %2").arg(from, why));
-    return Copy::Failed;
-  }
-  return Copy::Done;
-}
-
-// A link is copied as a link to the same place, so a loop of links or a link that leads
-// nowhere copies as what it is.
-Copy copyLink(const QFileInfo& link, const QString& to) {
-  if (QFile::link(link.symLinkTarget(), to)) return Copy::Done;
-  LogHook::LogError(QStringLiteral("Backup: could not copy the link %1").arg(link.filePath()));
-  return Copy::Failed;
-}
-
-// Copies a folder with what can be read of its content; false when something that was read
-// could not be copied. A link to a file is copied as the file.
-bool copyFolder(const QString& source, const QString& target) {
-  if (!QDir().mkpath(target)) {
-    LogHook::LogError(QStringLiteral("Backup: could not create %1").arg(target));
-    return false;
-  }
-  const QDir dir(source);
-  if (!dir.isReadable()) {
-    LogHook::LogError(
-        QStringLiteral("Backup: could not read the folder %1; it is left out").arg(source));
-    return true;
-  }
-  bool complete = true;
-  for (const QFileInfo& entry : dir.entryInfoList(kEveryEntry, QDir::Name)) {
-    const QString to = target + u'/' + entry.fileName();
-    Copy copied = Copy::Done;
-    if (entry.isSymLink() && !entry.isFile())
-      copied = copyLink(entry, to);
-    else if (entry.isDir())
-      copied = copyFolder(entry.filePath(), to) ? Copy::Done : Copy::Failed;
-    else if (entry.isFile())
-      copied = copyFile(entry.filePath(), to);
-    else
-      LogHook::LogError(
-          QStringLiteral("Backup: %1 is no file or folder; it is left out").arg(entry.filePath()));
-    complete = complete && copied != Copy::Failed;
-  }
-  return complete;
 }
 
 // Moves the named items from one folder to another; on a failure moves back what it
@@ -384,7 +321,8 @@ void BackupProgramsAndTraffic(bool userInitiated) {
   for (const QString& item : kItems) {
     const QString source = dataFolder + u'/' + item;
     if (!QFileInfo(source).isDir()) continue;
-    if (!copyFolder(source, incoming.path() + u'/' + item)) {
+    if (!store::copyFolder(source, incoming.path() + u'/' + item, store::FolderCopy::Everything,
+                           QStringLiteral("Backup"))) {
       LogHook::LogError(QStringLiteral("Backup not made; the previous backup is kept"));
       return;
     }
