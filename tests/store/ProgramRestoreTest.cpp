@@ -9,15 +9,6 @@
 
 using ProgramRestore::Outcome;
 
-namespace {
-
-QByteArray programText(const QString& preferenceSet) {
-  return ("Quillstone Schedule Segment\nSMTWTFS\n60\n" + preferenceSet + "\nProgramTo=0\n")
-      .toUtf8();
-}
-
-}  // namespace
-
 class RestoreStation : public ProgramTestStation {
  protected:
   QString backups() const { return supportFolder() + "/Backups"; }
@@ -49,23 +40,23 @@ TEST_F(RestoreStation, noDataFolderDoesNothingAndNoBackupsFolderIsNoBackup) {
 }
 
 TEST_F(RestoreStation, restoreAllReplacesTheStoreWithTheBackupsRegularFiles) {
-  writeProgramFile("001 - A", programText("a"));
-  writeProgramFile("002 - Gone since", programText("g"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
+  writeProgramFile("002 - Gone since", minimalProgramFile("g"));
   backUp();
   // Only regular files come back: a folder and a link in the backup are passed over.
   ASSERT_TRUE(QDir().mkpath(backups() + "/Schedule/sub"));
-  ASSERT_TRUE(writeFile(backups() + "/Schedule/sub/003 - Inner", programText("i")));
+  ASSERT_TRUE(writeFile(backups() + "/Schedule/sub/003 - Inner", minimalProgramFile("i")));
   ASSERT_TRUE(QFile::link(backups() + "/Schedule/001 - A", backups() + "/Schedule/004 - Link"));
   QFile::remove(scheduleFile("002 - Gone since"));
-  writeProgramFile("001 - A", programText("edited"));
-  writeProgramFile("003 - Added since", programText("n"));
+  writeProgramFile("001 - A", minimalProgramFile("edited"));
+  writeProgramFile("003 - Added since", minimalProgramFile("n"));
 
   QDateTime time;
   ASSERT_EQ(ProgramRestore::CheckAll(&time), Outcome::Ready);
   EXPECT_EQ(time, QFileInfo(backups()).lastModified());
   ASSERT_EQ(ProgramRestore::RestoreAll(), Outcome::Restored);
-  EXPECT_EQ(store(), (std::map<QString, QByteArray>{{"001 - A", programText("a")},
-                                                    {"002 - Gone since", programText("g")}}));
+  EXPECT_EQ(store(), (std::map<QString, QByteArray>{{"001 - A", minimalProgramFile("a")},
+                                                    {"002 - Gone since", minimalProgramFile("g")}}));
   EXPECT_EQ(listing(musicFolder()), QStringList{"Schedule"});
   ASSERT_EQ(errorLines.size(), 2) << errorLines;
   EXPECT_TRUE(errorLines[0].contains("004 - Link") && errorLines[0].contains("passed over"));
@@ -80,14 +71,14 @@ TEST_F(RestoreStation, restoreAllReplacesTheStoreWithTheBackupsRegularFiles) {
 TEST_F(RestoreStation, anEmptyBackupRestoresAnEmptyStore) {
   ASSERT_TRUE(QDir().mkpath(schedule()));
   backUp();
-  writeProgramFile("001 - A", programText("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   ASSERT_EQ(ProgramRestore::RestoreAll(), Outcome::Restored);
   EXPECT_TRUE(QFileInfo(schedule()).isDir());
   EXPECT_EQ(store(), (std::map<QString, QByteArray>{}));
 }
 
 TEST_F(RestoreStation, aBackupWithoutScheduleOrAFailedCopyLeavesTheStore) {
-  writeProgramFile("001 - A", programText("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   ASSERT_TRUE(writeFile(musicFolder() + "/Traffic/Acme/flight", "one"));
   ASSERT_TRUE(QDir().mkpath(backups() + "/Traffic"));
   EXPECT_EQ(ProgramRestore::CheckAll(), Outcome::Ready);
@@ -97,11 +88,11 @@ TEST_F(RestoreStation, aBackupWithoutScheduleOrAFailedCopyLeavesTheStore) {
   EXPECT_EQ(before.size(), 1u);
 
   // A full disk part way through the copy.
-  writeProgramFile("002 - B", programText("b") + QByteArray(1000, 'b'));
+  writeProgramFile("002 - B", minimalProgramFile("b") + QByteArray(1000, 'b'));
   QDir(backups()).removeRecursively();
   backUp();
   const auto full = store();
-  writeProgramFile("001 - A", programText("edited"));
+  writeProgramFile("001 - A", minimalProgramFile("edited"));
   const auto edited = store();
   {
     FileSizeLimit limit(200);
@@ -118,11 +109,11 @@ TEST_F(RestoreStation, aBackupWithoutScheduleOrAFailedCopyLeavesTheStore) {
 TEST_F(RestoreStation, restoreSelectedFindsTheFileByNumberAndName) {
   const QString slashName = Module1::ProgramFileName(2, "Rock/Pop");
   ASSERT_EQ(slashName, "002 - Rock:Pop");
-  writeProgramFile("001 - A", programText("a"));
-  writeProgramFile(slashName, programText("rp"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
+  writeProgramFile(slashName, minimalProgramFile("rp"));
   backUp();
-  writeProgramFile(slashName, programText("edited"));
-  writeProgramFile("001 - A", programText("a edited"));
+  writeProgramFile(slashName, minimalProgramFile("edited"));
+  writeProgramFile("001 - A", minimalProgramFile("a edited"));
 
   // Renamed or moved programs have no backup file of their present name.
   EXPECT_EQ(ProgramRestore::CheckSelected(1, "Rock"), Outcome::NoBackup);
@@ -134,28 +125,28 @@ TEST_F(RestoreStation, restoreSelectedFindsTheFileByNumberAndName) {
   QString restored;
   ASSERT_EQ(ProgramRestore::RestoreSelected(1, "Rock/Pop", &restored), Outcome::Restored);
   EXPECT_EQ(restored, scheduleFile(slashName));
-  EXPECT_EQ(readFile(restored), programText("rp"));
-  EXPECT_EQ(readFile(scheduleFile("001 - A")), programText("a edited"));
+  EXPECT_EQ(readFile(restored), minimalProgramFile("rp"));
+  EXPECT_EQ(readFile(scheduleFile("001 - A")), minimalProgramFile("a edited"));
   EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", slashName}));
-  EXPECT_EQ(readFile(backups() + "/Schedule/" + slashName), programText("rp"));
+  EXPECT_EQ(readFile(backups() + "/Schedule/" + slashName), minimalProgramFile("rp"));
 }
 
 TEST_F(RestoreStation, restoreSelectedLeavesTheFileWhenTheBackupWentOrTheDiskIsFull) {
-  writeProgramFile("001 - A", programText("a") + QByteArray(1000, 'a'));
+  writeProgramFile("001 - A", minimalProgramFile("a") + QByteArray(1000, 'a'));
   backUp();
-  writeProgramFile("001 - A", programText("edited"));
+  writeProgramFile("001 - A", minimalProgramFile("edited"));
   ASSERT_EQ(ProgramRestore::CheckSelected(0, "A"), Outcome::Ready);
   {
     FileSizeLimit limit(200);
     EXPECT_EQ(ProgramRestore::RestoreSelected(0, "A"), Outcome::Failed);
   }
   EXPECT_EQ(listing(schedule()), QStringList{"001 - A"});
-  EXPECT_EQ(readFile(scheduleFile("001 - A")), programText("edited"));
+  EXPECT_EQ(readFile(scheduleFile("001 - A")), minimalProgramFile("edited"));
 
   // The backup file vanished while the confirmation was shown.
   QFile::remove(backups() + "/Schedule/001 - A");
   EXPECT_EQ(ProgramRestore::RestoreSelected(0, "A"), Outcome::Failed);
-  EXPECT_EQ(readFile(scheduleFile("001 - A")), programText("edited"));
+  EXPECT_EQ(readFile(scheduleFile("001 - A")), minimalProgramFile("edited"));
 }
 
 TEST(ProgramRestore, backupTimeIsShownInSqlForm) {

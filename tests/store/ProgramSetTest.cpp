@@ -8,15 +8,6 @@
 #include "store/ProgramTestStation.h"
 #include "support/FileSizeLimit.h"
 
-namespace {
-
-QByteArray programFile(const QString& preferenceSet) {
-  return ("Quillstone Schedule Segment\nSMTWTFS\n60\n" + preferenceSet + "\nProgramTo=0\n")
-      .toUtf8();
-}
-
-}  // namespace
-
 class ProgramSet : public ProgramTestStation {
  protected:
   void load() {
@@ -28,7 +19,7 @@ class ProgramSet : public ProgramTestStation {
 
 TEST_F(ProgramSet, saveLeavesOneFilePerProgramAndKeepsWhatTheLoadDidNotTake) {
   for (int n = 1; n <= 5; ++n)
-    writeProgramFile(Module1::ProgramFileName(n, "Old"), programFile("x"));
+    writeProgramFile(Module1::ProgramFileName(n, "Old"), minimalProgramFile("x"));
   writeProgramFile("stray.txt", "hello");
   writeProgramFile("006 - notes", "no header");
   QDir().mkpath(scheduleFile("empty folder"));
@@ -73,7 +64,7 @@ TEST_F(ProgramSet, gapsAreSavedAsGapsAndLoadedAsDefaultPrograms) {
   EXPECT_EQ(Module1::FormatSet[2]->Lengthmins, 30);
 
   QDir(schedule()).removeRecursively();
-  writeProgramFile("002 - Only", programFile("x"));
+  writeProgramFile("002 - Only", minimalProgramFile("x"));
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 2u);
   EXPECT_EQ(Module1::FormatSet[0]->myIndex, 0);
@@ -106,10 +97,10 @@ TEST_F(ProgramSet, aScheduleThatIsAPlainFileLoadsNothingAndIsNotSavedOver) {
 }
 
 TEST_F(ProgramSet, anUnreadableFileIsKeptWithItsNumberAndEveryOtherProgramIsSaved) {
-  writeProgramFile("001 - A", programFile("first"));
+  writeProgramFile("001 - A", minimalProgramFile("first"));
   ASSERT_TRUE(QFile::link(home() + "/gone", scheduleFile("002 - B")));         // dangling
   ASSERT_TRUE(QFile::link(scheduleFile("004 - D"), scheduleFile("004 - D")));  // a loop
-  writeProgramFile("003 - C", programFile("third"));
+  writeProgramFile("003 - C", minimalProgramFile("third"));
   load();
   EXPECT_FALSE(Module1::FormatSetReadFailed);
   ASSERT_EQ(Module1::FormatSet.size(), 4u);
@@ -139,7 +130,7 @@ TEST_F(ProgramSet, anUnreadableFileIsKeptWithItsNumberAndEveryOtherProgramIsSave
 
   // Once the file can be read, it loads into its own slot.
   QFile::remove(scheduleFile("002 - B"));
-  writeProgramFile("002 - B", programFile("second"));
+  writeProgramFile("002 - B", minimalProgramFile("second"));
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 5u);
   EXPECT_EQ(Module1::FormatSet[1]->preferenceset, "second");
@@ -148,7 +139,7 @@ TEST_F(ProgramSet, anUnreadableFileIsKeptWithItsNumberAndEveryOtherProgramIsSave
 
 TEST_F(ProgramSet, aShortWriteKeepsEveryFileAndIsLogged) {
   for (const char* name : {"001 - A", "002 - B", "003 - C"})
-    writeProgramFile(name, programFile(name) + QByteArray(400, 'n'));
+    writeProgramFile(name, minimalProgramFile(name) + QByteArray(400, 'n'));
   writeProgramFile("stray", "left alone");
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 3u);
@@ -182,9 +173,9 @@ TEST_F(ProgramSet, aShortWriteKeepsEveryFileAndIsLogged) {
 }
 
 TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
-  writeProgramFile("001 - A", programFile("a"));
-  writeProgramFile("002 - B", programFile("b"));
-  writeProgramFile("003 - C", programFile("c"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
+  writeProgramFile("002 - B", minimalProgramFile("b"));
+  writeProgramFile("003 - C", minimalProgramFile("c"));
   writeProgramFile("stray", "not a program file");
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 3u);
@@ -196,7 +187,7 @@ TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
   EXPECT_FALSE(Module1::SaveSettings());
   EXPECT_EQ(listing(schedule()),
             (QStringList{"001 - A", "001 - B", "002 - B", "002 - C", "003 - C", "stray"}));
-  EXPECT_EQ(readFile(scheduleFile("003 - C")), programFile("c"));
+  EXPECT_EQ(readFile(scheduleFile("003 - C")), minimalProgramFile("c"));
   EXPECT_TRUE(readFile(scheduleFile("001 - B")).contains("\nb2\n"));
   EXPECT_TRUE(errorLines.join('\n').contains("002 - C"));
 
@@ -209,9 +200,9 @@ TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
 }
 
 TEST_F(ProgramSet, twoFilesWithOneNumberKeepBothPrograms) {
-  writeProgramFile("004 - A", programFile("a"));
-  writeProgramFile("004 - B", programFile("b"));
-  writeProgramFile("100000 - Far", programFile("far"));
+  writeProgramFile("004 - A", minimalProgramFile("a"));
+  writeProgramFile("004 - B", minimalProgramFile("b"));
+  writeProgramFile("100000 - Far", minimalProgramFile("far"));
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 6u);
   EXPECT_EQ(Module1::FormatSet[3]->name, "A");
@@ -238,10 +229,10 @@ TEST_F(ProgramSet, aFourDigitNumberIsWrittenAndReadAsItIs) {
 
 TEST_F(ProgramSet, aNumberFarPastTheOthersGoesToTheEndOfTheSet) {
   for (int n = 1; n <= 10; ++n)
-    writeProgramFile(Module1::ProgramFileName(n, "P"), programFile("p"));
-  writeProgramFile("5000 - x", programFile("x"));
-  writeProgramFile("1009 - near", programFile("near"));  // 999 past 10: takes its slot
-  writeProgramFile("3000 - y", programFile("y"));        // past 1009 by more than 999
+    writeProgramFile(Module1::ProgramFileName(n, "P"), minimalProgramFile("p"));
+  writeProgramFile("5000 - x", minimalProgramFile("x"));
+  writeProgramFile("1009 - near", minimalProgramFile("near"));  // 999 past 10: takes its slot
+  writeProgramFile("3000 - y", minimalProgramFile("y"));        // past 1009 by more than 999
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 1011u);
   EXPECT_EQ(Module1::FormatSet[1008]->name, "near");
@@ -254,21 +245,21 @@ TEST_F(ProgramSet, aNumberFarPastTheOthersGoesToTheEndOfTheSet) {
 
   // A lone file far out loads as the first program.
   QDir(schedule()).removeRecursively();
-  writeProgramFile("5000 - x", programFile("x"));
+  writeProgramFile("5000 - x", minimalProgramFile("x"));
   load();
   ASSERT_EQ(Module1::FormatSet.size(), 1u);
   EXPECT_EQ(Module1::FormatSet[0]->name, "x");
 }
 
 TEST_F(ProgramSet, backupKeepsOneGenerationOfScheduleAndTraffic) {
-  writeProgramFile("001 - A", programFile("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   ASSERT_TRUE(writeFile(musicFolder() + "/Traffic/Acme/flight1", "one"));
   Module1::BackupProgramsAndTraffic(true);
-  EXPECT_EQ(readFile(backups() + "/Schedule/001 - A"), programFile("a"));
+  EXPECT_EQ(readFile(backups() + "/Schedule/001 - A"), minimalProgramFile("a"));
   EXPECT_EQ(readFile(backups() + "/Traffic/Acme/flight1"), "one");
 
   QFile::remove(scheduleFile("001 - A"));
-  writeProgramFile("001 - New", programFile("n"));
+  writeProgramFile("001 - New", minimalProgramFile("n"));
   ASSERT_TRUE(writeFile(musicFolder() + "/Traffic/Beta/flight2", "two"));
   QDir(musicFolder() + "/Traffic/Acme").removeRecursively();
   Module1::BackupProgramsAndTraffic(false);
@@ -285,7 +276,7 @@ TEST_F(ProgramSet, backupKeepsOneGenerationOfScheduleAndTraffic) {
 }
 
 TEST_F(ProgramSet, backupWithoutTrafficLeavesNoTrafficCopy) {
-  writeProgramFile("001 - A", programFile("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   ASSERT_TRUE(writeFile(musicFolder() + "/Traffic/Acme/flight1", "one"));
   Module1::BackupProgramsAndTraffic(false);
   QDir(musicFolder() + "/Traffic").removeRecursively();
@@ -295,13 +286,13 @@ TEST_F(ProgramSet, backupWithoutTrafficLeavesNoTrafficCopy) {
 }
 
 TEST_F(ProgramSet, backupCopiesLinksAsLinksAndLeavesOutWhatCannotBeRead) {
-  writeProgramFile("001 - A", programFile("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   Module1::BackupProgramsAndTraffic(true);
   ASSERT_TRUE(QFile::link(home() + "/gone", scheduleFile("002 - B")));
   ASSERT_TRUE(QFile::link(scheduleFile("003 - C"), scheduleFile("003 - C")));
   ASSERT_TRUE(QFile::link(schedule(), scheduleFile("folder link")));
   ASSERT_EQ(::mkfifo(QFile::encodeName(scheduleFile("pipe")).constData(), 0600), 0);
-  writeProgramFile("004 - D", programFile("d"));
+  writeProgramFile("004 - D", minimalProgramFile("d"));
   Module1::BackupProgramsAndTraffic(false);
 
   EXPECT_EQ(listing(backups() + "/Schedule"),
@@ -309,7 +300,7 @@ TEST_F(ProgramSet, backupCopiesLinksAsLinksAndLeavesOutWhatCannotBeRead) {
   EXPECT_EQ(QFileInfo(backups() + "/Schedule/002 - B").symLinkTarget(), home() + "/gone");
   EXPECT_TRUE(QFileInfo(backups() + "/Schedule/003 - C").isSymLink());
   EXPECT_TRUE(QFileInfo(backups() + "/Schedule/folder link").isSymLink());
-  EXPECT_EQ(readFile(backups() + "/Schedule/004 - D"), programFile("d"));
+  EXPECT_EQ(readFile(backups() + "/Schedule/004 - D"), minimalProgramFile("d"));
   ASSERT_EQ(logLines.size(), 2);
   EXPECT_TRUE(logLines[1].startsWith("<time>Daily maintenance: Backed-up")) << logLines[1];
   ASSERT_EQ(errorLines.size(), 1) << errorLines;
@@ -317,9 +308,9 @@ TEST_F(ProgramSet, backupCopiesLinksAsLinksAndLeavesOutWhatCannotBeRead) {
 }
 
 TEST_F(ProgramSet, aFailedBackupCopyKeepsThePreviousBackup) {
-  writeProgramFile("001 - A", programFile("a"));
+  writeProgramFile("001 - A", minimalProgramFile("a"));
   Module1::BackupProgramsAndTraffic(true);
-  writeProgramFile("002 - B", programFile("b") + QByteArray(1000, 'b'));
+  writeProgramFile("002 - B", minimalProgramFile("b") + QByteArray(1000, 'b'));
   {
     FileSizeLimit limit(200);
     Module1::BackupProgramsAndTraffic(true);

@@ -9,6 +9,12 @@
 #include "store/ProgramFile.h"
 #include "support/TestStation.h"
 
+// The smallest program file a station reads: every day, 60 minutes, the preference set.
+inline QByteArray minimalProgramFile(const QString& preferenceSet) {
+  return ("Quillstone Schedule Segment\nSMTWTFS\n60\n" + preferenceSet + "\nProgramTo=0\n")
+      .toUtf8();
+}
+
 // A station whose scheduler and error log lines are collected, with helpers for the
 // Schedule folder.
 class ProgramTestStation : public TestStation {
