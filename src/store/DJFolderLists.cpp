@@ -1,13 +1,13 @@
 #include "store/DJFolderLists.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
+#include "store/TextValues.h"
 
 using platform::Folders;
 using platform::SpecialFolder;
@@ -58,17 +58,7 @@ bool CanBeOffered(const QString& name) {
 }
 
 void SortNames(QStringList& names) {
-  // The C locale collates by code point and ignores numeric mode: fall back to English.
-  QLocale locale;
-  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  QCollator collator(locale);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  collator.setNumericMode(true);
-  // Names equal to the collator keep a fixed order.
-  std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
-    const int order = collator.compare(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
+  std::stable_sort(names.begin(), names.end(), store::naturalNameLess);
 }
 
 }  // namespace DJFolderLists

@@ -70,4 +70,33 @@ qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsiz
   return -1;
 }
 
+// Name order of the menus of names: letter case ignored, runs of digits compared as numbers
+// ("Track 2" before "Track 10"); names equal so far fall back to their exact text.
+bool naturalNameLess(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      qsizetype ie = i, je = j;
+      while (ie < a.size() && a[ie].isDigit()) ++ie;
+      while (je < b.size() && b[je].isDigit()) ++je;
+      // Compare the runs without their leading zeros: longer is larger, else digit by digit.
+      QStringView da = QStringView(a).mid(i, ie - i), db = QStringView(b).mid(j, je - j);
+      while (da.size() > 1 && da.front() == u'0') da = da.mid(1);
+      while (db.size() > 1 && db.front() == u'0') db = db.mid(1);
+      if (da.size() != db.size()) return da.size() < db.size();
+      const int digits = da.compare(db);
+      if (digits != 0) return digits < 0;
+      i = ie;
+      j = je;
+      continue;
+    }
+    const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+    if (ca != cb) return ca < cb;
+    ++i;
+    ++j;
+  }
+  if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+  return a < b;
+}
+
 }  // namespace store

@@ -31,7 +31,11 @@ inline const QString kBreakPlaylistName = QStringLiteral("\u2022Break (silence)"
 // Byte search in [from, size) of `haystack`; -1 when there is no match.
 qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0);
 // The last match that starts before `before` (the whole text when -1); -1 for none.
-qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle,
-                            qsizetype before = -1);
+qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsizetype before = -1);
+
+// Name order of the menus of names (scripts, preference sets, voices): letter case ignored,
+// runs of digits compared as numbers ("Track 2" before "Track 10"); names equal so far
+// fall back to their exact text.
+bool naturalNameLess(const QString& a, const QString& b);
 
 }  // namespace store
