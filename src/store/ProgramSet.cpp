@@ -343,4 +343,9 @@ void BackupProgramsAndTraffic(bool userInitiated) {
       QStringLiteral(": Backed-up Schedule and Traffic to ") + backups + u'/');
 }
 
+void RenumberMyIndex() {
+  for (size_t i = 0; i < FormatSet.size(); ++i)
+    if (FormatSet[i]) FormatSet[i]->myIndex = static_cast<int>(i);
+}
+
 }  // namespace Module1

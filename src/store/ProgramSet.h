@@ -23,6 +23,10 @@ bool SaveSettings();
 // False when the Schedule folder itself could not be read (FormatSetReadFailed).
 bool ReadFormatSegmentSettings();
 
+// Sets every program's myIndex to its index in FormatSet, as after each insert, removal,
+// reorder and restore, so a rotation synced by myIndex never reaches another program.
+void RenumberMyIndex();
+
 // Forgets what the last load read (for tests, through Module1::ResetState).
 void ResetProgramSetState();
 

@@ -137,6 +137,7 @@ void ProgramList::buildFrame() {
 
 void ProgramList::buildPages() {
   programsPage_ = new ProgramsPage(PagePanel1->widget(0));
+  programsPage_->setHost(this);
   trafficPage_ = new TrafficEditorPage(PagePanel1->widget(1));
   weekViewPage_ = new WeekViewPage(PagePanel1->widget(2));
   logPage_ = new LogPage(PagePanel1->widget(3));
@@ -175,8 +176,19 @@ void ProgramList::Open() {
   // The Programs button is pressed, matching the page shown.
   if (ProgramToolbar->isPageButton(0)) ProgramToolbar->item(0)->setChecked(true);
   programsPage_->AssembleProgramList();
-  weekViewPage_->refreshweek();
+  refreshweek();
   silencePage_->Init();
+}
+
+void ProgramList::refreshweek() {
+  weekViewPage_->refreshweek();
+  // The playlist audit is the week refresh's last-but-one step.
+  programsPage_->AuditPlaylists();
+}
+
+void ProgramList::ClearScriptUndo() {
+  scriptUndo.clear();
+  ScriptUndoSelections.clear();
 }
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }

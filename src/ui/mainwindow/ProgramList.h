@@ -12,6 +12,7 @@
 #include "settings/WindowSettings.h"
 #include "ui/controls/Pages.h"
 #include "ui/mainwindow/Housekeeping.h"
+#include "ui/programs/ProgramsPageHost.h"
 
 class FlightSearching;
 class IntrosOutrosPage;
@@ -53,7 +54,8 @@ struct PlaylistStartShell {
 class ProgramList : public QMainWindow,
                     public engine::BuildDisplay,
                     public Preferences::WindowHooks,
-                    public platform::Dialogs {
+                    public platform::Dialogs,
+                    public ProgramsPageHost {
   Q_OBJECT
 
  public:
@@ -173,6 +175,14 @@ class ProgramList : public QMainWindow,
   void TrackPrepSliderSet(Preferences::TrackPrepSlider slider, int value) override;
   void ControlSettingsChanged() override;
   void StoreControlSettings(Preferences::WindowSettings& settings) override;
+
+  // What the Programs page asks of the window.
+  QWidget* hostWindow() override { return this; }
+  bool& dayClick() override { return DayClick; }
+  void ClearScriptUndo() override;
+  void refreshweek() override;
+  TrafficEditorPage* trafficPage() override { return trafficPage_; }
+  IntrosOutrosPage* introsOutrosPage() override { return introsOutrosPage_; }
 
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;

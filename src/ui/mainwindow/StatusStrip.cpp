@@ -2,10 +2,10 @@
 // triangle, the week navigation, and the build states the builder and its watcher ask for.
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -56,13 +56,13 @@ void setShiftedIcon(ui::BevelButton* button, const QPixmap& picture, int shift) 
 
 void ProgramList::buildStrip() {
   QWidget* root = centralWidget();
-  SchedulingProgressWheel = ui::place(new ui::ProgressWheel(root),
-                                      QStringLiteral("SchedulingProgressWheel"),
-                                      QRect(21, 6, 16, 16), ui::AnchorLeft);
+  SchedulingProgressWheel =
+      ui::place(new ui::ProgressWheel(root), QStringLiteral("SchedulingProgressWheel"),
+                QRect(21, 6, 16, 16), ui::AnchorLeft);
   SchedulingProgressWheel->hide();
-  SchedulingStatic = ui::place(new QLabel(QStringLiteral("Scheduling\u2026"), root),
-                               QStringLiteral("SchedulingStatic"), QRect(43, 6, 70, 16),
-                               ui::AnchorLeft);
+  SchedulingStatic =
+      ui::place(new QLabel(QStringLiteral("Scheduling\u2026"), root),
+                QStringLiteral("SchedulingStatic"), QRect(43, 6, 70, 16), ui::AnchorLeft);
   SchedulingStatic->hide();
   // The line's right end follows the window's width.
   Line1 = ui::place(new ui::Shape(root, ui::Shape::Line), QStringLiteral("Line1"),
@@ -75,9 +75,8 @@ void ProgramList::buildStrip() {
   WeekForwardButton1 = ui::place(new ui::BevelButton(root), QStringLiteral("WeekForwardButton1"),
                                  QRect(970, 2, 22, 22), topRight);
   setShiftedIcon(WeekForwardButton1, Pictures::rightarrow(), kForwardArrowShift);
-  WeekBackwardbutton1 = ui::place(new ui::BevelButton(root),
-                                  QStringLiteral("WeekBackwardbutton1"), QRect(949, 2, 22, 22),
-                                  topRight);
+  WeekBackwardbutton1 = ui::place(new ui::BevelButton(root), QStringLiteral("WeekBackwardbutton1"),
+                                  QRect(949, 2, 22, 22), topRight);
   setShiftedIcon(WeekBackwardbutton1, Pictures::leftarrow(), kBackwardArrowShift);
   // The arrows show their pictures in their own 22-pixel boxes.
   for (ui::BevelButton* button : {WeekForwardButton1, WeekBackwardbutton1}) {
@@ -131,6 +130,7 @@ void ProgramList::ShowBuilding() {
   SchedulingStatic->show();
   DisclosureCanvas->setBackdrop(QPixmap());
   NextLastScheduleLabel->clear();
+  programsPage_->BuildStateChanged(true);
   Preferences::Window().NextLastScheduleLabel.clear();
   ScheduleCancelButton->setEnabled(true);
   ScheduleCancelButton->show();
@@ -158,6 +158,7 @@ void ProgramList::ShowIdle() {
   NextLastScheduleLabel->show();
   DisclosureCanvas->setBackdrop(Pictures::disclosure());
   SetToolbarCaption(kLogPosition, QStringLiteral("Log"));
+  programsPage_->BuildStateChanged(false);
 }
 
 void ProgramList::EnableManualBuildButton() {

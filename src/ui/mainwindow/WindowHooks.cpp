@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "clock/ClockHooks.h"
 #include "platform/Processes.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -38,6 +39,16 @@ void ProgramList::registerHooks() {
   platform::Processes::setFrontHandler([] {
     if (ProgramList::hasInstance()) ProgramList::instance().showFront();
   });
+  // The program editor's parts of the housekeeping tick and the clock's view hooks.
+  housekeeping::Later().ResetPrefSetMenu = [this] { programsPage_->ResetPrefSetMenu(); };
+  housekeeping::Later().PopulateMenus = [this] { programsPage_->PopulateAppleScriptMenus(); };
+  Module1::ClockHooks clock = Module1::CurrentClockHooks();
+  clock.weekRefresh = [this] { refreshweek(); };
+  clock.currentTimeRows = [this](int program, const QList<int>& rows) {
+    programsPage_->ApplyOnAirMark();
+    programsPage_->ShowCurrentTimeRows(program, rows);
+  };
+  Module1::SetClockHooks(std::move(clock));
   // The Traffic page lists the flights and tells whether it is shown.
   QObject* traffic = trafficPage_;
   if (auto* list = dynamic_cast<TrafficModule::FlightsListView*>(traffic))
@@ -47,6 +58,12 @@ void ProgramList::registerHooks() {
 }
 
 void ProgramList::unregisterHooks() {
+  housekeeping::Later().ResetPrefSetMenu = nullptr;
+  housekeeping::Later().PopulateMenus = nullptr;
+  Module1::ClockHooks clock = Module1::CurrentClockHooks();
+  clock.weekRefresh = nullptr;
+  clock.currentTimeRows = nullptr;
+  Module1::SetClockHooks(std::move(clock));
   QObject* traffic = trafficPage_;
   if (TrafficModule::CurrentFlightsListView() &&
       TrafficModule::CurrentFlightsListView() ==
@@ -61,8 +78,7 @@ void ProgramList::Activated() { logPage_->ApplicationActivated(); }
 
 int ProgramList::chromeHeight() const {
   // Laid out, the window says; hidden, the bars' own heights do.
-  if (isVisible())
-    return std::max(0, height() - centralWidget()->height());
+  if (isVisible()) return std::max(0, height() - centralWidget()->height());
   int chrome = ProgramToolbar->sizeHint().height();
   if (QWidget* bar = menuWidget(); bar && !bar->isHidden()) chrome += bar->sizeHint().height();
   return chrome;
@@ -88,15 +104,15 @@ void ProgramList::ControlSettingsChanged() {
     programsPage_->ProgramListBox->setColumnWidths(settings.ProgramListBoxColumnWidths);
   if (trafficPage_->FlightsListBox)
     trafficPage_->FlightsListBox->setColumnWidths(settings.FlightsListBoxColumnWidths);
-  if (auto* label = control<QLabel>(QStringLiteral("SchBLabel"))) label->setText(settings.SchBLabel);
+  if (auto* label = control<QLabel>(QStringLiteral("SchBLabel")))
+    label->setText(settings.SchBLabel);
   NextLastScheduleLabel->setText(settings.NextLastScheduleLabel);
 }
 
 void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
   const QRect frame = geometry();
-  settings.Bounds =
-      Preferences::WindowBounds{frame.left(), frame.top(), frame.height() - chromeHeight(),
-                                frame.width()};
+  settings.Bounds = Preferences::WindowBounds{frame.left(), frame.top(),
+                                              frame.height() - chromeHeight(), frame.width()};
   settings.NextLastScheduleLabel = NextLastScheduleLabel->text();
   if (const auto* box = control<QCheckBox>(QStringLiteral("ShowLogBuildingButton")))
     settings.ShowLogBuildingButton = box->isChecked();

@@ -13,12 +13,12 @@
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
+#include "trackprep/ui/TrackPrepPage.h"
 #include "ui/controls/Listbox.h"
+#include "ui/controls/Pages.h"
 #include "ui/mainwindow/ProgramList.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
-#include "trackprep/ui/TrackPrepPage.h"
-#include "ui/controls/Pages.h"
 #include "ui/script/ScriptTab.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
@@ -83,6 +83,12 @@ void ProgramList::EnableMenuItems(Menu& menu) {
       programsPage_->ProgramListBox ? programsPage_->ProgramListBox->selectedCount() : 0;
   if (programsSelected >= 1) menu.enable(QStringLiteral("EditFindReplaceMenu"));
   if (programsSelected == 1) menu.enable(QStringLiteral("FileRestoreSelectedProgramfromBackup"));
+  // Nothing may change the program set or the build's output file while a build runs.
+  if (Module1::Scheduling) {
+    menu.enable(QStringLiteral("FileScheduletoFile"), false);
+    menu.enable(QStringLiteral("FileRestoreAllProgramsfromBackup"), false);
+    menu.enable(QStringLiteral("FileRestoreSelectedProgramfromBackup"), false);
+  }
   const QFileInfo backups(
       platform::Folders::data(platform::SpecialFolder::ApplicationSupport, Module1::KVFolder) +
       QStringLiteral("/Backups"));
@@ -145,7 +151,8 @@ void ProgramList::_FileShowinFinder_Action() {
   if (row < 0) return;
   QString cell = list->cell(row, column);
   // The voicework list holds file URLs only.
-  if (column == kVoiceworkURLColumn && !cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+  if (column == kVoiceworkURLColumn &&
+      !cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
     return;
   if (const std::optional<QString> path = localPathOf(cell)) Module1::RevealinFinder(*path);
 }

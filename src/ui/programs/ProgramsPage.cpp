@@ -69,5 +69,52 @@ void ProgramsPage::AssembleAProgram(int i, bool newRow) {
   }
 }
 
-// The handlers of these controls come with the program list and the program editor.
-void ProgramsPage::connectHandlers() {}
+void ProgramsPage::connectHandlers() {
+  connectListHandlers();
+  connectLoadHandlers();
+  connectPropertyHandlers();
+  connectTimeHandlers();
+  connectBuildHandlers();
+  connectDateHandlers();
+}
+
+namespace {
+
+// The host of a page built without its window: its own DayClick, no other pages.
+class StandAloneHost : public ProgramsPageHost {
+ public:
+  QWidget* hostWindow() override { return nullptr; }
+  bool& dayClick() override { return dayClick_; }
+  void ClearScriptUndo() override {}
+  void refreshweek() override {}
+  TrafficEditorPage* trafficPage() override { return nullptr; }
+  IntrosOutrosPage* introsOutrosPage() override { return nullptr; }
+
+ private:
+  bool dayClick_ = false;
+};
+
+}  // namespace
+
+void ProgramsPage::setHost(ProgramsPageHost* host) { host_ = host; }
+
+ProgramsPageHost& ProgramsPage::host() const {
+  if (host_) return *host_;
+  static StandAloneHost standAlone;
+  return standAlone;
+}
+
+int ProgramsPage::selectedIndex() const {
+  return ProgramListBox ? ProgramListBox->listIndex() : -1;
+}
+
+FormatSegment* ProgramsPage::selectedProgram() const {
+  const int i = selectedIndex();
+  if (i < 0 || i >= static_cast<int>(Module1::FormatSet.size())) return nullptr;
+  return Module1::FormatSet[static_cast<size_t>(i)].get();
+}
+
+// The script editor and the week view fill these in.
+void ProgramsPage::BuildScriptList(int) {}
+void ProgramsPage::ShowTimeDayConflicts(const QString&) {}
+void ProgramsPage::showConflictsforSelectedTime() {}

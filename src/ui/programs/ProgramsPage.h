@@ -6,8 +6,10 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 #include "ui/programs/PickerCanvas.h"
+#include "ui/programs/ProgramsPageHost.h"
 #include "ui/script/ScriptTab.h"
 
+class FormatSegment;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -35,8 +37,79 @@ class ProgramsPage : public QObject {
   // appends the row (i must be the row count), else row i is rewritten.
   void AssembleAProgram(int i, bool newRow = true);
 
-  // Does nothing yet; the menus get their rows with the program list.
-  void ResetPrefSetMenu() {}
+  // The window this page asks for its properties and the other pages; a stand-in until
+  // the window sets itself (a page built on its own).
+  void setHost(ProgramsPageHost* host);
+  ProgramsPageHost& host() const;
+
+  // The program list's selected row (its ListIndex: the first selected row, -1 for none)
+  // and the program there; nullptr when no row is selected or the row has no program.
+  int selectedIndex() const;
+  FormatSegment* selectedProgram() const;
+
+  // ---- Called by other code (the window, the clock's hooks, the other pages) ----
+
+  // Program list (ProgramsPageListHandlers.cpp).
+  void ResetCheckButtonProgramsMenu();
+  void UpdateProgramListWithTimes();
+  // The bold mark of the program on air (Module1::CurrentFormatSet), applied to the rows.
+  void ApplyOnAirMark();
+  // The frame's building (true) and idle (false) states: the controls that must not
+  // change FormatSet during a build are turned off, and back on by the load's rule.
+  void BuildStateChanged(bool building);
+
+  // Playlist audit and the preference-set and DJ-voice menus (ProgramsPageMenus.cpp).
+  void AuditPlaylists();
+  void ResetPrefSetMenu();
+
+  // The load (ProgramsPageLoad.cpp): fills and enables the editor from the one selected
+  // program, or empties and disables it.
+  void ProgramListBoxSelChange();
+  // The time list's rows of the program on air in bold.
+  void ShowCurrentTimeRows(int program, const QList<int>& rows);
+
+  // Start times and days (ProgramsPageTimeHandlers.cpp).
+  void DeleteTimeAction();
+  void DayoftheWeekBoxes();
+
+  // The pre- and post-build script menus refilled from Module1.Scripts
+  // (ProgramsPageScripts.cpp); Module1.PopulateMenus for these two menus.
+  void PopulateAppleScriptMenus();
+
+  // Filled in by the script editor and the week view; empty until then.
+  void BuildScriptList(int program);
+  void ShowTimeDayConflicts(const QString& text);
+  void showConflictsforSelectedTime();
+
+  // ---- Handlers of each group, declared by the group's file ----
+
+  // Program list, navigation, deletion, restore (ProgramsPageListHandlers.cpp,
+  // ProgramsPageNavigation.cpp, ProgramsPageRestore.cpp).
+
+  // (end of the list group)
+
+  // Loading a program, the audit and the menus (ProgramsPageLoad.cpp, ProgramsPageMenus.cpp).
+
+  // (end of the load group)
+
+  // Program properties (ProgramsPagePropertyHandlers.cpp).
+
+  // (end of the properties group)
+
+  // Start times, days, new and duplicate program (ProgramsPageTimeHandlers.cpp,
+  // ProgramsPageNew.cpp).
+
+  // (end of the times group)
+
+  // Builds now and to a file, the program file, the rotated playlist
+  // (ProgramsPageBuildNow.cpp, ProgramsPageFile.cpp, ProgramsPageRotated.cpp).
+
+  // (end of the build group)
+
+  // Dates, colour and the pre/post scripts (ProgramsPageDates.cpp, ProgramsPageColour.cpp,
+  // ProgramsPageScripts.cpp).
+
+  // (end of the dates group)
 
   // The program list and its buttons.
   ui::BevelButton* NewProgramButton = nullptr;
@@ -157,7 +230,29 @@ class ProgramsPage : public QObject {
   void createProgramList();
   void createEditorChecksAndNotice();
   void connectHandlers();
+  // Each group's connections, in its own file.
+  void connectListHandlers();
+  void connectLoadHandlers();
+  void connectPropertyHandlers();
+  void connectTimeHandlers();
+  void connectBuildHandlers();
+  void connectDateHandlers();
+
+  // ---- Private state of each group ----
+
+  // (list group)
+
+  // (load group)
+
+  // (properties group)
+
+  // (times group)
+
+  // (build group)
+
+  // (dates group)
 
   QWidget* page_;
+  ProgramsPageHost* host_ = nullptr;
   std::array<QWidget*, 5> tabPages_{};  // tabs 1 to 4
 };

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <utime.h>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 #include "platform/Calendar.h"
 #include "ui/controls/Listbox.h"
 #include "ui/menu/Menu.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 #include "engine/builder/BuildDisplay.h"
 #include "platform/Dialogs.h"
 #include "settings/Preferences.h"

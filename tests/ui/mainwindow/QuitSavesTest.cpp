@@ -2,7 +2,7 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 #include "log/LogMaintenance.h"
 
 // The window's saves at quit: in their order, each on its own, the quit banner last.

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 #include "clock/ClockTimers.h"
 #include "ui/controls/Listbox.h"
 #include "ui/mainwindow/Toolbar1.h"

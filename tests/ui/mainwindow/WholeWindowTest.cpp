@@ -2,7 +2,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "support/PageHarness.h"
 #include "ui/controls/AnchorLayout.h"

@@ -1,0 +1,2 @@
+// Now, Next, Next Sched and the deletion of programs.
+#include "ui/programs/ProgramsPage.h"

@@ -1,0 +1,2 @@
+// New and duplicate program.
+#include "ui/programs/ProgramsPage.h"

@@ -1,0 +1,2 @@
+// Restoring all programs or the selected one from the last backup.
+#include "ui/programs/ProgramsPage.h"

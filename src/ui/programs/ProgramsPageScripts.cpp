@@ -1,0 +1,4 @@
+// The scripts run before and after a build.
+#include "ui/programs/ProgramsPage.h"
+
+void ProgramsPage::PopulateAppleScriptMenus() {}

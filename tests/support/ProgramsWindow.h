@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QItemSelectionModel>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "store/Module1.h"
+#include "store/ProgramSet.h"
+#include "support/WindowFixture.h"
+#include "ui/controls/Listbox.h"
+#include "ui/menu/Menu.h"
+#include "ui/programs/ProgramsPage.h"
+
+// The main window on a test station whose program files the test wrote first: the store
+// is read and the window made as start-up makes them. Controls are found by name.
+class ProgramsWindowTest : public WindowTest {
+ protected:
+  // Reads the Schedule folder into FormatSet, then makes, opens and shows the window on
+  // the Programs page; the page.
+  ProgramsPage& openPrograms() {
+    EXPECT_TRUE(Module1::ReadFormatSegmentSettings());
+    ProgramList& window = frontWindow();
+    return *window.programsPage();
+  }
+  static ProgramList& window() { return ProgramList::instance(); }
+  static ProgramsPage& page() { return *ProgramList::instance().programsPage(); }
+
+  template <class W = QWidget>
+  static W* control(const QString& name) {
+    return ProgramList::instance().findChild<W*>(name);
+  }
+
+  // Selects exactly these rows of a list in one change of its selection (as a click or a
+  // shift-click does), so its selection handler runs once.
+  static void selectRows(ui::Listbox* list, const QList<int>& rows) {
+    QItemSelection selection;
+    for (int row : rows) {
+      const QModelIndex first = list->model()->index(row, 0);
+      const QModelIndex last = list->model()->index(row, list->model()->columnCount() - 1);
+      selection.select(first, last);
+    }
+    const auto flags = QItemSelectionModel::ClearAndSelect;
+    if (!rows.isEmpty())
+      list->selectionModel()->setCurrentIndex(list->model()->index(rows.first(), 0),
+                                              QItemSelectionModel::NoUpdate);
+    list->selectionModel()->select(selection, flags);
+    QApplication::processEvents();
+  }
+  static void selectProgram(int row) { selectRows(page().ProgramListBox, {row}); }
+
+  // File > Save through the menu item, as a user chooses it.
+  static bool saveFromMenu() { return Menu::instance().choose(QStringLiteral("FileSave")); }
+
+  // Answers the next modal dialog (a sheet, a file or colour dialog, a message box) from a
+  // zero-delay timer once it is the active modal widget; gives up after `ms`.
+  static void answerModal(std::function<void(QWidget*)> answer, int ms = 5000) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(0);
+    auto deadline = std::make_shared<QDeadlineTimer>(ms);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal && !deadline->hasExpired()) return;
+      timer->stop();
+      timer->deleteLater();
+      if (modal)
+        answer(modal);
+      else
+        ADD_FAILURE() << "no modal dialog appeared";
+    });
+    timer->start();
+  }
+};
