@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
 #include <QPalette>
@@ -175,6 +176,21 @@ TEST_F(TimeHandlers, selectingAStartTimeShowsItsMaskAndSlotAndWritesNothing) {
   EXPECT_FALSE(window().dayClick());
   EXPECT_EQ(show().daysoftheweek, "SMTWTFS/_M_____13");
   EXPECT_EQ(show().starttime, "12/36");
+
+  // A heading click sorts nothing and marks no heading.
+  for (int column : {0, 1}) {
+    const QHeaderView* header = p.TimeListbox->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    EXPECT_EQ(p.TimeListbox->cell(0, 1), hour(12));
+    EXPECT_FALSE(header->isSortIndicatorShown());
+  }
+
+  // During a build the button keeps the caption the build gave it, and stays off.
+  p.ScheduleButton->setText("Building...");
+  selectTime(0);
+  EXPECT_FALSE(p.ScheduleButton->isEnabled());
+  EXPECT_TRUE(p.DeleteTimeButton->isEnabled());
 
   // Back to no row: the controls go off and up.
   selectRows(p.TimeListbox, {});
