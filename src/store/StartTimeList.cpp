@@ -23,6 +23,23 @@ QStringList maskFields(const QString& daysoftheweek, int count) {
 
 }  // namespace
 
+std::optional<int> SlotOf(QStringView field) {
+  const auto isDigit = [&](qsizetype i) { return field[i] >= u'0' && field[i] <= u'9'; };
+  qsizetype i = 0;
+  if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) ++i;
+  const qsizetype digits = i;
+  while (i < field.size() && isDigit(i)) ++i;
+  if (i == digits) return std::nullopt;
+  if (i < field.size() && field[i] == u'.') {
+    ++i;
+    while (i < field.size() && isDigit(i)) ++i;
+  }
+  if (i != field.size()) return std::nullopt;
+  const int slot = store::leadingInteger(field);
+  if (slot < 0 || slot >= kSlotsPerDay) return std::nullopt;
+  return slot;
+}
+
 int Count(QStringView starttime) {
   return starttime.isEmpty() ? 0 : static_cast<int>(starttime.count(u'/')) + 1;
 }

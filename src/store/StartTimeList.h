@@ -15,6 +15,10 @@ struct Lists {
   bool operator==(const Lists&) const = default;
 };
 
+// The slot of one start-time field: a decimal number (any fraction dropped) from 0 to 47.
+// Any other text (a blank, a letter, "52"), which only a hand-edited file holds, has none.
+std::optional<int> SlotOf(QStringView field);
+
 // The number of start times: the "/"-fields of the start list, none when it is empty.
 int Count(QStringView starttime);
 

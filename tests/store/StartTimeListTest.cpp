@@ -216,3 +216,15 @@ TEST(StartTimeList, setMaskChangesOnlyItsEntry) {
               expected(c.starttime, c.days))
         << describe(c.before) << " row " << c.row << " mask " << c.mask;
 }
+
+TEST(StartTimeList, aSlotIsAWholeNumberFromZeroTo47) {
+  const struct {
+    const char16_t* field;
+    int slot;  // -1: no slot
+  } cases[] = {{u"0", 0},   {u"47", 47}, {u"12.5", 12}, {u"+3", 3},   {u"52", -1},  {u"48", -1},
+               {u"-1", -1}, {u"x", -1},  {u"", -1},     {u" 12", -1}, {u"12a", -1}, {u".5", -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(StartTimeList::SlotOf(c.field).value_or(-1), c.slot)
+        << QString::fromUtf16(c.field).toStdString();
+  }
+}

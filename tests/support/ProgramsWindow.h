@@ -11,8 +11,10 @@
 
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
+#include "store/Stores.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"
+#include "ui/menu/AppCommands.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 
@@ -73,5 +75,19 @@ class ProgramsWindowTest : public WindowTest {
         ADD_FAILURE() << "no modal dialog appeared";
     });
     timer->start();
+  }
+  // File > Save as start-up sets it up: the application's menu commands and the program
+  // store (the window fixture starts with no stores). Call before the window opens.
+  static void registerFileSave() {
+    Menu::resetRegistry();
+    AppCommands::registerHandlers();
+    store::RegisterStore(
+        QStringLiteral("programs"),
+        [] {
+          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
+        },
+        [] {
+          return store::StoreResult{Module1::SaveSettings(), {}};
+        });
   }
 };

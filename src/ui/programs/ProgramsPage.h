@@ -97,7 +97,38 @@ class ProgramsPage : public QObject {
   // (end of the properties group)
 
   // Start times, days, new and duplicate program (ProgramsPageTimeHandlers.cpp,
-  // ProgramsPageNew.cpp).
+  // ProgramsPageDayControls.cpp, ProgramsPageNew.cpp).
+
+  // The load's fill of the time list: the rows emptied (the change handler then runs with
+  // no row), one row per start time of the program (none for nullptr), no row selected.
+  void FillTimeListbox(const FormatSegment* program);
+
+  void TimeListbox_Change();
+  // A key in the time list: Backspace (character 8) deletes the selected start time.
+  // Always false: the list handles the key as usual too.
+  bool TimeListbox_KeyDown(QChar key);
+  // The dragged row's start time moved to `target` in both lists; true refuses the move.
+  bool TimeListbox_DragReorderRows(int target);
+  void StartTimePopup_Open();
+  void StartTimePopup_Change();
+  void NewTimeButton_Action();
+  void DeleteTimeButton_Action();
+
+  void SundayCheckbox_Action();
+  void MondayCheckbox_Action();
+  void TuesdayCheckbox_Action();
+  void WednesdayCheckbox_Action();
+  void ThursdayCheckbox_Action();
+  void FridayCheckbox_Action();
+  void SaturdayCheckbox_Action();
+  void WkCheckbox_Action(int index);
+  void Even_Action();
+  void Odd_Action();
+  void WeekdaysButton_Action();
+  void WeekendsButton_Action();
+  void NoDaysButton_Action();
+
+  void NewProgramButton_Action();
 
   // (end of the times group)
 
