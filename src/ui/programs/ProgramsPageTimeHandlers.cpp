@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <optional>
@@ -100,6 +101,8 @@ class TimeListEvents : public QObject {
   explicit TimeListEvents(ProgramsPage* page) : QObject(page->TimeListbox), page_(page) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The page goes before its controls when the window is destroyed.
+    if (!page_) return false;
     ui::Listbox* list = page_->TimeListbox;
     if (watched == list && event->type() == QEvent::KeyPress) {
       page_->TimeListbox_KeyDown(keyCharacter(static_cast<QKeyEvent*>(event)));
@@ -139,7 +142,7 @@ class TimeListEvents : public QObject {
   }
 
  private:
-  ProgramsPage* page_;
+  QPointer<ProgramsPage> page_;
 };
 
 // The selected program's two lists.
