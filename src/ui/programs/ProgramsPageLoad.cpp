@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItem>
-#include <QTabWidget>
 #include <cmath>
 #include <initializer_list>
 
@@ -37,7 +36,7 @@ const QString& chooserTitle() {
 // has no row for (none, negative, above 8 hours) shows no row.
 int lengthRow(int minutes) {
   if (minutes > kMaxLength) return -1;
-  const int row = static_cast<int>(std::trunc(minutes / 30.0)) - 1;
+  const int row = static_cast<int>(std::trunc(minutes / 30.0 - 1));
   return row >= 0 && row < kLengthRows ? row : -1;
 }
 
@@ -223,13 +222,11 @@ void ProgramsPage::ProgramListBoxSelChange() {
   DeleteProgramButton->setEnabled(count >= 1 && !Module1::Scheduling);
 
   if (program) {
-    {
-      ScopedFlag day(host().dayClick());
-      fillEditor(row, *program);
-      const QString conflicts = ProgramListBox->rowTag(row).toString();
-      if (!conflicts.isEmpty()) ShowTimeDayConflicts(conflicts);
-      ColorCanvas->update();
-    }
+    ScopedFlag day(host().dayClick());
+    fillEditor(row, *program);
+    const QString conflicts = ProgramListBox->rowTag(row).toString();
+    if (!conflicts.isEmpty()) ShowTimeDayConflicts(conflicts);
+    ColorCanvas->update();
   } else {
     emptyEditor();
   }
