@@ -1,6 +1,7 @@
 // Loading the selected program into the editor.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -66,9 +67,9 @@ int dateRow(double moment) {
 }
 
 // The name a program-file copy is shown by: its file name without a ".kvprg" or ".kvppb"
-// ending.
+// ending. A bundle is a folder, whose stored path may end in "/".
 QString programFileDisplayName(const QString& path) {
-  QString name = QFileInfo(path).fileName();
+  QString name = QFileInfo(QDir::cleanPath(path)).fileName();
   for (const QString& ending : {QStringLiteral(".kvprg"), QStringLiteral(".kvppb")}) {
     if (name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive)) {
       name.chop(ending.size());

@@ -196,6 +196,19 @@ TEST_F(Load, fillsEachControlFromTheStoredProgram) {
   EXPECT_TRUE(page().SendtoButton[2]->value());
   // The button shows one "&" for the doubled one.
   EXPECT_EQ(page().ShowProgramButton->text(), "Rock && Roll");
+  EXPECT_TRUE(writePicture(window(), QStringLiteral("LoadedProgram")));
+  const struct {
+    const char *stored, *shown;
+  } copies[] = {{"/p/Show & Tell.kvppb/", "Show && Tell"},
+                {"/p/Loud.KVPRG", "Loud"},
+                {"/p/notes.txt", "notes.txt"},
+                {"/p/.kvprg", ".kvprg"},
+                {"", "None"}};
+  for (const auto& c : copies) {
+    program(0).ProgramFileCopy = QString::fromUtf8(c.stored);
+    load({0});
+    EXPECT_EQ(page().ShowProgramButton->text(), QString::fromUtf8(c.shown)) << c.stored;
+  }
 
   // The thumb stays inside the slider's range; the number shown is the stored one.
   EXPECT_EQ(page().ArtistSepSlider->value(), 100);
@@ -214,7 +227,6 @@ TEST_F(Load, fillsEachControlFromTheStoredProgram) {
   }
   EXPECT_EQ(page().TimeListbox->selectedCount(), 0);
   EXPECT_EQ(page().NotesArea->toPlainText(), "line one\nline two");
-  EXPECT_TRUE(writePicture(window(), QStringLiteral("LoadedProgram")));
 }
 
 TEST_F(Load, lengthRowsAndLengthsTheMenuHasNoRowFor) {
