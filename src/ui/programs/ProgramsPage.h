@@ -274,6 +274,14 @@ class ProgramsPage : public QObject {
   // (list group)
 
   // (load group)
+  // The controls the load turns on with one program and off otherwise.
+  QList<QWidget*> loadedControls() const;
+  void fillEditor(int row, const FormatSegment& program);
+  void emptyEditor();
+  // Empties the time list without a selection change.
+  void emptyTimeList();
+  // Edit is on while its menu shows a script (row 1 or more).
+  void updateScriptEditButtons();
 
   // (properties group)
 

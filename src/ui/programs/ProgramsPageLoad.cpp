@@ -1,6 +1,405 @@
 // Loading the selected program into the editor.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStandardItem>
+#include <cmath>
+#include <initializer_list>
+
+#include "clock/SlotWalk.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/Utilities.h"
 #include "ui/programs/ProgramsPage.h"
+#include "ui/programs/ScopedFlag.h"
+
+using platform::LocalSeconds;
+
+namespace {
+
+constexpr int kLengthRows = 16;  // 30 to 480 minutes
+constexpr int kMaxLength = 480;
+
+// The title of the date chooser window; it is closed when a program is loaded under it.
+const QString& chooserTitle() {
+  static const QString title = QStringLiteral("Choose Date");
+  return title;
+}
+
+// The length menu's row for a length: one row per half hour from 30 minutes, a length
+// between two steps on the lower one, 1 to 59 minutes on the first. A length the menu
+// has no row for (none, negative, above 8 hours) shows no row.
+int lengthRow(int minutes) {
+  if (minutes > kMaxLength) return -1;
+  const int row = static_cast<int>(std::trunc(minutes / 30.0 - 1));
+  return row >= 0 && row < kLengthRows ? row : -1;
+}
+
+// The time list's text for a stored slot field: the half hour's text for a number from 0
+// to 47 (a fraction dropped), else the stored field as it is.
+QString slotText(const QString& field) {
+  bool ok = false;
+  const double value = field.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return field;
+  const double slot = std::trunc(value);
+  if (slot < 0 || slot >= Module1::HourArray.size()) return field;
+  return Module1::HourArray[static_cast<int>(slot)];
+}
+
+// "Tue, Dec 15, 2026": the weekday's short name and the abbreviated date.
+QString dateCaption(double moment) {
+  const QDate date = LocalSeconds::date(moment);
+  const int weekday = platform::dayOfWeek(date);
+  return Module1::WeekArray.value(weekday - 1) + QStringLiteral(", ") +
+         platform::abbreviatedDateText(date);
+}
+
+// The half-hour slot the moment's time of day falls in.
+int dateRow(double moment) {
+  const QTime time = LocalSeconds::time(moment);
+  return (time.hour() * 60 + time.minute()) / 30;
+}
+
+// The name a program-file copy is shown by: its file name without a ".kvprg" or ".kvppb"
+// ending. A bundle is a folder, whose stored path may end in "/".
+QString programFileDisplayName(const QString& path) {
+  QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+  for (const QString& ending : {QStringLiteral(".kvprg"), QStringLiteral(".kvppb")}) {
+    if (name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive)) {
+      name.chop(ending.size());
+      break;
+    }
+  }
+  return name;
+}
+
+// The row of Module1::Scripts whose file stands for a stored script name: a file name
+// equal to it, else one whose name without its extension is (files from a Mac store the
+// name with the extension hidden); case ignored. -1 when none is.
+int scriptRow(const QString& stored) {
+  if (stored.isEmpty()) return -1;
+  const QStringList& scripts = Module1::Scripts;
+  for (int k = 1; k < scripts.size(); ++k) {
+    if (QFileInfo(scripts[k]).fileName().compare(stored, Qt::CaseInsensitive) == 0) return k;
+  }
+  for (int k = 1; k < scripts.size(); ++k) {
+    const QFileInfo file(scripts[k]);
+    if (file.fileName().contains(u'.') &&
+        file.completeBaseName().compare(stored, Qt::CaseInsensitive) == 0)
+      return k;
+  }
+  return -1;
+}
+
+// Notes are stored with CR line ends and shown with line breaks.
+QString notesText(const QString& stored) {
+  QString text = stored;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+void setChecked(QCheckBox* box, bool on) {
+  const QSignalBlocker blocker(box);
+  box->setChecked(on);
+}
+
+void setText(QLineEdit* field, const QString& text) {
+  const QSignalBlocker blocker(field);
+  field->setText(text);
+}
+
+void setRow(QComboBox* menu, int row) {
+  const QSignalBlocker blocker(menu);
+  menu->setCurrentIndex(row >= 0 && row < menu->count() ? row : -1);
+}
+
+void setSlider(QSlider* slider, QLabel* label, int value) {
+  {
+    const QSignalBlocker blocker(slider);
+    slider->setValue(value);  // a value beyond 0 to 100 puts the thumb at its end
+  }
+  label->setText(QString::number(value));
+}
+
+void enable(std::initializer_list<QWidget*> controls, bool on) {
+  for (QWidget* control : controls) control->setEnabled(on);
+}
+
+// Menus matched by name: no row first, then the first row equal to the stored text (case
+// ignored), else row 0.
+void selectByName(QComboBox* menu, const QString& stored) {
+  const QSignalBlocker blocker(menu);
+  menu->setEnabled(true);
+  menu->setCurrentIndex(-1);
+  int row = 0;
+  for (int k = 0; k < menu->count(); ++k) {
+    if (menu->itemText(k).compare(stored, Qt::CaseInsensitive) == 0) {
+      row = k;
+      break;
+    }
+  }
+  menu->setCurrentIndex(row < menu->count() ? row : -1);
+}
+
+}  // namespace
 
 void ProgramsPage::connectLoadHandlers() {}
-void ProgramsPage::ProgramListBoxSelChange() {}
-void ProgramsPage::ShowCurrentTimeRows(int, const QList<int>&) {}
+
+QList<QWidget*> ProgramsPage::loadedControls() const {
+  QList<QWidget*> controls = {ProgramNameLabel,
+                              LengthLabel,
+                              ProgramNameField,
+                              ProgramEnabledBox,
+                              ColorLabel,
+                              ColorButton,
+                              PlayiTunesPlaylistLabel,
+                              PlayiTunesPlaylistField,
+                              PlayRotatediniTunesCheckbox,
+                              GlobalRotatedCheckbox,
+                              RotatedDescription,
+                              ProgramStartDateLabel,
+                              ProgramStopDateLabel,
+                              ProgramStartTimeButton,
+                              ProgramStopTimeButton,
+                              SendToStatic,
+                              ProgramFileCopyStatic,
+                              ChooseProgramButton,
+                              RemoveProgramButton,
+                              ShowProgramButton,
+                              PlayiTunesPlaylistTestButton,
+                              PreferenceSetTitle,
+                              PreferenceSetMenu,
+                              DJVoiceTitle,
+                              DJVoiceMenu,
+                              SilenceSensorProfileLabel,
+                              SilenceSensorProfileMenu,
+                              ArtistSepLabel,
+                              TracksLabel,
+                              ArtistSepField,
+                              ArtistSepSlider,
+                              AlbumSepLabel,
+                              TracksLabel1,
+                              AlbumSepField,
+                              AlbumSepSlider,
+                              TitleSepLabel,
+                              TracksLabel2,
+                              TitleSepField,
+                              TitleSepSlider,
+                              ProgramLengthMenu,
+                              TimeListbox,
+                              NewTimeButton,
+                              script->ScriptListBox,
+                              script->AddScriptLineButton,
+                              PreAppleScriptMenu,
+                              PostAppleScriptMenu,
+                              PreAppleScriptNew,
+                              PostAppleScriptNew,
+                              NotesArea};
+  controls += QList<QWidget*>(SendtoButton.begin(), SendtoButton.end());
+  for (QLabel* heading : script->ProgramScriptLabel) controls << heading;
+  return controls;
+}
+
+void ProgramsPage::ProgramListBoxSelChange() {
+  // A chooser left open would write its date into the program loaded now.
+  if (QWidget* front = QApplication::activeWindow();
+      front && front->windowTitle() == chooserTitle())
+    front->close();
+
+  ScopedFlag settingUp(Module1::SettingUpProgramSegmentInterface);
+  const int count = ProgramListBox->selectedCount();
+  const int row = selectedIndex();
+  FormatSegment* program = count == 1 ? selectedProgram() : nullptr;
+
+  // A build holds its program by index: no program is added or removed meanwhile.
+  NewProgramButton->setEnabled(count < 2 && !Module1::Scheduling);
+  DeleteProgramButton->setEnabled(count >= 1 && !Module1::Scheduling);
+
+  if (program) {
+    ScopedFlag day(host().dayClick());
+    fillEditor(row, *program);
+    const QString conflicts = ProgramListBox->rowTag(row).toString();
+    if (!conflicts.isEmpty()) ShowTimeDayConflicts(conflicts);
+    ColorCanvas->update();
+  } else {
+    emptyEditor();
+  }
+
+  host().ClearScriptUndo();
+  ResetCheckButtonProgramsMenu();
+  ShowCurrentTimeRows(Module1::CurrentFormatSet,
+                      Module1::CheckforCurrentTimeList(LocalSeconds::from(Logging::Now())));
+}
+
+void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
+  script->ScriptListBox->setEnabled(true);
+  script->AddScriptLineButton->setEnabled(true);
+  BuildScriptList(row);
+  for (QLabel* heading : script->ProgramScriptLabel) heading->setEnabled(true);
+
+  enable({ProgramNameLabel, LengthLabel, ProgramNameField}, true);
+  setText(ProgramNameField, p.name);
+  ProgramEnabledBox->setEnabled(true);
+  setChecked(ProgramEnabledBox, p.enabled);
+  // A program that is not enabled shows Display off, whatever it stores.
+  Displaybox->setEnabled(p.enabled);
+  setChecked(Displaybox, p.enabled && p.Display);
+  enable({ColorButton, ColorLabel}, true);
+
+  enable({PlayiTunesPlaylistLabel, PlayiTunesPlaylistField, PlayRotatediniTunesCheckbox,
+          GlobalRotatedCheckbox, RotatedDescription},
+         true);
+  setText(PlayiTunesPlaylistField, p.PlayiTunesPlaylist);
+  setChecked(PlayRotatediniTunesCheckbox, p.PlayRotatediniTunes);
+  setChecked(GlobalRotatedCheckbox, p.GlobalRotated);
+
+  const auto fillDate = [](ui::BevelButton* button, ui::PopupMenu* popup,
+                           const std::optional<double>& date, const QString& none) {
+    button->setEnabled(true);
+    button->setText(date ? dateCaption(*date) : none);
+    setRow(popup, date ? dateRow(*date) : -1);
+    popup->setEnabled(date.has_value());
+  };
+  enable({ProgramStartDateLabel, ProgramStopDateLabel}, true);
+  fillDate(ProgramStartTimeButton, StartDatePopup, p.StartDate, QStringLiteral("Always"));
+  fillDate(ProgramStopTimeButton, StopDatePopup, p.StopDate, QStringLiteral("Never"));
+
+  enable({SendToStatic, ProgramFileCopyStatic}, true);
+  for (ui::BevelButton* target : SendtoButton) {
+    const QSignalBlocker blocker(target);
+    target->setValue(false);
+    target->setEnabled(true);
+  }
+  if (p.ProgramTo >= 0 && p.ProgramTo < static_cast<int>(SendtoButton.size())) {
+    ui::BevelButton* target = SendtoButton[static_cast<size_t>(p.ProgramTo)];
+    const QSignalBlocker blocker(target);
+    target->setValue(true);
+  }
+  enable({ChooseProgramButton, RemoveProgramButton, ShowProgramButton}, true);
+  ShowProgramButton->setText(
+      p.ProgramFileCopy.isEmpty()
+          ? QStringLiteral("None")
+          : Module1::CleanforLabel(programFileDisplayName(p.ProgramFileCopy)));
+  PlayiTunesPlaylistTestButton->setEnabled(true);
+
+  PreferenceSetTitle->setEnabled(true);
+  selectByName(PreferenceSetMenu, p.preferenceset);
+  DJVoiceTitle->setEnabled(true);
+  selectByName(DJVoiceMenu, p.DJVoiceFolder);
+  SilenceSensorProfileLabel->setEnabled(true);
+  selectByName(SilenceSensorProfileMenu, p.SilSenProf);
+
+  enable({ArtistSepLabel, TracksLabel, ArtistSepField, ArtistSepSlider, AlbumSepLabel, TracksLabel1,
+          AlbumSepField, AlbumSepSlider, TitleSepLabel, TracksLabel2, TitleSepField, TitleSepSlider,
+          ProgramNameLabel, LengthLabel},
+         true);
+  // The labels show the stored numbers, also where the slider cannot.
+  setSlider(ArtistSepSlider, ArtistSepField, p.artistsepmin);
+  setSlider(AlbumSepSlider, AlbumSepField, p.AlbumSepMin);
+  setSlider(TitleSepSlider, TitleSepField, p.TitleSepMin);
+
+  ProgramLengthMenu->setEnabled(true);
+  setRow(ProgramLengthMenu, lengthRow(p.Lengthmins));
+  DeleteProgramButton->setEnabled(!Module1::Scheduling);
+  script->ScriptListBox->scrollToTop();
+  TimeListbox->setEnabled(true);
+  emptyTimeList();
+
+  for (auto [menu, stored] : {std::pair{PreAppleScriptMenu, &p.PreScheduleScriptName},
+                              std::pair{PostAppleScriptMenu, &p.PostScheduleScriptName}}) {
+    menu->setEnabled(true);
+    setRow(menu, scriptRow(*stored));
+  }
+  enable({PreAppleScriptNew, PostAppleScriptNew}, true);
+  updateScriptEditButtons();
+
+  NotesArea->setEnabled(true);
+  {
+    const QSignalBlocker blocker(NotesArea);
+    NotesArea->setPlainText(notesText(p.Notes));
+  }
+  NewTimeButton->setEnabled(true);
+
+  // One row per start time: its mask as stored, and its slot's time.
+  const QStringList starts = p.starttime.isEmpty() ? QStringList() : p.starttime.split(u'/');
+  const QStringList masks = p.daysoftheweek.split(u'/');
+  const QSignalBlocker selection(TimeListbox->selectionModel());
+  for (qsizetype k = 0; k < starts.size(); ++k)
+    TimeListbox->addRow({masks.value(k), slotText(starts[k])});
+  TimeListbox->scrollToTop();
+}
+
+void ProgramsPage::emptyEditor() {
+  for (QWidget* control : loadedControls()) control->setEnabled(false);
+  Displaybox->setEnabled(false);
+  script->RemoveScriptLineButton->setEnabled(false);
+  StartDatePopup->setEnabled(false);
+  StopDatePopup->setEnabled(false);
+  PreAppleScriptEdit->setEnabled(false);
+  PostAppleScriptEdit->setEnabled(false);
+
+  setText(ProgramNameField, QString());
+  setChecked(ProgramEnabledBox, false);
+  setChecked(Displaybox, false);
+  setText(PlayiTunesPlaylistField, QString());
+  setChecked(PlayRotatediniTunesCheckbox, false);
+  setChecked(GlobalRotatedCheckbox, false);
+  ProgramStartTimeButton->setText(QStringLiteral("Always"));
+  ProgramStopTimeButton->setText(QStringLiteral("Never"));
+  for (ui::BevelButton* target : SendtoButton) {
+    const QSignalBlocker blocker(target);
+    target->setValue(false);
+  }
+  ShowProgramButton->setText(QStringLiteral("None"));
+  for (ui::PopupMenu* menu :
+       {StartDatePopup, StopDatePopup, PreferenceSetMenu, DJVoiceMenu, SilenceSensorProfileMenu,
+        ProgramLengthMenu, PreAppleScriptMenu, PostAppleScriptMenu})
+    setRow(menu, -1);
+  setSlider(ArtistSepSlider, ArtistSepField, 0);
+  setSlider(AlbumSepSlider, AlbumSepField, 0);
+  setSlider(TitleSepSlider, TitleSepField, 0);
+  {
+    const QSignalBlocker blocker(NotesArea);
+    NotesArea->clear();
+  }
+  emptyTimeList();
+  BuildScriptList(-1);
+}
+
+void ProgramsPage::emptyTimeList() {
+  const QSignalBlocker selection(TimeListbox->selectionModel());
+  TimeListbox->deleteAllRows();
+  TimeListbox->scrollToTop();
+}
+
+void ProgramsPage::updateScriptEditButtons() {
+  PreAppleScriptEdit->setEnabled(PreAppleScriptMenu->currentIndex() >= 1);
+  PostAppleScriptEdit->setEnabled(PostAppleScriptMenu->currentIndex() >= 1);
+}
+
+void ProgramsPage::ShowCurrentTimeRows(int program, const QList<int>& rows) {
+  const bool onAirShown =
+      program >= 0 && ProgramListBox->selectedCount() == 1 && selectedIndex() == program;
+  QFont bold = TimeListbox->font();
+  bold.setBold(true);
+  QStandardItemModel* items = TimeListbox->items();
+  for (int r = 0; r < items->rowCount(); ++r) {
+    const bool current = onAirShown && rows.contains(r);
+    for (int column = 0; column < 2; ++column) {
+      QStandardItem* item = items->item(r, column);
+      if (!item) continue;
+      const bool isBold = item->data(Qt::FontRole).isValid();
+      if (current && !isBold)
+        item->setData(bold, Qt::FontRole);
+      else if (!current && isBold)
+        item->setData(QVariant(), Qt::FontRole);
+    }
+  }
+}

@@ -18,6 +18,10 @@ class IntrosOutrosPage : public QObject {
   explicit IntrosOutrosPage(QWidget* page);
   QWidget* page() const { return page_; }
 
+  // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
+  // the page works out its voice folder again.
+  void VoiceworkDJVoiceMenu_Change() {}
+
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
   ui::ProgressWheel* iTunesLibProgress = nullptr;

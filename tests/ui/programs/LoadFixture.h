@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "support/ProgramsWindow.h"
+#include "ui/menu/AppCommands.h"
+
+// The window on a station whose programs were written by the store's own writer, with
+// the time tables start-up builds.
+class LoadFixture : public ProgramsWindowTest {
+ protected:
+  void SetUp() override {
+    ProgramsWindowTest::SetUp();
+    Module1::BuildTimeArrays();
+    // File > Save is the application's command, as start-up registers it.
+    AppCommands::registerHandlers();
+  }
+
+  QString scheduleFolder() const { return musicFolder() + QStringLiteral("/Schedule"); }
+
+  // Writes the program as program number `number` (file "NNN - name").
+  bool saveProgram(int number, FormatSegment& program) const {
+    QDir().mkpath(scheduleFolder());
+    return program.SaveSettings(number);
+  }
+
+  // Every file of the Schedule folder by name, with its bytes.
+  QMap<QString, QByteArray> scheduleFiles() const {
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& file : QDir(scheduleFolder()).entryInfoList(QDir::Files))
+      files.insert(file.fileName(), readFile(file.filePath()));
+    return files;
+  }
+
+  static FormatSegment& program(int i) { return *Module1::FormatSet[static_cast<size_t>(i)]; }
+
+  // Selects the rows in one change and loads them. The list's own selection handler
+  // loads as well once it is connected; a second load of the same rows is the same.
+  static void load(const QList<int>& rows) {
+    selectRows(page().ProgramListBox, rows);
+    page().ProgramListBoxSelChange();
+  }
+
+  // The date menus' 48 half-hour rows, as their open handlers add them.
+  static void fillDateMenus() {
+    for (ui::PopupMenu* menu : {page().StartDatePopup, page().StopDatePopup}) {
+      if (menu->count() == 0) menu->addItems(Module1::HourArray);
+    }
+  }
+};
