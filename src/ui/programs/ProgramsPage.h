@@ -102,6 +102,8 @@ class ProgramsPage : public QObject {
   // The load's fill of the time list: the rows emptied (the change handler then runs with
   // no row), one row per start time of the program (none for nullptr), no row selected.
   void FillTimeListbox(const FormatSegment* program);
+  // One row per start time of the program (its mask and its slot's time), appended.
+  void appendTimeRows(const FormatSegment& program);
 
   void TimeListbox_Change();
   // A key in the time list: Backspace (character 8) deletes the selected start time.

@@ -41,17 +41,6 @@ int lengthRow(int minutes) {
   return row >= 0 && row < kLengthRows ? row : -1;
 }
 
-// The time list's text for a stored slot field: the half hour's text for a number from 0
-// to 47 (a fraction dropped), else the stored field as it is.
-QString slotText(const QString& field) {
-  bool ok = false;
-  const double value = field.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return field;
-  const double slot = std::trunc(value);
-  if (slot < 0 || slot >= Module1::HourArray.size()) return field;
-  return Module1::HourArray[static_cast<int>(slot)];
-}
-
 // "Tue, Dec 15, 2026": the weekday's short name and the abbreviated date.
 QString dateCaption(double moment) {
   const QDate date = LocalSeconds::date(moment);
@@ -327,13 +316,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   }
   NewTimeButton->setEnabled(true);
 
-  // One row per start time: its mask as stored, and its slot's time.
-  const QStringList starts = p.starttime.isEmpty() ? QStringList() : p.starttime.split(u'/');
-  const QStringList masks = p.daysoftheweek.split(u'/');
-  const QSignalBlocker selection(TimeListbox->selectionModel());
-  for (qsizetype k = 0; k < starts.size(); ++k)
-    TimeListbox->addRow({masks.value(k), slotText(starts[k])});
-  TimeListbox->scrollToTop();
+  appendTimeRows(p);
 }
 
 void ProgramsPage::emptyEditor() {
@@ -374,9 +357,14 @@ void ProgramsPage::emptyEditor() {
 }
 
 void ProgramsPage::emptyTimeList() {
-  const QSignalBlocker selection(TimeListbox->selectionModel());
-  TimeListbox->deleteAllRows();
-  TimeListbox->scrollToTop();
+  {
+    const QSignalBlocker selection(TimeListbox->selectionModel());
+    TimeListbox->deleteAllRows();
+    TimeListbox->scrollToTop();
+  }
+  // The rows went under a blocker; the handler runs for the list without a row (and
+  // clears DayClick, which is why every guarded fill comes before this).
+  TimeListbox_Change();
 }
 
 void ProgramsPage::updateScriptEditButtons() {

@@ -194,16 +194,14 @@ void ProgramsPage::connectTimeHandlers() {
 }
 
 void ProgramsPage::FillTimeListbox(const FormatSegment* program) {
-  {
-    QSignalBlocker quiet(TimeListbox->selectionModel());
-    TimeListbox->deleteAllRows();
-  }
-  // The rows went under a blocker; the handler runs for the list without a row.
-  TimeListbox_Change();
-  if (!program) return;
-  const int count = StartTimeList::Count(program->starttime);
-  const QStringList starts = program->starttime.split(u'/');
-  const QStringList masks = program->daysoftheweek.split(u'/');
+  emptyTimeList();
+  if (program) appendTimeRows(*program);
+}
+
+void ProgramsPage::appendTimeRows(const FormatSegment& program) {
+  const int count = StartTimeList::Count(program.starttime);
+  const QStringList starts = program.starttime.split(u'/');
+  const QStringList masks = program.daysoftheweek.split(u'/');
   {
     QSignalBlocker quiet(TimeListbox->selectionModel());
     for (int k = 0; k < count; ++k) TimeListbox->addRow({masks.value(k), slotCellText(starts[k])});
