@@ -79,6 +79,8 @@ bool ProgramListEvents::eventFilter(QObject* watched, QEvent* event) {
       // Before the rows: the view paints nothing below them.
       paintEmptyArea();
       return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: return enterOrMove(static_cast<QDragMoveEvent*>(event));
     case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
     case QEvent::MouseMove: {
       const QPoint at =
@@ -123,11 +125,24 @@ int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {
   return at.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
-void ProgramListEvents::drop(QDropEvent* event) {
+bool ProgramListEvents::carriesRows(const QDropEvent& event) const {
   const QStringList types = list_->model()->mimeTypes();
-  const bool ours = event->mimeData() && !types.isEmpty() && event->mimeData()->hasFormat(types[0]);
+  return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
+}
+
+bool ProgramListEvents::enterOrMove(QDragMoveEvent* event) {
+  // The list's own drags are the view's to follow (it scrolls near the edges). Rows
+  // delivered without a drag of this application behind them are taken here, as the view
+  // takes only drags it started.
+  if (event->source() || !carriesRows(*event)) return false;
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  return true;
+}
+
+void ProgramListEvents::drop(QDropEvent* event) {
   bool moved = false;
-  if (ours) {
+  if (carriesRows(*event)) {
     const int before = DropRow(*list_, event->position().toPoint());
     int above = 0;
     for (int row = 0; row < before; ++row)

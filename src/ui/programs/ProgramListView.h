@@ -6,6 +6,7 @@
 #include "ui/controls/Listbox.h"
 
 class ProgramsPage;
+class QDragMoveEvent;
 class QDropEvent;
 
 // The program list's cells: the page's background handler, the selection highlight over
@@ -38,6 +39,9 @@ class ProgramListEvents : public QObject {
 
  private:
   void paintEmptyArea();
+  // Whether the event carries rows of the list's model.
+  bool carriesRows(const QDropEvent& event) const;
+  bool enterOrMove(QDragMoveEvent* event);
   void drop(QDropEvent* event);
 
   ui::Listbox* list_;
