@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItem>
-#include <QTimer>
 
 #include "ui/dialogs/SureDialog.h"
 #include "ui/programs/ProgramListWindow.h"
@@ -257,19 +256,7 @@ TEST_F(Navigation, nothingIsRemovedWhileABuildRunsAlsoWhenOneBeginsDuringTheQues
   openWith({"A", "B", "C"});
   selectProgram(1);
   Module1::Scheduling = true;
-  bool asked = false;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      asked = true;
-      modal->close();
-    }
-  });
-  watch.start();
-  pressRemove();
-  QApplication::processEvents();
-  watch.stop();
+  const bool asked = modalShownDuring([] { pressRemove(); });
   Module1::Scheduling = false;
   EXPECT_FALSE(asked);
   EXPECT_EQ(setNames(), QStringList({"A", "B", "C"}));

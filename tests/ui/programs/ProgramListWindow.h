@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
@@ -62,4 +64,21 @@ class ProgramListWindowTest : public ProgramsWindowTest {
     return QDir(musicFolder() + "/Schedule").entryList(QDir::Files, QDir::Name);
   }
   static QByteArray todaysLog() { return readFile(Logging::DailyLogPath(Logging::Now().date())); }
+
+  // Whether a modal dialog showed while `work` ran; one that did is closed.
+  static bool modalShownDuring(const std::function<void()>& work) {
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        shown = true;
+        modal->close();
+      }
+    });
+    watch.start();
+    work();
+    QApplication::processEvents();
+    return shown;
+  }
 };
