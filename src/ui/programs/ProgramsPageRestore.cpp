@@ -10,12 +10,15 @@
 #include "store/ProgramFile.h"
 #include "store/ProgramRestore.h"
 #include "store/ProgramSet.h"
+#include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "ui/programs/ProgramsPage.h"
 
 using ProgramRestore::Outcome;
 
 namespace {
+
+const QString kProgramStore = QStringLiteral("programs");
 
 // A restore replaces programs that a running build may hold by their index; the clock can
 // start one while the confirmation is shown, so this is asked again after it.
@@ -73,7 +76,12 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
     const QSignalBlocker blocker(ProgramListBox->selectionModel());
     ProgramListBox->deleteAllRows();
     Module1::FormatSet.clear();
-    Module1::ReadFormatSegmentSettings();
+    // Through the store list where there is one, so a store that could not be read at
+    // start-up is saved again once its restored files were read.
+    if (store::StoreRegistered(kProgramStore))
+      store::ReadStores({kProgramStore});
+    else
+      Module1::ReadFormatSegmentSettings();
     Module1::RenumberMyIndex();
     AssembleProgramList();
   }

@@ -130,10 +130,12 @@ TEST_F(RestoreFromBackup, restoreAllBringsBackTheBackupsProgramsAndEndsWithNoSel
   ASSERT_TRUE(saveFromMenu());
   ASSERT_EQ(scheduleFiles(), QStringList({"001 - A", "002 - C", "003 - D"}));
   selectProgram(2);
+  store::MarkReadFailed(QStringLiteral("programs"));
 
   Shown confirmation;
   answerBox(&confirmation, kRestoreButton);
   choose(kAll);
+  EXPECT_FALSE(store::ReadFailed(QStringLiteral("programs")));
 
   EXPECT_EQ(confirmation.text,
             QStringLiteral("Do you really want to restore all programs from the last backup?"));
