@@ -1,5 +1,4 @@
 // The program list: its rows, paint, drag reorder and selection.
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
