@@ -86,6 +86,35 @@ class ProgramsPage : public QObject {
   // Program list, navigation, deletion, restore (ProgramsPageListHandlers.cpp,
   // ProgramsPageNavigation.cpp, ProgramsPageRestore.cpp).
 
+  // The list's own settings, its cell delegate and its viewport events.
+  void ProgramListBox_Open();
+  // Each selection change, by the user or by code: the count label, then the load.
+  void ProgramListBox_Change();
+  // A heading click never sorts: true in every case.
+  bool ProgramListBox_HeaderPressed(int column);
+  // The selected rows dropped at newPosition of the set without them (past the end: at the
+  // end). Moves the programs and the rows together; the moved rows stay selected and the
+  // selection handler does not run. False when nothing was moved.
+  bool ProgramListBox_DragReorderRows(int newPosition);
+  // The cell's background and the colour its text is drawn in, on a painter whose origin
+  // is the cell's top left and which is clipped to the cell. A row at or beyond the row
+  // count is the empty area below the last program. The text colour is the pen left set.
+  bool ProgramListBox_CellBackgroundPaint(QPainter& g, int row, int column);
+  bool ProgramListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+  // x, y in the list's coordinates.
+  void ProgramListBox_MouseMove(int x, int y);
+  void ProgramListBox_MouseExit();
+
+  // The buttons under the list.
+  void ProgramButtonNext_Action();
+  void ProgramButtonNext1_Action();
+  void ProgramButtonCurrent_Action();
+  void DeleteProgramButton_Action();
+
+  // The File menu's restores.
+  void FileRestoreAllProgramsfromBackup();
+  void FileRestoreSelectedProgramfromBackup();
+
   // (end of the list group)
 
   // Loading a program, the audit and the menus (ProgramsPageLoad.cpp, ProgramsPageMenus.cpp).
@@ -274,6 +303,13 @@ class ProgramsPage : public QObject {
   // ---- Private state of each group ----
 
   // (list group)
+  // Makes `row` the list's one selection (-1: none) and runs the selection handler even
+  // when the selection was already that, as after rows were removed under a blocker.
+  void selectProgramRowAfterChange(int row);
+  // Turns the controls that change FormatSet off while a build runs, else on by the
+  // load's rule.
+  void applyBuildLock(bool building);
+  int programListChanges_ = 0;
 
   // (load group)
   // The controls the load turns on with one program and off otherwise.

@@ -1,2 +1,137 @@
 // Restoring all programs or the selected one from the last backup.
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "log/Logging.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/ProgramFile.h"
+#include "store/ProgramRestore.h"
+#include "store/ProgramSet.h"
+#include "store/Stores.h"
+#include "store/SystemServices.h"
 #include "ui/programs/ProgramsPage.h"
+
+using ProgramRestore::Outcome;
+
+namespace {
+
+const QString kProgramStore = QStringLiteral("programs");
+
+// A restore replaces programs that a running build may hold by their index; the clock can
+// start one while the confirmation is shown, so this is asked again after it.
+bool refusedDuringBuild(const QString& what) {
+  if (!Module1::Scheduling) return false;
+  Logging::LogIt(QStringLiteral("A build is running: ") + what +
+                 QStringLiteral(" is refused until it has ended."));
+  return true;
+}
+
+// A sheet of the window with the backup's time; true only for "Restore from Backup".
+bool confirmRestore(QWidget* window, const QString& question, const QDateTime& time) {
+  QMessageBox box(QMessageBox::Warning, Module1::KVDisplayName, question, QMessageBox::NoButton,
+                  window);
+  box.setObjectName(QStringLiteral("RestoreConfirmation"));
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(QStringLiteral("Last backup: ") + ProgramRestore::BackupTimeText(time));
+  QPushButton* restore =
+      box.addButton(QStringLiteral("Restore from Backup"), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(restore);
+  box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+  return box.clickedButton() == restore;
+}
+
+void alertOutcome(Outcome outcome) {
+  const QString text = ProgramRestore::AlertText(outcome);
+  if (!text.isEmpty()) Module1::Alert(text, QString(), 0);
+}
+
+}  // namespace
+
+void ProgramsPage::FileRestoreAllProgramsfromBackup() {
+  const QString what = QStringLiteral("restoring all programs");
+  if (refusedDuringBuild(what)) return;
+  QDateTime time;
+  if (const Outcome check = ProgramRestore::CheckAll(&time); check != Outcome::Ready) {
+    alertOutcome(check);
+    return;
+  }
+  if (!confirmRestore(
+          host().hostWindow(),
+          QStringLiteral("Do you really want to restore all programs from the last backup?"), time))
+    return;
+  if (refusedDuringBuild(what)) return;
+  ProgramListBox->setListIndex(-1);
+
+  // The store is swapped whole or not at all; on failure set and rows stay.
+  if (const Outcome outcome = ProgramRestore::RestoreAll(); outcome != Outcome::Restored) {
+    alertOutcome(outcome);
+    return;
+  }
+  {
+    const QSignalBlocker blocker(ProgramListBox->selectionModel());
+    ProgramListBox->deleteAllRows();
+    Module1::FormatSet.clear();
+    // Through the store list where there is one, so a store that could not be read at
+    // start-up is saved again once its restored files were read.
+    if (store::StoreRegistered(kProgramStore))
+      store::ReadStores({kProgramStore});
+    else
+      Module1::ReadFormatSegmentSettings();
+    Module1::RenumberMyIndex();
+    AssembleProgramList();
+  }
+  ApplyOnAirMark();
+  // The load that emptied the editor ran before the rows came back.
+  ResetCheckButtonProgramsMenu();
+}
+
+void ProgramsPage::FileRestoreSelectedProgramfromBackup() {
+  const int r = selectedIndex();
+  if (r < 0 || r >= static_cast<int>(Module1::FormatSet.size())) return;
+  const QString what = QStringLiteral("restoring the selected program");
+  if (refusedDuringBuild(what)) return;
+  const std::shared_ptr<FormatSegment> program = Module1::FormatSet[static_cast<size_t>(r)];
+  if (!program) return;
+  const QString name = program->name;
+  QDateTime time;
+  if (const Outcome check = ProgramRestore::CheckSelected(r, name, &time);
+      check != Outcome::Ready) {
+    alertOutcome(check);
+    return;
+  }
+  if (!confirmRestore(
+          host().hostWindow(),
+          QStringLiteral(
+              "Do you really want to restore the selected program from the last backup?"),
+          time))
+    return;
+  if (refusedDuringBuild(what)) return;
+  if (r >= static_cast<int>(Module1::FormatSet.size()) ||
+      Module1::FormatSet[static_cast<size_t>(r)] != program) {
+    Logging::LogIt(
+        QStringLiteral("The program \"") + name +
+        QStringLiteral("\" moved while its restore was confirmed: nothing is restored."));
+    return;
+  }
+  ProgramListBox->setListIndex(-1);
+
+  QString file;
+  if (const Outcome outcome = ProgramRestore::RestoreSelected(r, name, &file);
+      outcome != Outcome::Restored) {
+    alertOutcome(outcome);
+    return;
+  }
+  // A backup file that is no program file leaves the program as it is in memory; the
+  // next save writes its file again.
+  if (Module1::ReadSegmentFile(r, file) != Module1::SegmentRead::Read)
+    Logging::LogIt(QStringLiteral("The backup of \"") + name +
+                   QStringLiteral("\" is no program file: the program is kept as it is."));
+  Module1::RenumberMyIndex();
+  AssembleAProgram(r, false);
+  ProgramListBox->setListIndex(r);
+}

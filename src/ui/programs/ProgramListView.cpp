@@ -1,0 +1,162 @@
+#include "ui/programs/ProgramListView.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include "ui/programs/ProgramsPage.h"
+
+namespace {
+
+// The gap between a cell's left edge and its text.
+constexpr int kTextMargin = 3;
+
+// Paints on a painter moved to the cell's top left and clipped to it, as the handlers
+// expect.
+template <typename Paint>
+void inCell(QPainter& painter, const QRect& cell, Paint paint) {
+  painter.save();
+  painter.translate(cell.topLeft());
+  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
+  paint();
+  painter.restore();
+}
+
+}  // namespace
+
+ProgramListDelegate::ProgramListDelegate(ui::Listbox* list, ProgramsPage* page)
+    : ui::ListboxDelegate(list), page_(page) {}
+
+void ProgramListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  QStyleOptionViewItem cell(option);
+  initStyleOption(&cell, index);
+  const int row = index.row();
+  const int column = index.column();
+  inCell(*painter, cell.rect,
+         [&] { page_->ProgramListBox_CellBackgroundPaint(*painter, row, column); });
+  if (cell.state & QStyle::State_Selected) {
+    const QPalette::ColorGroup group =
+        cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
+  }
+  const int textX = kTextMargin + offsets_.value(column);
+  QColor text = cell.palette.color(QPalette::Text);
+  inCell(*painter, cell.rect, [&] {
+    painter->setPen(text);
+    page_->ProgramListBox_CellTextPaint(*painter, row, column, textX, 0);
+    text = painter->pen().color();
+  });
+  if (cell.text.isEmpty()) return;
+  const QRect area = cell.rect.adjusted(textX, 0, -kTextMargin, 0);
+  if (area.width() <= 0) return;
+  painter->save();
+  painter->setFont(cell.font);
+  painter->setPen(text);
+  const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
+  painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  painter->restore();
+}
+
+ProgramListEvents::ProgramListEvents(ui::Listbox* list, ProgramsPage* page)
+    : QObject(list), list_(list), page_(page) {
+  list_->viewport()->setMouseTracking(true);
+  list_->viewport()->installEventFilter(this);
+  list_->installEventFilter(this);
+}
+
+bool ProgramListEvents::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_) {
+    if (event->type() == QEvent::Leave) page_->ProgramListBox_MouseExit();
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::Paint:
+      // Before the rows: the view paints nothing below them.
+      paintEmptyArea();
+      return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: return enterOrMove(static_cast<QDragMoveEvent*>(event));
+    case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
+    case QEvent::MouseMove: {
+      const QPoint at =
+          list_->viewport()->mapTo(list_, static_cast<QMouseEvent*>(event)->position().toPoint());
+      page_->ProgramListBox_MouseMove(at.x(), at.y());
+      return false;
+    }
+    default: return false;
+  }
+}
+
+void ProgramListEvents::paintEmptyArea() {
+  QWidget* viewport = list_->viewport();
+  const int count = list_->listCount();
+  const int rowHeight = list_->rowHeight() > 0 ? list_->rowHeight() : 17;
+  int top = 0;
+  if (count > 0) {
+    const QRect last = list_->visualRect(list_->model()->index(count - 1, 0));
+    if (!last.isValid()) return;
+    top = last.bottom() + 1;
+  }
+  if (top >= viewport->height()) return;
+  QPainter painter(viewport);
+  const QHeaderView* header = list_->header();
+  for (int row = count, y = top; y < viewport->height(); ++row, y += rowHeight) {
+    for (int column = 0; column < header->count(); ++column) {
+      const int width = header->sectionSize(column);
+      if (header->isSectionHidden(column) || width <= 0) continue;
+      const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
+      inCell(painter, cell,
+             [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
+    }
+  }
+}
+
+int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {
+  const QModelIndex index = list.indexAt(at);
+  if (!index.isValid()) return list.listCount();
+  // Rows take no drops onto themselves, so Qt puts a drop in the upper half before the
+  // row and one in the lower half after it.
+  const QRect rect = list.visualRect(index);
+  return at.y() < rect.center().y() ? index.row() : index.row() + 1;
+}
+
+bool ProgramListEvents::carriesRows(const QDropEvent& event) const {
+  const QStringList types = list_->model()->mimeTypes();
+  return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
+}
+
+bool ProgramListEvents::enterOrMove(QDragMoveEvent* event) {
+  // The list's own drags are the view's to follow (it scrolls near the edges). Rows
+  // delivered without a drag of this application behind them are taken here, as the view
+  // takes only drags it started.
+  if (event->source() || !carriesRows(*event)) return false;
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  return true;
+}
+
+void ProgramListEvents::drop(QDropEvent* event) {
+  bool moved = false;
+  if (carriesRows(*event)) {
+    const int before = DropRow(*list_, event->position().toPoint());
+    int above = 0;
+    for (int row = 0; row < before; ++row)
+      if (list_->selected(row)) ++above;
+    moved = page_->ProgramListBox_DragReorderRows(before - above);
+  }
+  if (moved) {
+    // Copy, not Move: the drag must not remove the rows that were moved already.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+  // The view's own drop handling never runs; a leave ends its drag state and auto-scroll.
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(list_->viewport(), &leave);
+}
