@@ -92,8 +92,9 @@ class ProgramsPage : public QObject {
 
   // (end of the load group)
 
-  // Program properties (ProgramsPagePropertyHandlers.cpp). Each writes the control's value
-  // into the selected program; the guards and the selection test are in the bodies.
+  // Program properties (ProgramsPagePropertyHandlers.cpp).
+  // Each writes its control's value into the selected program; the guards and the
+  // selection test are in the bodies.
   // The name field's text changed (user edits only): ":" made "/", TAB, CR and LF made
   // blanks, then the name cell, the record and the Traffic page's program filter.
   void ProgramNameField_TextChange();
