@@ -206,7 +206,10 @@ int main(int argc, char** argv) {
   // (b) Keystrokes in the name field of the selected program, typed and taken back.
   selectRows(list, {kPrograms / 2});
   page.TabPanel1->setCurrentIndex(0);
+  // The focus first: taking it selects the whole name, which the cursor then leaves.
+  QApplication::setActiveWindow(&window);
   page.ProgramNameField->setFocus();
+  QApplication::processEvents();
   page.ProgramNameField->end(false);
   std::vector<double> keys;
   for (int i = 0; i < kKeystrokes; ++i) {
