@@ -25,12 +25,13 @@ namespace {
 // The name becomes the file name "NNNN - name", which the store cuts to 255 bytes.
 constexpr qsizetype kNameBytes = 248;
 
-// A name as the record keeps it: ":" is the file name's form of "/", and a TAB or a line
-// break would split the program file's lines.
+// A name as the record keeps it: ":" is the file name's form of "/". A TAB or a line
+// break would split the program file's lines, and the file name drops every control
+// character, so each becomes a blank and the name reads back as it was stored.
 QString storableName(QString text) {
   text.replace(u':', u'/');
   for (QChar& c : text)
-    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u' ';
   return text;
 }
 

@@ -200,11 +200,12 @@ TEST_F(PropertyHandlers, aTypedColonIsSwallowedAndAPastedOneBecomesASlashInField
   EXPECT_EQ(jazz.name, "Late Jazz");
   EXPECT_EQ(page().ProgramListBox->cell(1, 0), "Late Jazz");
 
-  // Pasted TAB and line breaks would split the file's lines: each becomes a blank.
-  QApplication::clipboard()->setText("Rock:Pop\tHour\r\nNow");
+  // Pasted TAB and line breaks would split the file's lines, and the file name drops
+  // control characters: each becomes a blank.
+  QApplication::clipboard()->setText("Rock:Pop\tHour\r\n\x01Now");
   field->selectAll();
   QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-  const QString expected = "Rock/Pop Hour  Now";
+  const QString expected = "Rock/Pop Hour   Now";
   EXPECT_EQ(field->text(), expected);
   EXPECT_EQ(field->cursorPosition(), expected.size());
   EXPECT_EQ(jazz.name, expected);
@@ -213,7 +214,7 @@ TEST_F(PropertyHandlers, aTypedColonIsSwallowedAndAPastedOneBecomesASlashInField
   const auto file = saved(2, expected);
   EXPECT_EQ(file->name, expected);
   EXPECT_TRUE(QFileInfo::exists(home() + "/Music/" + Module1::KVFolder +
-                                "/Schedule/002 - Rock:Pop Hour  Now"));
+                                "/Schedule/002 - Rock:Pop Hour   Now"));
   EXPECT_FALSE(QFileInfo::exists(programFilePath(2, "Jazz")));
   EXPECT_FALSE(QFileInfo::exists(programFilePath(2, "Late Jazz")));
 }
