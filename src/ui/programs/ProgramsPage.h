@@ -122,6 +122,24 @@ class ProgramsPage : public QObject {
   // (end of the load group)
 
   // Program properties (ProgramsPagePropertyHandlers.cpp).
+  // Each writes its control's value into the selected program; the guards and the
+  // selection test are in the bodies.
+  // The name field's text changed (user edits only): ":" made "/", TAB, CR and LF made
+  // blanks, then the name cell, the record and the Traffic page's program filter.
+  void ProgramNameField_TextChange();
+  void ProgramLengthMenu_Change();
+  void DJVoiceMenu_Change();
+  void PreferenceSetMenu_Change();
+  // The separation sliders: the value stored (not while DayClick is set, and only with one
+  // program selected); the number label always follows. The load calls them after it set
+  // the sliders under a blocker.
+  void ArtistSepSlider_ValueChanged();
+  void AlbumSepSlider_ValueChanged();
+  void TitleSepSlider_ValueChanged();
+  void Displaybox_Action();
+  void ProgramEnabledBox_Action();
+  void SilenceSensorProfileMenu_Change();
+  void NotesArea_TextChange();
 
   // (end of the properties group)
 
