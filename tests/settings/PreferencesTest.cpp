@@ -271,6 +271,8 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
        "/home/dj/My Music/Library=1.xml"},
       {&Module1::iTunesXMLLocation, "/a\nMonitorDJ=true\r\n/b.xml", "/aMonitorDJ=true/b.xml"},
       {&Module1::AudioEditor1, "Audio\rEditor\tPro", "AudioEditor\tPro"},
+      {&Module1::ScriptEditorCommand, "\"/opt/my editor/ed\" --wait\n",
+       "\"/opt/my editor/ed\" --wait"},
       {&Module1::LastScheduledMark, "2026-03-09 10:00=x\ty", "2026-03-09 10:00=x\ty"},
       {&Module1::OnlyShowPlaylistWithRegExMatch, "^(Gold|Hits)\\s=\t.*$", "^(Gold|Hits)\\s=\t.*$"},
       {&Module1::LastScheduledText, "Built a=b\nnext", "Built a=bnext"},
@@ -280,7 +282,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 40) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 41) << c.value;
     Module1::ResetState();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;
