@@ -115,6 +115,7 @@ TEST_F(ProgramDates, theChooserOpensBesideItsButtonOnTheStoredDateWithTheYearsAr
     EXPECT_EQ(calendar()->maximumDate(), c.last);
     EXPECT_EQ(chooser->Date_Time_Container1->isStart, c.isStart);
     EXPECT_EQ(chooser->Date_Time_Container1->ProgTrafTask, 0);
+    if (c.isStart) writePicture(*chooser, "DateChooser");
     QTest::mouseClick(chooser->Date_Time_Container1->CancelButton, Qt::LeftButton);
     EXPECT_TRUE(chooserGone());
   }
