@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "platform/Folders.h"
 #include "store/SystemServices.h"
 #include "ui/programs/EditorFixture.h"
@@ -152,6 +153,14 @@ TEST_F(PrePostScripts, editStartsTheEditorCommandWithThePathAsOneArgument) {
   QTest::mouseClick(page().PreAppleScriptEdit, Qt::LeftButton);
   EXPECT_TRUE(QString::fromUtf8(readFile(Logging::ErrorLogPath()))
                   .contains("could not be started for " + scripts() + "/" + name));
+
+  // A script gone since the menus were filled opens nothing; it is logged.
+  ASSERT_TRUE(QFile::remove(scripts() + "/" + name));
+  Module1::ScriptEditorCommand = recorder(out);
+  QTest::mouseClick(page().PreAppleScriptEdit, Qt::LeftButton);
+  EXPECT_TRUE(Logging::OnScreen().text().contains("The script \"" + name +
+                                                  "\" was not found in the Scripts folder"));
+  EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(PrePostScripts, newCopiesTheTemplateOpensItAndChoosesItsRow) {
