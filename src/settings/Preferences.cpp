@@ -120,7 +120,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 40> kKeys = {{
+const std::array<Key, 41> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -241,6 +241,8 @@ const std::array<Key, 40> kKeys = {{
      [] { return Module1::UserForumsURL; }},
     {"ProductSiteURL", [](const QString& v) { Module1::ProductSiteURL = v.trimmed(); },
      [] { return Module1::ProductSiteURL; }},
+    {"ScriptEditorCommand", [](const QString& v) { Module1::ScriptEditorCommand = v; },
+     [] { return Module1::ScriptEditorCommand; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.

@@ -61,6 +61,7 @@ QString MusicAppBusName;
 QString SystemVersion = QStringLiteral("10.14");
 QString UpdateFeedAddress;
 QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
+QString ScriptEditorCommand;
 
 QString KVFolder;
 QString KVDisplayName;
@@ -155,6 +156,7 @@ void assignDefaults() {
   OnlineTutorialsURL.clear();
   UserForumsURL.clear();
   ProductSiteURL.clear();
+  ScriptEditorCommand.clear();
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");

@@ -77,6 +77,10 @@ extern QString SystemVersion;
 extern QString UpdateFeedAddress;
 // The Help menu's web addresses (empty: the item is disabled).
 extern QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
+// The command line a user script is opened with for editing (a program and its
+// arguments, no shell; the script's path is added as the last argument); empty means
+// the desktop's default application for the file.
+extern QString ScriptEditorCommand;
 
 // Instance names and system.
 extern QString KVFolder;

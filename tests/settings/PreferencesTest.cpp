@@ -78,7 +78,7 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 40);
+  ASSERT_EQ(lines.size(), 41);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
@@ -88,7 +88,7 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   EXPECT_EQ(lines[34], "MusicAppBusName=");
   EXPECT_EQ(lines.mid(35),
             QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
-                         "UserForumsURL=", "ProductSiteURL="}));
+                         "UserForumsURL=", "ProductSiteURL=", "ScriptEditorCommand="}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -132,6 +132,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   Module1::ScriptTimeoutSecs = 45;
   Module1::DJCommand = "/opt/dj/quillstone-dj";
   Module1::MusicAppBusName = "org.mpris.MediaPlayer2.studio";
+  Module1::ScriptEditorCommand = "gedit --new-window \"a b\"";
   Module1::WritePreferences();
   EXPECT_TRUE(readFile(file()).contains("LastScheduledText=Built a[equals]b at 9:00\n"));
   const Preferences::WindowSettings written = Window();
@@ -179,6 +180,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   EXPECT_EQ(Module1::ScriptTimeoutSecs, 45);
   EXPECT_EQ(Module1::DJCommand, "/opt/dj/quillstone-dj");
   EXPECT_EQ(Module1::MusicAppBusName, "org.mpris.MediaPlayer2.studio");
+  EXPECT_EQ(Module1::ScriptEditorCommand, "gedit --new-window \"a b\"");
 }
 
 TEST_F(PreferencesTest, lastUpdateCheckKeepsTheDateOfTheLastCheck) {
@@ -269,6 +271,8 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
        "/home/dj/My Music/Library=1.xml"},
       {&Module1::iTunesXMLLocation, "/a\nMonitorDJ=true\r\n/b.xml", "/aMonitorDJ=true/b.xml"},
       {&Module1::AudioEditor1, "Audio\rEditor\tPro", "AudioEditor\tPro"},
+      {&Module1::ScriptEditorCommand, "\"/opt/my editor/ed\" --wait\n",
+       "\"/opt/my editor/ed\" --wait"},
       {&Module1::LastScheduledMark, "2026-03-09 10:00=x\ty", "2026-03-09 10:00=x\ty"},
       {&Module1::OnlyShowPlaylistWithRegExMatch, "^(Gold|Hits)\\s=\t.*$", "^(Gold|Hits)\\s=\t.*$"},
       {&Module1::LastScheduledText, "Built a=b\nnext", "Built a=bnext"},
@@ -278,7 +282,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 40) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 41) << c.value;
     Module1::ResetState();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;

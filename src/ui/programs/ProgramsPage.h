@@ -189,6 +189,33 @@ class ProgramsPage : public QObject {
   // Dates, colour and the pre/post scripts (ProgramsPageDates.cpp, ProgramsPageColour.cpp,
   // ProgramsPageScripts.cpp).
 
+  // The date buttons open the date chooser for the selected program's start or stop date.
+  void ProgramStartTimeButton_Action();
+  void ProgramStopTimeButton_Action();
+  // The half-hour menus re-time a date that is set.
+  void StartDatePopup_Change();
+  void StopDatePopup_Change();
+  // The date chooser's program branch: a day picked (its local midnight, LocalSeconds)
+  // and "None", for the program selected at that moment.
+  void ProgramDateChosen(bool isStart, double dayMidnight);
+  void ProgramDateRemoved(bool isStart);
+  // Closes a date chooser that is the frontmost window.
+  void TabPanel1_Change();
+
+  // The colour well, the colour dialog and the ten swatches.
+  void ColorCanvas_Paint(QPainter& g);
+  void ColorButton_Action();
+  void PickerCanvas1_Open(int index);
+
+  // The script menus store the chosen name (not while a program loads) and set their Edit
+  // button; the load calls them after it chose the rows.
+  void PreAppleScriptMenu_Change();
+  void PostAppleScriptMenu_Change();
+  void PreAppleScriptEdit_Action();
+  void PostAppleScriptEdit_Action();
+  void PreAppleScriptNew_Action();
+  void PostAppleScriptNew_Action();
+
   // (end of the dates group)
 
   // The program list and its buttons.
@@ -346,6 +373,9 @@ class ProgramsPage : public QObject {
   // (build group)
 
   // (dates group)
+  // The colour and script controls' connections, beside their handlers.
+  void connectColourHandlers();
+  void connectScriptHandlers();
 
   QWidget* page_;
   ProgramsPageHost* host_ = nullptr;

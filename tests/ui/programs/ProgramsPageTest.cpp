@@ -649,7 +649,11 @@ TEST_F(ProgramsPageTest, rightAfterCreationTheEditorIsDisabledAndEmpty) {
   const QStringList captions = {"Program Properties && Times", "Script", "Pre/Post Schedule",
                                 "Notes"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(p.TabPanel1->tabText(i), captions[i]);
-  for (PickerCanvas* swatch : p.PickerCanvas1) EXPECT_EQ(swatch->pickerColor, QColor(Qt::white));
+  // The swatches have their colours from the moment they are made.
+  const QRgb swatchColors[] = {0x99CCE2, 0x99CC99, 0xEEEE99, 0xCC6666, 0xBB88CC,
+                               0x3377BB, 0x448855, 0xCCBB55, 0xEE9933, 0xCCCCCC};
+  for (size_t i = 0; i < p.PickerCanvas1.size(); ++i)
+    EXPECT_EQ(p.PickerCanvas1[i]->pickerColor, QColor(swatchColors[i])) << i;
   for (int i = 1; i <= 7; ++i) {
     EXPECT_EQ(p.WeekdayConflictIcon[size_t(i)]->backdrop().size(), QSize(16, 16)) << i;
     EXPECT_EQ(p.WeekdayConflictIcon[size_t(i)]->focusPolicy(), Qt::NoFocus) << i;
