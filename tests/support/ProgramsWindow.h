@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "clock/ClockTimers.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"
@@ -22,6 +23,20 @@
 // is read and the window made as start-up makes them. Controls are found by name.
 class ProgramsWindowTest : public WindowTest {
  protected:
+  // As start-up leaves things before the window: the time tables, File > Save (the
+  // application's menu commands over the program store) and the clock's timers, made but
+  // not running, so that refresh requests stay in Timer1's counter.
+  void SetUp() override {
+    WindowTest::SetUp();
+    Module1::BuildTimeArrays();
+    registerFileSave();
+    Module1::CreateClockTimers(&clockOwner_);
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    Menu::resetRegistry();
+  }
+
   // Reads the Schedule folder into FormatSet, then makes, opens and shows the window on
   // the Programs page; the page.
   ProgramsPage& openPrograms() {
@@ -77,7 +92,7 @@ class ProgramsWindowTest : public WindowTest {
     timer->start();
   }
   // File > Save as start-up sets it up: the application's menu commands and the program
-  // store (the window fixture starts with no stores). Call before the window opens.
+  // store (the window fixture starts with no stores), before the window opens.
   static void registerFileSave() {
     Menu::resetRegistry();
     AppCommands::registerHandlers();
@@ -90,4 +105,6 @@ class ProgramsWindowTest : public WindowTest {
           return store::StoreResult{Module1::SaveSettings(), {}};
         });
   }
+
+  QObject clockOwner_;
 };

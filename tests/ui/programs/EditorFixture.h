@@ -13,27 +13,9 @@
 #include "support/ProgramsWindow.h"
 #include "ui/menu/AppCommands.h"
 
-// The window on a station with File > Save wired as the application wires it (its command
-// and the programs store), the time tables built and the clock's timers made but not
-// running, so that refresh requests stay in Timer1's counter.
+// The window on a station, with the program editor's own checks of the saved files.
 class EditorTest : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    static const bool registered = (AppCommands::registerHandlers(), true);
-    (void)registered;
-    store::RegisterStore(
-        QStringLiteral("programs"),
-        [] {
-          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
-        },
-        [] {
-          return store::StoreResult{Module1::SaveSettings(), {}};
-        });
-    Module1::BuildTimeArrays();
-    Module1::CreateClockTimers(&clockOwner_);
-  }
-
   static FormatSegment& program(int i) { return *Module1::FormatSet[size_t(i)]; }
 
   // File > Save with the window in front (as the desktop leaves it once a dialog or the
@@ -45,5 +27,4 @@ class EditorTest : public ProgramsWindowTest {
         .split(QRegularExpression("[\r\n]"));
   }
 
-  QObject clockOwner_;
 };

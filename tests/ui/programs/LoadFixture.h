@@ -12,13 +12,6 @@
 // the time tables start-up builds.
 class LoadFixture : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    Module1::BuildTimeArrays();
-    // File > Save is the application's command, as start-up registers it.
-    AppCommands::registerHandlers();
-  }
-
   QString scheduleFolder() const { return musicFolder() + QStringLiteral("/Schedule"); }
 
   // Writes the program as program number `number` (file "NNN - name").

@@ -21,12 +21,6 @@ namespace {
 
 class NewProgram : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    Module1::BuildTimeArrays();
-    registerFileSave();
-  }
-
   static void pressPlus() {
     ASSERT_TRUE(page().NewProgramButton->isEnabled());
     QTest::mouseClick(page().NewProgramButton, Qt::LeftButton);

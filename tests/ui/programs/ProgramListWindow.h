@@ -12,24 +12,9 @@
 #include "support/ProgramsWindow.h"
 #include "ui/menu/AppCommands.h"
 
-// The window on programs named by the test, with File > Save answered as the application
-// answers it (the program store saved through the store list).
+// The window on programs named by the test.
 class ProgramListWindowTest : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    if (Module1::HourArray.isEmpty()) Module1::BuildTimeArrays();
-    store::RegisterStore(
-        QStringLiteral("programs"),
-        [] {
-          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
-        },
-        [] {
-          return store::StoreResult{Module1::SaveSettings(), {}};
-        });
-    Menu::registerHandler(nullptr, QStringLiteral("FileSave"), AppCommands::_FileSave_Action);
-  }
-
   // Programs in files 001, 002 … with these names, and the window open on them.
   ProgramsPage& openWith(const QStringList& names, const ProgramFileFields& fields = {}) {
     for (int i = 0; i < names.size(); ++i) EXPECT_TRUE(writeProgramFile(i + 1, names[i], fields));

@@ -35,10 +35,6 @@ namespace {
 
 class PropertyHandlers : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    Module1::BuildTimeArrays();
-  }
   void TearDown() override {
     Module1::ClockHooks hooks = Module1::CurrentClockHooks();
     hooks.silenceSwitch = nullptr;
@@ -56,21 +52,7 @@ class PropertyHandlers : public ProgramsWindowTest {
     ProgramFileFields night;
     night.startSlots = "40";
     EXPECT_TRUE(writeProgramFile(3, "Night", night));
-    // The clock's timers, not started, hold the refresh request the handlers make.
-    Module1::CreateClockTimers(&clockOwner_);
-    ProgramsPage& programs = openPrograms();
-    // File > Save is the application's command over the stores the application
-    // registers; this binary has no application object, so both are registered here.
-    AppCommands::registerHandlers();
-    store::RegisterStore(
-        "programs",
-        [] {
-          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
-        },
-        [] {
-          return store::StoreResult{Module1::SaveSettings(), {}};
-        });
-    return programs;
+    return openPrograms();
   }
 
   static FormatSegment& record(int i) { return *Module1::FormatSet[static_cast<size_t>(i)]; }
@@ -167,7 +149,6 @@ class PropertyHandlers : public ProgramsWindowTest {
     return read.record ? read.record : std::make_shared<FormatSegment>();
   }
 
-  QObject clockOwner_;
   int loadSeen_ = 0;  // 1: the load fills the editor, -1: this fixture does
 
   static bool nameItalic(int row) {
@@ -227,7 +208,7 @@ TEST_F(PropertyHandlers, eachKeystrokeRebuildsTheTrafficProgramFilterAtItsFirstR
   if (filter->count() == 0) GTEST_SKIP() << "the program list's filter refill is not here";
   EXPECT_EQ(filter->itemText(1), "Breakfast");
   filter->setCurrentIndex(2);
-  QTest::keyClick(page().ProgramNameField, Qt::Key_X);
+  QTest::keyClicks(page().ProgramNameField, QStringLiteral("X"));
   EXPECT_EQ(filter->currentIndex(), 0);
   EXPECT_EQ(filter->itemText(1), "BreakfastX");
 }

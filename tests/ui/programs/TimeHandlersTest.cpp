@@ -21,16 +21,6 @@ namespace {
 
 class TimeHandlers : public ProgramsWindowTest {
  protected:
-  void SetUp() override {
-    ProgramsWindowTest::SetUp();
-    Module1::BuildTimeArrays();
-    registerFileSave();
-  }
-  void TearDown() override {
-    ProgramsWindowTest::TearDown();
-    Menu::resetRegistry();
-  }
-
   // One program "Show" with these lists, selected, its start times in the time list as
   // the load puts them there.
   ProgramsPage& openShow(const QString& starts, const QString& masks, int lengthMins = 60) {
