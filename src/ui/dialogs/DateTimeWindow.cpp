@@ -123,7 +123,6 @@ void DateTimeWindow::SetCustomCalendarStartDate(const QDate& shown, int firstYea
 }
 
 void DateTimeWindow::CloseFrontmost() {
-  const QWidget* front = QApplication::activeWindow();
-  if (front && front->windowTitle() == Title() && CalModule::CalTimeChooser)
-    CalModule::CalTimeChooser->close();
+  QWidget* front = QApplication::activeWindow();
+  if (front && front->windowTitle() == Title()) front->close();
 }

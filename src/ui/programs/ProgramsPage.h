@@ -361,10 +361,8 @@ class ProgramsPage : public QObject {
   QList<QWidget*> loadedControls() const;
   void fillEditor(int row, const FormatSegment& program);
   void emptyEditor();
-  // Empties the time list without a selection change.
+  // Empties the time list under a blocker, then runs its change handler for no row.
   void emptyTimeList();
-  // Edit is on while its menu shows a script (row 1 or more).
-  void updateScriptEditButtons();
 
   // (properties group)
 

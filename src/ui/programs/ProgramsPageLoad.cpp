@@ -16,6 +16,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/Utilities.h"
+#include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ScopedFlag.h"
 
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int kLengthRows = 16;  // 30 to 480 minutes
 constexpr int kMaxLength = 480;
-
-// The title of the date chooser window; it is closed when a program is loaded under it.
-const QString& chooserTitle() {
-  static const QString title = QStringLiteral("Choose Date");
-  return title;
-}
 
 // The length menu's row for a length: one row per half hour from 30 minutes, a length
 // between two steps on the lower one, 1 to 59 minutes on the first. A length the menu
@@ -198,9 +193,7 @@ QList<QWidget*> ProgramsPage::loadedControls() const {
 
 void ProgramsPage::ProgramListBoxSelChange() {
   // A chooser left open would write its date into the program loaded now.
-  if (QWidget* front = QApplication::activeWindow();
-      front && front->windowTitle() == chooserTitle())
-    front->close();
+  DateTimeWindow::CloseFrontmost();
 
   ScopedFlag settingUp(Module1::SettingUpProgramSegmentInterface);
   const int count = ProgramListBox->selectedCount();
@@ -307,7 +300,9 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
     setRow(menu, scriptRow(*stored));
   }
   enable({PreAppleScriptNew, PostAppleScriptNew}, true);
-  updateScriptEditButtons();
+  // The menus' handler sets their Edit buttons; the guard keeps it from storing.
+  PreAppleScriptMenu_Change();
+  PostAppleScriptMenu_Change();
 
   NotesArea->setEnabled(true);
   {
@@ -365,11 +360,6 @@ void ProgramsPage::emptyTimeList() {
   // The rows went under a blocker; the handler runs for the list without a row (and
   // clears DayClick, which is why every guarded fill comes before this).
   TimeListbox_Change();
-}
-
-void ProgramsPage::updateScriptEditButtons() {
-  PreAppleScriptEdit->setEnabled(PreAppleScriptMenu->currentIndex() >= 1);
-  PostAppleScriptEdit->setEnabled(PostAppleScriptMenu->currentIndex() >= 1);
 }
 
 void ProgramsPage::ShowCurrentTimeRows(int program, const QList<int>& rows) {

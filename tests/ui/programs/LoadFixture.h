@@ -30,11 +30,17 @@ class LoadFixture : public ProgramsWindowTest {
 
   static FormatSegment& program(int i) { return *Module1::FormatSet[static_cast<size_t>(i)]; }
 
-  // Selects the rows in one change and loads them. The list's own selection handler
-  // loads as well once it is connected; a second load of the same rows is the same.
+  // Selects the rows in one change, which loads them; rows selected already (the test
+  // changed the program under them) are loaded again.
   static void load(const QList<int>& rows) {
-    selectRows(page().ProgramListBox, rows);
-    page().ProgramListBoxSelChange();
+    ui::Listbox* list = page().ProgramListBox;
+    QList<int> selected;
+    for (int row = 0; row < list->listCount(); ++row)
+      if (list->selected(row)) selected << row;
+    if (selected == rows)
+      page().ProgramListBoxSelChange();
+    else
+      selectRows(list, rows);
   }
 
   // The date menus' 48 half-hour rows, as their open handlers add them.
