@@ -18,8 +18,10 @@
 #include "log/OnScreenLog.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
+#include "store/Stores.h"
 #include "support/AudioFixtures.h"
 #include "support/ProgramsWindow.h"
+#include "ui/menu/AppCommands.h"
 
 // The window on a station that builds for real: a library XML of sox-made tracks in the
 // playlist "Hits" (and any others named), the builder's hooks as start-up installs them,
@@ -29,6 +31,16 @@ class BuildWindowTest : public ProgramsWindowTest {
   void SetUp() override {
     ProgramsWindowTest::SetUp();
     Logging::Install();
+    // File > Save and the other application commands, as the application registers them.
+    AppCommands::registerHandlers();
+    store::RegisterStore(
+        "programs",
+        [] {
+          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
+        },
+        [] {
+          return store::StoreResult{Module1::SaveSettings(), {}};
+        });
     Module1::BuildTimeArrays();
     Library::ResetState();
     Module1::KVDJName = "Quillstone DJ";
