@@ -101,6 +101,16 @@ TEST_F(BuildCommands, buildToFileWritesTheChosenProgramFileOrBundleAndCancelWrit
   EXPECT_FALSE(QFileInfo::exists(handOffPath()));
   EXPECT_FALSE(QFileInfo::exists(programsFolder() + "/plain.kvprg"));
 
+  // A place that cannot be written: the builder logs it, and the next build is the DJ's.
+  ASSERT_TRUE(writeFile(programsFolder() + "/afile", "not a folder"));
+  answerCopyDialog(programsFolder() + "/afile/x.kvprg");
+  ASSERT_TRUE(chooseFromMenu("FileScheduletoFile"));
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_EQ(linesWith("Unable to write program file " + programsFolder() + "/afile/x.kvprg"), 1)
+      << log();
+  EXPECT_TRUE(noProgramFileSet());
+  EXPECT_FALSE(QFileInfo::exists(handOffPath()));
+
   // An existing bundle is replaced as a file, after the dialog's question, not entered.
   ASSERT_TRUE(writeFile(programsFolder() + "/b.kvppb/old.txt", "old"));
   answerNext<QFileDialog>([this](QFileDialog* dialog) {
