@@ -49,6 +49,18 @@ TEST_F(BuildCommands, manuallyBuildBuildsTheSelectedStartIntoTheHandOff) {
   Module1::Scheduling = true;
   chooseFromMenu("FileBuildNow");
   programs.ScheduleButton_Action();
+  bool dialogOpened = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      dialogOpened = true;
+      dialog->reject();
+    }
+  });
+  programs.FileScheduletoFile();
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_EQ(linesWith("Build to Program File of \"Morning Drive\" not started: a build is running"),
+            1);
   Module1::Scheduling = false;
   EXPECT_EQ(linesWith("Manually Build of \"Morning Drive\" not started: a build is running"), 2);
   EXPECT_EQ(linesWith("started on "), 2);

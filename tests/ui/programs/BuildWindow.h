@@ -13,6 +13,7 @@
 #include "engine/output/OutputHooks.h"
 #include "engine/timing/TrackTiming.h"
 #include "library/LibraryLoad.h"
+#include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
@@ -54,6 +55,8 @@ class BuildWindowTest : public ProgramsWindowTest {
                                   [this](int ms) { ticks_ += ms * 60.0 / 1000; });
   }
   void TearDown() override {
+    // Create… starts a refresh of the playlist lists; it ends before the station goes.
+    serveUntil([] { return !ThreadsMod::GetPLThreadA || !ThreadsMod::GetPLThreadA->busy(); });
     engine::builder::SetBuildWait({}, {});
     engine::SetDJFilePause({});
     Module1::CloseDatabase();
