@@ -133,9 +133,10 @@ TEST_F(ProgramFileRotated, theRotatedFieldTakesNoTypedColonAndNoLineBreaks) {
   EXPECT_EQ(field->text(), "Rock:Pop Live  2/5");
   EXPECT_EQ(program.PlayiTunesPlaylist, "Rock:Pop Live  2/5");
 
-  // Focus selects the whole text.
-  programs.ProgramListBox->setFocus();
-  field->setFocus();
+  // Focus selects the whole text, also when a click gives it (a tab selects all anyway).
+  field->deselect();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(field, &focusIn);
   EXPECT_TRUE(serveUntil([&] { return field->selectedText() == field->text(); }, 2000));
 
   QTest::mouseClick(programs.GlobalRotatedCheckbox, Qt::LeftButton);
