@@ -121,6 +121,8 @@ void ProgramsPage::PlayiTunesPlaylistTestButton_Action() {
 }
 
 void ProgramsPage::ShowRotatedPlaylist(const QString& text) {
+  // The same text again leaves the cursor and selection of someone typing alone.
+  if (PlayiTunesPlaylistField->text() == text) return;
   QSignalBlocker blocker(PlayiTunesPlaylistField);
   PlayiTunesPlaylistField->setText(text);
 }
