@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <exception>
+#include <memory>
 
 #include "engine/builder/BuildDisplay.h"
 #include "engine/builder/BuildEnds.h"
@@ -86,9 +87,12 @@ bool refuse(const QString& name, const QString& slotText, const QString& reason)
 }  // namespace
 
 bool BeginScheduling(const QString& outputFile) {
-  const bool known = programnumber >= 0 && programnumber < int(FormatSet.size()) &&
-                     FormatSet[std::size_t(programnumber)];
-  FormatSegment* program = known ? FormatSet[std::size_t(programnumber)].get() : nullptr;
+  // The build keeps its own hold on the program: a removal from FormatSet while the
+  // build serves events then cannot free the record it works on.
+  const std::shared_ptr<FormatSegment> program =
+      programnumber >= 0 && programnumber < int(FormatSet.size())
+          ? FormatSet[std::size_t(programnumber)]
+          : nullptr;
   const QString name =
       program ? program->name : QStringLiteral("program number %1").arg(programnumber + 1);
   const int slot = program ? program->currentStarttime : -1;

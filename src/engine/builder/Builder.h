@@ -13,6 +13,9 @@ namespace Module1 {
 // (".kvppb") to write; empty writes the DJ's hand-off file. Returns false, logged, when
 // the start is refused: a build is running here or in another process of this
 // instance, the program or slot is out of range, or the build lock cannot be taken.
+// outputFile becomes the program's programFile only once these checks have passed, for
+// this build; the build holds the program itself, so a removal from FormatSet meanwhile
+// does not free it.
 bool BeginScheduling(const QString& outputFile = QString());
 
 }  // namespace Module1

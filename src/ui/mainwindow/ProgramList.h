@@ -165,6 +165,7 @@ class ProgramList : public QMainWindow,
   void EnableManualBuildButton() override;
   void SetNextLastScheduleLabel(const QString& text) override;
   int SelectedProgram() const override;
+  void SetPlaylistField(const QString& text) override;
   int LogTimerPeriod() const override;
   void SetLogTimerPeriod(int milliseconds) override;
   void ClearBadge() override;

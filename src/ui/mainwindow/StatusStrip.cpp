@@ -175,6 +175,10 @@ int ProgramList::SelectedProgram() const {
   return programsPage_->ProgramListBox ? programsPage_->ProgramListBox->listIndex() : -1;
 }
 
+void ProgramList::SetPlaylistField(const QString& text) {
+  programsPage_->ShowRotatedPlaylist(text);
+}
+
 int ProgramList::LogTimerPeriod() const { return LogTimer->interval(); }
 
 void ProgramList::SetLogTimerPeriod(int milliseconds) { LogTimer->setInterval(milliseconds); }

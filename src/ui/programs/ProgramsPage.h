@@ -183,6 +183,27 @@ class ProgramsPage : public QObject {
 
   // Builds now and to a file, the program file, the rotated playlist
   // (ProgramsPageBuildNow.cpp, ProgramsPageFile.cpp, ProgramsPageRotated.cpp).
+  // File > Manually Build and the page's Manually Build button: the selected program for
+  // the selected start time, into the DJ's hand-off file.
+  void FileBuildNow();
+  void ScheduleButton_Action();
+  // File > Build to Program File…: the same build into a program file or bundle chosen in
+  // a save dialog.
+  void FileScheduletoFile();
+  void SendtoButton_Action(int index);
+  void ChooseProgramButton_Action();
+  void ShowProgramButton_Action();
+  void RemoveProgramButton_Action();
+  // The name a program file shows on ShowProgramButton (before CleanforLabel): its file
+  // name without a ".kvprg" or ".kvppb" ending; "None" for no file.
+  static QString ProgramFileDisplayName(const QString& path);
+  void PlayiTunesPlaylistField_TextChange();
+  void GlobalRotatedCheckbox_Action();
+  void PlayRotatediniTunesCheckbox_Action();
+  void PlayiTunesPlaylistTestButton_Action();
+  // The build watcher's step: a playlist start moved the selected program's rotated text.
+  // Set under a blocker, so nothing is written back.
+  void ShowRotatedPlaylist(const QString& text);
 
   // (end of the build group)
 
@@ -369,6 +390,18 @@ class ProgramsPage : public QObject {
   // (times group)
 
   // (build group)
+  void connectFileHandlers();
+  void connectRotatedHandlers();
+  // The start slot of start-time row `row` (-1: none) of a program: the leading number of
+  // field row + 1 of its start-time list, 0 when there is no such field.
+  static int StartSlotOfRow(const FormatSegment& program, int row);
+  // Starts the manual build of program `index` for `slot` into `outputFile` (empty: the
+  // hand-off file); returns when the build has ended or was refused.
+  void StartManualBuild(int index, int slot, const QString& outputFile);
+  // The save dialog of a program copy: in ~/Music/<KVFolder>/Programs (made first), the
+  // suggested name, the program-file filter and, with `bundles`, the bundle filter. The
+  // chosen path, or empty when cancelled.
+  QString ProgramCopyLocation(const QString& suggestedName, bool bundles);
 
   // (dates group)
   // The colour and script controls' connections, beside their handlers.
