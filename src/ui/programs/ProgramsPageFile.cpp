@@ -1,4 +1,5 @@
 // The program's own program file and its send-to target.
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <memory>
@@ -26,7 +27,8 @@ void ProgramsPage::connectFileHandlers() {
 
 QString ProgramsPage::ProgramFileDisplayName(const QString& path) {
   if (path.isEmpty()) return QStringLiteral("None");
-  const QString name = QFileInfo(path).fileName();
+  // A bundle is a folder, whose stored path may end in "/".
+  const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
   // What a Mac shows with the extension hidden, as Create… leaves it.
   for (const QLatin1String ending : {QLatin1String(".kvprg"), QLatin1String(".kvppb")})
     if (name.endsWith(ending, Qt::CaseInsensitive) && name.size() > ending.size())

@@ -250,6 +250,8 @@ void ProgramsPage::applyBuildLock(bool building) {
   NewProgramButton->setEnabled(!building && selected < 2);
   DeleteProgramButton->setEnabled(!building && selected >= 1);
   ProgramListBox->setDragEnabled(!building);
+  // Test Play would set the build's program fields; on again only with one program.
+  PlayiTunesPlaylistTestButton->setEnabled(!building && selected == 1);
 }
 
 void ProgramsPage::BuildStateChanged(bool building) { applyBuildLock(building); }

@@ -50,19 +50,6 @@ int dateRow(double moment) {
   return (time.hour() * 60 + time.minute()) / 30;
 }
 
-// The name a program-file copy is shown by: its file name without a ".kvprg" or ".kvppb"
-// ending. A bundle is a folder, whose stored path may end in "/".
-QString programFileDisplayName(const QString& path) {
-  QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-  for (const QString& ending : {QStringLiteral(".kvprg"), QStringLiteral(".kvppb")}) {
-    if (name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive)) {
-      name.chop(ending.size());
-      break;
-    }
-  }
-  return name;
-}
-
 // The row of Module1::Scripts whose file stands for a stored script name: a file name
 // equal to it, else one whose name without its extension is (files from a Mac store the
 // name with the extension hidden); case ignored. -1 when none is.
@@ -265,11 +252,8 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
     target->setValue(true);
   }
   enable({ChooseProgramButton, RemoveProgramButton, ShowProgramButton}, true);
-  ShowProgramButton->setText(
-      p.ProgramFileCopy.isEmpty()
-          ? QStringLiteral("None")
-          : Module1::CleanforLabel(programFileDisplayName(p.ProgramFileCopy)));
-  PlayiTunesPlaylistTestButton->setEnabled(true);
+  ShowProgramButton->setText(Module1::CleanforLabel(ProgramFileDisplayName(p.ProgramFileCopy)));
+  PlayiTunesPlaylistTestButton->setEnabled(!Module1::Scheduling);
 
   PreferenceSetTitle->setEnabled(true);
   selectByName(PreferenceSetMenu, p.preferenceset);

@@ -114,13 +114,14 @@ void ProgramsPage::createDatesToSendTo() {
                   QStringLiteral("Create…"), kLeftBottom);
   SendToStatic = rightLabel(tab, "SendToStatic", QRect(245, 461, 104, 20),
                             QStringLiteral("Send to:"), kLeftBottom);
-  // One segmented choice: the three overlap by a point; only code releases a member.
+  // One choice of three toggles overlapping by a point: the send-to handler releases the
+  // others, and a click on the pressed one releases it.
   const QStringList targets = {QStringLiteral("DJ"), QStringLiteral("File"),
                                QStringLiteral("Both")};
   for (int i = 0; i < 3; ++i) {
     SendtoButton[static_cast<size_t>(i)] = editorBevel(
         tab, QStringLiteral("SendtoButton(%1)").arg(i), QRect(356 + i * 86, 460, 87, 22),
-        targets[i], kLeftBottom, ui::BevelButton::Sticky);
+        targets[i], kLeftBottom, ui::BevelButton::Toggle);
   }
 }
 

@@ -32,17 +32,6 @@ class BuildWindowTest : public ProgramsWindowTest {
   void SetUp() override {
     ProgramsWindowTest::SetUp();
     Logging::Install();
-    // File > Save and the other application commands, as the application registers them.
-    AppCommands::registerHandlers();
-    store::RegisterStore(
-        "programs",
-        [] {
-          return store::StoreResult{Module1::ReadFormatSegmentSettings(), {}};
-        },
-        [] {
-          return store::StoreResult{Module1::SaveSettings(), {}};
-        });
-    Module1::BuildTimeArrays();
     Library::ResetState();
     Module1::KVDJName = "Quillstone DJ";
     Module1::RemoteDJ = true;

@@ -26,5 +26,4 @@ class EditorTest : public ProgramsWindowTest {
     return QString::fromUtf8(readFile(programFilePath(number, name)))
         .split(QRegularExpression("[\r\n]"));
   }
-
 };

@@ -40,15 +40,17 @@ TEST_F(ProgramFileRotated, theSendToButtonsKeepOneTargetAndItIsSaved) {
   selectProgram(0);
   enableEditor();
   programs.SendtoButton[0]->setValue(true);  // ProgramTo 0, as the load presses it
+  // A click on the pressed button releases it and keeps the target.
   const struct {
     int clicked;
     int programTo;
-  } clicks[] = {{1, 1}, {1, 1}, {2, 2}, {0, 0}, {1, 1}};
+    int pressed;
+  } clicks[] = {{1, 1, 1}, {1, 1, -1}, {2, 2, 2}, {0, 0, 0}, {1, 1, 1}};
   for (const auto& c : clicks) {
     QTest::mouseClick(programs.SendtoButton[size_t(c.clicked)], Qt::LeftButton);
     EXPECT_EQ(Module1::FormatSet[0]->ProgramTo, c.programTo);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(programs.SendtoButton[size_t(i)]->value(), i == c.clicked) << c.clicked << i;
+      EXPECT_EQ(programs.SendtoButton[size_t(i)]->value(), i == c.pressed) << c.clicked << i;
   }
   ASSERT_TRUE(saveFromMenu());
   EXPECT_TRUE(savedFile(1, "Drive").contains("\nProgramTo=1\n"));
