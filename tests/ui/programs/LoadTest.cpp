@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItem>
+#include <QTest>
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/ProgramFile.h"
 #include "support/QtPrinters.h"
 #include "ui/programs/LoadFixture.h"
 
@@ -490,6 +493,75 @@ TEST_F(Load, loadingAndSavingLeavesEveryProgramFileAsItWas) {
   EXPECT_EQ(after.keys(), before.keys());
   for (auto it = before.begin(); it != before.end(); ++it)
     EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// After loads of other programs, each control's edit still reaches the program: no guard
+// is left set and no fill was taken for an edit.
+TEST_F(Load, afterOtherLoadsAnEditInEachControlLandsInTheFile) {
+  for (const char* set : {"Evening", "Morning"})
+    ASSERT_TRUE(writeFile(preferencesFolder() + "/Preferences/" + set, "x"));
+  ASSERT_TRUE(QDir().mkpath(musicFolder() + "/DJ Voices/Anna"));
+  FormatSegment a;
+  a.name = QStringLiteral("Alpha");
+  a.starttime = QStringLiteral("12");
+  a.daysoftheweek = QStringLiteral("SMTWTFS");
+  FormatSegment b;
+  b.name = QStringLiteral("Beta");
+  b.Lengthmins = 510;
+  ASSERT_TRUE(saveProgram(1, a));
+  ASSERT_TRUE(saveProgram(2, b));
+  openPrograms();
+  fillDateMenus();
+  page().ResetPrefSetMenu();
+  load({0});
+  load({1});
+  load({0});
+
+  ProgramsPage& p = page();
+  // A menu row chosen as the pop-up chooses it: the row set, then its activation.
+  const auto choose = [](QComboBox* menu, const QString& text) {
+    const int row = menu->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    menu->setCurrentIndex(row);
+    emit menu->activated(row);
+  };
+  p.ProgramNameField->setFocus();
+  p.ProgramNameField->selectAll();
+  QTest::keyClicks(p.ProgramNameField, QStringLiteral("Alpha Two"));
+  choose(p.ProgramLengthMenu, p.ProgramLengthMenu->itemText(2));
+  choose(p.PreferenceSetMenu, QStringLiteral("Morning"));
+  choose(p.DJVoiceMenu, QStringLiteral("Anna"));
+  p.ArtistSepSlider->setValue(45);
+  p.AlbumSepSlider->setValue(12);
+  p.TitleSepSlider->setValue(33);
+  p.ProgramEnabledBox->click();
+  p.PlayRotatediniTunesCheckbox->click();
+  p.PlayiTunesPlaylistField->setFocus();
+  QTest::keyClicks(p.PlayiTunesPlaylistField, QStringLiteral("Jazz 1/9"));
+  p.SendtoButton[1]->click();
+  p.NotesArea->setFocus();
+  QTest::keyClicks(p.NotesArea, QStringLiteral("note"));
+  selectRows(p.TimeListbox, {0});
+  p.SaturdayCheckbox->click();
+
+  ASSERT_TRUE(saveFromMenu());
+  const Module1::ProgramFileRead read =
+      Module1::ReadProgramFile(scheduleFolder() + QStringLiteral("/001 - Alpha Two"));
+  ASSERT_TRUE(read.record) << read.reason.toStdString();
+  const FormatSegment& saved = *read.record;
+  EXPECT_EQ(saved.name, QStringLiteral("Alpha Two"));
+  EXPECT_EQ(saved.Lengthmins, 90);
+  EXPECT_EQ(saved.preferenceset, QStringLiteral("Morning"));
+  EXPECT_EQ(saved.DJVoiceFolder, QStringLiteral("Anna"));
+  EXPECT_EQ(saved.artistsepmin, 45);
+  EXPECT_EQ(saved.AlbumSepMin, 12);
+  EXPECT_EQ(saved.TitleSepMin, 33);
+  EXPECT_FALSE(saved.enabled);
+  EXPECT_TRUE(saved.PlayRotatediniTunes);
+  EXPECT_EQ(saved.PlayiTunesPlaylist, QStringLiteral("Jazz 1/9"));
+  EXPECT_EQ(saved.ProgramTo, 1);
+  EXPECT_EQ(saved.Notes, QStringLiteral("note"));
+  EXPECT_EQ(saved.daysoftheweek, QStringLiteral("SMTWTF_"));
 }
 
 }  // namespace
