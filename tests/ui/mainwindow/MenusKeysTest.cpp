@@ -1,3 +1,5 @@
+#include <utime.h>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -6,10 +8,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
-#include <utime.h>
 
-#include "support/WindowFixture.h"
 #include "platform/Calendar.h"
+#include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
@@ -68,30 +69,49 @@ TEST_F(MenusAndKeys, enablesItemsBySelectionAndPage) {
     std::function<void()> set;
     std::map<QString, bool> items;
   } rows[] = {
-      {"nothing selected", [] {},
-       {{"FileBuildNow", false}, {"FileScheduletoFile", false}, {"FileShowinFinder", false},
-        {"EditFindReplaceMenu", false}, {"FileRestoreSelectedProgramfromBackup", false}}},
-      {"one program, no start time", [&] { programs->setListIndex(0); },
-       {{"FileBuildNow", false}, {"FileScheduletoFile", false}, {"EditFindReplaceMenu", true},
+      {"nothing selected",
+       [] {},
+       {{"FileBuildNow", false},
+        {"FileScheduletoFile", false},
+        {"FileShowinFinder", false},
+        {"EditFindReplaceMenu", false},
+        {"FileRestoreSelectedProgramfromBackup", false}}},
+      {"one program, no start time",
+       [&] { programs->setListIndex(0); },
+       {{"FileBuildNow", false},
+        {"FileScheduletoFile", false},
+        {"EditFindReplaceMenu", true},
         {"FileRestoreSelectedProgramfromBackup", true}}},
-      {"two programs", [&] { programs->setSelected(1, true); },
+      {"two programs",
+       [&] { programs->setSelected(1, true); },
        {{"EditFindReplaceMenu", true}, {"FileRestoreSelectedProgramfromBackup", false}}},
-      {"a start time", [&] { times->setListIndex(1); },
+      // The program list's load emptied the time list for two programs: rows again.
+      {"a start time",
+       [&] {
+         list(window, "TimeListbox", 0, 2);
+         times->setListIndex(1);
+       },
        {{"FileBuildNow", true}, {"FileScheduletoFile", true}}},
-      {"the start time deselected", [&] { times->setListIndex(-1); },
+      {"the start time deselected",
+       [&] { times->setListIndex(-1); },
        {{"FileBuildNow", false}, {"FileScheduletoFile", false}}},
-      {"a track-prep row on Programs", [&] { overlaps->setListIndex(0); },
+      {"a track-prep row on Programs",
+       [&] { overlaps->setListIndex(0); },
        {{"FileShowinFinder", false}}},
-      {"a track-prep row on Track Prep", [&] { window.viewTrackPrep(); },
+      {"a track-prep row on Track Prep",
+       [&] { window.viewTrackPrep(); },
        {{"FileShowinFinder", true}}},
-      {"Track Prep without a row", [&] { overlaps->setListIndex(-1); },
+      {"Track Prep without a row",
+       [&] { overlaps->setListIndex(-1); },
        {{"FileShowinFinder", false}}},
-      {"Intros & Outros with a track", [&] {
+      {"Intros & Outros with a track",
+       [&] {
          window.viewVoicework();
          voicework->setListIndex(2);
        },
        {{"FileShowinFinder", true}}},
-      {"a track on another page", [&] {
+      {"a track on another page",
+       [&] {
          window.viewTraffic();
          voicework->setListIndex(2);
        },
@@ -100,7 +120,8 @@ TEST_F(MenusAndKeys, enablesItemsBySelectionAndPage) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     row.set();
-    for (const auto& [item, on] : row.items) EXPECT_EQ(enabled(qPrintable(item)), on) << item.toStdString();
+    for (const auto& [item, on] : row.items)
+      EXPECT_EQ(enabled(qPrintable(item)), on) << item.toStdString();
   }
   const ScriptTab* script = window.programsPage()->script;
   // Select All enables itself once its handler is reached; the rule adds nothing then.
@@ -174,15 +195,12 @@ TEST_F(MenusAndKeys, theAttributeLettersClickTheirBoxesOnTheScriptTabOnly) {
     Qt::Key key;
     const char* text;
     QCheckBox* box;
-  } letters[] = {{Qt::Key_D, "d", script->DependentCheckbox},
-                 {Qt::Key_C, "C", script->ContingentCheckbox},
-                 {Qt::Key_F, "f", script->FailoverCheckbox},
-                 {Qt::Key_R, "R", script->RandomCheckbox},
-                 {Qt::Key_N, "n", script->noLoopCheckbox},
-                 {Qt::Key_U, "u", script->UniqueCheckbox},
-                 {Qt::Key_A, "a", script->ArtistCheckbox},
-                 {Qt::Key_H, "H", script->HourAvoidanceCheckbox},
-                 {Qt::Key_I, "i", script->IDCheckbox}};
+  } letters[] = {
+      {Qt::Key_D, "d", script->DependentCheckbox}, {Qt::Key_C, "C", script->ContingentCheckbox},
+      {Qt::Key_F, "f", script->FailoverCheckbox},  {Qt::Key_R, "R", script->RandomCheckbox},
+      {Qt::Key_N, "n", script->noLoopCheckbox},    {Qt::Key_U, "u", script->UniqueCheckbox},
+      {Qt::Key_A, "a", script->ArtistCheckbox},    {Qt::Key_H, "H", script->HourAvoidanceCheckbox},
+      {Qt::Key_I, "i", script->IDCheckbox}};
   auto press = [&](Qt::Key key, const char* text) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
     QTest::keyClick(target, key, Qt::NoModifier);
@@ -253,8 +271,8 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
   const QString bin = home() + "/bin";
   ASSERT_TRUE(QDir().mkpath(bin));
   const QString opened = home() + "/opened";
-  ASSERT_TRUE(writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
-                                               opened.toUtf8() + "\"\n"));
+  ASSERT_TRUE(writeFile(bin + "/xdg-open",
+                        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.toUtf8() + "\"\n"));
   QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QFile::encodeName(bin) + ":" + path);
