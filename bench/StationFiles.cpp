@@ -20,41 +20,46 @@ QString scriptLine(const QString& command, const QString& minimum, const QString
   return fields.join('\t') + '\t';
 }
 
+QByteArray programFileText(const ProgramText& program) {
+  const QStringList lines = {"Quillstone Schedule Segment",
+                             program.masks.join('/'),
+                             QString::number(program.lengthMins),
+                             program.preferenceSet,
+                             "ProgramTo=0",
+                             program.startSlots.join('/'),
+                             "8",
+                             program.voice,
+                             "Always",
+                             "Never",
+                             "ProgramCopyPath=nopath",
+                             "ColorLabel=153,204,226",
+                             "30",
+                             "\tFalse",
+                             "Display=True",
+                             "PlayRotatediniTunes=False",
+                             "Notes=" + program.notes,
+                             "PrePostAppleScripts=" + program.preScript + '\t',
+                             "AlbumSeparation=0",
+                             "SilenceSensorProfile=",
+                             "Enabled=True",
+                             "Begin Script",
+                             program.script.join('\r')};
+  return (lines.join('\n') + '\n').toUtf8();
+}
+
 void writePrograms(const QString& data, int count, const QStringList& masks,
                    const QStringList& script, const QString& name, std::mt19937& random) {
   for (int n = 1; n <= count; ++n) {
+    ProgramText program;
     const int entries = 1 + int(random() % 48);
-    QStringList startSlots, entryMasks;
     for (int k = 0; k < entries; ++k) {
-      startSlots << QString::number(random() % 48);
-      entryMasks << masks[int(random() % masks.size())];
+      program.startSlots << QString::number(random() % 48);
+      program.masks << masks[int(random() % masks.size())];
     }
-    const int length = 30 * (1 + int(random() % 4));
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               entryMasks.join('/'),
-                               QString::number(length),
-                               "Default",
-                               "ProgramTo=0",
-                               startSlots.join('/'),
-                               "8",
-                               "Default",
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               "\tFalse",
-                               "Display=True",
-                               "PlayRotatediniTunes=False",
-                               "Notes=",
-                               "PrePostAppleScripts=\t",
-                               "AlbumSeparation=0",
-                               "SilenceSensorProfile=",
-                               "Enabled=True",
-                               "Begin Script",
-                               script.join('\r')};
+    program.lengthMins = 30 * (1 + int(random() % 4));
+    program.script = script;
     writeFile(data + QString("/Schedule/%1 - ").arg(n, 3, 10, QChar('0')) + name.arg(n),
-              (lines.join('\n') + '\n').toUtf8());
+              programFileText(program));
   }
 }
 

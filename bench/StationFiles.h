@@ -16,6 +16,22 @@ bool writeFile(const QString& path, const QByteArray& content);
 QString scriptLine(const QString& command, const QString& minimum, const QString& maximum,
                    const QString& playlist);
 
+// The fields of a generated program file that the benchmarks vary; the rest are the
+// editor's defaults.
+struct ProgramText {
+  QStringList startSlots;
+  QStringList masks;  // one per start slot
+  int lengthMins = 60;
+  QString preferenceSet = QStringLiteral("Default");
+  QString voice = QStringLiteral("Default");
+  QString notes;  // as stored, line breaks as "<cr>"
+  QString preScript;
+  QStringList script;
+};
+
+// The text of a program definition file with these fields, as the editor writes it.
+QByteArray programFileText(const ProgramText& program);
+
 // Program files "NNN - <name>" in data/Schedule: each with 1 to 48 start entries whose day
 // masks are drawn from masks, a length of 30 to 120 minutes and the given script. The name
 // is "%1"-formatted with the program's number.

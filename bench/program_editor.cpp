@@ -76,41 +76,22 @@ void writeStation(const QString& music, const QString& preferences, std::mt19937
   QString notes;
   while (notes.size() < 2048) notes += "A line of notes about this program.<cr>";
   for (int n = 1; n <= kPrograms; ++n) {
+    bench::ProgramText program;
     const int entries = 1 + int(random() % 4);
-    QStringList starts, entryMasks;
     for (int k = 0; k < entries; ++k) {
-      starts << QString::number(random() % 48);
-      entryMasks << masks[int(random() % masks.size())];
+      program.startSlots << QString::number(random() % 48);
+      program.masks << masks[int(random() % masks.size())];
     }
-    QStringList script;
     for (int line = 0; line < kScriptLines; ++line)
-      script << bench::scriptLine(commands[int(random() % commands.size())], "", "",
-                                  playlistName(int(random() % kPlaylists)));
-    const QStringList lines = {"Quillstone Schedule Segment",
-                               entryMasks.join('/'),
-                               QString::number(30 * (1 + int(random() % 4))),
-                               QString("Set %1").arg(int(random() % kPreferenceSets)),
-                               "ProgramTo=0",
-                               starts.join('/'),
-                               "8",
-                               QString("Voice %1").arg(int(random() % kVoiceFolders)),
-                               "Always",
-                               "Never",
-                               "ProgramCopyPath=nopath",
-                               "ColorLabel=153,204,226",
-                               "30",
-                               "\tFalse",
-                               "Display=True",
-                               "PlayRotatediniTunes=False",
-                               "Notes=" + notes,
-                               QString("PrePostAppleScripts=Script %1.sh\t").arg(n % kScripts),
-                               "AlbumSeparation=0",
-                               "SilenceSensorProfile=",
-                               "Enabled=True",
-                               "Begin Script",
-                               script.join('\r')};
+      program.script << bench::scriptLine(commands[int(random() % commands.size())], "", "",
+                                          playlistName(int(random() % kPlaylists)));
+    program.lengthMins = 30 * (1 + int(random() % 4));
+    program.preferenceSet = QString("Set %1").arg(int(random() % kPreferenceSets));
+    program.voice = QString("Voice %1").arg(int(random() % kVoiceFolders));
+    program.notes = notes;
+    program.preScript = QString("Script %1.sh").arg(n % kScripts);
     bench::writeFile(music + QString("/Schedule/%1 - Program %1").arg(n, 3, 10, QChar('0')),
-                     (lines.join('\n') + '\n').toUtf8());
+                     bench::programFileText(program));
   }
   for (int n = 0; n < kPreferenceSets; ++n)
     bench::writeFile(preferences + QString("/Preferences/Set %1").arg(n), "preferences\n");
