@@ -124,5 +124,15 @@ void DateTimeWindow::SetCustomCalendarStartDate(const QDate& shown, int firstYea
 
 void DateTimeWindow::CloseFrontmost() {
   QWidget* front = QApplication::activeWindow();
-  if (front && front->windowTitle() == Title()) front->close();
+  if (!front) return;
+  // The chooser floats over its main window, so it is in front whenever it or that window
+  // is active; another window of ours (a dialog, another chooser) is in front of it.
+  if (DateTimeWindow* chooser = CalModule::CalTimeChooser.data(); chooser && chooser->isVisible()) {
+    QWidget* owner = chooser->parentWidget() ? chooser->parentWidget()->window() : nullptr;
+    if (front == chooser || (owner && front == owner)) {
+      chooser->close();
+      return;
+    }
+  }
+  if (front->windowTitle() == Title()) front->close();
 }

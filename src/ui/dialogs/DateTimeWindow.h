@@ -72,8 +72,10 @@ class DateTimeWindow : public QWidget {
   // 31 December of lastYear.
   void SetCustomCalendarStartDate(const QDate& shown, int firstYear, int lastYear);
 
-  // Closes the chooser held in CalModule::CalTimeChooser when the frontmost window is
-  // titled "Choose Date" (a tab or selection change in the main window).
+  // Closes the chooser when it is the frontmost window (a tab or selection change in the
+  // main window): CalModule::CalTimeChooser when it or the main window it floats over is
+  // active, and any active window titled "Choose Date". With another of our windows
+  // active the chooser stays open.
   static void CloseFrontmost();
 };
 

@@ -26,6 +26,7 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
+#include "ui/mainwindow/Housekeeping.h"
 #include "ui/mainwindow/Toolbar1.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
@@ -189,6 +190,14 @@ void ProgramList::refreshweek() {
 void ProgramList::ClearScriptUndo() {
   scriptUndo.clear();
   ScriptUndoSelections.clear();
+}
+
+void ProgramList::PopulateMenus() {
+  // The housekeeping tick's refill (Module1.PopulateMenus) while the hooks are registered.
+  if (const auto& refill = housekeeping::Later().PopulateMenus)
+    refill();
+  else
+    programsPage_->PopulateAppleScriptMenus();
 }
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }

@@ -184,6 +184,7 @@ class ProgramList : public QMainWindow,
   void refreshweek() override;
   TrafficEditorPage* trafficPage() override { return trafficPage_; }
   IntrosOutrosPage* introsOutrosPage() override { return introsOutrosPage_; }
+  void PopulateMenus() override;
 
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;

@@ -80,7 +80,8 @@ void ProgramsPage::connectHandlers() {
 
 namespace {
 
-// The host of a page built without its window: its own DayClick, no other pages.
+// The host of a page built without its window: its own DayClick, no other pages; the
+// script menus are the asking page's own.
 class StandAloneHost : public ProgramsPageHost {
  public:
   QWidget* hostWindow() override { return nullptr; }
@@ -89,6 +90,11 @@ class StandAloneHost : public ProgramsPageHost {
   void refreshweek() override {}
   TrafficEditorPage* trafficPage() override { return nullptr; }
   IntrosOutrosPage* introsOutrosPage() override { return nullptr; }
+  void PopulateMenus() override {
+    if (page) page->PopulateAppleScriptMenus();
+  }
+
+  ProgramsPage* page = nullptr;  // the page that asked for the host last
 
  private:
   bool dayClick_ = false;
@@ -101,6 +107,7 @@ void ProgramsPage::setHost(ProgramsPageHost* host) { host_ = host; }
 ProgramsPageHost& ProgramsPage::host() const {
   if (host_) return *host_;
   static StandAloneHost standAlone;
+  standAlone.page = const_cast<ProgramsPage*>(this);
   return standAlone;
 }
 

@@ -24,4 +24,7 @@ class ProgramsPageHost {
   virtual TrafficEditorPage* trafficPage() = 0;
   // The Intros & Outros page (its DJ-voice menu); nullptr when absent.
   virtual IntrosOutrosPage* introsOutrosPage() = 0;
+  // Refills the menus that list the scripts, as the housekeeping tick does when it finds
+  // Module1::PopulateMenusNow set (Module1.PopulateMenus).
+  virtual void PopulateMenus() = 0;
 };

@@ -55,6 +55,23 @@ void menuChange(const ProgramsPage& page, const ScriptLine& line) {
 // The shown name of a script of Module1::Scripts: its file name.
 QString displayName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The menus' script rows after the empty row: the shown names of Module1::Scripts.
+QStringList scriptNames() {
+  QStringList names;
+  for (int k = 1; k < Module1::Scripts.size(); ++k) names.append(displayName(Module1::Scripts[k]));
+  return names;
+}
+
+// The index in names of the name equal to shown, else of the first one equal with case
+// ignored ("a.sh" and "A.sh" may both be in the folder); -1 for none.
+int nameIndex(const QStringList& names, const QString& shown) {
+  const int exact = int(names.indexOf(shown));
+  if (exact >= 0) return exact;
+  for (int k = 0; k < names.size(); ++k)
+    if (names[k].compare(shown, Qt::CaseInsensitive) == 0) return k;
+  return -1;
+}
+
 // Opens the script with the ScriptEditorCommand setting (a program and its arguments, the
 // path added as one more argument, no shell), or without one in the desktop's application
 // for the file. Nothing waits for it.
@@ -161,17 +178,11 @@ void newScript(ProgramsPage& page, const ScriptLine& line) {
   Module1::GetPlayLists(true);
   Module1::RescanScripts();
   Module1::PopulateMenusNow = false;
-  page.PopulateAppleScriptMenus();
+  page.host().PopulateMenus();
 
   // The new script's row, chosen as the user's choice: the program takes its name.
-  const QString shown = QFileInfo(chosen).fileName();
-  int row = -1;
-  for (int k = 1; k < Module1::Scripts.size(); ++k) {
-    if (displayName(Module1::Scripts[k]).compare(shown, Qt::CaseInsensitive) == 0) {
-      row = k;
-      break;
-    }
-  }
+  const int found = nameIndex(scriptNames(), QFileInfo(chosen).fileName());
+  const int row = found >= 0 ? found + 1 : -1;
   {
     const QSignalBlocker blocker(line.menu);
     line.menu->setListIndex(row < line.menu->listCount() ? row : -1);
@@ -192,12 +203,8 @@ void refillMenu(const ScriptLine& line, const QStringList& names) {
     menu->addItems(names);
     int row = before == 0 ? 0 : -1;
     if (before > 0) {
-      for (int k = 0; k < names.size(); ++k) {
-        if (names[k].compare(shown, Qt::CaseInsensitive) == 0) {
-          row = k + 1;
-          break;
-        }
-      }
+      const int found = nameIndex(names, shown);
+      if (found >= 0) row = found + 1;
     }
     menu->setListIndex(row);
   }
@@ -226,8 +233,7 @@ void ProgramsPage::connectScriptHandlers() {
 }
 
 void ProgramsPage::PopulateAppleScriptMenus() {
-  QStringList names;
-  for (int k = 1; k < Module1::Scripts.size(); ++k) names.append(displayName(Module1::Scripts[k]));
+  const QStringList names = scriptNames();
   refillMenu(preLine(*this), names);
   refillMenu(postLine(*this), names);
 }

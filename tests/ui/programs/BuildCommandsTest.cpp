@@ -15,8 +15,8 @@ TEST_F(BuildCommands, manuallyBuildBuildsTheSelectedStartIntoTheHandOff) {
 
   // The page's button, on the third of 12/26/40.
   selectStart(0, 2);
-  // The start-time list's handler enables it in the whole window.
-  programs.ScheduleButton->setEnabled(true);
+  // The start-time list's handler has turned it on.
+  ASSERT_TRUE(programs.ScheduleButton->isEnabled());
   QTest::mouseClick(programs.ScheduleButton, Qt::LeftButton);
   ASSERT_TRUE(waitForIdle());
   const FormatSegment& drive = *Module1::FormatSet[0];
@@ -44,7 +44,8 @@ TEST_F(BuildCommands, manuallyBuildBuildsTheSelectedStartIntoTheHandOff) {
   ASSERT_TRUE(QFile::remove(handOffPath()));
   selectRows(programs.ProgramListBox, {0, 1});
   chooseFromMenu("FileBuildNow");
-  QTest::mouseClick(programs.ScheduleButton, Qt::LeftButton);
+  EXPECT_FALSE(programs.ScheduleButton->isEnabled());
+  programs.ScheduleButton_Action();
   selectStart(0, 1);
   Module1::Scheduling = true;
   chooseFromMenu("FileBuildNow");
@@ -195,7 +196,7 @@ TEST_F(BuildCommands, aDialogThatOutlivesItsMomentBuildsNothingAndLeavesNoOutput
     EXPECT_TRUE(noProgramFileSet());
 
     QFile::remove(handOffPath());
-    programs.ScheduleButton->setEnabled(true);
+    ASSERT_TRUE(programs.ScheduleButton->isEnabled());
     QTest::mouseClick(programs.ScheduleButton, Qt::LeftButton);
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(QFileInfo::exists(handOffPath()));

@@ -102,15 +102,13 @@ class BuildWindowTest : public ProgramsWindowTest {
     ASSERT_TRUE(writeFile(Module1::iTunesXMLLocation, text.toUtf8()));
   }
 
-  // Selects program `row`, then start-time row `timeRow`. Until the editor's load fills
-  // the time list, the test gives it the program's start times.
+  // Selects program `row`, then start-time row `timeRow`; the editor's load has given the
+  // time list one row per start time of the program.
   void selectStart(int row, int timeRow) {
     selectProgram(row);
     ui::Listbox* times = page().TimeListbox;
     const FormatSegment& program = *Module1::FormatSet[size_t(row)];
-    if (times->listCount() == 0)
-      for (const QString& slot : program.starttime.split('/'))
-        times->addRow({"SMTWTFS", Module1::HourArray.value(slot.toInt())});
+    EXPECT_EQ(times->listCount(), int(program.starttime.count('/')) + 1);
     if (timeRow >= 0) selectRows(times, {timeRow});
   }
 

@@ -13,6 +13,7 @@
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "support/QtPrinters.h"
+#include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/LoadFixture.h"
 
 namespace {
@@ -347,29 +348,57 @@ TEST_F(Load, everyLoadEmptiesTheScriptUndoAndLeavesBothGuardsClear) {
   }
 }
 
-TEST_F(Load, closesTheDateChooserOnlyWhenItIsTheFrontWindow) {
+TEST_F(Load, closesTheDateChooserOnlyWhenItIsInFront) {
   FormatSegment p;
   p.name = QStringLiteral("Dates");
   ASSERT_TRUE(saveProgram(1, p));
   openPrograms();
-  QWidget chooser(&window(), Qt::Tool);
-  chooser.setWindowTitle(QStringLiteral("Choose Date"));
+  // A window shown is activated once its show has been served; it is made active first,
+  // so that late activation cannot follow another window's.
+  auto activate = [](QWidget* front) {
+    QApplication::setActiveWindow(front);
+    serveUntil([&] { return QApplication::activeWindow() == front; }, 1000);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), front);
+  };
 
-  // Shown, then the main window in front again.
-  chooser.show();
-  serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 1000);
-  QApplication::setActiveWindow(&window());
-  serveUntil([] { return QApplication::activeWindow() == &window(); }, 1000);
-  QApplication::processEvents();
-  ASSERT_EQ(QApplication::activeWindow(), &window());
+  // A window titled "Choose Date" that is not the program's chooser closes only when it is
+  // the active window.
+  QWidget titled(&window(), Qt::Tool);
+  titled.setWindowTitle(QStringLiteral("Choose Date"));
+  titled.show();
+  activate(&titled);
+  activate(&window());
   load({0});
-  EXPECT_TRUE(chooser.isVisible());
+  EXPECT_TRUE(titled.isVisible());
+  activate(&titled);
+  load({0});
+  EXPECT_FALSE(titled.isVisible());
 
-  QApplication::setActiveWindow(&chooser);
-  serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 1000);
-  ASSERT_EQ(QApplication::activeWindow(), &chooser);
+  // The program's chooser floats over the main window: in front of it whenever that window
+  // is active. Another of our windows in front leaves it open.
+  QPointer<DateTimeWindow> chooser = new DateTimeWindow(&window());
+  CalModule::CalTimeChooser = chooser;
+  chooser->show();
+  activate(chooser);
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Other"));
+  other.show();
+  activate(&other);
   load({0});
-  EXPECT_FALSE(chooser.isVisible());
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->isVisible());
+  activate(&window());
+  load({0});
+  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 2000));
+
+  // The chooser itself active.
+  chooser = new DateTimeWindow(&window());
+  CalModule::CalTimeChooser = chooser;
+  chooser->show();
+  activate(chooser);
+  load({0});
+  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 2000));
 }
 
 TEST_F(Load, duringABuildNoProgramCanBeAddedOrRemoved) {

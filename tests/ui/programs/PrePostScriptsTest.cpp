@@ -13,6 +13,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/Folders.h"
 #include "store/SystemServices.h"
+#include "ui/mainwindow/Housekeeping.h"
 #include "ui/programs/EditorFixture.h"
 #include "ui/programs/ScopedFlag.h"
 
@@ -42,14 +43,14 @@ class PrePostScripts : public EditorTest {
     for (int i = 0; i < menu->listCount(); ++i) texts << menu->rowText(i);
     return texts.join('|') + QStringLiteral(" @%1").arg(menu->listIndex());
   }
-  // The program selected with the tab's controls on, as the editor's load leaves them.
-  static void selectAsLoaded(int row) {
+  // Selects the program; the editor's load has turned the tab's controls on.
+  static void selectLoaded(int row) {
     selectProgram(row);
     for (QWidget* w : {static_cast<QWidget*>(page().PreAppleScriptMenu),
                        static_cast<QWidget*>(page().PostAppleScriptMenu),
                        static_cast<QWidget*>(page().PreAppleScriptNew),
                        static_cast<QWidget*>(page().PostAppleScriptNew)})
-      w->setEnabled(true);
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   }
   // The user chooses a row with the keyboard (from the row above it).
   static void choose(ui::PopupMenu* menu, int row) {
@@ -83,7 +84,7 @@ TEST_F(PrePostScripts, aChoiceStoresItsNameAndEditFollowsTheRow) {
   EXPECT_EQ(rows(page().PreAppleScriptMenu), "|a.sh|B Show.sh|c.scpt @-1");
   EXPECT_EQ(rows(page().PostAppleScriptMenu), "|a.sh|B Show.sh|c.scpt @-1");
   EXPECT_FALSE(page().PreAppleScriptEdit->isEnabled());
-  selectAsLoaded(0);
+  selectLoaded(0);
   const struct {
     bool pre;
     int row;
@@ -114,7 +115,7 @@ TEST_F(PrePostScripts, aChoiceStoresItsNameAndEditFollowsTheRow) {
 }
 
 TEST_F(PrePostScripts, aRefillKeepsTheShownScriptAndNeverWritesTheProgram) {
-  selectAsLoaded(0);
+  selectLoaded(0);
   choose(page().PreAppleScriptMenu, 2);   // "B Show.sh"
   choose(page().PostAppleScriptMenu, 1);  // "a.sh"
   // A script briefly missing (an editor rewriting it) and a new one sorting first.
@@ -136,11 +137,37 @@ TEST_F(PrePostScripts, aRefillKeepsTheShownScriptAndNeverWritesTheProgram) {
   EXPECT_TRUE(savedLines(1, "Morning").contains("PrePostAppleScripts=B Show.sh\t"));
 }
 
+TEST_F(PrePostScripts, aRefillKeepsTheScriptOfExactlyTheShownName) {
+  // Two names equal but for case: each menu keeps its own after a refill, whichever sorts
+  // first; a shown name gone but for case falls back to its other-case twin.
+  ASSERT_TRUE(writeFile(scripts() + "/A.sh", "#!/bin/sh\n"));
+  rescan();
+  selectLoaded(1);
+  auto rowOf = [](const ui::PopupMenu* menu, const QString& text) {
+    for (int i = 0; i < menu->listCount(); ++i)
+      if (menu->rowText(i) == text) return i;
+    return -1;
+  };
+  ui::PopupMenu* pre = page().PreAppleScriptMenu;
+  ui::PopupMenu* post = page().PostAppleScriptMenu;
+  choose(pre, rowOf(pre, "a.sh"));
+  choose(post, rowOf(post, "A.sh"));
+  rescan();
+  EXPECT_EQ(pre->currentText(), "a.sh");
+  EXPECT_EQ(post->currentText(), "A.sh");
+  ASSERT_TRUE(QFile::remove(scripts() + "/A.sh"));
+  rescan();
+  EXPECT_EQ(pre->currentText(), "a.sh");
+  EXPECT_EQ(post->currentText(), "a.sh");
+  EXPECT_EQ(program(1).PreScheduleScriptName, "a.sh");
+  EXPECT_EQ(program(1).PostScheduleScriptName, "A.sh");
+}
+
 TEST_F(PrePostScripts, editStartsTheEditorCommandWithThePathAsOneArgument) {
   const QString name = "it's \"x\" y.sh";
   ASSERT_TRUE(writeFile(scripts() + "/" + name, "#!/bin/sh\n"));
   rescan();
-  selectAsLoaded(0);
+  selectLoaded(0);
   choose(page().PreAppleScriptMenu, 4);
   ASSERT_EQ(page().PreAppleScriptMenu->currentText(), name);
   const QString out = home() + "/arguments.txt";
@@ -179,7 +206,19 @@ TEST_F(PrePostScripts, newCopiesTheTemplateOpensItAndChoosesItsRow) {
       {"a.sh", true, 1},       // replaces the listed script's content
       {"notes.py", true, -1},  // the Scripts folder's listing leaves it out
   };
-  selectAsLoaded(0);
+  selectLoaded(0);
+  // New… refills the menus through the housekeeping tick's registered refill.
+  int refills = 0;
+  const std::function<void()> registered = housekeeping::Later().PopulateMenus;
+  ASSERT_TRUE(registered);
+  housekeeping::Later().PopulateMenus = [&] {
+    ++refills;
+    registered();
+  };
+  const struct Restore {
+    std::function<void()> registered;
+    ~Restore() { housekeeping::Later().PopulateMenus = registered; }
+  } restore{registered};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     program(0).PreScheduleScriptName = "c.scpt";
@@ -212,6 +251,7 @@ TEST_F(PrePostScripts, newCopiesTheTemplateOpensItAndChoosesItsRow) {
     EXPECT_EQ(page().PreAppleScriptEdit->isEnabled(), c.row > 0);
   }
   EXPECT_EQ(rows(page().PostAppleScriptMenu), "|a.sh|B Show.sh|c.scpt|NewScript.sh @-1");
+  EXPECT_EQ(refills, 3);
 
   // Cancel: nothing is written or chosen.
   program(0).PreScheduleScriptName = "c.scpt";

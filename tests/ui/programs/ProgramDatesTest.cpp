@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -46,17 +45,25 @@ class ProgramDates : public EditorTest {
     return isStart ? page().ProgramStartTimeButton : page().ProgramStopTimeButton;
   }
 
-  // Selects the program and leaves the date controls as the editor's load leaves them:
-  // the buttons on, each menu at its date's half hour, or at no row and off.
-  static void selectAsLoaded(int row) {
+  // Selects the program (from no selection, so the editor loads it even when it was
+  // selected) and checks the date controls as the load leaves them: the buttons on, each
+  // menu at its date's half hour, or at no row and off.
+  static void selectLoaded(int row) {
+    selectRows(page().ProgramListBox, {});
     selectProgram(row);
     for (bool isStart : {true, false}) {
+      SCOPED_TRACE(isStart ? "start" : "stop");
       const std::optional<double>& date = isStart ? program(row).StartDate : program(row).StopDate;
-      button(isStart)->setEnabled(true);
-      const QSignalBlocker blocker(menu(isStart));
-      menu(isStart)->setListIndex(date ? LocalSeconds::secondsOfDay(*date) / 1800 : -1);
-      menu(isStart)->setEnabled(date.has_value());
+      EXPECT_TRUE(button(isStart)->isEnabled());
+      EXPECT_EQ(menu(isStart)->listIndex(),
+                date ? int(LocalSeconds::secondsOfDay(*date) / 1800) : -1);
+      EXPECT_EQ(menu(isStart)->isEnabled(), date.has_value());
     }
+  }
+  // Makes `front` the active window.
+  static void activate(QWidget* front) {
+    QApplication::setActiveWindow(front);
+    ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == front; }, 1000));
   }
 
   static DateTimeWindow* openChooser(bool isStart) {
@@ -101,7 +108,7 @@ TEST_F(ProgramDates, theChooserOpensBesideItsButtonOnTheStoredDateWithTheYearsAr
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown.toString().toStdString());
-    selectAsLoaded(c.row);
+    selectLoaded(c.row);
     DateTimeWindow* chooser = openChooser(c.isStart);
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->isVisible());
@@ -137,7 +144,7 @@ TEST_F(ProgramDates, aPickedDayKeepsTheMenusHalfHourOrStartsAtMidnightAndStopsAt
     SCOPED_TRACE(c.line.toStdString());
     std::optional<double>& date = c.isStart ? program(0).StartDate : program(0).StopDate;
     date = c.before;
-    selectAsLoaded(0);
+    selectLoaded(0);
     Module1::Timer1->minuteInterleve = 0;
     openChooser(c.isStart);
     clickDay(c.day);
@@ -163,7 +170,7 @@ TEST_F(ProgramDates, aPickedDayKeepsTheMenusHalfHourOrStartsAtMidnightAndStopsAt
 TEST_F(ProgramDates, noneRemovesTheDateAndCancelChangesNothing) {
   program(0).StartDate = at(2024, 3, 14, 9, 30);
   program(0).StopDate = at(2024, 9, 1, 18);
-  selectAsLoaded(0);
+  selectLoaded(0);
   Module1::Timer1->minuteInterleve = 0;
   DateTimeWindow* chooser = openChooser(true);
   QTest::mouseClick(chooser->Date_Time_Container1->NoneButton, Qt::LeftButton);
@@ -191,7 +198,7 @@ TEST_F(ProgramDates, noneRemovesTheDateAndCancelChangesNothing) {
 TEST_F(ProgramDates, theHalfHourMenusRetimeTheDayOnlyForOneProgramOutsideTheLoad) {
   program(0).StartDate = at(2024, 3, 14, 7);
   program(1).StartDate = at(2024, 5, 1, 7);
-  selectAsLoaded(0);
+  selectLoaded(0);
   ui::PopupMenu* start = page().StartDatePopup;
   TrafficModule::RefreshAllFlights = true;
   Module1::Timer1->minuteInterleve = 0;
@@ -228,23 +235,34 @@ TEST_F(ProgramDates, theHalfHourMenusRetimeTheDayOnlyForOneProgramOutsideTheLoad
 }
 
 TEST_F(ProgramDates, aTabSwitchClosesTheChooserOnlyWhenItIsInFront) {
-  selectAsLoaded(0);
+  selectLoaded(0);
   QTabBar* tabs = page().TabPanel1->tabBar();
-  DateTimeWindow* chooser = openChooser(true);
-  QApplication::setActiveWindow(&window());
-  ASSERT_TRUE(serveUntil([] { return QApplication::activeWindow() == &window(); }, 1000));
+  // Another of our windows in front: the chooser stays open.
+  QPointer<DateTimeWindow> chooser = openChooser(true);
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Other"));
+  other.show();
+  activate(&other);
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_EQ(page().TabPanel1->currentIndex(), 1);
+  ASSERT_TRUE(chooser);
   EXPECT_TRUE(chooser->isVisible());
 
-  QApplication::setActiveWindow(chooser);
-  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == chooser; }, 1000));
+  // The main window active: the chooser floats over it, so it is in front and closes.
+  activate(&window());
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_EQ(page().TabPanel1->currentIndex(), 0);
+  EXPECT_TRUE(chooserGone());
+
+  // The chooser itself active.
+  chooser = openChooser(true);
+  activate(chooser);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   EXPECT_TRUE(chooserGone());
 }
 
 TEST_F(ProgramDates, aNewChooserClosesTheOldOneAndAPickNeedsOneSelectedProgram) {
-  selectAsLoaded(0);
+  selectLoaded(0);
   QPointer<DateTimeWindow> first = openChooser(true);
   DateTimeWindow* second = openChooser(false);
   EXPECT_NE(first.data(), second);
@@ -255,9 +273,15 @@ TEST_F(ProgramDates, aNewChooserClosesTheOldOneAndAPickNeedsOneSelectedProgram) 
   EXPECT_FALSE(program(0).StartDate.has_value());
   EXPECT_EQ(program(0).StopDate, at(2024, 6, 20, 23, 30));
 
-  // Two programs selected while the chooser is behind the window: the pick writes nothing.
+  // Two programs selected while another of our windows is in front, so the chooser stays
+  // open: the pick writes nothing.
   openChooser(true);
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Other"));
+  other.show();
+  activate(&other);
   selectRows(page().ProgramListBox, {0, 1});
+  ASSERT_FALSE(CalModule::CalTimeChooser.isNull());
   clickDay(QDate(2024, 6, 21));
   EXPECT_TRUE(chooserGone());
   EXPECT_FALSE(program(0).StartDate.has_value());

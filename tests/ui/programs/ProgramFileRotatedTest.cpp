@@ -18,16 +18,16 @@ class ProgramFileRotated : public BuildWindowTest {
     BuildWindowTest::TearDown();
   }
 
-  // Turns on the controls of this part of the editor, as the editor's load does for one
-  // selected program.
-  static void enableEditor() {
+  // The controls of this part of the editor are on, as the editor's load leaves them for
+  // one selected program while no build runs.
+  static void expectEditorOn() {
     ProgramsPage& p = page();
     for (QWidget* w : std::initializer_list<QWidget*>{
              p.SendtoButton[0], p.SendtoButton[1], p.SendtoButton[2], p.ChooseProgramButton,
              p.ShowProgramButton, p.RemoveProgramButton, p.PlayiTunesPlaylistField,
              p.GlobalRotatedCheckbox, p.PlayRotatediniTunesCheckbox,
              p.PlayiTunesPlaylistTestButton})
-      w->setEnabled(true);
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   }
   QString savedFile(int number, const QString& name) const {
     return QString::fromUtf8(readFile(programFilePath(number, name)));
@@ -38,8 +38,8 @@ TEST_F(ProgramFileRotated, theSendToButtonsKeepOneTargetAndItIsSaved) {
   ASSERT_TRUE(writeBuildable(1, "Drive"));
   ProgramsPage& programs = openPrograms();
   selectProgram(0);
-  enableEditor();
-  programs.SendtoButton[0]->setValue(true);  // ProgramTo 0, as the load presses it
+  expectEditorOn();
+  ASSERT_TRUE(programs.SendtoButton[0]->value());  // ProgramTo 0, pressed by the load
   // A click on the pressed button releases it and keeps the target.
   const struct {
     int clicked;
@@ -60,7 +60,7 @@ TEST_F(ProgramFileRotated, createWritesAnEmptyProgramFileAndTheButtonShowsItsNam
   ASSERT_TRUE(writeBuildable(1, "Rock & Roll:Soul"));
   ProgramsPage& programs = openPrograms();
   selectProgram(0);
-  enableEditor();
+  expectEditorOn();
   FormatSegment& program = *Module1::FormatSet[0];
 
   DialogSeen seen;
@@ -119,7 +119,7 @@ TEST_F(ProgramFileRotated, theRotatedFieldTakesNoTypedColonAndNoLineBreaks) {
             "Play Rotated Playlist in Music app at start time");
   EXPECT_EQ(programs.PlayiTunesPlaylistTestButton->text(), "Test Play Music");
   selectProgram(0);
-  enableEditor();
+  expectEditorOn();
   FormatSegment& program = *Module1::FormatSet[0];
   ui::TextField* field = programs.PlayiTunesPlaylistField;
   EXPECT_EQ(field->maxLength(), 250);
@@ -185,8 +185,8 @@ TEST_F(ProgramFileRotated, testPlayStartsTheRotationOnThePlayerAndTheFieldFollow
   evening.PlayiTunesPlaylist = "classical 7/60";
   evening.GlobalRotated = true;
   selectStart(0, 1);
-  enableEditor();
-  programs.PlayiTunesPlaylistField->setText(classics.PlayiTunesPlaylist);
+  expectEditorOn();
+  EXPECT_EQ(programs.PlayiTunesPlaylistField->text(), classics.PlayiTunesPlaylist);
 
   auto started = [] {
     return serveUntil([] { return !platform::MusicApp::instance().startInProgress(); }, 10000);
@@ -216,10 +216,14 @@ TEST_F(ProgramFileRotated, testPlayStartsTheRotationOnThePlayerAndTheFieldFollow
   EXPECT_TRUE(serveUntil(
       [&] { return programs.PlayiTunesPlaylistField->text() == "Classical 33/60"; }, 5000));
 
-  // During a build the press is refused and changes nothing.
+  // During a build the button is off, and the press is refused and changes nothing.
   Module1::Scheduling = true;
-  QTest::mouseClick(programs.PlayiTunesPlaylistTestButton, Qt::LeftButton);
+  window().ShowBuilding();
+  EXPECT_FALSE(programs.PlayiTunesPlaylistTestButton->isEnabled());
+  programs.PlayiTunesPlaylistTestButton_Action();
   Module1::Scheduling = false;
+  window().ShowIdle();
+  EXPECT_TRUE(programs.PlayiTunesPlaylistTestButton->isEnabled());
   EXPECT_FALSE(platform::MusicApp::instance().startInProgress());
   EXPECT_EQ(linesWith("Test Play of \"Classics\" not started: a build is running"), 1);
   EXPECT_EQ(classics.PlayiTunesPlaylist, "Classical 33/60");

@@ -913,6 +913,18 @@ TEST_F(ProgramsPageTest, aMissingCautionPictureLeavesEmptyMarkersOfTheirSize) {
   }
 }
 
+TEST_F(ProgramsPageTest, onItsOwnThePagesHostRefillsTheAskingPagesScriptMenus) {
+  PageHarness second;
+  auto* other = new ProgramsPage(second.page(0));
+  const int otherRows = other->PreAppleScriptMenu->listCount();
+  Module1::Scripts = {QString(), "/scripts/a.sh", "/scripts/b.scpt", "/scripts/c.sh"};
+  page_->host().PopulateMenus();
+  EXPECT_EQ(page_->PreAppleScriptMenu->listCount(), 4);
+  EXPECT_EQ(page_->PostAppleScriptMenu->rowText(2), "b.scpt");
+  EXPECT_EQ(other->PreAppleScriptMenu->listCount(), otherRows);
+  Module1::Scripts = QStringList(1, QString());
+}
+
 // The rows of a station's programs, written as program files and read as start-up does.
 class ProgramListRows : public ProgramsPageTest {
  protected:
