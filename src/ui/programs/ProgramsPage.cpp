@@ -7,11 +7,16 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramRows.h"
 
+namespace {
+std::unique_ptr<ProgramsPageHost> makeStandAloneHost(ProgramsPage& page);
+}  // namespace
+
 // The controls come in the window's order of creation: the new-program button, the tab
 // panel and the two columns of its first tab interleaved as the layout builds them, the
 // script tab, the other tabs, then the program list and the controls of the layout's
 // second half.
-ProgramsPage::ProgramsPage(QWidget* page) : QObject(page), page_(page) {
+ProgramsPage::ProgramsPage(QWidget* page)
+    : QObject(page), page_(page), standAloneHost_(makeStandAloneHost(*this)) {
   NewProgramButton = ui::place(new ui::BevelButton(page_), QStringLiteral("NewProgramButton"),
                                QRect(0, 627, 23, 23), ui::AnchorLeft | ui::AnchorBottom);
   NewProgramButton->setText(QStringLiteral("+"));
@@ -81,35 +86,34 @@ void ProgramsPage::connectHandlers() {
 namespace {
 
 // The host of a page built without its window: its own DayClick, no other pages; the
-// script menus are the asking page's own.
+// script menus are the page's own.
 class StandAloneHost : public ProgramsPageHost {
  public:
+  explicit StandAloneHost(ProgramsPage& page) : page_(page) {}
   QWidget* hostWindow() override { return nullptr; }
   bool& dayClick() override { return dayClick_; }
   void ClearScriptUndo() override {}
   void refreshweek() override {}
   TrafficEditorPage* trafficPage() override { return nullptr; }
   IntrosOutrosPage* introsOutrosPage() override { return nullptr; }
-  void PopulateMenus() override {
-    if (page) page->PopulateAppleScriptMenus();
-  }
-
-  ProgramsPage* page = nullptr;  // the page that asked for the host last
+  void PopulateMenus() override { page_.PopulateAppleScriptMenus(); }
 
  private:
+  ProgramsPage& page_;
   bool dayClick_ = false;
 };
 
+std::unique_ptr<ProgramsPageHost> makeStandAloneHost(ProgramsPage& page) {
+  return std::make_unique<StandAloneHost>(page);
+}
+
 }  // namespace
+
+ProgramsPage::~ProgramsPage() = default;
 
 void ProgramsPage::setHost(ProgramsPageHost* host) { host_ = host; }
 
-ProgramsPageHost& ProgramsPage::host() const {
-  if (host_) return *host_;
-  static StandAloneHost standAlone;
-  standAlone.page = const_cast<ProgramsPage*>(this);
-  return standAlone;
-}
+ProgramsPageHost& ProgramsPage::host() const { return host_ ? *host_ : *standAloneHost_; }
 
 int ProgramsPage::selectedIndex() const {
   return ProgramListBox ? ProgramListBox->listIndex() : -1;

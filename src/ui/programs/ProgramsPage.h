@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <array>
+#include <memory>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -24,6 +25,7 @@ class ProgramsPage : public QObject {
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit ProgramsPage(QWidget* page);
+  ~ProgramsPage() override;
   QWidget* page() const { return page_; }
 
   // The page of TabPanel1's tab 1 to 4 ("Program Properties && Times", "Script",
@@ -410,5 +412,7 @@ class ProgramsPage : public QObject {
 
   QWidget* page_;
   ProgramsPageHost* host_ = nullptr;
+  // The host until the window sets itself.
+  std::unique_ptr<ProgramsPageHost> standAloneHost_;
   std::array<QWidget*, 5> tabPages_{};  // tabs 1 to 4
 };
