@@ -68,8 +68,9 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
   ProgramListBox->setListIndex(-1);
 
   // The store is swapped whole or not at all; on failure set and rows stay.
-  if (const Outcome outcome = ProgramRestore::RestoreAll(); outcome != Outcome::Restored) {
-    alertOutcome(outcome);
+  // After the confirmation whatever keeps the restore from happening is a failure.
+  if (ProgramRestore::RestoreAll() != Outcome::Restored) {
+    alertOutcome(Outcome::Failed);
     return;
   }
   {
@@ -121,9 +122,8 @@ void ProgramsPage::FileRestoreSelectedProgramfromBackup() {
   ProgramListBox->setListIndex(-1);
 
   QString file;
-  if (const Outcome outcome = ProgramRestore::RestoreSelected(r, name, &file);
-      outcome != Outcome::Restored) {
-    alertOutcome(outcome);
+  if (ProgramRestore::RestoreSelected(r, name, &file) != Outcome::Restored) {
+    alertOutcome(Outcome::Failed);
     return;
   }
   // A backup file that is no program file leaves the program as it is in memory; the

@@ -275,6 +275,35 @@ TEST_F(RestoreFromBackup, aBackupFileGoneDuringTheConfirmationRestoresNothing) {
   EXPECT_TRUE(selectedRows().isEmpty());
 }
 
+// What vanishes while the confirmation is shown makes the restore fail with its alert.
+TEST_F(RestoreFromBackup, aBackupOrDataFolderGoneDuringTheConfirmationSaysUnableToRestore) {
+  const struct {
+    QString item;
+    QString gone;  // relative to the support folder; empty: the folder itself
+  } cases[] = {{kAll, QStringLiteral("/Backups")},
+               {kAll, QString()},
+               {kSelected, QStringLiteral("/Backups")},
+               {kSelected, QString()}};
+  openWith({"A", "B"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.item + u' ' + c.gone).toStdString());
+    Module1::BackupProgramsAndTraffic(true);
+    selectProgram(1);
+    const State before = state();
+    Shown confirmation, alert;
+    const QString gone = supportFolder() + c.gone;
+    answerBox(&confirmation, kRestoreButton, [&] {
+      ASSERT_TRUE(QDir(gone).removeRecursively());
+      thenAlert (&alert)();
+    });
+    choose(c.item);
+    EXPECT_FALSE(confirmation.text.isEmpty());
+    EXPECT_EQ(alert.text, QStringLiteral("Unable to restore from backup."));
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(workFolders().isEmpty());
+  }
+}
+
 TEST_F(RestoreFromBackup, aBackupFileThatIsNoProgramFileLeavesTheProgramForTheNextSave) {
   openWith({"A", "B"});
   Module1::BackupProgramsAndTraffic(true);
