@@ -86,6 +86,9 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
     Module1::RenumberMyIndex();
     AssembleProgramList();
   }
+  // The restored set holds other records: no index of the old one stands for the program
+  // on air, and the list shows no mark until the clock finds that program again.
+  Module1::CurrentFormatSet = -1;
   ApplyOnAirMark();
   // The load that emptied the editor ran before the rows came back.
   ResetCheckButtonProgramsMenu();

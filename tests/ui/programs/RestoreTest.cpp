@@ -131,6 +131,9 @@ TEST_F(RestoreFromBackup, restoreAllBringsBackTheBackupsProgramsAndEndsWithNoSel
   ASSERT_EQ(scheduleFiles(), QStringList({"001 - A", "002 - C", "003 - D"}));
   selectProgram(2);
   store::MarkReadFailed(QStringLiteral("programs"));
+  // D is on air; the backup has no D.
+  Module1::CurrentFormatSet = 2;
+  page().ApplyOnAirMark();
 
   Shown confirmation;
   answerBox(&confirmation, kRestoreButton);
@@ -154,6 +157,9 @@ TEST_F(RestoreFromBackup, restoreAllBringsBackTheBackupsProgramsAndEndsWithNoSel
     menu << window().trafficPage()->CheckButtonProgramsMenu->itemText(i);
   EXPECT_EQ(menu, QStringList({"All Programs", "A", "B", "C"}));
   EXPECT_TRUE(workFolders().isEmpty());
+  // No program of the restored set is taken for the one on air until the clock finds it.
+  EXPECT_EQ(Module1::CurrentFormatSet, -1);
+  for (int row = 0; row < 3; ++row) EXPECT_FALSE(ProgramsPage::BoldMark(*list, row)) << row;
 }
 
 TEST_F(RestoreFromBackup, aCancelledRestoreAllChangesNothingAndKeepsTheSelection) {
