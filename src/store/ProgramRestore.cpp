@@ -84,8 +84,11 @@ Outcome CheckAll(QDateTime* time) {
 }
 
 Outcome RestoreAll() {
-  const Outcome check = CheckAll();
-  if (check != Outcome::Ready) return check;
+  // Asked after the confirmation: a data folder or backup gone since is a failed restore.
+  if (CheckAll() != Outcome::Ready) {
+    logError(QStringLiteral("the backup is gone; the programs are kept"));
+    return Outcome::Failed;
+  }
   const QString source = backupSchedule();
   if (!QFileInfo(source).isDir()) {
     logError(QStringLiteral("%1 is no folder; the programs are kept").arg(source));
@@ -141,7 +144,10 @@ Outcome CheckSelected(int row, const QString& name, QDateTime* time) {
 }
 
 Outcome RestoreSelected(int row, const QString& name, QString* restoredFile) {
-  if (!QFileInfo(supportFolder()).isDir()) return Outcome::NoDataFolder;
+  if (!QFileInfo(supportFolder()).isDir()) {
+    logError(QStringLiteral("the data folder is gone; the program is kept"));
+    return Outcome::Failed;
+  }
   const QString store = Module1::ScheduleFolder();
   if (!Folders::ensure(store)) {
     logError(QStringLiteral("could not create %1").arg(store));

@@ -27,6 +27,8 @@ QString BackupsFolder();
 QString BackupTimeText(const QDateTime& time);
 
 // Restore All. The check: Ready with the Backups folder's modification time in `time`.
+// Only the checks answer NoDataFolder or NoBackup; the restores, which run after the
+// confirmation, answer Restored or Failed.
 Outcome CheckAll(QDateTime* time = nullptr);
 // Copies the backup's program files (regular files only) into a hidden staging folder of
 // the Music data folder, swaps it in for Schedule by renaming, then removes the old

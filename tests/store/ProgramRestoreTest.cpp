@@ -33,7 +33,8 @@ TEST_F(RestoreStation, noDataFolderDoesNothingAndNoBackupsFolderIsNoBackup) {
 
   ASSERT_TRUE(QDir().mkpath(supportFolder()));
   EXPECT_EQ(ProgramRestore::CheckAll(), Outcome::NoBackup);
-  EXPECT_EQ(ProgramRestore::RestoreAll(), Outcome::NoBackup);
+  // Gone after the confirmation: the restore fails.
+  EXPECT_EQ(ProgramRestore::RestoreAll(), Outcome::Failed);
   EXPECT_EQ(ProgramRestore::CheckSelected(0, "A"), Outcome::NoBackup);
   EXPECT_EQ(ProgramRestore::AlertText(Outcome::NoBackup), "No backup found.");
   EXPECT_FALSE(QFileInfo::exists(musicFolder() + "/Schedule"));
@@ -55,8 +56,9 @@ TEST_F(RestoreStation, restoreAllReplacesTheStoreWithTheBackupsRegularFiles) {
   ASSERT_EQ(ProgramRestore::CheckAll(&time), Outcome::Ready);
   EXPECT_EQ(time, QFileInfo(backups()).lastModified());
   ASSERT_EQ(ProgramRestore::RestoreAll(), Outcome::Restored);
-  EXPECT_EQ(store(), (std::map<QString, QByteArray>{{"001 - A", minimalProgramFile("a")},
-                                                    {"002 - Gone since", minimalProgramFile("g")}}));
+  EXPECT_EQ(store(),
+            (std::map<QString, QByteArray>{{"001 - A", minimalProgramFile("a")},
+                                           {"002 - Gone since", minimalProgramFile("g")}}));
   EXPECT_EQ(listing(musicFolder()), QStringList{"Schedule"});
   ASSERT_EQ(errorLines.size(), 2) << errorLines;
   EXPECT_TRUE(errorLines[0].contains("004 - Link") && errorLines[0].contains("passed over"));
@@ -145,6 +147,11 @@ TEST_F(RestoreStation, restoreSelectedLeavesTheFileWhenTheBackupWentOrTheDiskIsF
 
   // The backup file vanished while the confirmation was shown.
   QFile::remove(backups() + "/Schedule/001 - A");
+  EXPECT_EQ(ProgramRestore::RestoreSelected(0, "A"), Outcome::Failed);
+  EXPECT_EQ(readFile(scheduleFile("001 - A")), minimalProgramFile("edited"));
+
+  // So did the whole data folder.
+  ASSERT_TRUE(QDir(supportFolder()).removeRecursively());
   EXPECT_EQ(ProgramRestore::RestoreSelected(0, "A"), Outcome::Failed);
   EXPECT_EQ(readFile(scheduleFile("001 - A")), minimalProgramFile("edited"));
 }

@@ -33,6 +33,10 @@ ProgramListDelegate::ProgramListDelegate(ui::Listbox* list, ProgramsPage* page)
 
 void ProgramListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+  if (!page_) {
+    ui::ListboxDelegate::paint(painter, option, index);
+    return;
+  }
   QStyleOptionViewItem cell(option);
   initStyleOption(&cell, index);
   const int row = index.row();
@@ -70,6 +74,13 @@ ProgramListEvents::ProgramListEvents(ui::Listbox* list, ProgramsPage* page)
 }
 
 bool ProgramListEvents::eventFilter(QObject* watched, QEvent* event) {
+  if (!page_) {
+    // No drop moves rows behind the program set's back, also while the page goes.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    event->ignore();
+    return true;
+  }
   if (watched == list_) {
     if (event->type() == QEvent::Leave) page_->ProgramListBox_MouseExit();
     return false;
@@ -125,29 +136,35 @@ int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {
   return at.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
-bool ProgramListEvents::carriesRows(const QDropEvent& event) const {
+int ProgramListEvents::MoveTarget(int dropRow, const QList<int>& selectedRows) {
+  int above = 0;
+  for (int row : selectedRows)
+    if (row < dropRow) ++above;
+  return dropRow - above;
+}
+
+bool ProgramListEvents::ownRows(const QDropEvent& event) const {
+  if (event.source() != list_) return false;
   const QStringList types = list_->model()->mimeTypes();
   return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
 }
 
 bool ProgramListEvents::enterOrMove(QDragMoveEvent* event) {
-  // The list's own drags are the view's to follow (it scrolls near the edges). Rows
-  // delivered without a drag of this application behind them are taken here, as the view
-  // takes only drags it started.
-  if (event->source() || !carriesRows(*event)) return false;
-  event->setDropAction(Qt::MoveAction);
-  event->accept();
+  // The list's own drags are the view's to follow (it scrolls near the edges); any other
+  // drag is refused here.
+  if (ownRows(*event)) return false;
+  event->ignore();
   return true;
 }
 
 void ProgramListEvents::drop(QDropEvent* event) {
   bool moved = false;
-  if (carriesRows(*event)) {
-    const int before = DropRow(*list_, event->position().toPoint());
-    int above = 0;
-    for (int row = 0; row < before; ++row)
-      if (list_->selected(row)) ++above;
-    moved = page_->ProgramListBox_DragReorderRows(before - above);
+  if (ownRows(*event)) {
+    QList<int> selected;
+    for (int row = 0; row < list_->listCount(); ++row)
+      if (list_->selected(row)) selected.append(row);
+    moved = page_->ProgramListBox_DragReorderRows(
+        MoveTarget(DropRow(*list_, event->position().toPoint()), selected));
   }
   if (moved) {
     // Copy, not Move: the drag must not remove the rows that were moved already.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include "ui/controls/Listbox.h"
 
@@ -10,7 +12,8 @@ class QDragMoveEvent;
 class QDropEvent;
 
 // The program list's cells: the page's background handler, the selection highlight over
-// it, the page's text handler, then the text in the colour that handler left set.
+// it, the page's text handler, then the text in the colour that handler left set. The page
+// goes before its controls: without it a cell paints as a plain list's.
 class ProgramListDelegate : public ui::ListboxDelegate {
  public:
   ProgramListDelegate(ui::Listbox* list, ProgramsPage* page);
@@ -21,14 +24,16 @@ class ProgramListDelegate : public ui::ListboxDelegate {
              const QModelIndex& index) const override;
 
  private:
-  ProgramsPage* page_;
+  QPointer<ProgramsPage> page_;
   QHash<int, int> offsets_;
 };
 
 // The list's events that the page handles: the empty area below the last row, painted
 // as the rows beyond the count; the drop of dragged rows, which the page moves itself (Qt
 // would insert copies and remove the originals, out of step with the program set); pointer
-// moves over the rows and the pointer leaving the list.
+// moves over the rows and the pointer leaving the list. Only the list's own drags are
+// dropped: rows from elsewhere (another process's drag has no source here) are refused.
+// Nothing is handled once the page is gone.
 class ProgramListEvents : public QObject {
  public:
   ProgramListEvents(ui::Listbox* list, ProgramsPage* page);
@@ -36,14 +41,17 @@ class ProgramListEvents : public QObject {
 
   // Where Qt drops at a point of the viewport: before row k, the row count past the last.
   static int DropRow(const ui::Listbox& list, const QPoint& at);
+  // The position in the set without the selected rows (ascending) at which rows dropped
+  // before row `dropRow` land.
+  static int MoveTarget(int dropRow, const QList<int>& selectedRows);
 
  private:
   void paintEmptyArea();
-  // Whether the event carries rows of the list's model.
-  bool carriesRows(const QDropEvent& event) const;
+  // Whether the event is a drag of the list's own rows.
+  bool ownRows(const QDropEvent& event) const;
   bool enterOrMove(QDragMoveEvent* event);
   void drop(QDropEvent* event);
 
   ui::Listbox* list_;
-  ProgramsPage* page_;
+  QPointer<ProgramsPage> page_;
 };

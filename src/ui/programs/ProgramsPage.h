@@ -106,6 +106,9 @@ class ProgramsPage : public QObject {
   // x, y in the list's coordinates.
   void ProgramListBox_MouseMove(int x, int y);
   void ProgramListBox_MouseExit();
+  // Whether column 0 of the row is bold: the on-air mark of the program list, the current
+  // start times of the time list.
+  static bool BoldMark(const ui::Listbox& list, int row);
 
   // The buttons under the list.
   void ProgramButtonNext_Action();
@@ -238,6 +241,10 @@ class ProgramsPage : public QObject {
   void PostAppleScriptEdit_Action();
   void PreAppleScriptNew_Action();
   void PostAppleScriptNew_Action();
+  // The row of a script menu (from 1) that stands for a stored script name: its text
+  // equal to the name, else its text without the extension (a name stored with the
+  // extension hidden); case ignored. -1 when none is.
+  static int ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored);
 
   // (end of the dates group)
 
@@ -374,9 +381,21 @@ class ProgramsPage : public QObject {
   // Makes `row` the list's one selection (-1: none) and runs the selection handler even
   // when the selection was already that, as after rows were removed under a blocker.
   void selectProgramRowAfterChange(int row);
-  // Turns the controls that change FormatSet off while a build runs, else on by the
-  // load's rule.
+  // The one rule for the controls that change FormatSet, used by the load and by the build
+  // state: all off while a build runs; else "+" with at most one row selected, "-" with
+  // one or more, the reorder, and Test Play with one program loaded.
   void applyBuildLock(bool building);
+  // The program on air (Module1::CurrentFormatSet) taken before rows move or go; follow()
+  // points the index at it again afterwards (-1 once it is gone), so the index and the
+  // list's on-air mark, which moves with its row, stay on the same program.
+  class OnAirProgram {
+   public:
+    OnAirProgram();
+    void follow() const;
+
+   private:
+    std::shared_ptr<FormatSegment> program_;
+  };
   int programListChanges_ = 0;
 
   // (load group)

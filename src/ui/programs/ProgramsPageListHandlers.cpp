@@ -52,11 +52,6 @@ QColor colourOf(const FormatSegment& program) {
 
 bool hasText(const QVariant& tag) { return tag.isValid() && !tag.toString().isEmpty(); }
 
-bool boldFont(const QStandardItem* item) {
-  const QVariant font = item ? item->data(Qt::FontRole) : QVariant();
-  return font.isValid() && font.value<QFont>().bold();
-}
-
 void logRefused(const QString& what) {
   Logging::LogIt(QStringLiteral("A build is running: ") + what +
                  QStringLiteral(" is refused until it has ended."));
@@ -102,8 +97,6 @@ void ProgramsPage::ProgramListBox_Change() {
   ++programListChanges_;
   ProgramCountLabel->setText(QString::number(static_cast<int>(Module1::FormatSet.size()) - 1));
   ProgramListBoxSelChange();
-  // The load enables "+" and "-" by the selection; during a build they stay off.
-  if (Module1::Scheduling) applyBuildLock(true);
 }
 
 bool ProgramsPage::ProgramListBox_HeaderPressed(int) {
@@ -125,6 +118,7 @@ bool ProgramsPage::ProgramListBox_DragReorderRows(int newPosition) {
     if (ProgramListBox->selected(row)) rows.append(row);
   if (rows.isEmpty()) return false;
 
+  const OnAirProgram onAir;
   QItemSelectionModel* selection = ProgramListBox->selectionModel();
   const QSignalBlocker blocker(selection);
   // From the last selected row up: the programs and their rows in descending order.
@@ -142,6 +136,7 @@ bool ProgramsPage::ProgramListBox_DragReorderRows(int newPosition) {
     model->insertRow(at, items[static_cast<qsizetype>(i)]);
   }
   Module1::RenumberMyIndex();
+  onAir.follow();
 
   const int last = at + static_cast<int>(programs.size()) - 1;
   selection->setCurrentIndex(model->index(at, 0), QItemSelectionModel::NoUpdate);
@@ -230,6 +225,25 @@ void ProgramsPage::UpdateProgramListWithTimes() {
   Module1::RequestWeekRefresh();
 }
 
+bool ProgramsPage::BoldMark(const ui::Listbox& list, int row) {
+  const QStandardItem* item = list.items()->item(row, 0);
+  const QVariant font = item ? item->data(Qt::FontRole) : QVariant();
+  return font.isValid() && font.value<QFont>().bold();
+}
+
+ProgramsPage::OnAirProgram::OnAirProgram() {
+  const int index = Module1::CurrentFormatSet;
+  if (index >= 0 && index < static_cast<int>(Module1::FormatSet.size()))
+    program_ = Module1::FormatSet[static_cast<size_t>(index)];
+}
+
+void ProgramsPage::OnAirProgram::follow() const {
+  if (!program_) return;
+  const auto& set = Module1::FormatSet;
+  const auto found = std::find(set.begin(), set.end(), program_);
+  Module1::CurrentFormatSet = found == set.end() ? -1 : static_cast<int>(found - set.begin());
+}
+
 void ProgramsPage::ApplyOnAirMark() {
   const int onAir = Module1::CurrentFormatSet;
   const int count = ProgramListBox->listCount();
@@ -237,7 +251,7 @@ void ProgramsPage::ApplyOnAirMark() {
     QStandardItem* name = ProgramListBox->items()->item(row, 0);
     if (!name) continue;
     const bool bold = row == onAir;
-    if (boldFont(name) == bold) continue;
+    if (BoldMark(*ProgramListBox, row) == bold) continue;
     const QVariant set = name->data(Qt::FontRole);
     QFont font = set.isValid() ? set.value<QFont>() : ProgramListBox->font();
     font.setBold(bold);
@@ -251,7 +265,7 @@ void ProgramsPage::applyBuildLock(bool building) {
   DeleteProgramButton->setEnabled(!building && selected >= 1);
   ProgramListBox->setDragEnabled(!building);
   // Test Play would set the build's program fields; on again only with one program.
-  PlayiTunesPlaylistTestButton->setEnabled(!building && selected == 1);
+  PlayiTunesPlaylistTestButton->setEnabled(!building && selected == 1 && selectedProgram());
 }
 
 void ProgramsPage::BuildStateChanged(bool building) { applyBuildLock(building); }

@@ -50,24 +50,6 @@ int dateRow(double moment) {
   return (time.hour() * 60 + time.minute()) / 30;
 }
 
-// The row of Module1::Scripts whose file stands for a stored script name: a file name
-// equal to it, else one whose name without its extension is (files from a Mac store the
-// name with the extension hidden); case ignored. -1 when none is.
-int scriptRow(const QString& stored) {
-  if (stored.isEmpty()) return -1;
-  const QStringList& scripts = Module1::Scripts;
-  for (int k = 1; k < scripts.size(); ++k) {
-    if (QFileInfo(scripts[k]).fileName().compare(stored, Qt::CaseInsensitive) == 0) return k;
-  }
-  for (int k = 1; k < scripts.size(); ++k) {
-    const QFileInfo file(scripts[k]);
-    if (file.fileName().contains(u'.') &&
-        file.completeBaseName().compare(stored, Qt::CaseInsensitive) == 0)
-      return k;
-  }
-  return -1;
-}
-
 // Notes are stored with CR line ends and shown with line breaks.
 QString notesText(const QString& stored) {
   QString text = stored;
@@ -187,10 +169,6 @@ void ProgramsPage::ProgramListBoxSelChange() {
   const int row = selectedIndex();
   FormatSegment* program = count == 1 ? selectedProgram() : nullptr;
 
-  // A build holds its program by index: no program is added or removed meanwhile.
-  NewProgramButton->setEnabled(count < 2 && !Module1::Scheduling);
-  DeleteProgramButton->setEnabled(count >= 1 && !Module1::Scheduling);
-
   if (program) {
     ScopedFlag day(host().dayClick());
     fillEditor(row, *program);
@@ -200,6 +178,8 @@ void ProgramsPage::ProgramListBoxSelChange() {
   } else {
     emptyEditor();
   }
+  // A build holds its program by index: no program is added or removed meanwhile.
+  applyBuildLock(Module1::Scheduling);
 
   host().ClearScriptUndo();
   ResetCheckButtonProgramsMenu();
@@ -253,7 +233,6 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   }
   enable({ChooseProgramButton, RemoveProgramButton, ShowProgramButton}, true);
   ShowProgramButton->setText(Module1::CleanforLabel(ProgramFileDisplayName(p.ProgramFileCopy)));
-  PlayiTunesPlaylistTestButton->setEnabled(!Module1::Scheduling);
 
   PreferenceSetTitle->setEnabled(true);
   selectByName(PreferenceSetMenu, p.preferenceset);
@@ -273,7 +252,6 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
 
   ProgramLengthMenu->setEnabled(true);
   setRow(ProgramLengthMenu, lengthRow(p.Lengthmins));
-  DeleteProgramButton->setEnabled(!Module1::Scheduling);
   script->ScriptListBox->scrollToTop();
   TimeListbox->setEnabled(true);
   emptyTimeList();
@@ -281,7 +259,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   for (auto [menu, stored] : {std::pair{PreAppleScriptMenu, &p.PreScheduleScriptName},
                               std::pair{PostAppleScriptMenu, &p.PostScheduleScriptName}}) {
     menu->setEnabled(true);
-    setRow(menu, scriptRow(*stored));
+    setRow(menu, ScriptMenuRow(*menu, *stored));
   }
   enable({PreAppleScriptNew, PostAppleScriptNew}, true);
   // The menus' handler sets their Edit buttons; the guard keeps it from storing.
@@ -346,9 +324,11 @@ void ProgramsPage::emptyTimeList() {
   TimeListbox_Change();
 }
 
-void ProgramsPage::ShowCurrentTimeRows(int program, const QList<int>& rows) {
-  const bool onAirShown =
-      program >= 0 && ProgramListBox->selectedCount() == 1 && selectedIndex() == program;
+void ProgramsPage::ShowCurrentTimeRows(int, const QList<int>& rows) {
+  // The program list's mark tells whether the program shown is the one on air.
+  const int row = selectedIndex();
+  const bool onAirShown = ProgramListBox->selectedCount() == 1 && row >= 0 &&
+                          row < ProgramListBox->listCount() && BoldMark(*ProgramListBox, row);
   QFont bold = TimeListbox->font();
   bold.setBold(true);
   QStandardItemModel* items = TimeListbox->items();

@@ -13,15 +13,9 @@
 
 namespace {
 
-bool boldRow(const ui::Listbox& list, int row) {
-  const QStandardItem* item = list.items()->item(row, 0);
-  const QVariant font = item ? item->data(Qt::FontRole) : QVariant();
-  return font.isValid() && font.value<QFont>().bold();
-}
-
 int firstBoldRow(const ui::Listbox& list) {
   for (int row = 0; row < list.listCount(); ++row)
-    if (boldRow(list, row)) return row;
+    if (ProgramsPage::BoldMark(list, row)) return row;
   return -1;
 }
 
@@ -74,6 +68,7 @@ void ProgramsPage::DeleteProgramButton_Action() {
   const int r = ProgramListBox->listIndex();
   if (r < 0) return;
   auto& set = Module1::FormatSet;
+  const OnAirProgram onAir;
   {
     // Rows and programs go together, highest first, so the indexes still to go hold.
     const QSignalBlocker blocker(ProgramListBox->selectionModel());
@@ -84,5 +79,6 @@ void ProgramsPage::DeleteProgramButton_Action() {
     }
   }
   Module1::RenumberMyIndex();
+  onAir.follow();
   selectProgramRowAfterChange(ProgramListBox->listCount() == 1 ? 0 : r - 1);
 }

@@ -68,8 +68,9 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
   ProgramListBox->setListIndex(-1);
 
   // The store is swapped whole or not at all; on failure set and rows stay.
-  if (const Outcome outcome = ProgramRestore::RestoreAll(); outcome != Outcome::Restored) {
-    alertOutcome(outcome);
+  // After the confirmation whatever keeps the restore from happening is a failure.
+  if (ProgramRestore::RestoreAll() != Outcome::Restored) {
+    alertOutcome(Outcome::Failed);
     return;
   }
   {
@@ -85,6 +86,9 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
     Module1::RenumberMyIndex();
     AssembleProgramList();
   }
+  // The restored set holds other records: no index of the old one stands for the program
+  // on air, and the list shows no mark until the clock finds that program again.
+  Module1::CurrentFormatSet = -1;
   ApplyOnAirMark();
   // The load that emptied the editor ran before the rows came back.
   ResetCheckButtonProgramsMenu();
@@ -121,9 +125,8 @@ void ProgramsPage::FileRestoreSelectedProgramfromBackup() {
   ProgramListBox->setListIndex(-1);
 
   QString file;
-  if (const Outcome outcome = ProgramRestore::RestoreSelected(r, name, &file);
-      outcome != Outcome::Restored) {
-    alertOutcome(outcome);
+  if (ProgramRestore::RestoreSelected(r, name, &file) != Outcome::Restored) {
+    alertOutcome(Outcome::Failed);
     return;
   }
   // A backup file that is no program file leaves the program as it is in memory; the

@@ -238,6 +238,19 @@ void ProgramsPage::PopulateAppleScriptMenus() {
   refillMenu(postLine(*this), names);
 }
 
+int ProgramsPage::ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored) {
+  if (stored.isEmpty()) return -1;
+  for (int k = 1; k < menu.count(); ++k)
+    if (menu.itemText(k).compare(stored, Qt::CaseInsensitive) == 0) return k;
+  for (int k = 1; k < menu.count(); ++k) {
+    const QString text = menu.itemText(k);
+    if (text.contains(u'.') &&
+        QFileInfo(text).completeBaseName().compare(stored, Qt::CaseInsensitive) == 0)
+      return k;
+  }
+  return -1;
+}
+
 void ProgramsPage::PreAppleScriptMenu_Change() { menuChange(*this, preLine(*this)); }
 
 void ProgramsPage::PostAppleScriptMenu_Change() { menuChange(*this, postLine(*this)); }

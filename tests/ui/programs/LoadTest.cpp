@@ -306,14 +306,8 @@ TEST_F(Load, scriptMenusMatchTheFileNameOrTheNameWithoutItsExtension) {
   const QString folder = musicFolder() + "/Scripts/";
   Module1::Scripts = {QString(),        folder + "Intro.sh", folder + "Outro.scpt",
                       folder + "notes", folder + "Twice",    folder + "Twice.sh"};
-  // The rows the menus' refill gives: an empty row, then the file names.
-  for (ui::PopupMenu* menu : {page().PreAppleScriptMenu, page().PostAppleScriptMenu}) {
-    const QSignalBlocker blocker(menu);
-    menu->clear();
-    menu->addItem(QString());
-    for (int k = 1; k < Module1::Scripts.size(); ++k)
-      menu->addItem(QFileInfo(Module1::Scripts[k]).fileName());
-  }
+  page().PopulateAppleScriptMenus();
+  ASSERT_EQ(page().PreAppleScriptMenu->listCount(), 6);
   const struct {
     const char* stored;
     int row;
@@ -330,6 +324,14 @@ TEST_F(Load, scriptMenusMatchTheFileNameOrTheNameWithoutItsExtension) {
     EXPECT_EQ(page().PostAppleScriptEdit->isEnabled(), c.row >= 1) << c.stored;
     EXPECT_EQ(program(0).PreScheduleScriptName, QString::fromUtf8(c.stored));
   }
+
+  // A rescan the menus have not followed yet: the load goes by the menus' rows.
+  Module1::Scripts = {QString(), folder + "Outro.scpt"};
+  program(0).PreScheduleScriptName = QStringLiteral("Outro");
+  program(0).PostScheduleScriptName = QStringLiteral("twice.sh");
+  load({0});
+  EXPECT_EQ(page().PreAppleScriptMenu->currentText(), QStringLiteral("Outro.scpt"));
+  EXPECT_EQ(page().PostAppleScriptMenu->currentText(), QStringLiteral("Twice.sh"));
 }
 
 TEST_F(Load, everyLoadEmptiesTheScriptUndoAndLeavesBothGuardsClear) {
@@ -440,13 +442,19 @@ TEST_F(Load, theOnAirStartTimesOfTheSelectedProgramAreBold) {
     }
     return rows;
   };
-  page().ShowCurrentTimeRows(0, {1});
+  // As the clock's hook does: the list's on-air mark, then the time rows.
+  const auto onAir = [](int program, const QList<int>& rows) {
+    Module1::CurrentFormatSet = program;
+    page().ApplyOnAirMark();
+    page().ShowCurrentTimeRows(program, rows);
+  };
+  onAir(0, {1});
   EXPECT_EQ(boldRows(), QList<int>({1}));
-  page().ShowCurrentTimeRows(0, {0, 2});
+  onAir(0, {0, 2});
   EXPECT_EQ(boldRows(), QList<int>({0, 2}));
-  page().ShowCurrentTimeRows(1, {1});  // another program is on air
+  onAir(1, {1});  // another program is on air
   EXPECT_EQ(boldRows(), QList<int>());
-  page().ShowCurrentTimeRows(-1, {});
+  onAir(-1, {});
   EXPECT_EQ(boldRows(), QList<int>());
 }
 

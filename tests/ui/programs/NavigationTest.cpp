@@ -6,6 +6,9 @@
 #include <QSignalBlocker>
 #include <QStandardItem>
 
+#include "clock/ClockHooks.h"
+#include "clock/SlotWalk.h"
+#include "platform/Calendar.h"
 #include "ui/dialogs/SureDialog.h"
 #include "ui/programs/ProgramListWindow.h"
 
@@ -30,7 +33,6 @@ class Navigation : public ProgramListWindowTest {
     if (!ProgramList::hasInstance()) {
       EXPECT_TRUE(writeProgramFile(1, QStringLiteral("first"), {}));
       openPrograms();
-      standInForTheLoadsTimeRows();
     }
     ui::Listbox* list = page().ProgramListBox;
     list->setListIndex(-1);
@@ -60,40 +62,33 @@ class Navigation : public ProgramListWindowTest {
     Logging::SetClock([now] { return now; });
   }
 
-  // The finished window's load fills the time list of the one selected program. Where it
-  // has left it empty, the program's start times stand in for its rows, so what the
-  // buttons choose in the time list shows.
-  void standInForTheLoadsTimeRows() {
-    QObject::connect(
-        page().ProgramListBox->selectionModel(), &QItemSelectionModel::selectionChanged,
-        page().TimeListbox, [this] {
-          ui::Listbox* times = page().TimeListbox;
-          if (times->listCount() > 0 && !standIn_) return;
-          {
-            const QSignalBlocker blocker(times->selectionModel());
-            times->deleteAllRows();
-          }
-          standIn_ = false;
-          const FormatSegment* program = page().selectedProgram();
-          if (!program || page().ProgramListBox->selectedCount() != 1) return;
-          const QStringList starts = program->starttime.split(u'/');
-          const QStringList masks = program->daysoftheweek.split(u'/');
-          for (int k = 0; k < starts.size(); ++k)
-            times->addRow({masks.value(k), Module1::HourArray.value(starts[k].toInt())});
-          times->setEnabled(true);
-          standIn_ = true;
-        });
-  }
-
-  // "-" as the load leaves it for a selection (on from one row on).
+  // "-" pressed as a user presses it: the load left it on for a selection.
   static void pressRemove() {
-    if (page().ProgramListBox->selectedCount() > 0) page().DeleteProgramButton->setEnabled(true);
+    if (page().ProgramListBox->selectedCount() > 0)
+      EXPECT_TRUE(page().DeleteProgramButton->isEnabled());
     page().DeleteProgramButton->click();
   }
 
-  static bool timeListHasFocus() { return QApplication::focusWidget() == page().TimeListbox; }
+  // The housekeeping tick's program-on-air check and its time-list hook at `now`.
+  static void clockFindsTheProgramOnAir(const QDateTime& now) {
+    at(now);
+    const double seconds = platform::LocalSeconds::from(now);
+    Module1::CheckForCurrentProgram(seconds);
+    const QList<int> rows = Module1::CheckforCurrentTimeList(seconds);
+    Module1::CurrentClockHooks().currentTimeRows(Module1::CurrentFormatSet, rows);
+  }
 
-  bool standIn_ = false;
+  // The time list as the load left it: its rows' times, bold ones marked "*".
+  static QStringList timeRows() {
+    QStringList rows;
+    const ui::Listbox& times = *page().TimeListbox;
+    for (int row = 0; row < times.listCount(); ++row)
+      rows << (ProgramsPage::BoldMark(times, row) ? QStringLiteral("*") : QString()) +
+                  times.cell(row, 1);
+    return rows;
+  }
+
+  static bool timeListHasFocus() { return QApplication::focusWidget() == page().TimeListbox; }
 };
 
 const QDateTime kMonday1015(QDate(2026, 12, 14), QTime(10, 15));
@@ -134,6 +129,8 @@ TEST_F(Navigation, nextSelectsTheProgramAndStartTimeOfTheNextHalfHourWithAStart)
     at(c.now);
     page().ProgramButtonNext->click();
     EXPECT_EQ(selectedRows(), QList<int>{c.row});
+    // The load filled the time list of the program it selected.
+    EXPECT_EQ(page().TimeListbox->listCount(), c.programs[size_t(c.row)].starts.split(u'/').size());
     EXPECT_EQ(Module1::NextFormatSeg, c.row);
     EXPECT_EQ(Module1::NextTime, c.timeRow);
     EXPECT_EQ(selectedRows(page().TimeListbox), QList<int>{c.timeRow});
@@ -184,21 +181,19 @@ TEST_F(Navigation, nowSelectsTheBoldProgramAndLeavesTheSelectionWithoutOne) {
 }
 
 TEST_F(Navigation, nowSelectsTheBoldStartTimeOfTheProgramShown) {
-  openOn({{"A"}, {"On air", "20/21/22"}});
-  Module1::CurrentFormatSet = 1;
-  page().ApplyOnAirMark();
-  selectProgram(1);
-  ASSERT_EQ(page().TimeListbox->listCount(), 3);
-  // The clock's time-list hook marks the start on air; where the page does not yet, the
-  // test marks it as the hook would.
-  page().ShowCurrentTimeRows(1, {1});
-  QStandardItem* second = page().TimeListbox->items()->item(1, 0);
-  QFont bold = page().TimeListbox->font();
-  bold.setBold(true);
-  if (!second->data(Qt::FontRole).value<QFont>().bold()) second->setData(bold, Qt::FontRole);
+  openOn({{"A"}, {"On air", "20/23/26", "SMTWTFS/SMTWTFS/SMTWTFS"}});
+  selectProgram(0);
+  // Monday 11:45: the 11:30 start of "On air" is on air.
+  clockFindsTheProgramOnAir(QDateTime(QDate(2026, 12, 14), QTime(11, 45)));
+  ASSERT_EQ(Module1::CurrentFormatSet, 1);
+  EXPECT_TRUE(ProgramsPage::BoldMark(*page().ProgramListBox, 1));
+  EXPECT_EQ(timeRows(), QStringList{Module1::HourArray[12]});  // A's row stays plain
 
   page().ProgramButtonCurrent->click();
   EXPECT_EQ(selectedRows(), QList<int>{1});
+  // The load filled the rows and marked the one on air.
+  EXPECT_EQ(timeRows(), QStringList({Module1::HourArray[20], u'*' + Module1::HourArray[23],
+                                     Module1::HourArray[26]}));
   EXPECT_EQ(selectedRows(page().TimeListbox), QList<int>{1});
   EXPECT_TRUE(timeListHasFocus());
 }
@@ -241,6 +236,27 @@ TEST_F(Navigation, removalFollowsTheTableOfSelectionsAndAnswers) {
     EXPECT_EQ(page().ProgramCountLabel->text(),
               c.ok ? QString::number(c.remaining.size() - 1) : QStringLiteral("stale"));
   }
+}
+
+TEST_F(Navigation, theProgramOnAirKeepsItsIndexThroughARemovalAndLosesItWithIt) {
+  openOn(named({"A", "B", "C", "D", "E"}));
+  Module1::CurrentFormatSet = 3;
+  page().ApplyOnAirMark();
+  const auto removeRows = [](const QList<int>& rows) {
+    selectRows(page().ProgramListBox, rows);
+    answerModal([](QWidget* modal) { qobject_cast<SureDialog*>(modal)->PushButton1->click(); });
+    pressRemove();
+  };
+  removeRows({0, 1});
+  ASSERT_EQ(setNames(), QStringList({"C", "D", "E"}));
+  EXPECT_EQ(Module1::CurrentFormatSet, 1);
+  EXPECT_TRUE(ProgramsPage::BoldMark(*page().ProgramListBox, 1));
+
+  removeRows({1});
+  EXPECT_EQ(Module1::CurrentFormatSet, -1);
+  page().ApplyOnAirMark();
+  for (int row = 0; row < page().ProgramListBox->listCount(); ++row)
+    EXPECT_FALSE(ProgramsPage::BoldMark(*page().ProgramListBox, row)) << row;
 }
 
 TEST_F(Navigation, removedProgramsLeaveTheStoreAtTheNextSaveAndTheRestAreRenumbered) {

@@ -13,14 +13,17 @@
 
 #include "store/FormatSegment.h"
 #include "traffic/ui/TrafficEditorPage.h"
+#include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramListWindow.h"
 
 namespace {
 
 class ProgramListHandlers : public ProgramListWindowTest {
  protected:
-  // The selected rows dragged onto a point of the list's viewport and dropped there.
-  static void dropAt(const QPoint& at) {
+  // The selected rows' data dragged onto a point of the list's viewport and dropped there
+  // from outside (a drag made without the list has no source, as one of another process);
+  // whether any of the events was accepted.
+  static bool foreignDropAt(const QPoint& at) {
     ui::Listbox* list = page().ProgramListBox;
     std::unique_ptr<QMimeData> data(
         list->model()->mimeData(list->selectionModel()->selectedIndexes()));
@@ -32,6 +35,15 @@ class ProgramListHandlers : public ProgramListWindowTest {
     QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &drop);
     QApplication::processEvents();
+    return enter.isAccepted() || move.isAccepted() || drop.isAccepted();
+  }
+  // What a drop of the list's own drag at a point does: the row Qt drops at, the place in
+  // the set without the selected rows, and the reorder there.
+  static bool dropAt(const QPoint& at) {
+    ui::Listbox* list = page().ProgramListBox;
+    const int row = ProgramListEvents::DropRow(*list, at);
+    return page().ProgramListBox_DragReorderRows(
+        ProgramListEvents::MoveTarget(row, selectedRows()));
   }
   // A point in the upper or lower half of a row; past the rows for -1.
   static QPoint pointOfRow(int row, bool lowerHalf) {
@@ -74,7 +86,7 @@ TEST_F(ProgramListHandlers, aDropMovesTheSelectedProgramsAndRowsTogetherAndKeeps
     selectRows(page().ProgramListBox, c.selected);
     page().ProgramCountLabel->setText(QStringLiteral("untouched"));
 
-    dropAt(pointOfRow(c.dropRow, c.lowerHalf));
+    EXPECT_TRUE(dropAt(pointOfRow(c.dropRow, c.lowerHalf)));
 
     EXPECT_EQ(setNames(), c.order);
     EXPECT_EQ(rowNames(), c.order);
@@ -83,6 +95,81 @@ TEST_F(ProgramListHandlers, aDropMovesTheSelectedProgramsAndRowsTogetherAndKeeps
     // The selection handler did not run.
     EXPECT_EQ(page().ProgramCountLabel->text(), QStringLiteral("untouched"));
   }
+}
+
+TEST(ProgramListDrop, theDroppedRowsLandBeforeTheDropRowLessTheSelectedRowsAboveIt) {
+  const struct {
+    int dropRow;
+    QList<int> selected;
+    int target;
+  } cases[] = {{0, {1, 3}, 0}, {4, {1, 3}, 2},          {3, {0}, 2}, {5, {0}, 4},
+               {1, {2, 4}, 1}, {5, {0, 1, 2, 3, 4}, 0}, {2, {}, 2},  {3, {1, 2}, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgramListEvents::MoveTarget(c.dropRow, c.selected), c.target)
+        << c.dropRow << " " << c.selected.size();
+}
+
+TEST_F(ProgramListHandlers, theDropRowIsBeforeARowsUpperHalfAfterItsLowerHalfAndLastBelowAll) {
+  openWith(kFive);
+  const ui::Listbox& list = *page().ProgramListBox;
+  EXPECT_EQ(ProgramListEvents::DropRow(list, pointOfRow(0, false)), 0);
+  EXPECT_EQ(ProgramListEvents::DropRow(list, pointOfRow(2, true)), 3);
+  EXPECT_EQ(ProgramListEvents::DropRow(list, pointOfRow(4, false)), 4);
+  EXPECT_EQ(ProgramListEvents::DropRow(list, pointOfRow(-1, false)), 5);
+}
+
+TEST_F(ProgramListHandlers, aDropFromOutsideTheListIsRefusedAndMovesNothing) {
+  openWith(kFive);
+  selectRows(page().ProgramListBox, {1, 3});
+  EXPECT_FALSE(foreignDropAt(pointOfRow(0, false)));
+  EXPECT_EQ(setNames(), kFive);
+  EXPECT_EQ(rowNames(), kFive);
+  EXPECT_EQ(selectedRows(), QList<int>({1, 3}));
+}
+
+TEST_F(ProgramListHandlers, theProgramOnAirKeepsItsIndexAndMarkThroughAReorder) {
+  openWith(kFive);
+  Module1::CurrentFormatSet = 3;
+  page().ApplyOnAirMark();
+  selectRows(page().ProgramListBox, {3, 4});
+  ASSERT_TRUE(dropAt(pointOfRow(0, false)));
+  ASSERT_EQ(rowNames(), QStringList({"D", "E", "A", "B", "C"}));
+  EXPECT_EQ(Module1::CurrentFormatSet, 0);
+  page().ApplyOnAirMark();  // the clock's next mark lands where the moved one is
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(ProgramsPage::BoldMark(*page().ProgramListBox, row), row == 0) << row;
+
+  // Rows moving past it shift it too.
+  selectRows(page().ProgramListBox, {2});
+  ASSERT_TRUE(dropAt(pointOfRow(0, false)));
+  EXPECT_EQ(Module1::CurrentFormatSet, 1);
+  EXPECT_EQ(setNames()[1], QStringLiteral("D"));
+}
+
+TEST_F(ProgramListHandlers, theTimeListIsBoldOnlyWhenTheSelectedRowCarriesTheOnAirMark) {
+  ProgramFileFields fields;
+  fields.startSlots = QStringLiteral("20/21");
+  fields.masks = QStringLiteral("SMTWTFS/SMTWTFS");
+  openWith({"A", "B"}, fields);
+  const auto bold = [] {
+    QList<bool> rows;
+    for (int row = 0; row < page().TimeListbox->listCount(); ++row)
+      rows << ProgramsPage::BoldMark(*page().TimeListbox, row);
+    return rows;
+  };
+  Module1::CurrentFormatSet = 1;
+  page().ApplyOnAirMark();
+  selectProgram(1);
+  page().ShowCurrentTimeRows(1, {1});
+  EXPECT_EQ(bold(), QList<bool>({false, true}));
+  // The index says row 0 but the mark is on row 1: row 0's times stay plain.
+  Module1::CurrentFormatSet = 0;
+  selectProgram(0);
+  page().ShowCurrentTimeRows(0, {1});
+  EXPECT_EQ(bold(), QList<bool>({false, false}));
+  selectProgram(1);
+  page().ShowCurrentTimeRows(0, {0});
+  EXPECT_EQ(bold(), QList<bool>({true, false}));
 }
 
 TEST_F(ProgramListHandlers, aDragOfRowsOneAndThreeToTheTopGivesTheFilesTheirNewNumbers) {
@@ -95,12 +182,12 @@ TEST_F(ProgramListHandlers, aDragOfRowsOneAndThreeToTheTopGivesTheFilesTheirNewN
 
 TEST_F(ProgramListHandlers, noDropMovesAnythingWithoutASelectionOrWhileABuildRuns) {
   openWith(kFive);
-  dropAt(pointOfRow(0, false));
+  EXPECT_FALSE(dropAt(pointOfRow(0, false)));
   EXPECT_EQ(setNames(), kFive);
 
   selectRows(page().ProgramListBox, {3});
   Module1::Scheduling = true;
-  dropAt(pointOfRow(0, false));
+  EXPECT_FALSE(dropAt(pointOfRow(0, false)));
   Module1::Scheduling = false;
   EXPECT_EQ(setNames(), kFive);
   EXPECT_EQ(rowNames(), kFive);

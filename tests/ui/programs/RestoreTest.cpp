@@ -131,6 +131,9 @@ TEST_F(RestoreFromBackup, restoreAllBringsBackTheBackupsProgramsAndEndsWithNoSel
   ASSERT_EQ(scheduleFiles(), QStringList({"001 - A", "002 - C", "003 - D"}));
   selectProgram(2);
   store::MarkReadFailed(QStringLiteral("programs"));
+  // D is on air; the backup has no D.
+  Module1::CurrentFormatSet = 2;
+  page().ApplyOnAirMark();
 
   Shown confirmation;
   answerBox(&confirmation, kRestoreButton);
@@ -154,6 +157,9 @@ TEST_F(RestoreFromBackup, restoreAllBringsBackTheBackupsProgramsAndEndsWithNoSel
     menu << window().trafficPage()->CheckButtonProgramsMenu->itemText(i);
   EXPECT_EQ(menu, QStringList({"All Programs", "A", "B", "C"}));
   EXPECT_TRUE(workFolders().isEmpty());
+  // No program of the restored set is taken for the one on air until the clock finds it.
+  EXPECT_EQ(Module1::CurrentFormatSet, -1);
+  for (int row = 0; row < 3; ++row) EXPECT_FALSE(ProgramsPage::BoldMark(*list, row)) << row;
 }
 
 TEST_F(RestoreFromBackup, aCancelledRestoreAllChangesNothingAndKeepsTheSelection) {
@@ -273,6 +279,35 @@ TEST_F(RestoreFromBackup, aBackupFileGoneDuringTheConfirmationRestoresNothing) {
   EXPECT_EQ(readFile(storeFile("002 - B")), stored);
   EXPECT_EQ(Module1::FormatSet[1]->Lengthmins, 120);
   EXPECT_TRUE(selectedRows().isEmpty());
+}
+
+// What vanishes while the confirmation is shown makes the restore fail with its alert.
+TEST_F(RestoreFromBackup, aBackupOrDataFolderGoneDuringTheConfirmationSaysUnableToRestore) {
+  const struct {
+    QString item;
+    QString gone;  // relative to the support folder; empty: the folder itself
+  } cases[] = {{kAll, QStringLiteral("/Backups")},
+               {kAll, QString()},
+               {kSelected, QStringLiteral("/Backups")},
+               {kSelected, QString()}};
+  openWith({"A", "B"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.item + u' ' + c.gone).toStdString());
+    Module1::BackupProgramsAndTraffic(true);
+    selectProgram(1);
+    const State before = state();
+    Shown confirmation, alert;
+    const QString gone = supportFolder() + c.gone;
+    answerBox(&confirmation, kRestoreButton, [&] {
+      ASSERT_TRUE(QDir(gone).removeRecursively());
+      thenAlert (&alert)();
+    });
+    choose(c.item);
+    EXPECT_FALSE(confirmation.text.isEmpty());
+    EXPECT_EQ(alert.text, QStringLiteral("Unable to restore from backup."));
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(workFolders().isEmpty());
+  }
 }
 
 TEST_F(RestoreFromBackup, aBackupFileThatIsNoProgramFileLeavesTheProgramForTheNextSave) {
