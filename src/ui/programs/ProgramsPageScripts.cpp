@@ -240,6 +240,9 @@ void ProgramsPage::PopulateAppleScriptMenus() {
 
 int ProgramsPage::ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored) {
   if (stored.isEmpty()) return -1;
+  // The exact name first: "a.sh" and "A.sh" can both be in the folder.
+  for (int k = 1; k < menu.count(); ++k)
+    if (menu.itemText(k) == stored) return k;
   for (int k = 1; k < menu.count(); ++k)
     if (menu.itemText(k).compare(stored, Qt::CaseInsensitive) == 0) return k;
   for (int k = 1; k < menu.count(); ++k) {

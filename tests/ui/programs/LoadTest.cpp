@@ -305,15 +305,16 @@ TEST_F(Load, scriptMenusMatchTheFileNameOrTheNameWithoutItsExtension) {
   openPrograms();
   const QString folder = musicFolder() + "/Scripts/";
   Module1::Scripts = {QString(),        folder + "Intro.sh", folder + "Outro.scpt",
-                      folder + "notes", folder + "Twice",    folder + "Twice.sh"};
+                      folder + "notes", folder + "Twice",    folder + "Twice.sh",
+                      folder + "a.sh",  folder + "A.sh"};
   page().PopulateAppleScriptMenus();
-  ASSERT_EQ(page().PreAppleScriptMenu->listCount(), 6);
+  ASSERT_EQ(page().PreAppleScriptMenu->listCount(), 8);
   const struct {
     const char* stored;
     int row;
-  } cases[] = {{"Intro.sh", 1},   {"intro", 1},    {"INTRO.SH", 1}, {"Outro", 2},
-               {"outro.scpt", 2}, {"notes", 3},    {"Twice", 4},    {"twice.sh", 5},
-               {"Intro.", -1},    {"Missing", -1}, {"", -1}};
+  } cases[] = {{"Intro.sh", 1}, {"intro", 1}, {"INTRO.SH", 1}, {"Outro", 2},   {"outro.scpt", 2},
+               {"notes", 3},    {"Twice", 4}, {"twice.sh", 5}, {"Intro.", -1}, {"Missing", -1},
+               {"", -1},        {"a.sh", 6},  {"A.sh", 7}};
   for (const auto& c : cases) {
     program(0).PreScheduleScriptName = QString::fromUtf8(c.stored);
     program(0).PostScheduleScriptName = QString::fromUtf8(c.stored);
