@@ -1,10 +1,8 @@
 #include <QApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "store/SystemServices.h"
 #include "ui/controls/Listbox.h"
 #include "ui/mainwindow/ProgramList.h"
+#include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramsPage.h"
 
 // The program editor at work in the real window, offscreen at 1400 x 900, on a generated
@@ -30,7 +29,7 @@
 //       shares of the Traffic filter refill and the script list, each timed on its own;
 //   (b) one keystroke in the name field (target 5 ms median);
 //   (c) the preference-set and voice menus' refill (target 10 ms median);
-//   (d) a drag of 10 rows dropped on the list, printed.
+//   (d) a drag of 10 rows dropped on the list (the drop handler's move), printed.
 // The figures are printed against their targets; a missed target does not fail the run. No
 // other tool edits these programs, so there is no peer to time beside it.
 namespace {
@@ -115,15 +114,15 @@ void selectRows(ui::Listbox* list, const QList<int>& rows) {
   QApplication::processEvents();
 }
 
-// The selected rows dropped before a row, as the end of a drag delivers them.
-void dropBefore(ui::Listbox* list, int row) {
-  std::unique_ptr<QMimeData> data(
-      list->model()->mimeData(list->selectionModel()->selectedIndexes()));
-  list->scrollTo(list->model()->index(row, 0));
-  const QRect rect = list->visualRect(list->model()->index(row, 0));
-  QDropEvent drop(QPointF(20, rect.top() + 2), Qt::CopyAction | Qt::MoveAction, data.get(),
-                  Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list->viewport(), &drop);
+// The selected rows dropped before a row: the move the list's drop handler makes (a drop
+// is taken only from a drag of the list's own, which a program cannot start offscreen), and
+// the repaint it posts.
+void dropBefore(ProgramsPage& page, int row) {
+  ui::Listbox* list = page.ProgramListBox;
+  QList<int> selected;
+  for (int k = 0; k < list->listCount(); ++k)
+    if (list->selected(k)) selected << k;
+  page.ProgramListBox_DragReorderRows(ProgramListEvents::MoveTarget(row, selected));
   QApplication::processEvents();
 }
 
@@ -228,7 +227,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 10; ++k) rows << 100 + 37 * k + i;
     selectRows(list, rows);
     const auto first = Module1::FormatSet[static_cast<size_t>(rows.first())];
-    drags.push_back(timed([&] { dropBefore(list, 20); }));
+    drags.push_back(timed([&] { dropBefore(page, 20); }));
     if (Module1::FormatSet[20] == first) ++moved;
   }
   std::printf(
