@@ -193,11 +193,6 @@ void ProgramsPage::connectTimeHandlers() {
   connect(NewProgramButton, &QAbstractButton::clicked, this, [this] { NewProgramButton_Action(); });
 }
 
-void ProgramsPage::FillTimeListbox(const FormatSegment* program) {
-  emptyTimeList();
-  if (program) appendTimeRows(*program);
-}
-
 void ProgramsPage::appendTimeRows(const FormatSegment& program) {
   const int count = StartTimeList::Count(program.starttime);
   const QStringList starts = program.starttime.split(u'/');
@@ -237,6 +232,7 @@ void ProgramsPage::NewTimeButton_Action() {
   if (ProgramListBox->selectedCount() != 1) return;
   FormatSegment* program = selectedProgram();
   if (!program) return;
+  const int row = StartTimeList::Count(program->starttime);
   const auto lists = StartTimeList::Append(listsOf(*program), program->Lengthmins);
   if (!lists) {
     Logging::LogIt(QStringLiteral("No start time added to \"%1\": it has the most start times a "
@@ -247,8 +243,10 @@ void ProgramsPage::NewTimeButton_Action() {
   }
   store(*program, *lists);
 
-  const QString mask = lists->daysoftheweek.section(u'/', -1);
-  const QString slot = lists->starttime.section(u'/', -1);
+  // The new start time is entry `row` of both lists; a mask list that was longer than the
+  // start list keeps its extra entries after it.
+  const QString mask = lists->daysoftheweek.section(u'/', row, row);
+  const QString slot = lists->starttime.section(u'/', row, row);
   {
     QSignalBlocker quiet(TimeListbox->selectionModel());
     TimeListbox->addRow({mask, slotCellText(slot)});
