@@ -94,8 +94,9 @@ void moveRow(ui::Listbox* list, int from, int to) {
 }
 
 // The time list's keys and drops. A drop is taken here, so the list and the program's
-// lists move together or not at all; the drag then ends as a copy, which the view does
-// not follow with a removal of its own.
+// lists move together or not at all; the drag then ends with no action, which the view
+// does not follow with a removal of its own. (An internal move offers no copy: a copy
+// would be turned back into a move, and the view would remove the moved row.)
 class TimeListEvents : public QObject {
  public:
   explicit TimeListEvents(ProgramsPage* page) : QObject(page->TimeListbox), page_(page) {}
@@ -134,7 +135,7 @@ class TimeListEvents : public QObject {
       drop->ignore();
     } else {
       moveRow(list, row, target);
-      drop->setDropAction(Qt::CopyAction);
+      drop->setDropAction(Qt::IgnoreAction);
       drop->accept();
     }
     list->viewport()->update();

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPalette>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -378,6 +381,45 @@ TEST_F(TimeHandlers, draggingAStartTimeMovesItInBothListsAndKeepsItSelected) {
   EXPECT_EQ(p.TimeListbox->cell(1, 1), hour(12));
   EXPECT_EQ(p.TimeListbox->listIndex(), 1);
   EXPECT_EQ(savedLists(), std::make_pair(QString("36/12/40"), QString("_M_____/SMTWTFS/______S")));
+}
+
+// A drag of the list's own row, as a user makes it: press, moves that start the view's
+// drag, then a release over the last row's lower half. The drag's event loop runs only
+// on the minimal platform (offscreen ends a drag at once), so the test runs itself there
+// in a child process.
+TEST_F(TimeHandlers, aRealDragOfAStartTimeMovesItOnceAndTheViewRemovesNoRow) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
+  ProgramsPage& p = openShow("12/36/40", "SMTWTFS/_M_____/______S");
+  selectTime(0);
+  ui::Listbox* list = p.TimeListbox;
+  // Counts the drops that reach the list and checks they come from the list itself. The
+  // newest filter runs first, so this one sees each drop before the page's takes it.
+  struct DropCounter : QObject {
+    int* drops;
+    explicit DropCounter(int* d) : drops(d) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Drop) {
+        ++*drops;
+        EXPECT_EQ(static_cast<QDropEvent*>(e)->source(), parent());
+      }
+      return false;
+    }
+  };
+  int drops = 0;
+  auto* seen = new DropCounter(&drops);
+  seen->setParent(list);
+  list->viewport()->installEventFilter(seen);
+  dragWithTheMouse(list, list->visualRect(list->model()->index(0, 0)).center(), lowerHalf(list, 2));
+
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(show().starttime, "36/40/12");
+  EXPECT_EQ(show().daysoftheweek, "_M_____/______S/SMTWTFS");
+  ASSERT_EQ(list->listCount(), 3);
+  EXPECT_EQ(list->cell(0, 1), hour(36));
+  EXPECT_EQ(list->cell(2, 0), "SMTWTFS");
+  EXPECT_EQ(list->cell(2, 1), hour(12));
+  EXPECT_EQ(list->listIndex(), 2);
+  EXPECT_EQ(savedLists(), std::make_pair(QString("36/40/12"), QString("_M_____/______S/SMTWTFS")));
 }
 
 TEST_F(TimeHandlers, aDragOnAShortMaskListIsRefusedAndChangesNothing) {
