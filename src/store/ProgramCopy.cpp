@@ -50,6 +50,4 @@ std::shared_ptr<FormatSegment> CopyOf(const FormatSegment& source) {
   return copy;
 }
 
-bool NameInItalics(const FormatSegment& program) { return program.enabled && !program.Display; }
-
 }  // namespace ProgramCopy

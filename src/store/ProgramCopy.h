@@ -31,7 +31,4 @@ void CopyPlaylistAndNotes(const FormatSegment& source, FormatSegment& copy);
 // the silence profile, rotated playback and myIndex keep a fresh record's values.
 std::shared_ptr<FormatSegment> CopyOf(const FormatSegment& source);
 
-// The name cell is in italics: enabled, but not shown in the week.
-bool NameInItalics(const FormatSegment& program);
-
 }  // namespace ProgramCopy

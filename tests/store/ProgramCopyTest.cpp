@@ -121,17 +121,3 @@ TEST(ProgramCopy, datesAreSeparateValues) {
   EXPECT_EQ(s.StartDate, 1.0e9);
   EXPECT_EQ(s.StopDate, 2.0e9);
 }
-
-TEST(ProgramCopy, italicNameOnlyWhenEnabledAndHidden) {
-  struct Case {
-    bool enabled, display, italic;
-  };
-  for (const Case& k : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false},
-                        Case{false, true, false}}) {
-    FormatSegment s;
-    s.enabled = k.enabled;
-    s.Display = k.display;
-    EXPECT_EQ(ProgramCopy::NameInItalics(*ProgramCopy::CopyOf(s)), k.italic)
-        << k.enabled << k.display;
-  }
-}

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QItemSelectionModel>
 #include <QList>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -107,4 +111,56 @@ class ProgramsWindowTest : public WindowTest {
   }
 
   QObject clockOwner_;
+
+  // Runs the current test again in a child process on the minimal platform, where a drag
+  // runs its own event loop as on a desktop (offscreen ends a drag at once). True in the
+  // parent, once it checked that the child passed: the test then returns. False in the
+  // child, which goes on with the test.
+  static bool ranInAChildOnTheMinimalPlatform() {
+    if (qgetenv("QS_TEST_PLATFORM") == "minimal") return false;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QS_TEST_PLATFORM"), QStringLiteral("minimal"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    EXPECT_TRUE(child.waitForFinished(60000)) << "the child did not end";
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    return true;
+  }
+
+  // A drag with the mouse in a list's viewport, as a user makes it: a press at `from`,
+  // moves that start the view's drag, then, in the drag's own loop, moves to `to` and the
+  // release there. Only on the minimal platform.
+  static void dragWithTheMouse(QAbstractItemView* view, const QPoint& from, const QPoint& to) {
+    QWidget* top = view->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    const QPoint start = view->viewport()->mapTo(top, from);
+    const QPoint end = view->viewport()->mapTo(top, to);
+    bool released = false;
+    QTimer::singleShot(50, view, [handle, end, &released] {
+      QTest::mouseMove(handle, end);
+      QTimer::singleShot(50, handle, [handle, end, &released] {
+        QTest::mouseMove(handle, end + QPoint(0, 1));
+        QTimer::singleShot(50, handle, [handle, end, &released] {
+          QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
+          released = true;
+        });
+      });
+    });
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 20 && !released; ++step)
+      QTest::mouseMove(handle, start + QPoint(0, 2 * step));
+    QTest::qWaitFor([&released] { return released; }, 5000);
+    ASSERT_TRUE(released) << "the drag did not start";
+    QApplication::processEvents();
+  }
 };

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 
-// Widget tests need a QApplication. They always run offscreen, so no test window ever
+// Widget tests need a QApplication. They run offscreen (or minimal), so no test window ever
 // shows on a desktop.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // QS_TEST_PLATFORM=minimal picks the other platform without windows on a desktop, where
+  // a drag runs its own event loop as on a desktop.
+  const QByteArray platform = qgetenv("QS_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform == "minimal" ? platform : QByteArray("offscreen"));
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

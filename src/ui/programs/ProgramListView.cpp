@@ -167,8 +167,9 @@ void ProgramListEvents::drop(QDropEvent* event) {
         MoveTarget(DropRow(*list_, event->position().toPoint()), selected));
   }
   if (moved) {
-    // Copy, not Move: the drag must not remove the rows that were moved already.
-    event->setDropAction(Qt::CopyAction);
+    // No action: an internal move turns a Copy back into Move, after which the view would
+    // remove the rows that were moved already.
+    event->setDropAction(Qt::IgnoreAction);
     event->accept();
   } else {
     event->ignore();

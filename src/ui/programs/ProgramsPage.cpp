@@ -61,17 +61,18 @@ void ProgramsPage::AssembleAProgram(int i, bool newRow) {
     return;
   ProgramListBox->setCell(i, 1, cells[1]);
   ProgramListBox->setCell(i, 2, cells[2]);
-  // Only the italic part of the name's font is this row's; the bold mark of the program
-  // on air is kept.
-  if (QStandardItem* name = ProgramListBox->items()->item(i, 0)) {
-    const bool italic = program && ProgramRows::ItalicName(program->Display, program->enabled);
-    const QVariant set = name->data(Qt::FontRole);
-    if (italic || set.isValid()) {
-      QFont font = set.isValid() ? set.value<QFont>() : ProgramListBox->font();
-      font.setItalic(italic);
-      name->setData(font, Qt::FontRole);
-    }
-  }
+  setNameItalic(i, program && ProgramRows::ItalicName(program->Display, program->enabled));
+}
+
+void ProgramsPage::setNameItalic(int row, bool italic) {
+  QStandardItem* name = ProgramListBox->items()->item(row, 0);
+  if (!name) return;
+  // An upright name with no font of its own stays without one.
+  const QVariant set = name->data(Qt::FontRole);
+  if (!italic && !set.isValid()) return;
+  QFont font = set.isValid() ? set.value<QFont>() : ProgramListBox->font();
+  font.setItalic(italic);
+  name->setData(font, Qt::FontRole);
 }
 
 void ProgramsPage::connectHandlers() {

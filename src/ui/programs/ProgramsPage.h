@@ -151,9 +151,6 @@ class ProgramsPage : public QObject {
   // Start times, days, new and duplicate program (ProgramsPageTimeHandlers.cpp,
   // ProgramsPageDayControls.cpp, ProgramsPageNew.cpp).
 
-  // The load's fill of the time list: the rows emptied (the change handler then runs with
-  // no row), one row per start time of the program (none for nullptr), no row selected.
-  void FillTimeListbox(const FormatSegment* program);
   // One row per start time of the program (its mask and its slot's time), appended.
   void appendTimeRows(const FormatSegment& program);
 
@@ -374,6 +371,9 @@ class ProgramsPage : public QObject {
   void connectTimeHandlers();
   void connectBuildHandlers();
   void connectDateHandlers();
+  // Makes the name cell of `row` italic or upright; the rest of its font (the bold mark of
+  // the program on air) is kept.
+  void setNameItalic(int row, bool italic);
 
   // ---- Private state of each group ----
 

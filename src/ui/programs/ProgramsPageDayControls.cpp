@@ -41,16 +41,20 @@ void showWeekButtons(ProgramsPage& page, const DayMask::DayControls& controls) {
   page.Odd->setValue(controls.odd);
 }
 
-// Turns a weekday box on or off as a click would, and runs its handler when its state
-// changed: each changed box rebuilds the mask once.
-void setWeekday(ProgramsPage& page, int day, bool on) {
-  QCheckBox* box = weekdayBoxes(page)[static_cast<size_t>(day)];
-  if (box->isChecked() == on) return;
-  {
-    QSignalBlocker quiet(box);
-    box->setChecked(on);
+// Turns the weekday boxes to the days of `target`, Sunday to Saturday, as clicks would:
+// each box whose state changes runs its handler, so the mask is rebuilt once per changed
+// box and ends as the boxes show.
+void setWeekdays(ProgramsPage& page, const DayMask::DayControls& target) {
+  const auto boxes = weekdayBoxes(page);
+  for (size_t day = 0; day < boxes.size(); ++day) {
+    QCheckBox* box = boxes[day];
+    if (box->isChecked() == target.days[day]) continue;
+    {
+      QSignalBlocker quiet(box);
+      box->setChecked(target.days[day]);
+    }
+    page.DayoftheWeekBoxes();
   }
-  page.DayoftheWeekBoxes();
 }
 
 }  // namespace
@@ -157,17 +161,15 @@ void ProgramsPage::Odd_Action() {
   DayoftheWeekBoxes();
 }
 
-// The push buttons set the boxes in the day order given; every box they change runs its
-// own handler, so the stored mask ends as the boxes show.
+// The push buttons set only the days they name; the other controls keep their state.
 void ProgramsPage::WeekdaysButton_Action() {
-  for (int day = 1; day <= 5; ++day) setWeekday(*this, day, true);
+  setWeekdays(*this, DayMask::Weekdays(shownControls(*this)));
 }
 
 void ProgramsPage::WeekendsButton_Action() {
-  setWeekday(*this, 0, true);
-  setWeekday(*this, 6, true);
+  setWeekdays(*this, DayMask::Weekends(shownControls(*this)));
 }
 
 void ProgramsPage::NoDaysButton_Action() {
-  for (int day = 0; day < 7; ++day) setWeekday(*this, day, false);
+  setWeekdays(*this, DayMask::NoDays(shownControls(*this)));
 }

@@ -17,6 +17,7 @@
 #include "store/Module1.h"
 #include "store/Utilities.h"
 #include "ui/dialogs/DateTimeWindow.h"
+#include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ScopedFlag.h"
 
@@ -48,14 +49,6 @@ QString dateCaption(double moment) {
 int dateRow(double moment) {
   const QTime time = LocalSeconds::time(moment);
   return (time.hour() * 60 + time.minute()) / 30;
-}
-
-// Notes are stored with CR line ends and shown with line breaks.
-QString notesText(const QString& stored) {
-  QString text = stored;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(u'\r', u'\n');
-  return text;
 }
 
 void setChecked(QCheckBox* box, bool on) {
@@ -269,7 +262,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   NotesArea->setEnabled(true);
   {
     const QSignalBlocker blocker(NotesArea);
-    NotesArea->setPlainText(notesText(p.Notes));
+    NotesArea->setPlainText(ProgramRows::NotesToShow(p.Notes));
   }
   NewTimeButton->setEnabled(true);
 

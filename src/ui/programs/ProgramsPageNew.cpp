@@ -1,8 +1,6 @@
 // New and duplicate program: the "+" button under the program list.
-#include <QFont>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
-#include <QStandardItem>
 #include <QTabWidget>
 
 #include "log/Logging.h"
@@ -10,6 +8,7 @@
 #include "store/Module1.h"
 #include "store/ProgramCopy.h"
 #include "store/ProgramSet.h"
+#include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ListBoxScript.h"
 
@@ -42,11 +41,7 @@ void ProgramsPage::NewProgramButton_Action() {
                                         ProgramListBox->cell(s, 2)});
     }
     ProgramCopy::CopySettings(*source, *copy);
-    if (QStandardItem* name = ProgramListBox->items()->item(s + 1, 0)) {
-      QFont font = ProgramListBox->font();
-      font.setItalic(ProgramCopy::NameInItalics(*copy));
-      name->setData(font, Qt::FontRole);
-    }
+    setNameItalic(s + 1, ProgramRows::ItalicName(copy->Display, copy->enabled));
     ProgramCopy::CopyPlaylistAndNotes(*source, *copy);
     t = s + 1;
   }

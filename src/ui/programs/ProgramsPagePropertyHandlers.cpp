@@ -1,12 +1,10 @@
 // The program's properties: name, length, separations, menus, switches, notes.
 #include <QCheckBox>
 #include <QEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStandardItem>
 #include <QTextDocument>
 #include <QTimer>
 #include <QValidator>
@@ -62,24 +60,6 @@ class NameFieldFilter : public QObject {
     return false;
   }
 };
-
-// The plain text of the notes with every line break as CR, the record's form.
-QString notesText(const QTextDocument& document) {
-  QString text = document.toRawText();
-  for (QChar& c : text)
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') c = u'\r';
-  return text;
-}
-
-void setNameItalic(ui::Listbox* list, int row, bool italic) {
-  QStandardItem* name = list->items()->item(row, 0);
-  if (!name) return;
-  const QVariant set = name->data(Qt::FontRole);
-  if (!italic && !set.isValid()) return;
-  QFont font = set.isValid() ? set.value<QFont>() : list->font();
-  font.setItalic(italic);
-  name->setData(font, Qt::FontRole);
-}
 
 // One of the three separation sliders: the store, then its number label in every case.
 void separationChanged(ProgramsPage& page, const QSlider* slider, QLabel* label,
@@ -175,8 +155,8 @@ void ProgramsPage::Displaybox_Action() {
   FormatSegment* program = selectedProgram();
   if (!program) return;
   program->Display = Displaybox->isChecked();
-  setNameItalic(ProgramListBox, selectedIndex(),
-                !Displaybox->isChecked() && ProgramEnabledBox->isChecked());
+  setNameItalic(selectedIndex(),
+                ProgramRows::ItalicName(Displaybox->isChecked(), ProgramEnabledBox->isChecked()));
   Module1::RequestWeekRefresh();
 }
 
@@ -195,9 +175,12 @@ void ProgramsPage::ProgramEnabledBox_Action() {
     Displaybox_Action();
   }
   program->enabled = on;
-  // The row again from the record, and repainted: a disabled program's name is grey.
+  // Only the name cell is rewritten, with its own text: the length and start-time cells
+  // stay as they are until their own edits rewrite them. The row is repainted, since a
+  // disabled program's name is grey, and the name's italic follows the new state.
   const int row = selectedIndex();
-  AssembleAProgram(row, false);
+  ProgramListBox->setCell(row, 0, ProgramListBox->cell(row, 0));
+  setNameItalic(row, ProgramRows::ItalicName(Displaybox->isChecked(), on));
   for (int column = 0; column < ProgramListBox->columnCount(); ++column)
     ProgramListBox->update(ProgramListBox->model()->index(row, column));
   Module1::RequestWeekRefresh();
@@ -219,5 +202,5 @@ void ProgramsPage::SilenceSensorProfileMenu_Change() {
 void ProgramsPage::NotesArea_TextChange() {
   if (ProgramListBox->selectedCount() != 1) return;
   if (FormatSegment* program = selectedProgram())
-    program->Notes = notesText(*NotesArea->document());
+    program->Notes = ProgramRows::NotesToRecord(NotesArea->document()->toRawText());
 }

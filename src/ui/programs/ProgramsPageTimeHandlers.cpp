@@ -94,8 +94,9 @@ void moveRow(ui::Listbox* list, int from, int to) {
 }
 
 // The time list's keys and drops. A drop is taken here, so the list and the program's
-// lists move together or not at all; the drag then ends as a copy, which the view does
-// not follow with a removal of its own.
+// lists move together or not at all; the drag then ends with no action, which the view
+// does not follow with a removal of its own. (An internal move offers no copy: a copy
+// would be turned back into a move, and the view would remove the moved row.)
 class TimeListEvents : public QObject {
  public:
   explicit TimeListEvents(ProgramsPage* page) : QObject(page->TimeListbox), page_(page) {}
@@ -134,7 +135,7 @@ class TimeListEvents : public QObject {
       drop->ignore();
     } else {
       moveRow(list, row, target);
-      drop->setDropAction(Qt::CopyAction);
+      drop->setDropAction(Qt::IgnoreAction);
       drop->accept();
     }
     list->viewport()->update();
@@ -193,11 +194,6 @@ void ProgramsPage::connectTimeHandlers() {
   connect(NewProgramButton, &QAbstractButton::clicked, this, [this] { NewProgramButton_Action(); });
 }
 
-void ProgramsPage::FillTimeListbox(const FormatSegment* program) {
-  emptyTimeList();
-  if (program) appendTimeRows(*program);
-}
-
 void ProgramsPage::appendTimeRows(const FormatSegment& program) {
   const int count = StartTimeList::Count(program.starttime);
   const QStringList starts = program.starttime.split(u'/');
@@ -237,6 +233,7 @@ void ProgramsPage::NewTimeButton_Action() {
   if (ProgramListBox->selectedCount() != 1) return;
   FormatSegment* program = selectedProgram();
   if (!program) return;
+  const int row = StartTimeList::Count(program->starttime);
   const auto lists = StartTimeList::Append(listsOf(*program), program->Lengthmins);
   if (!lists) {
     Logging::LogIt(QStringLiteral("No start time added to \"%1\": it has the most start times a "
@@ -247,8 +244,10 @@ void ProgramsPage::NewTimeButton_Action() {
   }
   store(*program, *lists);
 
-  const QString mask = lists->daysoftheweek.section(u'/', -1);
-  const QString slot = lists->starttime.section(u'/', -1);
+  // The new start time is entry `row` of both lists; a mask list that was longer than the
+  // start list keeps its extra entries after it.
+  const QString mask = lists->daysoftheweek.section(u'/', row, row);
+  const QString slot = lists->starttime.section(u'/', row, row);
   {
     QSignalBlocker quiet(TimeListbox->selectionModel());
     TimeListbox->addRow({mask, slotCellText(slot)});

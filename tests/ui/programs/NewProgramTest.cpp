@@ -204,9 +204,9 @@ TEST_F(NewProgram, theFocusGoesToTheNameFieldOnTheFirstTabElseToTheScriptList) {
     p.TabPanel1->setCurrentIndex(tab);
     selectProgram(0);
     // The field and the list as the load leaves them for one program.
-    p.ProgramNameField->setEnabled(true);
-    p.script->ScriptListBox->setEnabled(true);
-    p.ProgramNameField->setText("Show");
+    EXPECT_TRUE(p.ProgramNameField->isEnabled());
+    EXPECT_TRUE(p.script->ScriptListBox->isEnabled());
+    EXPECT_EQ(p.ProgramNameField->text(), "Show");
     p.ProgramNameField->deselect();
     window().setFocus();
     pressPlus();
@@ -216,7 +216,9 @@ TEST_F(NewProgram, theFocusGoesToTheNameFieldOnTheFirstTabElseToTheScriptList) {
       EXPECT_EQ(p.ProgramNameField->selectedText(), "Show");
     } else {
       EXPECT_NE(QApplication::focusWidget(), p.ProgramNameField);
-      if (tab == 1) EXPECT_EQ(QApplication::focusWidget(), p.script->ScriptListBox);
+      if (tab == 1) {
+        EXPECT_EQ(QApplication::focusWidget(), p.script->ScriptListBox);
+      }
     }
   }
 }

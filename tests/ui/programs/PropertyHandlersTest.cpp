@@ -57,54 +57,21 @@ class PropertyHandlers : public ProgramsWindowTest {
 
   static FormatSegment& record(int i) { return *Module1::FormatSet[static_cast<size_t>(i)]; }
 
-  // Selects one program on the first tab. Where the editor's load has not filled and
-  // enabled the property controls, they are filled here as the load does it.
+  // Selects one program on the first tab; the load fills the editor from it and turns the
+  // property controls on.
   FormatSegment& edit(int row) {
     selectProgram(row);
     page().TabPanel1->setCurrentIndex(0);
-    if (!loadSeen_) loadSeen_ = page().ProgramNameField->isEnabled() ? 1 : -1;
-    if (loadSeen_ < 0) fillLikeTheLoad();
     QApplication::processEvents();
+    const FormatSegment& r = record(row);
+    EXPECT_TRUE(page().ProgramNameField->isEnabled());
+    EXPECT_EQ(page().ProgramNameField->text(), r.name);
+    EXPECT_TRUE(page().ProgramEnabledBox->isEnabled());
+    EXPECT_EQ(page().ProgramEnabledBox->isChecked(), r.enabled);
+    EXPECT_EQ(page().Displaybox->isEnabled(), r.enabled);
+    EXPECT_EQ(page().Displaybox->isChecked(), r.enabled && r.Display);
+    EXPECT_TRUE(page().NotesArea->isEnabled());
     return record(row);
-  }
-
-  static int matchingRow(const ui::PopupMenu* menu, const QString& text) {
-    for (int row = 0; row < menu->count(); ++row)
-      if (menu->itemText(row).compare(text, Qt::CaseInsensitive) == 0) return row;
-    return 0;
-  }
-
-  static void fillLikeTheLoad() {
-    ProgramsPage& p = page();
-    const FormatSegment& r = *p.selectedProgram();
-    ScopedFlag setting(Module1::SettingUpProgramSegmentInterface);
-    ScopedFlag day(p.host().dayClick());
-    QWidget* controls[] = {p.ProgramNameField,         p.ProgramEnabledBox, p.Displaybox,
-                           p.ProgramLengthMenu,        p.ArtistSepSlider,   p.AlbumSepSlider,
-                           p.TitleSepSlider,           p.PreferenceSetMenu, p.DJVoiceMenu,
-                           p.SilenceSensorProfileMenu, p.NotesArea};
-    for (QWidget* w : controls) {
-      const QSignalBlocker blocker(w);
-      w->setEnabled(true);
-    }
-    p.Displaybox->setEnabled(r.enabled);
-    for (QWidget* w : controls) w->blockSignals(true);
-    p.ProgramNameField->setText(r.name);
-    p.ProgramEnabledBox->setChecked(r.enabled);
-    p.Displaybox->setChecked(r.enabled && r.Display);
-    p.ArtistSepSlider->setValue(r.artistsepmin);
-    p.AlbumSepSlider->setValue(r.AlbumSepMin);
-    p.TitleSepSlider->setValue(r.TitleSepMin);
-    const int lengthRow = r.Lengthmins / 30 - 1;
-    p.ProgramLengthMenu->setListIndex(lengthRow >= 0 && lengthRow < 16 ? lengthRow : -1);
-    p.PreferenceSetMenu->setListIndex(matchingRow(p.PreferenceSetMenu, r.preferenceset));
-    p.DJVoiceMenu->setListIndex(matchingRow(p.DJVoiceMenu, r.DJVoiceFolder));
-    p.SilenceSensorProfileMenu->setListIndex(matchingRow(p.SilenceSensorProfileMenu, r.SilSenProf));
-    p.NotesArea->setPlainText(r.Notes);
-    for (QWidget* w : controls) w->blockSignals(false);
-    p.ArtistSepSlider_ValueChanged();
-    p.AlbumSepSlider_ValueChanged();
-    p.TitleSepSlider_ValueChanged();
   }
 
   // A preference-sets folder and a DJ Voices folder, and the two menus filled from them.
@@ -115,13 +82,14 @@ class PropertyHandlers : public ProgramsWindowTest {
     for (const char* name : {"Anna", "Bob"})
       ASSERT_TRUE(QDir().mkpath(musicFolder() + "/DJ Voices/" + name));
     page().ResetPrefSetMenu();
-    // Where the refill is not built yet, the rows it gives these folders.
-    if (page().PreferenceSetMenu->count() == 0) {
-      ScopedFlag day(page().host().dayClick());
-      const QSignalBlocker sets(page().PreferenceSetMenu), voices(page().DJVoiceMenu);
-      page().PreferenceSetMenu->addItems({"", "Default", "Evening", "Morning"});
-      page().DJVoiceMenu->addItems({"Default", "Anna", "Bob"});
-    }
+    EXPECT_EQ(rowsOf(page().PreferenceSetMenu), QStringList({"", "Default", "Evening", "Morning"}));
+    EXPECT_EQ(rowsOf(page().DJVoiceMenu), QStringList({"Default", "Anna", "Bob"}));
+  }
+
+  static QStringList rowsOf(const QComboBox* menu) {
+    QStringList rows;
+    for (int row = 0; row < menu->count(); ++row) rows << menu->itemText(row);
+    return rows;
   }
 
   // Chooses a row of a pop-up menu with the mouse, in its open list.
@@ -148,8 +116,6 @@ class PropertyHandlers : public ProgramsWindowTest {
     EXPECT_EQ(read.outcome, Module1::SegmentRead::Read) << name.toStdString();
     return read.record ? read.record : std::make_shared<FormatSegment>();
   }
-
-  int loadSeen_ = 0;  // 1: the load fills the editor, -1: this fixture does
 
   static bool nameItalic(int row) {
     const QVariant font = page().ProgramListBox->items()->item(row, 0)->data(Qt::FontRole);
@@ -205,7 +171,7 @@ TEST_F(PropertyHandlers, eachKeystrokeRebuildsTheTrafficProgramFilterAtItsFirstR
   edit(0);
   ui::PopupMenu* filter = window().trafficPage()->CheckButtonProgramsMenu;
   typeName("Breakfast");
-  if (filter->count() == 0) GTEST_SKIP() << "the program list's filter refill is not here";
+  ASSERT_GT(filter->count(), 1) << "the name's keystroke refills the Traffic filter";
   EXPECT_EQ(filter->itemText(1), "Breakfast");
   filter->setCurrentIndex(2);
   QTest::keyClicks(page().ProgramNameField, QStringLiteral("X"));
@@ -425,6 +391,38 @@ TEST_F(PropertyHandlers, theEnabledAndDisplayBoxesStoreAndFollowEachOtherWithThe
   const auto file = saved(2, "Jazz");
   EXPECT_TRUE(file->enabled);
   EXPECT_FALSE(file->Display);
+}
+
+// Ticking Enabled rewrites only the name cell: a new program's own length and start-time
+// texts stay until the length menu, a start-time change or the list's assembly rewrite them.
+TEST_F(PropertyHandlers, theEnabledBoxRewritesOnlyTheNameCellSoANewProgramKeepsItsRowTexts) {
+  openStation();
+  selectRows(page().ProgramListBox, {});
+  QTest::mouseClick(page().NewProgramButton, Qt::LeftButton);
+  ASSERT_EQ(Module1::FormatSet.size(), 4u);
+  ASSERT_EQ(page().ProgramListBox->listIndex(), 3);
+  const ui::Listbox* list = page().ProgramListBox;
+  const auto cells = [list] {
+    return QStringList{list->cell(3, 0), list->cell(3, 1), list->cell(3, 2)};
+  };
+  const QStringList fresh = {"Program", "60 Mins", "_______ 12:00 AM"};
+  ASSERT_EQ(cells(), fresh);
+  FormatSegment& made = edit(3);
+  for (bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled);
+    QTest::keyClick(page().ProgramEnabledBox, Qt::Key_Space);
+    EXPECT_EQ(made.enabled, enabled);
+    EXPECT_EQ(made.Display, enabled);
+    EXPECT_EQ(cells(), fresh);
+    EXPECT_FALSE(nameItalic(3));
+  }
+  // Unticking Enabled of a program shown in italics makes its name upright.
+  QTest::keyClick(page().Displaybox, Qt::Key_Space);
+  ASSERT_TRUE(nameItalic(3));
+  QTest::keyClick(page().ProgramEnabledBox, Qt::Key_Space);
+  EXPECT_FALSE(made.enabled);
+  EXPECT_FALSE(nameItalic(3));
+  EXPECT_EQ(cells(), fresh);
 }
 
 TEST_F(PropertyHandlers, notesStoreLineBreaksAsCRAndShowStoredCRsAsLineBreaks) {

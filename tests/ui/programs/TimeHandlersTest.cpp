@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPalette>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -21,8 +24,8 @@ namespace {
 
 class TimeHandlers : public ProgramsWindowTest {
  protected:
-  // One program "Show" with these lists, selected, its start times in the time list as
-  // the load puts them there.
+  // One program "Show" with these lists, selected: the load puts its start times into the
+  // time list, no row selected, and turns the list and "+" on.
   ProgramsPage& openShow(const QString& starts, const QString& masks, int lengthMins = 60) {
     ProgramFileFields fields;
     fields.startSlots = starts;
@@ -32,15 +35,11 @@ class TimeHandlers : public ProgramsWindowTest {
     EXPECT_TRUE(writeProgramFile(2, "Other", {}));
     ProgramsPage& p = openPrograms();
     selectProgram(0);
-    loadTimes(p);
+    EXPECT_TRUE(p.TimeListbox->isEnabled());
+    EXPECT_TRUE(p.NewTimeButton->isEnabled());
+    EXPECT_EQ(p.TimeListbox->listCount(), starts.isEmpty() ? 0 : starts.count('/') + 1);
+    EXPECT_EQ(p.TimeListbox->listIndex(), -1);
     return p;
-  }
-
-  // What the load does for the time list: enable it and the "+" button, fill the rows.
-  static void loadTimes(ProgramsPage& p) {
-    p.TimeListbox->setEnabled(true);
-    p.NewTimeButton->setEnabled(true);
-    p.FillTimeListbox(p.selectedProgram());
   }
 
   // Ends one case of a table: the window and the program set go, the files stay.
@@ -88,6 +87,13 @@ class TimeHandlers : public ProgramsWindowTest {
                                 page().SaturdayCheckbox};
     QString text;
     for (const QCheckBox* box : boxes) text += box->isChecked() ? 'x' : '.';
+    return text;
+  }
+
+  // The day boxes a mask of seven days puts on, as dayBoxes() shows them.
+  static QString boxesOf(const QString& mask) {
+    QString text;
+    for (QChar c : mask.left(7)) text += c == '_' ? '.' : 'x';
     return text;
   }
 
@@ -256,6 +262,9 @@ TEST_F(TimeHandlers, theNewStartTimeFollowsTheLastByTheLengthWithItsMask) {
       // A negative length (kept by the reader) steps back, within the day.
       {"12", "S______", -30, -1, "12/11", "S______/S______"},
       {"0", "S______", -30, -1, "0/47", "S______/S______"},
+      // A mask list longer than the start list: the new start time takes the mask at its
+      // own place, and the extra mask follows it.
+      {"10", "SMTWTFS/_M_____", 60, -1, "10/12", "SMTWTFS/SMTWTFS/_M_____"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.starts) + " + " + std::to_string(c.length));
@@ -267,7 +276,8 @@ TEST_F(TimeHandlers, theNewStartTimeFollowsTheLastByTheLengthWithItsMask) {
     EXPECT_EQ(last + 1, QString(c.storedStarts).count('/') + 1);
     EXPECT_EQ(p.TimeListbox->listIndex(), last);
     const int slot = QString(c.storedStarts).section('/', -1).toInt();
-    EXPECT_EQ(p.TimeListbox->cell(last, 0), QString(c.storedMasks).section('/', -1));
+    EXPECT_EQ(p.TimeListbox->cell(last, 0), QString(c.storedMasks).section('/', last, last));
+    EXPECT_EQ(dayBoxes(), boxesOf(QString(c.storedMasks).section('/', last, last)));
     EXPECT_EQ(p.TimeListbox->cell(last, 1), hour(slot));
     EXPECT_EQ(p.StartTimePopup->listIndex(), slot);
     EXPECT_TRUE(p.MondayCheckbox->isEnabled());
@@ -373,6 +383,45 @@ TEST_F(TimeHandlers, draggingAStartTimeMovesItInBothListsAndKeepsItSelected) {
   EXPECT_EQ(savedLists(), std::make_pair(QString("36/12/40"), QString("_M_____/SMTWTFS/______S")));
 }
 
+// A drag of the list's own row, as a user makes it: press, moves that start the view's
+// drag, then a release over the last row's lower half. The drag's event loop runs only
+// on the minimal platform (offscreen ends a drag at once), so the test runs itself there
+// in a child process.
+TEST_F(TimeHandlers, aRealDragOfAStartTimeMovesItOnceAndTheViewRemovesNoRow) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
+  ProgramsPage& p = openShow("12/36/40", "SMTWTFS/_M_____/______S");
+  selectTime(0);
+  ui::Listbox* list = p.TimeListbox;
+  // Counts the drops that reach the list and checks they come from the list itself. The
+  // newest filter runs first, so this one sees each drop before the page's takes it.
+  struct DropCounter : QObject {
+    int* drops;
+    explicit DropCounter(int* d) : drops(d) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Drop) {
+        ++*drops;
+        EXPECT_EQ(static_cast<QDropEvent*>(e)->source(), parent());
+      }
+      return false;
+    }
+  };
+  int drops = 0;
+  auto* seen = new DropCounter(&drops);
+  seen->setParent(list);
+  list->viewport()->installEventFilter(seen);
+  dragWithTheMouse(list, list->visualRect(list->model()->index(0, 0)).center(), lowerHalf(list, 2));
+
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(show().starttime, "36/40/12");
+  EXPECT_EQ(show().daysoftheweek, "_M_____/______S/SMTWTFS");
+  ASSERT_EQ(list->listCount(), 3);
+  EXPECT_EQ(list->cell(0, 1), hour(36));
+  EXPECT_EQ(list->cell(2, 0), "SMTWTFS");
+  EXPECT_EQ(list->cell(2, 1), hour(12));
+  EXPECT_EQ(list->listIndex(), 2);
+  EXPECT_EQ(savedLists(), std::make_pair(QString("36/40/12"), QString("_M_____/______S/SMTWTFS")));
+}
+
 TEST_F(TimeHandlers, aDragOnAShortMaskListIsRefusedAndChangesNothing) {
   ProgramsPage& p = openShow("12/36/40", "SMTWTFS/_M_____");
   selectTime(2);
@@ -382,20 +431,37 @@ TEST_F(TimeHandlers, aDragOnAShortMaskListIsRefusedAndChangesNothing) {
   EXPECT_EQ(p.TimeListbox->listIndex(), 2);
   EXPECT_EQ(savedLists(), std::make_pair(QString("12/36/40"), QString("SMTWTFS/_M_____")));
 
-  // An empty list refuses any move.
-  p.FillTimeListbox(nullptr);
-  EXPECT_TRUE(p.TimeListbox_DragReorderRows(0));
+  // A program without start times refuses any move.
+  closeWindow();
+  openShow("", "");
+  EXPECT_TRUE(page().TimeListbox_DragReorderRows(0));
+  EXPECT_EQ(show().starttime, "");
 }
 
-TEST_F(TimeHandlers, withTwoProgramsSelectedNoDayChangeReachesAProgram) {
-  ProgramsPage& p = openShow("12", "_______");
-  selectTime(0);
+// With two programs selected the load empties the time list and turns its controls off;
+// the handlers, run all the same, change neither program.
+TEST_F(TimeHandlers, withTwoProgramsSelectedNoStartTimeHandlerReachesAProgram) {
+  ProgramsPage& p = openShow("12/36", "_______/S______");
+  selectTime(1);
   selectRows(p.ProgramListBox, {0, 1});
-  if (p.MondayCheckbox->isEnabled()) click(p.MondayCheckbox);
-  if (p.NewTimeButton->isEnabled()) click(p.NewTimeButton);
-  EXPECT_EQ(show().daysoftheweek, "_______");
-  EXPECT_EQ(show().starttime, "12");
-  EXPECT_EQ(Module1::FormatSet[1]->daysoftheweek, "SMTWTFS");
+  EXPECT_EQ(p.TimeListbox->listCount(), 0);
+  EXPECT_FALSE(p.NewTimeButton->isEnabled());
+  EXPECT_FALSE(p.MondayCheckbox->isEnabled());
+  const auto lists = [] {
+    return QStringList{Module1::FormatSet[0]->starttime, Module1::FormatSet[0]->daysoftheweek,
+                       Module1::FormatSet[1]->starttime, Module1::FormatSet[1]->daysoftheweek};
+  };
+  const QStringList before = lists();
+  p.MondayCheckbox->setChecked(true);
+  p.DayoftheWeekBoxes();
+  p.WeekdaysButton_Action();
+  p.NewTimeButton_Action();
+  p.StartTimePopup->setListIndex(20);
+  p.StartTimePopup_Change();
+  p.DeleteTimeAction();
+  EXPECT_TRUE(p.TimeListbox_DragReorderRows(0));
+  EXPECT_EQ(lists(), before);
+  EXPECT_EQ(p.TimeListbox->listCount(), 0);
 }
 
 // The colour of a pixel of the time list's viewport.
