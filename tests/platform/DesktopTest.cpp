@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 
 #include "platform/Desktop.h"
+#include "support/PrivateBus.h"
 #include "support/QtPrinters.h"
 #include "support/ServeUntil.h"
 
@@ -37,7 +39,6 @@ class FileManager : public QObject, protected QDBusContext {
 class DesktopReveal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     // An xdg-open of our own records what it was asked to open.
     ASSERT_TRUE(dir_.isValid());
     marker_ = dir_.filePath("opened");
@@ -62,6 +63,12 @@ class DesktopReveal : public ::testing::Test {
     }
   }
   void serveFileManager() {
+    // A bus of its own: the file manager's name is served by other tests running beside it.
+    privateBus_ = std::make_unique<PrivateBus>();
+    ASSERT_FALSE(privateBus_->address().isEmpty()) << "no dbus-daemon";
+    sessionBus_ =
+        std::make_unique<ScopedEnvironment>("DBUS_SESSION_BUS_ADDRESS", privateBus_->address());
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus";
     bus_ = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-test-file-manager"));
     ASSERT_TRUE(bus_->registerObject("/org/freedesktop/FileManager1", &manager_,
@@ -74,6 +81,8 @@ class DesktopReveal : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
+  std::unique_ptr<PrivateBus> privateBus_;
+  std::unique_ptr<ScopedEnvironment> sessionBus_;
   QTemporaryDir dir_;
   QString marker_, file_;
   QByteArray oldPath_;

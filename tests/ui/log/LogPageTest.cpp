@@ -17,6 +17,7 @@
 #include "log/OnScreenLog.h"
 #include "store/Module1.h"
 #include "support/PageHarness.h"
+#include "support/PrivateBus.h"
 #include "support/ServeUntil.h"
 #include "support/TestStation.h"
 #include "ui/controls/AnchorLayout.h"
@@ -344,6 +345,10 @@ TEST_F(LogPageTest, selectingAFolderEmptiesTheViewAndAGoneFileLeavesIt) {
 }
 
 TEST_F(LogPageTest, showInFinderRevealsTheSelectedRowWhateverRowIsUnderThePointer) {
+  // A bus of its own: the file manager's name is served by other tests running beside it.
+  PrivateBus privateBus;
+  ASSERT_FALSE(privateBus.address().isEmpty()) << "no dbus-daemon";
+  ScopedEnvironment sessionBus("DBUS_SESSION_BUS_ADDRESS", privateBus.address());
   if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
   FileManager manager;
   QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "log-page-fm");
