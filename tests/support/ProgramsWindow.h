@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "clock/ClockTimers.h"
 #include "store/Module1.h"
@@ -77,21 +78,23 @@ class ProgramsWindowTest : public WindowTest {
   // File > Save through the menu item, as a user chooses it.
   static bool saveFromMenu() { return Menu::instance().choose(QStringLiteral("FileSave")); }
 
-  // Answers the next modal dialog (a sheet, a file or colour dialog, a message box) from a
-  // zero-delay timer once it is the active modal widget; gives up after `ms`.
-  static void answerModal(std::function<void(QWidget*)> answer, int ms = 5000) {
+  // Answers the next modal dialog (a sheet, a file or colour dialog, a message box; of
+  // kind T, also one opened inside another's loop) from a zero-delay timer once it is the
+  // active modal widget; gives up after `ms`.
+  template <class T = QWidget>
+  static void answerModal(std::type_identity_t<std::function<void(T*)>> answer, int ms = 5000) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(0);
     auto deadline = std::make_shared<QDeadlineTimer>(ms);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
-      QWidget* modal = QApplication::activeModalWidget();
+      T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
       if (!modal && !deadline->hasExpired()) return;
       timer->stop();
       timer->deleteLater();
       if (modal)
         answer(modal);
       else
-        ADD_FAILURE() << "no modal dialog appeared";
+        ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
     });
     timer->start();
   }

@@ -126,8 +126,8 @@ TEST_F(BuildCommands, buildToFileWritesTheChosenProgramFileOrBundleAndCancelWrit
 
   // An existing bundle is replaced as a file, after the dialog's question, not entered.
   ASSERT_TRUE(writeFile(programsFolder() + "/b.kvppb/old.txt", "old"));
-  answerNext<QFileDialog>([this](QFileDialog* dialog) {
-    answerNext<QMessageBox>([](QMessageBox* box) {
+  answerModal<QFileDialog>([this](QFileDialog* dialog) {
+    answerModal<QMessageBox>([](QMessageBox* box) {
       EXPECT_TRUE(box->text().contains("b.kvppb"));
       box->button(QMessageBox::Yes)->click();
     });

@@ -135,25 +135,6 @@ class BuildWindowTest : public ProgramsWindowTest {
     return true;
   }
 
-  // Answers the next modal widget of type T (one opened inside another modal's loop).
-  template <class T>
-  static void answerNext(std::function<void(T*)> answer, int ms = 5000) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(0);
-    auto deadline = std::make_shared<QDeadlineTimer>(ms);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
-      T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!modal && !deadline->hasExpired()) return;
-      timer->stop();
-      timer->deleteLater();
-      if (modal)
-        answer(modal);
-      else
-        ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-    });
-    timer->start();
-  }
-
   // Answers the program copy dialog: `before` runs first (it may change the station), then
   // the name is typed and the dialog accepted; an empty name cancels it.
   struct DialogSeen {
@@ -162,7 +143,7 @@ class BuildWindowTest : public ProgramsWindowTest {
   };
   static void answerCopyDialog(const QString& name, DialogSeen* seen = nullptr,
                                std::function<void()> before = {}) {
-    answerNext<QFileDialog>([=](QFileDialog* dialog) {
+    answerModal<QFileDialog>([=](QFileDialog* dialog) {
       if (seen) {
         seen->title = dialog->windowTitle();
         seen->directory = dialog->directory().absolutePath();

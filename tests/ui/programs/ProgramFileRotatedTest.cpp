@@ -89,8 +89,8 @@ TEST_F(ProgramFileRotated, createWritesAnEmptyProgramFileAndTheButtonShowsItsNam
 
   // An existing file is replaced whole, after the dialog's question.
   ASSERT_TRUE(writeFile(programsFolder() + "/Old.kvprg", "Duration:3600:0\rline\r"));
-  answerNext<QFileDialog>([](QFileDialog* dialog) {
-    answerNext<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  answerModal<QFileDialog>([](QFileDialog* dialog) {
+    answerModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     dialog->selectFile("Old.kvprg");
     static_cast<QDialog*>(dialog)->accept();
   });
