@@ -2,6 +2,8 @@
 
 #include <QStandardItem>
 
+#include "log/Logging.h"
+#include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
@@ -115,6 +117,19 @@ ProgramsPage::~ProgramsPage() = default;
 void ProgramsPage::setHost(ProgramsPageHost* host) { host_ = host; }
 
 ProgramsPageHost& ProgramsPage::host() const { return host_ ? *host_ : *standAloneHost_; }
+
+bool ProgramsPage::RefusedDuringBuild(const QString& what) {
+  if (!Module1::Scheduling) return false;
+  Logging::LogIt(QStringLiteral("A build is running: ") + what +
+                 QStringLiteral(" is refused until it has ended."));
+  return true;
+}
+
+QString ProgramsPage::DateCaption(double moment) {
+  const QDate day = platform::LocalSeconds::date(moment);
+  return Module1::WeekArray.value(platform::dayOfWeek(day) - 1) + QStringLiteral(", ") +
+         platform::abbreviatedDateText(day);
+}
 
 int ProgramsPage::selectedIndex() const {
   return ProgramListBox ? ProgramListBox->listIndex() : -1;

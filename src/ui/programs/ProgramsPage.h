@@ -374,6 +374,11 @@ class ProgramsPage : public QObject {
   // Makes the name cell of `row` italic or upright; the rest of its font (the bold mark of
   // the program on air) is kept.
   void setNameItalic(int row, bool italic);
+  // True (and logged) while a build runs: the build holds its program by index, so the
+  // program set must not change under it.
+  static bool RefusedDuringBuild(const QString& what);
+  // A date button's caption: the weekday's short name, ", ", the abbreviated date.
+  static QString DateCaption(double moment);
 
   // ---- Private state of each group ----
 

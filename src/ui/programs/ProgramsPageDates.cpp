@@ -52,13 +52,6 @@ std::optional<double>& dateOf(FormatSegment& program, bool isStart) {
   return isStart ? program.StartDate : program.StopDate;
 }
 
-// Weekday's short name, ", ", abbreviated date: the caption of a date button.
-QString dateCaption(double moment) {
-  const QDate day = LocalSeconds::date(moment);
-  return Module1::WeekArray.value(platform::dayOfWeek(day) - 1) + QStringLiteral(", ") +
-         platform::abbreviatedDateText(day);
-}
-
 void openDateChooser(ProgramsPage& page, bool isStart) {
   ui::BevelButton* button = isStart ? page.ProgramStartTimeButton : page.ProgramStopTimeButton;
   const FormatSegment* program = singleProgram(page);
@@ -140,7 +133,7 @@ void ProgramsPage::ProgramDateChosen(bool isStart, double dayMidnight) {
   if (!program) return;
   ui::BevelButton* button = isStart ? ProgramStartTimeButton : ProgramStopTimeButton;
   ui::PopupMenu* menu = isStart ? StartDatePopup : StopDatePopup;
-  button->setText(dateCaption(dayMidnight));
+  button->setText(ProgramsPage::DateCaption(dayMidnight));
   // A date without a time yet starts at 00:00 or stops at 23:30; a shown row is kept.
   if (menu->listIndex() < 0) {
     const QSignalBlocker blocker(menu);

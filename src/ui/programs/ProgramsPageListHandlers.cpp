@@ -52,11 +52,6 @@ QColor colourOf(const FormatSegment& program) {
 
 bool hasText(const QVariant& tag) { return tag.isValid() && !tag.toString().isEmpty(); }
 
-void logRefused(const QString& what) {
-  Logging::LogIt(QStringLiteral("A build is running: ") + what +
-                 QStringLiteral(" is refused until it has ended."));
-}
-
 }  // namespace
 
 void ProgramsPage::connectListHandlers() {
@@ -105,10 +100,7 @@ bool ProgramsPage::ProgramListBox_HeaderPressed(int) {
 }
 
 bool ProgramsPage::ProgramListBox_DragReorderRows(int newPosition) {
-  if (Module1::Scheduling) {
-    logRefused(QStringLiteral("reordering programs"));
-    return false;
-  }
+  if (RefusedDuringBuild(QStringLiteral("reordering programs"))) return false;
   auto& set = Module1::FormatSet;
   QStandardItemModel* model = ProgramListBox->items();
   const int count = ProgramListBox->listCount();

@@ -37,14 +37,6 @@ int lengthRow(int minutes) {
   return row >= 0 && row < kLengthRows ? row : -1;
 }
 
-// "Tue, Dec 15, 2026": the weekday's short name and the abbreviated date.
-QString dateCaption(double moment) {
-  const QDate date = LocalSeconds::date(moment);
-  const int weekday = platform::dayOfWeek(date);
-  return Module1::WeekArray.value(weekday - 1) + QStringLiteral(", ") +
-         platform::abbreviatedDateText(date);
-}
-
 // The half-hour slot the moment's time of day falls in.
 int dateRow(double moment) {
   const QTime time = LocalSeconds::time(moment);
@@ -205,7 +197,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   const auto fillDate = [](ui::BevelButton* button, ui::PopupMenu* popup,
                            const std::optional<double>& date, const QString& none) {
     button->setEnabled(true);
-    button->setText(date ? dateCaption(*date) : none);
+    button->setText(date ? DateCaption(*date) : none);
     setRow(popup, date ? dateRow(*date) : -1);
     popup->setEnabled(date.has_value());
   };

@@ -20,15 +20,6 @@ namespace {
 
 const QString kProgramStore = QStringLiteral("programs");
 
-// A restore replaces programs that a running build may hold by their index; the clock can
-// start one while the confirmation is shown, so this is asked again after it.
-bool refusedDuringBuild(const QString& what) {
-  if (!Module1::Scheduling) return false;
-  Logging::LogIt(QStringLiteral("A build is running: ") + what +
-                 QStringLiteral(" is refused until it has ended."));
-  return true;
-}
-
 // A sheet of the window with the backup's time; true only for "Restore from Backup".
 bool confirmRestore(QWidget* window, const QString& question, const QDateTime& time) {
   QMessageBox box(QMessageBox::Warning, Module1::KVDisplayName, question, QMessageBox::NoButton,
@@ -54,7 +45,7 @@ void alertOutcome(Outcome outcome) {
 
 void ProgramsPage::FileRestoreAllProgramsfromBackup() {
   const QString what = QStringLiteral("restoring all programs");
-  if (refusedDuringBuild(what)) return;
+  if (RefusedDuringBuild(what)) return;
   QDateTime time;
   if (const Outcome check = ProgramRestore::CheckAll(&time); check != Outcome::Ready) {
     alertOutcome(check);
@@ -64,7 +55,7 @@ void ProgramsPage::FileRestoreAllProgramsfromBackup() {
           host().hostWindow(),
           QStringLiteral("Do you really want to restore all programs from the last backup?"), time))
     return;
-  if (refusedDuringBuild(what)) return;
+  if (RefusedDuringBuild(what)) return;
   ProgramListBox->setListIndex(-1);
 
   // The store is swapped whole or not at all; on failure set and rows stay.
@@ -98,7 +89,7 @@ void ProgramsPage::FileRestoreSelectedProgramfromBackup() {
   const int r = selectedIndex();
   if (r < 0 || r >= static_cast<int>(Module1::FormatSet.size())) return;
   const QString what = QStringLiteral("restoring the selected program");
-  if (refusedDuringBuild(what)) return;
+  if (RefusedDuringBuild(what)) return;
   const std::shared_ptr<FormatSegment> program = Module1::FormatSet[static_cast<size_t>(r)];
   if (!program) return;
   const QString name = program->name;
@@ -114,7 +105,7 @@ void ProgramsPage::FileRestoreSelectedProgramfromBackup() {
               "Do you really want to restore the selected program from the last backup?"),
           time))
     return;
-  if (refusedDuringBuild(what)) return;
+  if (RefusedDuringBuild(what)) return;
   if (r >= static_cast<int>(Module1::FormatSet.size()) ||
       Module1::FormatSet[static_cast<size_t>(r)] != program) {
     Logging::LogIt(

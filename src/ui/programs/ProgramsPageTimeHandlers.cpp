@@ -17,6 +17,7 @@
 #include "store/Module1.h"
 #include "store/StartTimeList.h"
 #include "ui/controls/Controls.h"
+#include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/resources/Pictures.h"
 
@@ -71,16 +72,6 @@ QChar keyCharacter(const QKeyEvent* event) {
   }
 }
 
-// The row before which a drop at `pos` puts the dragged row, as the view reckons it for
-// rows that take no drops: the upper half of a row is before it, the lower half after
-// it, and below the last row the end.
-int dropBeforeRow(const ui::Listbox* list, const QPoint& pos) {
-  const QModelIndex at = list->indexAt(pos);
-  if (!at.isValid()) return list->listCount();
-  const QRect rect = list->visualRect(at);
-  return pos.y() < rect.center().y() ? at.row() : at.row() + 1;
-}
-
 // Moves a row to `to` and keeps it the one selected row. The selection model is quiet
 // while it does, so the time list's change handler does not run for a row that is
 // still the same start time.
@@ -129,8 +120,8 @@ class TimeListEvents : public QObject {
       return true;
     }
     const int row = list->listIndex();
-    const int target =
-        StartTimeList::DropTarget(dropBeforeRow(list, drop->position().toPoint()), row);
+    const int target = StartTimeList::DropTarget(
+        ProgramListEvents::DropRow(*list, drop->position().toPoint()), row);
     if (page_->TimeListbox_DragReorderRows(target)) {
       drop->ignore();
     } else {

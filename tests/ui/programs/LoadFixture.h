@@ -42,11 +42,4 @@ class LoadFixture : public ProgramsWindowTest {
     else
       selectRows(list, rows);
   }
-
-  // The date menus' 48 half-hour rows, as their open handlers add them.
-  static void fillDateMenus() {
-    for (ui::PopupMenu* menu : {page().StartDatePopup, page().StopDatePopup}) {
-      if (menu->count() == 0) menu->addItems(Module1::HourArray);
-    }
-  }
 };

@@ -173,7 +173,6 @@ TEST_F(Load, fillsEachControlFromTheStoredProgram) {
   p.Notes = QStringLiteral("line one\rline two");
   ASSERT_TRUE(saveProgram(1, p));
   openPrograms();
-  fillDateMenus();
 
   load({0});
   EXPECT_EQ(page().ProgramNameField->text(), "Rock & Roll Hour");
@@ -514,7 +513,6 @@ TEST_F(Load, loadingAndSavingLeavesEveryProgramFileAsItWas) {
   ASSERT_EQ(before.size(), 3);
 
   openPrograms();
-  fillDateMenus();
   page().ResetPrefSetMenu();
   load({0});
   load({1});
@@ -549,7 +547,6 @@ TEST_F(Load, afterOtherLoadsAnEditInEachControlLandsInTheFile) {
   ASSERT_TRUE(saveProgram(1, a));
   ASSERT_TRUE(saveProgram(2, b));
   openPrograms();
-  fillDateMenus();
   page().ResetPrefSetMenu();
   load({0});
   load({1});

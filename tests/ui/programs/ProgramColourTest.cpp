@@ -113,7 +113,7 @@ TEST_F(ProgramColour, theColourDialogSetsTheColourOnOkAndCancelKeepsTheStoredVal
     RGBColor after;
   } cases[] = {{false, handEdited}, {true, {1, 2, 3}}};
   selectProgram(0);
-  page().ColorButton->setEnabled(true);
+  ASSERT_TRUE(page().ColorButton->isEnabled());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ok);
     program(0).colorLabel = handEdited;
