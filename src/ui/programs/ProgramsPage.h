@@ -414,6 +414,11 @@ class ProgramsPage : public QObject {
   // (properties group)
 
   // (times group)
+  // Makes `row` the time list's selection (-1: none) and runs its change handler even when
+  // the selection was already that, as after a row was removed under a blocker: Qt may
+  // have moved the selection onto that row itself.
+  void selectTimeRowAfterChange(int row);
+  int timeListChanges_ = 0;
 
   // (build group)
   void connectFileHandlers();

@@ -60,6 +60,7 @@ void setWeekdays(ProgramsPage& page, const DayMask::DayControls& target) {
 }  // namespace
 
 void ProgramsPage::TimeListbox_Change() {
+  ++timeListChanges_;
   ScopedFlag day(host().dayClick());
   const FormatSegment* program = selectedProgram();
   const int row = TimeListbox->listIndex();

@@ -265,11 +265,14 @@ void ProgramsPage::DeleteTimeAction() {
   }
   UpdateProgramListWithTimes();
 
-  const int next = StartTimeList::RowAfterDelete(row, TimeListbox->listCount());
-  if (next >= 0)
-    TimeListbox->setListIndex(next);
-  else
-    TimeListbox_Change();  // the last row went under a blocker
+  // The controls show the row selected now, never the deleted start time.
+  selectTimeRowAfterChange(StartTimeList::RowAfterDelete(row, TimeListbox->listCount()));
+}
+
+void ProgramsPage::selectTimeRowAfterChange(int row) {
+  const int before = timeListChanges_;
+  TimeListbox->setListIndex(row);
+  if (timeListChanges_ == before) TimeListbox_Change();
 }
 
 bool ProgramsPage::TimeListbox_DragReorderRows(int target) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include "store/FormatSegment.h"
@@ -9,11 +11,34 @@
 #include "store/ProgramFile.h"
 #include "support/ProgramsWindow.h"
 
-// What a new user does first on the demo station, through the real window: copy a
-// program, rename the copy, give it one more start time on Saturdays, save.
+// What a new user does first on the demo station, through the real window.
 namespace {
 
 using NewUserWalkthrough = ProgramsWindowTest;
+
+// The demo station's program files, written by the demo script's own tables into the
+// Schedule folder as it writes them (its audio and library are not needed here).
+bool writeDemoPrograms(const QString& schedule) {
+  static const char* const kWriter = R"(
+import importlib.machinery, importlib.util, os, sys
+loader = importlib.machinery.SourceFileLoader("demo", sys.argv[1])
+demo = importlib.util.module_from_spec(importlib.util.spec_from_loader("demo", loader))
+loader.exec_module(demo)
+name, starts, masks, length = demo.EVENING
+programs = demo.PROGRAMS + [(name, starts, masks, length, demo.evening_script())]
+for n, (name, starts, masks, length, script) in enumerate(programs, start=1):
+    demo.write(os.path.join(sys.argv[2], f"{n:03d} - {name.replace('/', ':')}"),
+               demo.program_file(name, starts, masks, length, script))
+)";
+  QProcess python;
+  python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  python.start(
+      QStringLiteral("python3"),
+      {QStringLiteral("-c"), QString::fromUtf8(kWriter),
+       qEnvironmentVariable("QS_SCRIPTS_DIR") + QStringLiteral("/demo-station"), schedule});
+  return QDir().mkpath(schedule) && python.waitForFinished(120000) &&
+         python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
 
 TEST_F(NewUserWalkthrough, aCopyRenamedWithAnotherStartOnSaturdaysIsSaved) {
   ProgramFileFields morning;
@@ -53,6 +78,69 @@ TEST_F(NewUserWalkthrough, aCopyRenamedWithAnotherStartOnSaturdaysIsSaved) {
       Module1::ReadProgramFile(programFilePath(1, QStringLiteral("Morning Drive")));
   ASSERT_TRUE(first.record);
   EXPECT_EQ(first.record->starttime, QStringLiteral("12"));
+}
+
+// Deleting the first start time of "Morning Drive" leaves the editor on the one that
+// remains, so ticking Wednesday changes that start time's mask and nothing else is saved
+// differently.
+TEST_F(NewUserWalkthrough, deletingTheFirstStartTimeAndTickingWednesdayChangesOnlyTheTimeShown) {
+  const QString schedule = musicFolder() + QStringLiteral("/Schedule");
+  ASSERT_TRUE(writeDemoPrograms(schedule));
+  ProgramsPage& p = openPrograms();
+  // What File > Save writes of the demo's programs as they are.
+  ASSERT_TRUE(saveFromMenu());
+  const QStringList names = QDir(schedule).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(names.size(), 5);
+  QList<QByteArray> before;
+  for (const QString& name : names) before << readFile(schedule + '/' + name);
+
+  int row = 0;
+  while (row < p.ProgramListBox->listCount() && p.ProgramListBox->cell(row, 0) != "Morning Drive")
+    ++row;
+  ASSERT_LT(row, p.ProgramListBox->listCount());
+  QTest::mouseClick(
+      p.ProgramListBox->viewport(), Qt::LeftButton, {},
+      p.ProgramListBox->visualRect(p.ProgramListBox->model()->index(row, 0)).center());
+  ASSERT_EQ(p.selectedIndex(), row);
+  ASSERT_EQ(p.TimeListbox->listCount(), 2);
+  const QString second = p.TimeListbox->cell(1, 1);
+  QTest::mouseClick(p.TimeListbox->viewport(), Qt::LeftButton, {},
+                    p.TimeListbox->visualRect(p.TimeListbox->model()->index(0, 0)).center());
+  ASSERT_EQ(p.TimeListbox->listIndex(), 0);
+  QTest::mouseClick(p.DeleteTimeButton, Qt::LeftButton);
+
+  ASSERT_EQ(p.TimeListbox->listCount(), 1);
+  ASSERT_EQ(p.TimeListbox->listIndex(), 0);
+  EXPECT_EQ(p.TimeListbox->cell(0, 1), second);
+  EXPECT_EQ(p.StartTimePopup->currentText(), second);
+  ASSERT_TRUE(p.WednesdayCheckbox->isEnabled());
+  const bool wednesday = p.WednesdayCheckbox->isChecked();
+  QTest::mouseClick(p.WednesdayCheckbox, Qt::LeftButton, {},
+                    QPoint(8, p.WednesdayCheckbox->height() / 2));
+  ASSERT_NE(p.WednesdayCheckbox->isChecked(), wednesday);
+  writePicture(window(), QStringLiteral("MorningDriveFirstStartDeleted"));
+  ASSERT_TRUE(saveFromMenu());
+
+  ASSERT_EQ(QDir(schedule).entryList(QDir::Files, QDir::Name), names);
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const QByteArray after = readFile(schedule + '/' + names[i]);
+    if (i != row) {
+      EXPECT_EQ(after, before[i]);
+      continue;
+    }
+    // Line 2 holds the masks and line 6 the start slots; every other line is as it was.
+    const QList<QByteArray> was = before[i].split('\n');
+    const QList<QByteArray> is = after.split('\n');
+    ASSERT_EQ(is.size(), was.size());
+    for (int line = 0; line < is.size(); ++line)
+      if (line != 1 && line != 5) EXPECT_EQ(is[line], was[line]) << line;
+  }
+  const Module1::ProgramFileRead morning =
+      Module1::ReadProgramFile(programFilePath(row + 1, QStringLiteral("Morning Drive")));
+  ASSERT_TRUE(morning.record) << morning.reason.toStdString();
+  EXPECT_EQ(morning.record->starttime, QStringLiteral("14"));
+  EXPECT_EQ(morning.record->daysoftheweek, QStringLiteral("_MT_TF_"));
 }
 
 }  // namespace

@@ -286,40 +286,70 @@ TEST_F(TimeHandlers, theNewStartTimeFollowsTheLastByTheLengthWithItsMask) {
   }
 }
 
-TEST_F(TimeHandlers, deletingAStartTimeKeepsThePairsAndSelectsItsNeighbour) {
+// After a delete the pop-up and every day, week and parity control show the start time
+// that is selected, so the next click changes that one only. Qt itself moves the
+// selection onto a neighbour when the first row, or the last of several, goes.
+TEST_F(TimeHandlers, deletingAStartTimeSelectsItsNeighbourAndTheControlsShowIt) {
   const struct {
     const char* starts;
     const char* masks;
     int row;
     const char* storedStarts;
-    const char* storedMasks;
+    const char* storedMasks;  // after the delete and a click on Wednesday
     int selectedAfter;
+    int slotShown;
+    const char* days;
+    const char* down;
   } cases[] = {
-      {"12/36/40", "SMTWTFS/_M_____/______S", 0, "36/40", "_M_____/______S", 0},
-      {"12/36/40", "SMTWTFS/_M_____/______S", 2, "12/36", "SMTWTFS/_M_____", 1},
-      {"12/36/40", "SMTWTFS/_M_____/______S", 1, "12/40", "SMTWTFS/______S", 0},
-      {"12", "SMTWTFS", 0, "", "", -1},
+      {"18/16", "SMT___S/_MT____", 0, "16", "_MTW___", 0, 16, ".xx....", ""},
+      {"18/16", "SMT___S/_MT____", 1, "18", "SMTW__S", 0, 18, "xxx...x", ""},
+      {"18/16/40", "SMT___S2/_MT____E/_____FSO", 0, "16/40", "_MTW___E/_____FSO", 0, 16, ".xx....",
+       "E"},
+      {"18/16/40", "SMT___S2/_MT____E/_____FSO", 1, "18/40", "SMTW__S2/_____FSO", 0, 18, "xxx...x",
+       "2"},
+      {"18/16/40", "SMT___S2/_MT____E/_____FSO", 2, "18/16", "SMT___S2/_MTW___E", 1, 16, ".xx....",
+       "E"},
+      {"18/16/40/44", "SMT___S2/_MT____E/_____FSO/S______", 2, "18/16/44",
+       "SMT___S2/_MTW___E/S______", 1, 16, ".xx....", "E"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.starts) + " row " + std::to_string(c.row));
+    SCOPED_TRACE(std::string(c.masks) + " row " + std::to_string(c.row));
     ProgramsPage& p = openShow(c.starts, c.masks);
     selectTime(c.row);
     click(p.DeleteTimeButton);
-    EXPECT_EQ(p.TimeListbox->listCount(), QString(c.storedStarts).isEmpty() ? 0 : 2);
-    EXPECT_EQ(p.TimeListbox->listIndex(), c.selectedAfter);
-    if (c.selectedAfter >= 0) {
-      EXPECT_EQ(p.TimeListbox->cell(c.selectedAfter, 0),
-                QString(c.storedMasks).section('/', c.selectedAfter, c.selectedAfter));
-      EXPECT_EQ(dayBoxes().size(), 7);
-      EXPECT_TRUE(p.DeleteTimeButton->isEnabled());
-    } else {
-      EXPECT_FALSE(p.DeleteTimeButton->isEnabled());
-      EXPECT_FALSE(p.MondayCheckbox->isEnabled());
-      EXPECT_EQ(dayBoxes(), ".......");
-    }
+    ASSERT_EQ(p.TimeListbox->listIndex(), c.selectedAfter);
+    EXPECT_EQ(p.StartTimePopup->listIndex(), c.slotShown);
+    EXPECT_EQ(p.StartTimePopup->currentText(), hour(c.slotShown));
+    EXPECT_EQ(p.TimeListbox->cell(c.selectedAfter, 1), hour(c.slotShown));
+    EXPECT_EQ(dayBoxes(), QString(c.days));
+    EXPECT_EQ(downButtons(), QString(c.down));
+    EXPECT_TRUE(p.WednesdayCheckbox->isEnabled());
+    EXPECT_TRUE(p.Even->isEnabled());
+    EXPECT_TRUE(p.DeleteTimeButton->isEnabled());
+    EXPECT_FALSE(window().dayClick());
+
+    click(p.WednesdayCheckbox);
+    EXPECT_EQ(p.TimeListbox->cell(c.selectedAfter, 0),
+              QString(c.storedMasks).section('/', c.selectedAfter, c.selectedAfter));
     EXPECT_EQ(savedLists(), std::make_pair(QString(c.storedStarts), QString(c.storedMasks)));
     closeWindow();
   }
+}
+
+TEST_F(TimeHandlers, deletingTheOnlyStartTimeEmptiesBothListsAndTurnsTheControlsOff) {
+  ProgramsPage& p = openShow("12", "SMTWTFS3");
+  selectTime(0);
+  click(p.DeleteTimeButton);
+  EXPECT_EQ(p.TimeListbox->listCount(), 0);
+  EXPECT_EQ(p.TimeListbox->listIndex(), -1);
+  EXPECT_EQ(p.StartTimePopup->listIndex(), -1);
+  EXPECT_FALSE(p.StartTimePopup->isEnabled());
+  EXPECT_FALSE(p.DeleteTimeButton->isEnabled());
+  EXPECT_FALSE(p.MondayCheckbox->isEnabled());
+  EXPECT_FALSE(p.WkCheckbox[3]->isEnabled());
+  EXPECT_EQ(dayBoxes(), ".......");
+  EXPECT_EQ(downButtons(), "");
+  EXPECT_EQ(savedLists(), std::make_pair(QString(), QString()));
 }
 
 TEST_F(TimeHandlers, backspaceDeletesTheSelectedStartTimeAndForwardDeleteDoesNot) {
@@ -334,6 +364,8 @@ TEST_F(TimeHandlers, backspaceDeletesTheSelectedStartTimeAndForwardDeleteDoesNot
   QTest::keyClick(p.TimeListbox, Qt::Key_Backspace);
   EXPECT_EQ(p.TimeListbox->listCount(), 1);
   EXPECT_EQ(p.TimeListbox->listIndex(), 0);
+  EXPECT_EQ(p.StartTimePopup->listIndex(), 12);
+  EXPECT_EQ(dayBoxes(), "xxxxxxx");
   EXPECT_EQ(savedLists(), std::make_pair(QString("12"), QString("SMTWTFS")));
 }
 
