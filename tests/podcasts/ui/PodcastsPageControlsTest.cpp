@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "podcasts/ui/PodcastsPageFixture.h"
+#include "ui/controls/Controls.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -287,8 +289,14 @@ TEST_F(PodcastsPageTest, fieldsAndTextAreasStartEmptyWithTheirSettings) {
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
-  EXPECT_TRUE(QFontInfo(page_->PodcastXMLField->font()).fixedPitch());
-  EXPECT_FALSE(QFontInfo(page_->PodcastDescriptionField->font()).fixedPitch());
+  // The feed's text takes the system's fixed-pitch font at 11 pixels, the summary the
+  // page's standard font. The fonts are compared as set: which face a family resolves to
+  // depends on the fonts a machine has.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  EXPECT_EQ(page_->PodcastXMLField->font().family(), fixed.family());
+  EXPECT_EQ(page_->PodcastXMLField->font().pixelSize(), 11);
+  EXPECT_EQ(page_->PodcastDescriptionField->font().family(), ui::standardFont().family());
+  EXPECT_EQ(page_->PodcastDescriptionField->font().pixelSize(), ui::standardFont().pixelSize());
 }
 
 TEST_F(PodcastsPageTest, selectDurationFieldTakesAtMostSixCharacters) {
