@@ -10,8 +10,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <type_traits>
 
 #include "clock/ClockTimers.h"
@@ -115,12 +120,21 @@ class ProgramsWindowTest : public WindowTest {
 
   QObject clockOwner_;
 
+  // How long a child test may run, and how much longer its parent waits: both fit a
+  // loaded machine (a sanitizer build among many others), and the child ends by itself
+  // first, so a stuck one reports itself instead of being killed unseen.
+  static constexpr int kChildTestSeconds = 240;
+  static constexpr int kParentWaitSeconds = kChildTestSeconds + 60;
+
   // Runs the current test again in a child process on the minimal platform, where a drag
   // runs its own event loop as on a desktop (offscreen ends a drag at once). True in the
   // parent, once it checked that the child passed: the test then returns. False in the
   // child, which goes on with the test.
   static bool ranInAChildOnTheMinimalPlatform() {
-    if (qgetenv("QS_TEST_PLATFORM") == "minimal") return false;
+    if (qgetenv("QS_TEST_PLATFORM") == "minimal") {
+      endThisProcessAfter(kChildTestSeconds);
+      return false;
+    }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QS_TEST_PLATFORM"), QStringLiteral("minimal"));
@@ -131,39 +145,54 @@ class ProgramsWindowTest : public WindowTest {
         QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=%1.%2")
              .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-    EXPECT_TRUE(child.waitForFinished(60000)) << "the child did not end";
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    const bool ended = child.waitForFinished(kParentWaitSeconds * 1000);
+    if (!ended) {
+      child.kill();
+      child.waitForFinished(10000);
+    }
+    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
+    EXPECT_TRUE(ended) << "the child did not end in " << kParentWaitSeconds << " s\n" << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
     return true;
+  }
+
+  // Ends this process with a message once `seconds` have passed, whatever it is waiting
+  // for (a drag's loop that never got its release, say).
+  static void endThisProcessAfter(int seconds) {
+    std::thread([seconds] {
+      std::this_thread::sleep_for(std::chrono::seconds(seconds));
+      std::fprintf(stderr, "the child test did not end in %d s\n", seconds);
+      std::fflush(stderr);
+      std::_Exit(124);
+    }).detach();
   }
 
   // A drag with the mouse in a list's viewport, as a user makes it: a press at `from`,
   // moves that start the view's drag, then, in the drag's own loop, moves to `to` and the
-  // release there. Only on the minimal platform.
+  // release there. Only on the minimal platform. The three late steps are queued at once,
+  // so they run in turn whichever of them the drag's loop starts in.
   static void dragWithTheMouse(QAbstractItemView* view, const QPoint& from, const QPoint& to) {
     QWidget* top = view->window();
     QWindow* handle = top->windowHandle();
     ASSERT_TRUE(handle);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top, kChildTestSeconds * 1000 / 4));
     const QPoint start = view->viewport()->mapTo(top, from);
     const QPoint end = view->viewport()->mapTo(top, to);
     bool released = false;
-    QTimer::singleShot(50, view, [handle, end, &released] {
-      QTest::mouseMove(handle, end);
-      QTimer::singleShot(50, handle, [handle, end, &released] {
-        QTest::mouseMove(handle, end + QPoint(0, 1));
-        QTimer::singleShot(50, handle, [handle, end, &released] {
-          QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
-          released = true;
-        });
-      });
+    QTimer::singleShot(50, handle, [handle, end] { QTest::mouseMove(handle, end); });
+    QTimer::singleShot(100, handle,
+                       [handle, end] { QTest::mouseMove(handle, end + QPoint(0, 1)); });
+    QTimer::singleShot(150, handle, [handle, end, &released] {
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
+      released = true;
     });
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 20 && !released; ++step)
       QTest::mouseMove(handle, start + QPoint(0, 2 * step));
-    QTest::qWaitFor([&released] { return released; }, 5000);
-    ASSERT_TRUE(released) << "the drag did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&released] { return released; }, kChildTestSeconds * 1000 / 2))
+        << "the drag did not end";
     QApplication::processEvents();
   }
 };

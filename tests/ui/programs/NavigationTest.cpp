@@ -64,8 +64,9 @@ class Navigation : public ProgramListWindowTest {
 
   // "-" pressed as a user presses it: the load left it on for a selection.
   static void pressRemove() {
-    if (page().ProgramListBox->selectedCount() > 0)
+    if (page().ProgramListBox->selectedCount() > 0) {
       EXPECT_TRUE(page().DeleteProgramButton->isEnabled());
+    }
     page().DeleteProgramButton->click();
   }
 

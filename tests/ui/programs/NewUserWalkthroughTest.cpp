@@ -133,8 +133,11 @@ TEST_F(NewUserWalkthrough, deletingTheFirstStartTimeAndTickingWednesdayChangesOn
     const QList<QByteArray> was = before[i].split('\n');
     const QList<QByteArray> is = after.split('\n');
     ASSERT_EQ(is.size(), was.size());
-    for (int line = 0; line < is.size(); ++line)
-      if (line != 1 && line != 5) EXPECT_EQ(is[line], was[line]) << line;
+    for (int line = 0; line < is.size(); ++line) {
+      if (line != 1 && line != 5) {
+        EXPECT_EQ(is[line], was[line]) << line;
+      }
+    }
   }
   const Module1::ProgramFileRead morning =
       Module1::ReadProgramFile(programFilePath(row + 1, QStringLiteral("Morning Drive")));

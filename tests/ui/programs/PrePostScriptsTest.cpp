@@ -72,7 +72,8 @@ class PrePostScripts : public EditorTest {
     return "\"" + path + "\" --new-window";
   }
   QStringList recorded(const QString& out) {
-    if (!serveUntil([&] { return QFile::exists(out); }, 5000)) return {"<nothing>"};
+    // The editor command runs as a child process, slow to start on a loaded machine.
+    if (!serveUntil([&] { return QFile::exists(out); }, 60000)) return {"<nothing>"};
     QStringList lines = QString::fromUtf8(readFile(out)).split('\n');
     lines.removeAll(QString());
     QFile::remove(out);

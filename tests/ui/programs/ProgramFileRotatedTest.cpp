@@ -170,7 +170,8 @@ TEST_F(ProgramFileRotated, testPlayStartsTheRotationOnThePlayerAndTheFieldFollow
   QProcess player;
   player.start(QStringLiteral(QS_MPRIS_TEST_PLAYER),
                {"--log", dir.filePath("calls.log"), "Classical 32", "Classical 33"});
-  ASSERT_TRUE(player.waitForStarted(5000) && player.waitForReadyRead(5000));
+  // The player is a child process: its start may be slow on a loaded machine.
+  ASSERT_TRUE(player.waitForStarted(60000) && player.waitForReadyRead(60000));
   Module1::MusicAppBusName = QString::fromUtf8(player.readLine()).trimmed().mid(6);
   Module1::FadeiTunes = false;
 
@@ -189,7 +190,7 @@ TEST_F(ProgramFileRotated, testPlayStartsTheRotationOnThePlayerAndTheFieldFollow
   EXPECT_EQ(programs.PlayiTunesPlaylistField->text(), classics.PlayiTunesPlaylist);
 
   auto started = [] {
-    return serveUntil([] { return !platform::MusicApp::instance().startInProgress(); }, 10000);
+    return serveUntil([] { return !platform::MusicApp::instance().startInProgress(); }, 60000);
   };
   // A second press while the player is still being asked starts nothing.
   programs.PlayiTunesPlaylistTestButton_Action();

@@ -245,7 +245,9 @@ TEST_F(ProgramListHandlers, theBackgroundHandlerFillsColoursStripesAndDividers) 
       EXPECT_FALSE(page().ProgramListBox_CellBackgroundPaint(g, c.row, c.column));
     }
     EXPECT_EQ(pixel(cell, 5, 8), c.inside);
-    if (width <= 300) EXPECT_EQ(pixel(cell, width - 1, 8), c.divider);
+    if (width <= 300) {
+      EXPECT_EQ(pixel(cell, width - 1, 8), c.divider);
+    }
   }
   QApplication::setPalette(light);
 }
