@@ -65,8 +65,8 @@ class ProgramList : public QMainWindow,
   static constexpr int kTimer1WPeriod = 100;
   static constexpr int kLogTimerIdlePeriod = 500;
   static constexpr int kLogTimerBuildingPeriod = 50;
-  static constexpr int kMaxWidth = 32000;
-  static constexpr int kMaxHeight = 1600;
+  static constexpr int kMaxWidth = Preferences::kWindowMaxWidth;
+  static constexpr int kMaxHeight = Preferences::kWindowMaxHeight;
   // How long the quit waits for the window to leave full screen.
   static constexpr int kFullScreenLeaveMs = 2000;
 
