@@ -1,6 +1,8 @@
 #include "settings/Preferences.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <array>
 
 #include "log/Logging.h"
@@ -23,6 +25,19 @@ QString folder() {
   return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
 }
 
+// The file that stood at the last read could not be read: it is kept until a read works.
+// Keys whose value was out of bounds in this read are logged once each.
+struct FileState {
+  bool readFailed = false;
+  bool refusalLogged = false;
+  QSet<QByteArray> boundedKeys;
+};
+
+FileState& fileState() {
+  static FileState s;
+  return s;
+}
+
 bool trueOnly(const QString& value) { return store::isTrueText(value); }
 bool falseOnly(const QString& value) { return value.compare(u"false", Qt::CaseInsensitive) != 0; }
 
@@ -32,10 +47,60 @@ QString field(const QString& text, QChar separator, int n) {
   return n <= fields.size() ? fields[n - 1] : QString();
 }
 
-void sliderSet(TrackPrepSlider slider, int& setting, int value) {
-  setting = value;
-  if (WindowHooks* hooks = windowHooks()) hooks->TrackPrepSliderSet(slider, value);
+constexpr int kLoggedValueLength = 40;
+
+// A number of a bounded setting, `scale` file units to one of the setting's. A value out of
+// bounds is logged (once per key and read) and replaced by the nearest bound, which is what
+// the next write stores.
+int boundedNumber(const char* key, const QString& value, int lowest, int highest, int scale = 1) {
+  const int number = store::leadingInteger(value) / scale;
+  const int kept = std::clamp(number, lowest, highest);
+  if (kept != number && !fileState().boundedKeys.contains(key)) {
+    fileState().boundedKeys.insert(key);
+    Logging::LogError(
+        QStringLiteral("Preferences: \"%1=%2\" is out of range (%3 to %4); %5 is used")
+            .arg(QLatin1String(key), value.left(kLoggedValueLength))
+            .arg(qint64(lowest) * scale)
+            .arg(qint64(highest) * scale)
+            .arg(qint64(kept) * scale));
+  }
+  return kept;
 }
+
+// A track-preparation slider kept in the file: its key, its setting and the file's scale.
+struct SliderKey {
+  const char* name;
+  TrackPrepSlider slider;
+  int WindowSettings::*setting;
+  int scale = 1;
+};
+
+constexpr SliderKey kThresholdKey{"Overlap Threshold", TrackPrepSlider::Threshold,
+                                  &WindowSettings::ThresholdSlider, 10};
+constexpr SliderKey kPaddingKey{"Overlap Padding", TrackPrepSlider::AddSeconds,
+                                &WindowSettings::AddSecondsSlider};
+constexpr SliderKey kStartTrimKey{"Start Threshold", TrackPrepSlider::StartTrim,
+                                  &WindowSettings::StartTrimSlider};
+constexpr SliderKey kMaxOverlapKey{"Maximum Overlap", TrackPrepSlider::MaxOverlap,
+                                   &WindowSettings::MaxOverlapCheckbox};
+constexpr SliderKey kFadeTimeKey{"Fade Time", TrackPrepSlider::FadeTime,
+                                 &WindowSettings::FadeTimeSlider};
+
+// Sets the slider's position within its range and runs its handler.
+void readSlider(const SliderKey& key, const QString& value) {
+  const SliderRange range = TrackPrepSliderRange(key.slider);
+  const int position = boundedNumber(key.name, value, range.lowest, range.highest, key.scale);
+  Window().*key.setting = position;
+  if (WindowHooks* hooks = windowHooks()) hooks->TrackPrepSliderSet(key.slider, position);
+}
+
+QString writeSlider(const SliderKey& key) {
+  return QString::number(Window().*key.setting * key.scale);
+}
+
+// The lead time of automatic builds: the preferences window takes up to three digits.
+constexpr const char* kLeadMinutesKey = "Schedule Mins Before Start";
+constexpr int kLongestLeadMinutes = 999;
 
 void controlsChanged() {
   if (WindowHooks* hooks = windowHooks()) hooks->ControlSettingsChanged();
@@ -147,41 +212,26 @@ const std::array<Key, 41> kKeys = {{
     {"SpotCategories", readSpotCategories, writeSpotCategories},
     {"MonitorDJ", [](const QString& v) { Module1::MonitorDJ = trueOnly(v); },
      [] { return store::boolText(Module1::MonitorDJ); }},
-    {"Overlap Threshold",
-     [](const QString& v) {
-       sliderSet(TrackPrepSlider::Threshold, Window().ThresholdSlider,
-                 store::leadingInteger(v) / 10);
-     },
-     [] { return QString::number(Window().ThresholdSlider * 10); }},
-    {"Overlap Padding",
-     [](const QString& v) {
-       sliderSet(TrackPrepSlider::AddSeconds, Window().AddSecondsSlider, store::leadingInteger(v));
-     },
-     [] { return QString::number(Window().AddSecondsSlider); }},
-    {"Start Threshold",
-     [](const QString& v) {
-       sliderSet(TrackPrepSlider::StartTrim, Window().StartTrimSlider, store::leadingInteger(v));
-     },
-     [] { return QString::number(Window().StartTrimSlider); }},
-    {"Maximum Overlap",
-     [](const QString& v) {
-       sliderSet(TrackPrepSlider::MaxOverlap, Window().MaxOverlapCheckbox,
-                 store::leadingInteger(v));
-     },
-     [] { return QString::number(Window().MaxOverlapCheckbox); }},
-    {"Fade Time",
-     [](const QString& v) {
-       sliderSet(TrackPrepSlider::FadeTime, Window().FadeTimeSlider, store::leadingInteger(v));
-     },
-     [] { return QString::number(Window().FadeTimeSlider); }},
+    {kThresholdKey.name, [](const QString& v) { readSlider(kThresholdKey, v); },
+     [] { return writeSlider(kThresholdKey); }},
+    {kPaddingKey.name, [](const QString& v) { readSlider(kPaddingKey, v); },
+     [] { return writeSlider(kPaddingKey); }},
+    {kStartTrimKey.name, [](const QString& v) { readSlider(kStartTrimKey, v); },
+     [] { return writeSlider(kStartTrimKey); }},
+    {kMaxOverlapKey.name, [](const QString& v) { readSlider(kMaxOverlapKey, v); },
+     [] { return writeSlider(kMaxOverlapKey); }},
+    {kFadeTimeKey.name, [](const QString& v) { readSlider(kFadeTimeKey, v); },
+     [] { return writeSlider(kFadeTimeKey); }},
     {"LastScheduledText", readLastScheduledText,
      [] { return QString(Module1::LastScheduledText).replace(QStringLiteral("="), kEquals); }},
     {"LastScheduledMark", [](const QString& v) { Module1::LastScheduledMark = v; },
      [] { return Module1::LastScheduledMark; }},
     {"CheckForUnscheduled", [](const QString& v) { Module1::CheckForUnscheduled = trueOnly(v); },
      [] { return store::boolText(Module1::CheckForUnscheduled); }},
-    {"Schedule Mins Before Start",
-     [](const QString& v) { Module1::schBMins = store::leadingInteger(v); },
+    {kLeadMinutesKey,
+     [](const QString& v) {
+       Module1::schBMins = boundedNumber(kLeadMinutesKey, v, 0, kLongestLeadMinutes);
+     },
      [] { return QString::number(Module1::schBMins); }},
     {"OpenAudioFilesToGetTimes",
      [](const QString& v) { Module1::OpenAudioFilesToGetTimes = trueOnly(v); },
@@ -264,17 +314,6 @@ QStringList fileLines(const QString& text) {
   for (QString& line : lines)
     if (line.endsWith(u'\r')) line.chop(1);
   return lines;
-}
-
-// The file that stood at the last read could not be read: it is kept until a read works.
-struct FileState {
-  bool readFailed = false;
-  bool refusalLogged = false;
-};
-
-FileState& fileState() {
-  static FileState s;
-  return s;
 }
 
 bool readFile() {

@@ -22,7 +22,9 @@ void MarkFileUnread();
 namespace Module1 {
 
 // Reads the preferences file (key=value lines) into the Module1 settings and
-// Preferences::Window(), applying each line as it is read. A missing file leaves the
+// Preferences::Window(), applying each line as it is read. The lead time of automatic
+// builds and the track-preparation sliders are kept within their bounds; a value outside
+// them is logged and the nearest bound used (and written back). A missing file leaves the
 // defaults; a file that exists but cannot be read (or is no regular file) is logged, the
 // defaults stay for the rest, and the file is not rewritten until a later read succeeds,
 // so the settings in it are not lost. False in that case.

@@ -1,5 +1,7 @@
 #include "settings/WindowSettings.h"
 
+#include <algorithm>
+
 #include "settings/Preferences.h"
 
 namespace Preferences {
@@ -45,7 +47,22 @@ WindowBounds ClampWindowBounds(WindowBounds b, const std::optional<ScreenSpan>& 
     }
   }
   if (b.width < kWindowMinWidth) b.width = kWindowMinWidth;
+  b.left = std::clamp(b.left, -kWindowFarthestEdge, kWindowFarthestEdge);
+  b.top = std::min(b.top, kWindowFarthestEdge);
+  b.height = std::min(b.height, kWindowMaxHeight);
+  b.width = std::min(b.width, kWindowMaxWidth);
   return b;
+}
+
+SliderRange TrackPrepSliderRange(TrackPrepSlider slider) {
+  switch (slider) {
+    case TrackPrepSlider::StartTrim: return {24, 49};  // 49 is off
+    case TrackPrepSlider::FadeTime: return {0, 50};
+    case TrackPrepSlider::MaxOverlap: return {0, 99};
+    case TrackPrepSlider::AddSeconds: return {-10, 50};
+    case TrackPrepSlider::Threshold: return {6, 48};
+  }
+  return {};
 }
 
 void ResetState() {

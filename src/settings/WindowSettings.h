@@ -14,9 +14,13 @@ struct WindowBounds {
   bool operator==(const WindowBounds&) const = default;
 };
 
-// The window's smallest size; restored bounds never go below it.
+// The window's smallest and largest content size; restored bounds stay within them.
 inline constexpr int kWindowMinWidth = 1052;
 inline constexpr int kWindowMinHeight = 650;
+inline constexpr int kWindowMaxWidth = 32000;
+inline constexpr int kWindowMaxHeight = 1600;
+// No restored edge lies farther from the origin: a display's coordinates end about here.
+inline constexpr int kWindowFarthestEdge = 32000;
 
 // Settings that the main window shows in its controls. They live here, so the preferences
 // file is read and written with no window; the window mirrors them. Defaults are the
@@ -45,6 +49,13 @@ struct ScreenSpan {
 };
 
 enum class TrackPrepSlider { StartTrim, FadeTime, MaxOverlap, AddSeconds, Threshold };
+
+// The positions a track-preparation slider can take.
+struct SliderRange {
+  int lowest = 0;
+  int highest = 0;
+};
+SliderRange TrackPrepSliderRange(TrackPrepSlider slider);
 
 // What the preferences reader and writer ask of the main window; the window registers it.
 class WindowHooks {
@@ -85,7 +96,8 @@ UpdaterHooks* updaterHooks();
 void SetScreens(std::optional<ScreenSpan> screens);
 std::optional<ScreenSpan> screens();
 
-// Clamps restored bounds into the screens and to the window's minimum size.
+// Clamps restored bounds into the screens and the window's smallest and largest size; every
+// field ends within kWindowFarthestEdge, so no sum of them overflows.
 WindowBounds ClampWindowBounds(WindowBounds bounds, const std::optional<ScreenSpan>& screens);
 
 // Settings back to their layout values, hooks and screens cleared (for tests).

@@ -1,9 +1,12 @@
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTimer>
 #include <stdexcept>
 
@@ -333,6 +336,32 @@ TEST_F(AppShell, aStoreThatStartUpNeverReadIsNotSavedAtQuit) {
   }
 }
 
+// Every owner has registered what it answers; an item that nothing answers stays off
+// whatever the enabling rules say, on every page.
+TEST_F(AppShell, noMenuItemIsEnabledThatNothingAnswers) {
+  writeAllDay();
+  writePreferences();
+  runStartUp();
+  ProgramList& window = ProgramList::instance();
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &window; }, 5000));
+  Menu& bar = Menu::instance();
+  for (int page = 0; page < ProgramList::kPageCount; ++page) {
+    window.PagePanel1->setCurrentIndex(page);
+    bar.EnableMenuItems();
+    for (QAction* top : bar.actions()) {
+      for (QAction* item : top->menu()->actions()) {
+        if (item->isSeparator() || !item->isEnabled()) continue;
+        EXPECT_TRUE(bar.reachable(item->objectName()))
+            << "page " << page << ": " << item->objectName().toStdString();
+      }
+    }
+    for (const char* item : {"FileSnapshotTrackProperties", "FileRestoreTrackProperties"})
+      EXPECT_FALSE(bar.item(item)->isEnabled()) << item;
+  }
+}
+
 TEST_F(AppShell, activationAsksForTheMenuRefreshOnceTheStoresAreRead) {
   app().Event_Activate();
   EXPECT_EQ(Module1::RefreshInSecs, 0) << "before start-up nothing is refreshed";
@@ -358,8 +387,8 @@ TEST_F(AppShell, aFailingStepIsLoggedAndStartUpGoesOn) {
   // folder goes.
   ASSERT_TRUE(writeFile(musicFolder() + "/Web", "not a folder"));
   const QStringList ran = runStartUp();
-  EXPECT_TRUE(errorLines().join('\n').contains("Could not create the folder " + musicFolder() +
-                                                "/Web"))
+  EXPECT_TRUE(
+      errorLines().join('\n').contains("Could not create the folder " + musicFolder() + "/Web"))
       << errorLines().join('\n').toStdString();
   // The other folders are made and the steps after it ran.
   EXPECT_TRUE(QFileInfo(musicFolder() + "/Intros").isDir());

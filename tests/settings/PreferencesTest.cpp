@@ -205,10 +205,10 @@ TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
       {"MonitorDJ=true\nMonitorDJ\n", [] { return !Module1::MonitorDJ; }, "key without ="},
       {"Fade Time=5\nFade Time=7\n", [] { return Window().FadeTimeSlider == 7; }, "second wins"},
       {"Overlap Threshold=185\n", [] { return Window().ThresholdSlider == 18; }, "x10"},
-      {"Overlap Threshold=-15\n", [] { return Window().ThresholdSlider == -1; }, "x10 negative"},
+      {"Overlap Padding=-9.9\n", [] { return Window().AddSecondsSlider == -9; }, "toward zero"},
       {"Schedule Mins Before Start=12.9 mins\n", [] { return Module1::schBMins == 12; },
        "fraction dropped"},
-      {"Schedule Mins Before Start=-3.7\n", [] { return Module1::schBMins == -3; }, "negative"},
+      {"Schedule Mins Before Start=-3.7\n", [] { return Module1::schBMins == 0; }, "negative"},
       {"Schedule Mins Before Start=soon\n", [] { return Module1::schBMins == 0; }, "no number"},
       {"ProgramColumn=230\n", [] { return Window().ProgramListBoxColumnWidths == "230,75,4000,0"; },
        "column"},
@@ -406,10 +406,77 @@ TEST_F(PreferencesTest, windowBoundsAreKeptOnTheScreensAndAtTheMinimumSize) {
                                                                .arg(c.expected.width)}));
     Preferences::SetWindowHooks(nullptr);
   }
-  // Without a screen span from the application, any position is accepted.
+  // Without a screen span from the application, any position a display holds is accepted.
   Preferences::SetScreens(std::nullopt);
   readFrom("Left,Top,Height,Width=-5000,300,700,1100\n");
   EXPECT_EQ(Window().Bounds, (WindowBounds{-5000, 300, 700, 1100}));
+}
+
+TEST_F(PreferencesTest, absurdWindowBoundsEndAtTheLargestWindowAndTheFarthestEdge) {
+  struct Case {
+    QByteArray value;
+    WindowBounds expected;
+  };
+  const Case cases[] = {
+      {"0,100,2147483647,1052", {0, 100, 1600, 1052}},
+      {"-2147483648,2147483647,-2147483648,2147483647", {-32000, 32000, 650, 32000}},
+      {"99999999999999999999,1e30,1600,32001", {32000, 100, 1600, 32000}},
+  };
+  for (const Case& c : cases) {
+    readFrom("Left,Top,Height,Width=" + c.value + "\n");
+    EXPECT_EQ(Window().Bounds, c.expected) << c.value.constData();
+  }
+  Preferences::SetScreens(Preferences::ScreenSpan{0, 1920});
+  readFrom("Left,Top,Height,Width=2147483647,2147483647,2147483647,2147483647\n");
+  EXPECT_EQ(Window().Bounds, (WindowBounds{868, 100, 1600, 32000}));
+  EXPECT_EQ(writtenValue("Left,Top,Height,Width"), "868,100,1600,32000");
+}
+
+TEST_F(PreferencesTest, boundedValuesAreReadIntoTheirBoundsLoggedAndWrittenBounded) {
+  struct Case {
+    const char* key;
+    QString value;
+    int Preferences::WindowSettings::*slider;  // nullptr: the build lead time
+    int kept;
+    QString written;
+  };
+  const Case cases[] = {
+      {"Schedule Mins Before Start", "-5", nullptr, 0, "0"},
+      {"Schedule Mins Before Start", "1000", nullptr, 999, "999"},
+      {"Schedule Mins Before Start", "99999999999", nullptr, 999, "999"},
+      {"Overlap Threshold", "5000", &Preferences::WindowSettings::ThresholdSlider, 48, "480"},
+      {"Overlap Threshold", "59", &Preferences::WindowSettings::ThresholdSlider, 6, "60"},
+      {"Overlap Padding", "-11", &Preferences::WindowSettings::AddSecondsSlider, -10, "-10"},
+      {"Start Threshold", "0", &Preferences::WindowSettings::StartTrimSlider, 24, "24"},
+      {"Maximum Overlap", "100", &Preferences::WindowSettings::MaxOverlapCheckbox, 99, "99"},
+      {"Fade Time", "-2147483648", &Preferences::WindowSettings::FadeTimeSlider, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    Logging::ResetState();
+    QFile::remove(logsFolder() + "/Errors.log");
+    RecordingWindow window;
+    Preferences::SetWindowHooks(&window);
+    // Twice in the file: the second line is bounded as well, but not logged again.
+    const QString line = QString::fromLatin1(c.key) + "=" + c.value + "\n";
+    readFrom((line + line).toUtf8());
+    const int read = c.slider ? Window().*c.slider : Module1::schBMins;
+    EXPECT_EQ(read, c.kept) << c.key << " " << c.value.toStdString();
+    if (c.slider) {
+      EXPECT_EQ(window.calls.first(), QStringLiteral("slider %1").arg(c.kept)) << c.key;
+    }
+    EXPECT_EQ(writtenValue(c.key), c.written) << c.key;
+    const QString errors = QString::fromUtf8(readFile(logsFolder() + "/Errors.log"));
+    EXPECT_EQ(errors.count(QString::fromLatin1(c.key)), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(line.trimmed())) << errors.toStdString();
+    Preferences::SetWindowHooks(nullptr);
+  }
+  // Values within the bounds are taken as they stand and log nothing.
+  QFile::remove(logsFolder() + "/Errors.log");
+  readFrom("Schedule Mins Before Start=999\nStart Threshold=49\nOverlap Threshold=489\n");
+  EXPECT_EQ(Module1::schBMins, 999);
+  EXPECT_EQ(Window().StartTrimSlider, 49);
+  EXPECT_EQ(Window().ThresholdSlider, 48);
+  EXPECT_FALSE(QFile::exists(logsFolder() + "/Errors.log"));
 }
 
 TEST_F(PreferencesTest, theWindowIsAskedForItsControlsBeforeAWrite) {

@@ -7,9 +7,11 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // QS_TEST_PLATFORM=minimal picks the other platform without windows on a desktop, where
-  // a drag runs its own event loop as on a desktop.
+  // a drag runs its own event loop as on a desktop; xcb is for a child on a display of the
+  // test's own (support/WindowManagerDisplay.h).
   const QByteArray platform = qgetenv("QS_TEST_PLATFORM");
-  qputenv("QT_QPA_PLATFORM", platform == "minimal" ? platform : QByteArray("offscreen"));
+  const bool chosen = platform == "minimal" || platform == "xcb";
+  qputenv("QT_QPA_PLATFORM", chosen ? platform : QByteArray("offscreen"));
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

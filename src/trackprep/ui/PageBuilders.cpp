@@ -14,10 +14,11 @@ QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const
   return label;
 }
 
-QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design, int minimum,
-                    int maximum, int value) {
+QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design,
+                    Preferences::TrackPrepSlider kind, int value) {
   auto* slider = ui::place(new QSlider(Qt::Horizontal, page), name, design);
-  slider->setRange(minimum, maximum);
+  const Preferences::SliderRange range = Preferences::TrackPrepSliderRange(kind);
+  slider->setRange(range.lowest, range.highest);
   slider->setSingleStep(1);
   slider->setPageStep(1);
   slider->setTickPosition(QSlider::NoTicks);

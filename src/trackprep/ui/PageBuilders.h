@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+#include "settings/WindowSettings.h"
 #include "ui/controls/AnchorLayout.h"
 
 class QLabel;
@@ -17,9 +18,10 @@ QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
                   ui::Anchors anchors = ui::kLeftTop);
 
-// A horizontal slider moving in steps of 1, without ticks, reporting while dragged.
-QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design, int minimum,
-                    int maximum, int value);
+// A horizontal slider over the range of its kind, moving in steps of 1, without ticks,
+// reporting while dragged.
+QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design,
+                    Preferences::TrackPrepSlider kind, int value);
 
 // White background with black text, as the fields that fix their background colour show.
 void setWhiteBackground(QWidget* w);

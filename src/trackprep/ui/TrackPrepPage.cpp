@@ -76,26 +76,28 @@ void TrackPrepPage::makePresetRow() {
 void TrackPrepPage::makeSliders() {
   // Bottom row first, as the layout creates them; each value label shows its initial text
   // until the slider's handler rewrites it.
+  using Slider = Preferences::TrackPrepSlider;
   QWidget* p = page_;
   StartTrimLabel = makeLabel(p, "StartTrimLabel", {432, 262, 50, 20}, "-36 dB");
-  StartTrimSlider = makeSlider(p, "StartTrimSlider", {221, 265, 200, 22}, 24, 49, 36);
+  StartTrimSlider = makeSlider(p, "StartTrimSlider", {221, 265, 200, 22}, Slider::StartTrim, 36);
   StaticText19 = makeLabel(p, "StaticText19", {82, 262, 132, 20}, "Start Trim Threshold:", kRight);
 
   FadeDownLabel = makeLabel(p, "FadeDownLabel", {426, 232, 56, 20}, "2.0 secs", kRight);
-  FadeTimeSlider = makeSlider(p, "FadeTimeSlider", {220, 235, 200, 22}, 0, 50, 20);
+  FadeTimeSlider = makeSlider(p, "FadeTimeSlider", {220, 235, 200, 22}, Slider::FadeTime, 20);
   StaticText28 = makeLabel(p, "StaticText28", {33, 232, 180, 20}, "Fade Down if trimmed:", kRight);
 
   MaxOverlapLabel = makeLabel(p, "MaxOverlapLabel", {426, 202, 56, 20}, "5.0 secs", kRight);
-  MaxOverlapCheckbox = makeSlider(p, "MaxOverlapCheckbox", {220, 205, 200, 22}, 0, 99, 50);
+  MaxOverlapCheckbox =
+      makeSlider(p, "MaxOverlapCheckbox", {220, 205, 200, 22}, Slider::MaxOverlap, 50);
   StaticText20 =
       makeLabel(p, "StaticText20", {14, 202, 199, 20}, "Maximum Overlap before trimming:", kRight);
 
   AddSecondsLabel = makeLabel(p, "AddSecondsLabel", {426, 172, 56, 20}, "-0.3 secs", kRight);
-  AddSecondsSlider = makeSlider(p, "AddSecondsSlider", {220, 175, 200, 22}, -10, 50, -3);
+  AddSecondsSlider = makeSlider(p, "AddSecondsSlider", {220, 175, 200, 22}, Slider::AddSeconds, -3);
   StaticText21 = makeLabel(p, "StaticText21", {105, 172, 108, 20}, "Overlap Pad:", kRight);
 
   ThresholdLabel = makeLabel(p, "ThresholdLabel", {426, 142, 50, 20}, "-18.0 dB", kRight);
-  ThresholdSlider = makeSlider(p, "ThresholdSlider", {220, 145, 200, 22}, 6, 48, 18);
+  ThresholdSlider = makeSlider(p, "ThresholdSlider", {220, 145, 200, 22}, Slider::Threshold, 18);
   StaticText22 = makeLabel(p, "StaticText22", {105, 142, 108, 20}, "Overlap Threshold:", kRight);
 }
 

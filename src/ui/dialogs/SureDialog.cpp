@@ -14,6 +14,8 @@ const QString& SureDialog::DefaultQuestion() {
 
 SureDialog::SureDialog(QWidget* window) : QDialog(window) {
   setObjectName(QStringLiteral("SureDialog"));
+  // The title bar names the application, as the message boxes do.
+  setWindowTitle(Module1::KVDisplayName);
   setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   setFixedSize(kWidth, kHeight);
   StaticText1 = new QLabel(DefaultQuestion(), this);

@@ -230,18 +230,45 @@ void ProgramList::changeEvent(QEvent* event) {
     } else if (!(windowState() & Qt::WindowMinimized)) {
       zoomed = false;
     }
-    if (restoringFromZoom_ && !(windowState() & kZoomedStates)) {
-      restoringFromZoom_ = false;
-      // The platform hands the restored bounds over after the state; the timer runs after
-      // they are in. The top is the content's, as the preferences store it.
-      QTimer::singleShot(0, this, [this] {
-        const QRect bounds = geometry();
-        if (bounds.top() <= kZoomRestoreTop)
-          setGeometry(bounds.x(), kZoomRestoreTop, bounds.width(), bounds.height());
-      });
-    }
+    // Zoomed again before the restored bounds came: nothing is waited for any more.
+    if (windowState() & kZoomedStates) restoringFromZoom_ = false;
   }
   QMainWindow::changeEvent(event);
+}
+
+void ProgramList::restoreFromZoom() {
+  // The state changes at once, the bounds only when the window manager answers, maybe in
+  // steps (the size, then the place); until then geometry() holds the zoomed bounds. The
+  // top is set once its answer has begun to come, or at once when the restore moves nothing.
+  zoomedBounds_ = geometry();
+  normalBounds_ = normalGeometry();
+  restoringFromZoom_ = true;
+  showNormal();
+  if (normalBounds_ == zoomedBounds_) keepRestoredTopBelowEdge();
+}
+
+void ProgramList::keepRestoredTopBelowEdge() {
+  restoringFromZoom_ = false;
+  // The normal bounds are the ones restored; the top is the content's, as the preferences
+  // store it.
+  const QRect bounds = normalBounds_.isValid() ? normalBounds_ : geometry();
+  if (bounds.top() <= kZoomRestoreTop)
+    setGeometry(bounds.x(), kZoomRestoreTop, bounds.width(), bounds.height());
+}
+
+void ProgramList::restoredBoundsMayHaveArrived() {
+  if (restoringFromZoom_ && !(windowState() & kZoomedStates) && geometry() != zoomedBounds_)
+    keepRestoredTopBelowEdge();
+}
+
+void ProgramList::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  restoredBoundsMayHaveArrived();
+}
+
+void ProgramList::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  restoredBoundsMayHaveArrived();
 }
 
 void ProgramList::showFront() {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 
@@ -23,7 +24,9 @@ class ProgramsPage;
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QMoveEvent;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
 class QTimer;
 class SilenceSensorPage;
@@ -65,8 +68,8 @@ class ProgramList : public QMainWindow,
   static constexpr int kTimer1WPeriod = 100;
   static constexpr int kLogTimerIdlePeriod = 500;
   static constexpr int kLogTimerBuildingPeriod = 50;
-  static constexpr int kMaxWidth = 32000;
-  static constexpr int kMaxHeight = 1600;
+  static constexpr int kMaxWidth = Preferences::kWindowMaxWidth;
+  static constexpr int kMaxHeight = Preferences::kWindowMaxHeight;
   // How long the quit waits for the window to leave full screen.
   static constexpr int kFullScreenLeaveMs = 2000;
 
@@ -239,6 +242,8 @@ class ProgramList : public QMainWindow,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -259,6 +264,10 @@ class ProgramList : public QMainWindow,
   void DisclosureCanvas_MouseUp();
   void updateTitle();
   void leaveFullScreen();
+  // Zoom's restore: back to the normal bounds, then the top below the screen's top edge.
+  void restoreFromZoom();
+  void restoredBoundsMayHaveArrived();
+  void keepRestoredTopBelowEdge();
   // The height of the menu bar and the toolbar above the content area.
   int chromeHeight() const;
   void saveAtQuit(const QStringList& stores);
@@ -277,8 +286,11 @@ class ProgramList : public QMainWindow,
   std::function<void(const QString&)> helpOpener_;
   bool* opening_ = nullptr;
   bool quitting_ = false;
-  // A zoom is being undone: the restored window goes below the top edge.
+  // A zoom is being undone: the restored window goes below the top edge once bounds other
+  // than the zoomed ones have come.
   bool restoringFromZoom_ = false;
+  QRect zoomedBounds_;
+  QRect normalBounds_;
   // The build mark in front of the title: set when a build begins, cleared by the watcher.
   bool badge_ = false;
 

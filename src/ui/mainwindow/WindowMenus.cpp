@@ -163,9 +163,7 @@ void ProgramList::_WindowMinimize_Action() { showMinimized(); }
 
 void ProgramList::_WindowZoom_Action() {
   if (zoomed) {
-    // The content area is put below the top edge once the restored bounds have arrived.
-    restoringFromZoom_ = true;
-    showNormal();
+    restoreFromZoom();
   } else {
     showMaximized();
   }

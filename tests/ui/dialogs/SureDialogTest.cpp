@@ -29,7 +29,10 @@ void answerWith(std::function<void(SureDialog&)> answer) {
 TEST(SureDialog, isASheetOfItsSizeWithTheProgramQuestion) {
   QMainWindow window;
   window.show();
+  // The title bar names the instance, not the executable.
+  Module1::KVDisplayName = QStringLiteral("Quillstone Scheduler B");
   answerWith([&window](SureDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Quillstone Scheduler B"));
     EXPECT_EQ(dialog.parentWidget(), &window);
     EXPECT_EQ(dialog.size(), QSize(SureDialog::kWidth, SureDialog::kHeight));
     EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
@@ -39,6 +42,7 @@ TEST(SureDialog, isASheetOfItsSizeWithTheProgramQuestion) {
   });
   EXPECT_TRUE(SureDialog::Ask(&window));
   EXPECT_TRUE(Module1::sure);
+  Module1::KVDisplayName.clear();
 }
 
 TEST(SureDialog, answersReturnEscapeAndCancel) {

@@ -11,6 +11,7 @@
 
 #include "platform/Calendar.h"
 #include "support/WindowFixture.h"
+#include "support/WindowManagerDisplay.h"
 #include "ui/controls/Listbox.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
@@ -315,7 +316,9 @@ TEST_F(MenusAndKeys, zoomMaximizesAndRestoresBelowTheTopEdge) {
   window.setGeometry(30, 40, 1100, 760);
   serveUntil([&] { return window.geometry() == QRect(30, 40, 1100, 760); }, 1000);
   window._WindowZoom_Action();
-  ASSERT_TRUE(serveUntil([&] { return window.zoomed; }, 2000));
+  // The platform's zoomed bounds have come.
+  ASSERT_TRUE(serveUntil(
+      [&] { return window.zoomed && window.geometry() != QRect(30, 40, 1100, 760); }, 2000));
   EXPECT_TRUE(window.isMaximized());
   window._WindowZoom_Action();
   ASSERT_TRUE(serveUntil([&] { return !window.zoomed; }, 2000));
@@ -325,6 +328,40 @@ TEST_F(MenusAndKeys, zoomMaximizesAndRestoresBelowTheTopEdge) {
   EXPECT_EQ(window.geometry(), QRect(30, 100, 1100, 760));
   ASSERT_TRUE(Menu::instance().choose("WindowMinimize"));
   EXPECT_TRUE(window.isMinimized());
+}
+
+// A window manager answers a zoom and its restore some time after the state has changed;
+// each Zoom must still undo the one before, with the normal size back and the top below
+// the edge. Only a real one shows it, so the test runs itself under one in a child.
+TEST_F(MenusAndKeys, zoomUnderAWindowManagerGivesTheNormalSizeBackEachTime) {
+  if (WindowManagerDisplay::runsInAChildUnderAWindowManager()) return;
+  constexpr int kWait = 30000;
+  ProgramList& window = ProgramList::instance();
+  window.setGeometry(40, 40, 1052, 726);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, kWait))
+      << "no window manager framed the window";
+  QTest::qWait(200);
+  const QRect normal = window.geometry();
+  for (int round = 1; round <= 2; ++round) {
+    window._WindowZoom_Action();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.zoomed && window.height() > normal.height(); }, kWait))
+        << "round " << round << ": " << ::testing::PrintToString(window.geometry());
+    window._WindowZoom_Action();
+    const QRect restored(normal.left(), std::max(normal.top(), 100), normal.width(),
+                         normal.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == restored; }, kWait))
+        << "round " << round << ": " << ::testing::PrintToString(window.geometry()) << " for "
+        << ::testing::PrintToString(restored);
+    // Nothing late moves it again.
+    QTest::qWait(300);
+    EXPECT_EQ(window.geometry(), restored) << "round " << round;
+    EXPECT_FALSE(window.zoomed);
+    EXPECT_LE(window.frameGeometry().bottom(), WindowManagerDisplay::kScreenHeight);
+  }
+  EXPECT_TRUE(writePicture(window, "zoom-restored-under-a-window-manager"));
 }
 
 }  // namespace

@@ -348,6 +348,12 @@ TEST_F(AppCommandsTest, closesAnotherFrontmostWindowInsteadOfHidingIt) {
 }
 
 TEST_F(AppCommandsTest, offersSnapshotAndRestoreOnlyWhileNeitherRuns) {
+  // With nothing to answer them, the rule never enables them.
+  AppCommands::setTrackPropertiesRunning([] { return false; });
+  for (const char* item : {"FileSnapshotTrackProperties", "FileRestoreTrackProperties"}) {
+    EXPECT_FALSE(enabled(item)) << item;
+    EXPECT_FALSE(bar().choose(item)) << item;
+  }
   int runs = 0;
   Menu::registerHandler(nullptr, "FileSnapshotTrackProperties", [&] { ++runs; });
   Menu::registerHandler(nullptr, "FileRestoreTrackProperties", [&] { ++runs; });
