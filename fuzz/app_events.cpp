@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString argument = QString::fromUtf8(fuzz::input(data + 1, size - 1));
   // The bus refuses longer arguments before any handler sees them.
   if (argument.size() > platform::EventBus::kLongestArgument) return 0;
-  int answers = 0;
-  events->handle(code, argument, [&answers](const platform::EventReply&) { ++answers; });
-  if (answers > 1) std::abort();
+  // Shared with the answer, which may come after the handler has returned.
+  const auto answers = std::make_shared<int>(0);
+  events->handle(code, argument, [answers](const platform::EventReply&) {
+    if (++*answers > 1) std::abort();
+  });
   return 0;
 }
