@@ -12,13 +12,35 @@
 
 namespace fuzz {
 
+namespace {
+
+QString stationParent() {
+  const QFileInfo memory(QStringLiteral("/dev/shm"));
+  return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+}
+
+QTemporaryDir& station() {
+  // Lives for the process: libFuzzer ends it with exit().
+  static QTemporaryDir folder(stationParent() + QStringLiteral("/qs-fuzz-XXXXXX"));
+  return folder;
+}
+
+// The logs that the readers write grow with every run; dropped now and then, they keep
+// the station in memory small. The loggers make them again on their next line.
+void dropLogs() {
+  static unsigned runs = 0;
+  if (++runs % 4096 != 0) return;
+  QDir(home() + QStringLiteral("/Logs/Quillstone/Scheduler")).removeRecursively();
+  QFile::remove(home() + QStringLiteral("/Logs/Quillstone/Errors.log"));
+}
+
+}  // namespace
+
 void setUp() {
   static bool done = false;
-  if (done) return;
+  if (done) return dropLogs();
   done = true;
-  // Lives for the process: libFuzzer ends it with exit().
-  static QTemporaryDir home(QDir::tempPath() + "/qs-fuzz-XXXXXX");
-  qputenv("QUILLSTONE_HOME", QFile::encodeName(home.path()));
+  qputenv("QUILLSTONE_HOME", QFile::encodeName(home()));
   static int argc = 1;
   static char name[] = "qs-fuzz";
   static char* argv[] = {name, nullptr};
@@ -26,20 +48,26 @@ void setUp() {
   for (const char* folder :
        {"Music/Quillstone/Schedule", "Music/Quillstone/Programs", "Music/iTunes",
         "Preferences/Quillstone", "Logs/Quillstone/Play Logs", "Application Support/Quillstone"})
-    QDir().mkpath(home.path() + "/" + folder);
+    QDir().mkpath(home() + u'/' + QLatin1String(folder));
   LogHook::Install([](const QString&) {}, [](const QString&) {});
   Module1::ResetState();
 }
+
+QString home() { return station().path(); }
 
 QByteArray input(const uint8_t* data, size_t size) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 bool writeInput(const QString& path, const uint8_t* data, size_t size) {
+  return writeInput(path, input(data, size));
+}
+
+bool writeInput(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+  return file.write(bytes) == bytes.size();
 }
 
 }  // namespace fuzz

@@ -128,10 +128,10 @@ class ByteText {
   qsizetype begin_ = 0;
 };
 
-// Reads the library file through one reused buffer of 1 MiB, which stays in the cache,
-// with read() at given positions: never a mapping, which a file cut short meanwhile would
-// turn into a crash, and never a buffer the size of the file, whose fresh pages cost more
-// than the reading.
+// Reads the library file through one reused buffer of 1 MiB (less for a smaller file),
+// which stays in the cache, with read() at given positions: never a mapping, which a file
+// cut short meanwhile would turn into a crash, and never a buffer the size of a large
+// file, whose fresh pages cost more than the reading.
 class FileWindow {
  public:
   static constexpr qsizetype kSize = 1 << 20;
@@ -139,7 +139,7 @@ class FileWindow {
   void open(int fd, qsizetype limit) {
     fd_ = fd;
     limit_ = limit;
-    buffer_.resize(kSize);
+    buffer_.resize(std::min(kSize, limit));
     Library::PopulatePages(buffer_);
     begin_ = end_ = 0;
   }

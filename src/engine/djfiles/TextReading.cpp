@@ -1,6 +1,7 @@
 #include "engine/djfiles/TextReading.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 #include "log/Logging.h"
 
@@ -9,6 +10,7 @@ namespace engine {
 namespace {
 
 constexpr qsizetype kChunk = 64 * 1024;
+constexpr qsizetype kPage = 4096;
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -27,7 +29,9 @@ bool LineReader::fill() {
   if (atEnd_) return false;
   buffer_.remove(0, offset_);
   offset_ = 0;
-  const QByteArray more = device_.read(kChunk);
+  // No more than the device holds (from a page on): a whole chunk for each read of a
+  // small file would cost a large fresh allocation every time.
+  const QByteArray more = device_.read(std::clamp<qint64>(device_.bytesAvailable(), kPage, kChunk));
   if (more.isEmpty()) {
     atEnd_ = true;
     // read() gives an empty array both at the end and on an error; only an open

@@ -53,8 +53,11 @@ void ProgramList::bindMenuHandlers() {
       {"WindowZoom", &ProgramList::_WindowZoom_Action},
       {"WindowMinimize", &ProgramList::_WindowMinimize_Action},
   };
-  for (const auto& [name, handler] : handlers)
-    Menu::registerHandler(this, QString::fromLatin1(name), [this, handler] { (this->*handler)(); });
+  for (const auto& entry : handlers) {
+    const auto handler = entry.second;
+    Menu::registerHandler(this, QString::fromLatin1(entry.first),
+                          [this, handler] { (this->*handler)(); });
+  }
   // Each View command presses its toolbar item and shows that item's page.
   const auto& entries = ui::ToolbarEntries();
   for (int position = 0; position < ui::kToolbarItemCount; ++position) {
