@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "clock/BuildStarter.h"
+#include "clock/BuildWatcher.h"
 #include "log/Logging.h"
+#include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -134,8 +136,12 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
   Logging::LogIt(QStringLiteral("Build Program event: building \"%1\" for start time %2.")
                      .arg(program.name)
                      .arg(request.position));
-  Module1::StartBuild(*index, slot, true,
-                      [respond](bool started) { respond(EventReply::boolean(started)); });
+  Module1::StartBuild(*index, slot, true, [respond](bool started) {
+    // The build's end is recorded now rather than at the build watcher's next tick, so a
+    // caller that sends the next build on this answer finds the application free for it.
+    if (started) Module1::BuildWatcherTick(platform::LocalSeconds::now());
+    respond(EventReply::boolean(started));
+  });
 }
 
 }  // namespace app

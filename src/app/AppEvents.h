@@ -11,7 +11,8 @@ namespace app {
 // The application's four events, answered on the session bus: "rapp" shows the main
 // window (not while start-up is finishing), "tprp" runs track preparation with a preset,
 // "cssm" answers the silence sensor's last message, "Bpgm" builds a named program now
-// and answers once the build has ended. The window, track preparation and the sensor
+// and answers once the build's end has been recorded (the application then takes the
+// next build). The window, track preparation and the sensor
 // register what the events reach; until they do, "rapp" shows nothing, "tprp" is not
 // available and "cssm" answers an empty text.
 class AppEvents {

@@ -39,6 +39,25 @@ bool selectProgram(int program, int slot, bool manual) {
   return true;
 }
 
+// Runs BeginScheduling for the program and start, and tells `done` how it went.
+void begin(int program, int slot, bool manual, const BuildDone& done) {
+  StarterState& s = state();
+  s.beginning = true;
+  bool started = false;
+  try {
+    // A playlist start may have moved the shared state since the build was asked for.
+    started = selectProgram(program, slot, manual) && BeginScheduling();
+  } catch (...) {
+    s.beginning = false;
+    // The asker still hears of the end; the error goes on to the application's handler.
+    if (done) done(false);
+    throw;
+  }
+  s.beginning = false;
+  if (!started) LogHook::LogError(QStringLiteral("A build was asked for but not started"));
+  if (done) done(started);
+}
+
 void runQueued(int generation, int program, int slot, bool manual, const BuildDone& done) {
   StarterState& s = state();
   if (generation != s.generation) return;
@@ -55,20 +74,7 @@ void runQueued(int generation, int program, int slot, bool manual, const BuildDo
     if (done) done(false);
     return;
   }
-  s.beginning = true;
-  bool started = false;
-  try {
-    // A playlist start may have moved the shared state since the build was asked for.
-    started = selectProgram(program, slot, manual) && BeginScheduling();
-  } catch (...) {
-    s.beginning = false;
-    // The asker still hears of the end; the error goes on to the application's handler.
-    if (done) done(false);
-    throw;
-  }
-  s.beginning = false;
-  if (!started) LogHook::LogError(QStringLiteral("A build was asked for but not started"));
-  if (done) done(started);
+  begin(program, slot, manual, done);
 }
 
 void queuedStart(int program, int slot, bool manual, const BuildDone& done) {
@@ -104,6 +110,15 @@ void StartBuild(int program, int slot, bool manual, BuildDone done) {
     return;
   }
   queuedStart(program, slot, manual, done);
+}
+
+void StartBuildNow(int program, int slot, bool manual) {
+  if (state().quitPending || CancelButtonVisible()) return;
+  if (const BuildStarter installed = state().installed) {
+    if (selectProgram(program, slot, manual)) installed(program, slot, manual, {});
+    return;
+  }
+  begin(program, slot, manual, {});
 }
 
 void SetQuitPending(bool pending) { state().quitPending = pending; }

@@ -18,6 +18,11 @@ using BuildStarter = std::function<void(int program, int slot, bool manual, cons
 void SetBuildStarter(BuildStarter starter);
 // Starts a build of the program at `program` (index in FormatSet) for start slot `slot`.
 void StartBuild(int program, int slot, bool manual, BuildDone done = {});
+// Starts the build in place: BeginScheduling runs now and has ended when this returns
+// (the installed starter, when there is one, is called instead). Nothing starts while a
+// build runs or is queued, or once a quit is pending. For start-up, whose sequence goes
+// on only after the missed program's build.
+void StartBuildNow(int program, int slot, bool manual);
 // True from StartBuild until the queued BeginScheduling begins.
 bool BuildQueued();
 // True while a build runs or is queued: the cancel button shows. The queued call of

@@ -260,7 +260,7 @@ void CheckForWhatShouldBeScheduled(double now) {
   if (LastScheduledMark == platform::sqlDateTimeText(LocalSeconds::toDateTime(match->at))) return;
   Logging::LogIt(
       QStringLiteral("On startup, scheduling the current/upcoming program that was missed."));
-  StartBuild(match->program, match->slot, false);
+  StartBuildNow(match->program, match->slot, false);
 }
 
 void CheckForCurrentSchedulePeriod(double now) {

@@ -72,8 +72,8 @@ void CheckForCurrentProgram(double now);
 QList<int> CheckforCurrentTimeList(double now);
 
 // At start-up, when CheckForUnscheduled is on (the caller tests it): builds the program
-// that covers now + schBMins (through StartBuild, not manual), unless that start is
-// LastScheduledMark, and logs that it does.
+// that covers now + schBMins (through StartBuildNow, not manual, so the build has ended
+// when this returns), unless that start is LastScheduledMark, and logs that it does.
 void CheckForWhatShouldBeScheduled(double now);
 
 // The next program to start after the present half hour: sets NextFormatSeg and NextTime

@@ -36,7 +36,8 @@ class Processes {
   // command line) are not offered.
   static bool anyProcess(const std::function<bool(const Entry&)>& match);
 
-  // Starts a program detached, with an argument vector; true when it started.
+  // Starts a program detached, with an argument vector and /dev/null as its standard
+  // input, output and error; true when it started.
   static bool launch(const QString& command, const QStringList& arguments = {});
 };
 

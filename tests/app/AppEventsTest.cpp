@@ -126,6 +126,16 @@ TEST_F(EventsOnBus, buildProgramBuildsTheNamedStartAndAnswersOnceTheBuildHasEnde
   EXPECT_TRUE(log().contains("Build Program event: building \"Morning Show\" for start time 2."));
 }
 
+// A caller that sends each build when the last one was answered is never told "Busy".
+TEST_F(EventsOnBus, buildRequestsSentEachOnTheLastOnesAnswerAreAllTaken) {
+  startEvents();
+  for (const char* request : {"Morning Show|1", "Overnight", "Morning Show|2", "Overnight"}) {
+    const SendRun run = send({"--send", "Bpgm", request});
+    EXPECT_EQ(run.out, "true\n") << request << ": " << run.err.toStdString();
+  }
+  EXPECT_FALSE(errorLog().contains("Build Program event refused")) << errorLog().toStdString();
+}
+
 TEST_F(EventsOnBus, buildProgramFindsTheStartOrRefusesWithTheReason) {
   recordBuilds();
   startEvents();

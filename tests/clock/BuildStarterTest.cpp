@@ -3,7 +3,9 @@
 
 #include "clock/BuildStarter.h"
 #include "clock/ClockStation.h"
+#include "clock/SlotWalk.h"
 #include "engine/builder/BuildDisplay.h"
+#include "engine/builder/Builder.h"
 
 namespace {
 
@@ -54,6 +56,24 @@ TEST_F(QueuedStart, aQuitDropsAQueuedStart) {
   EXPECT_EQ(outcome, std::optional<bool>(false));
   EXPECT_FALSE(Module1::CancelButtonVisible());
   EXPECT_FALSE(Module1::Scheduling);
+}
+
+// Start-up goes on only after the missed program's build: it has run, not been queued,
+// when the check returns. A quit pending starts none.
+TEST_F(QueuedStart, theMissedProgramIsBuiltBeforeTheStartUpCheckReturns) {
+  engine::RecordingBuildDisplay display;
+  engine::SetBuildDisplay(&display);
+  Module1::schBMins = 20;
+  Module1::SetQuitPending(true);
+  Module1::CheckForWhatShouldBeScheduled(seconds(at(2026, 6, 8, 9, 50)));
+  EXPECT_FALSE(Module1::CancelButtonVisible());
+  EXPECT_FALSE(Module1::stopScheduling);
+
+  Module1::SetQuitPending(false);
+  Module1::CheckForWhatShouldBeScheduled(seconds(at(2026, 6, 8, 9, 50)));
+  EXPECT_FALSE(Module1::BuildQueued());
+  EXPECT_TRUE(Module1::stopScheduling) << "the build has not run";
+  engine::RecordBuildEnd();
 }
 
 }  // namespace

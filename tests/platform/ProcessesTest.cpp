@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -68,8 +70,8 @@ TEST(Processes, anotherUsersProcessIsNotOurs) {
   const QString name = "qsu" + QString::number(::getpid());
   const QString path = sleeperNamed(dir, name);
   ASSERT_FALSE(path.isEmpty());
-  ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
-                                              QFile::ExeOther));
+  ASSERT_TRUE(
+      QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther));
   QProcess theirs;
   theirs.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", path, "30"});
   ASSERT_TRUE(theirs.waitForStarted());
@@ -104,6 +106,42 @@ TEST(Processes, launchStartsADetachedProgram) {
   ASSERT_TRUE(Processes::launch(path, {"2"}));
   EXPECT_TRUE(waitForRunning(name, true));
   EXPECT_FALSE(Processes::launch(dir.filePath("missing"), {}));
+}
+
+// A launched program outlives us; holding our output, it would keep a reader of our
+// output through a pipe (`--build … | tee`) waiting for its end.
+TEST(Processes, aLaunchedProgramHoldsNeitherOurOutputNorOurError) {
+  QTemporaryDir dir;
+  const QString seen = dir.filePath("fds");
+  int pipeEnds[2];
+  // Only the copies on our output and error may reach the program.
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  const int savedOut = ::fcntl(1, F_DUPFD_CLOEXEC, 0), savedErr = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+  ::dup2(pipeEnds[1], 1);
+  ::dup2(pipeEnds[1], 2);
+  const bool launched = Processes::launch(
+      "/bin/sh", {"-c",
+                  "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2) && "
+                  "printf '%s\\n' \"$fds\" >\"$0.part\" && mv \"$0.part\" \"$0\"; sleep 30",
+                  seen});
+  ::dup2(savedOut, 1);
+  ::dup2(savedErr, 2);
+  ::close(savedOut);
+  ::close(savedErr);
+  ::close(pipeEnds[1]);
+  ASSERT_TRUE(launched);
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(seen) && waited.elapsed() < 60000) QThread::msleep(20);
+  QFile file(seen);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the launched program did not run";
+  EXPECT_EQ(file.readAll(), "/dev/null\n/dev/null\n/dev/null\n");
+  // With no other writer left, the pipe ends at once though the program still runs.
+  pollfd reader{pipeEnds[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&reader, 1, 10000), 1) << "the launched program holds our output";
+  char byte = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &byte, 1), 0);
+  ::close(pipeEnds[0]);
 }
 
 TEST(Processes, currentProcessSerialHoldsOurPid) {

@@ -96,7 +96,15 @@ bool Processes::isRunning(const QString& executableName) {
 
 bool Processes::launch(const QString& command, const QStringList& arguments) {
   if (command.isEmpty()) return false;
-  return QProcess::startDetached(command, arguments);
+  // The launched program outlives us and must not hold our output: a caller reading it
+  // through a pipe (`--build … | tee`) would wait for that program's end.
+  QProcess process;
+  process.setProgram(command);
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  return process.startDetached();
 }
 
 }  // namespace platform
