@@ -363,6 +363,35 @@ TEST_F(CommandLineBuild, anInstalledCopyPlacesItsOwnSilenceTrack) {
   EXPECT_FALSE(build.output.contains("Unable to get file with path")) << build.output.toStdString();
 }
 
+// A bundle build killed once its hidden staging folder exists leaves that folder; the
+// next bundle build into the same folder removes it.
+TEST_F(CommandLineBuild, theNextBundleBuildRemovesTheFolderOfAKilledOne) {
+  const QStringList arguments = {"--build", "Morning Drive", "--slot",
+                                 "12",      "--to-file",     home() + "/k.kvppb"};
+  auto staged = [&] { return QDir(home()).entryList({".k.kvppb.*"}, QDir::Dirs | QDir::Hidden); };
+  // The kill has to land while the build runs; a build that finished first is tried again.
+  for (int attempt = 0; attempt < 10 && staged().isEmpty(); ++attempt) {
+    QProcess build;
+    start(build, arguments);
+    while (staged().isEmpty() && build.state() != QProcess::NotRunning) QThread::usleep(500);
+    build.kill();
+    build.waitForFinished(60000);
+    QDir(home() + "/k.kvppb").removeRecursively();
+  }
+  const QStringList left = staged();
+  ASSERT_EQ(left.size(), 1) << "no kill landed while the bundle was staged";
+
+  const Outcome next = run(arguments);
+  ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+  EXPECT_TRUE(staged().isEmpty()) << staged().join(", ").toStdString();
+  EXPECT_TRUE(
+      next.output.contains("Removed 1 unfinished bundle folders of builds that did not "
+                           "finish from " +
+                           home()))
+      << next.output.toStdString();
+  EXPECT_TRUE(readFile(home() + "/k.kvppb/program.kvprg").startsWith("Duration:"));
+}
+
 TEST_F(CommandLineBuild, refusesASecondBuildWhileTheFirstRuns) {
   QProcess first;
   start(first, {"--build", "Slow Show"});
