@@ -60,10 +60,11 @@ TEST_F(LoadProgram, savedLinesAreMovedResolvedAndAppendedAsTheCasesSay) {
   ASSERT_TRUE(testaudio::makeTone(musicFolder() + "/x.wav", 800, 8000));
   ASSERT_TRUE(QDir().mkpath(programs() + "/Folder.kvprg"));
   ASSERT_TRUE(writeFile(programs() + "/Song.mp3", "not a program"));
-  ASSERT_TRUE(writeFile(programs() + "/Box.kvppb/program.kvprg",
-                        ("Duration:60:21600\r" + item({"1", "kvdjp:003-Jingle.aif", "false", "-1"}) + "\r" +
-                         item({"1", "kvdjp:x.wav", "false", "21700"}) + "\r\r")
-                            .toUtf8()));
+  ASSERT_TRUE(
+      writeFile(programs() + "/Box.kvppb/program.kvprg",
+                ("Duration:60:21600\r" + item({"1", "kvdjp:003-Jingle.aif", "false", "-1"}) + "\r" +
+                 item({"1", "kvdjp:x.wav", "false", "21700"}) + "\r\r")
+                    .toUtf8()));
   ASSERT_TRUE(QFile::copy(wav, programs() + "/Box.kvppb/x.wav"));
 
   const QString moved = item({"1", "file:///a.wav", "false", "26100", "", "Set", "", "A", "", "T",
