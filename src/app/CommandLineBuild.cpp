@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
@@ -117,9 +117,13 @@ std::optional<int> chooseSlot(const FormatSegment& program, const QString& slotT
   return slot;
 }
 
-QString endText(BuildEnd end) {
-  switch (end) {
-    case BuildEnd::Completed: return QStringLiteral("the output could not be written");
+// Why a build wrote no file. A build that went through its script without placing an
+// item has nothing to write.
+QString endText(const engine::BuildOutcome& outcome) {
+  switch (outcome.end) {
+    case BuildEnd::Completed:
+      return outcome.itemCount == 0 ? QStringLiteral("no items were placed")
+                                    : QStringLiteral("the output could not be written");
     case BuildEnd::Suppressed:
       return QStringLiteral("suppressed: the DJ's queue already holds this build");
     case BuildEnd::Covered: return QStringLiteral("the DJ's queue already covers the program");
@@ -139,8 +143,7 @@ bool anotherBuildRuns() {
       QStringLiteral("/Build.lock"));
   qint64 pid = 0;
   QString host, application;
-  return lock.getLockInfo(&pid, &host, &application) && pid > 0 &&
-         (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+  return lock.getLockInfo(&pid, &host, &application) && platform::Processes::isAlive(pid);
 }
 
 // Waits for a refresh of the playlist lists that the build started, so the process does
@@ -219,7 +222,7 @@ int RunCommandLineBuild(const BuildRequest& request) {
                        outcome.filesWritten.join(QStringLiteral(", "))));
     return kBuildWroteFile;
   }
-  printLine(QStringLiteral("Build of %1 wrote no file: %2.").arg(what, endText(outcome.end)));
+  printLine(QStringLiteral("Build of %1 wrote no file: %2.").arg(what, endText(outcome)));
   return kBuildWroteNothing;
 }
 

@@ -21,6 +21,9 @@ class Processes {
   // false for another block or when no handler is registered.
   static bool setFrontProcess(const QByteArray& serial);
 
+  // True when a process of id `pid` exists (of any user); false for ids of 0 and less.
+  static bool isAlive(qint64 pid);
+
   // True when a live process of this user runs the executable `executableName` (its
   // comm or the file name of its argv[0]).
   static bool isRunning(const QString& executableName);

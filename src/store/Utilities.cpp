@@ -73,7 +73,13 @@ QString SecsToTimeSimple(double x) {
   return QStringLiteral(" (") + clockText(clockOf(x)) + QLatin1Char(')');
 }
 
-QString SecsToTimeWhole(double x) { return clockText(clockOf(x)); }
+// A negative length (a build that ended before its start) is its sign and its size:
+// -394 gives -0:06:34, not the floored -1:53:26.
+QString SecsToTimeWhole(double x) {
+  if (!(x < 0)) return clockText(clockOf(x));
+  const QString size = clockText(clockOf(-x));
+  return size == QLatin1String("0:00:00") ? size : u'-' + size;
+}
 
 QString FileSizeDisplay(qint64 n) {
   if (n == -1) return QStringLiteral("…");

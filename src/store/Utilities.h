@@ -14,7 +14,7 @@ namespace Module1 {
 QString SecsToTime(qint64 seconds);
 // " (h:mm:ss)" with fractions dropped; empty for exactly 0.
 QString SecsToTimeSimple(double seconds);
-// h:mm:ss without sign or parentheses.
+// h:mm:ss without parentheses, fractions dropped; a negative value is "-" and its size.
 QString SecsToTimeWhole(double seconds);
 // A byte count as "16 KB", "1.5 MB", … (powers of 1,000); "…" for -1, " " for 0,
 // two blanks up to 16,383 bytes, empty above 999 TB.

@@ -63,9 +63,10 @@ class CommandLineBuild : public TestStation {
   QString handOff() const { return musicFolder() + "/Schedule Playlist"; }
 
   // Starts the application with the arguments; the data root comes from QUILLSTONE_HOME.
-  static void start(QProcess& process, const QStringList& arguments) {
+  static void start(QProcess& process, const QStringList& arguments,
+                    const QString& executable = QStringLiteral(QS_SCHEDULER)) {
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(QS_SCHEDULER), arguments);
+    process.start(executable, arguments);
     ASSERT_TRUE(process.waitForStarted());
   }
   static Outcome finish(QProcess& process) {
@@ -75,9 +76,10 @@ class CommandLineBuild : public TestStation {
     run.output = QString::fromUtf8(process.readAll());
     return run;
   }
-  static Outcome run(const QStringList& arguments) {
+  static Outcome run(const QStringList& arguments,
+                     const QString& executable = QStringLiteral(QS_SCHEDULER)) {
     QProcess process;
-    start(process, arguments);
+    start(process, arguments, executable);
     return finish(process);
   }
   // Waits up to 20 s for the file to appear.
@@ -168,6 +170,10 @@ class CommandLineBuild : public TestStation {
          scriptLine("pick", "", "", "c", "Oldies"), scriptLine("pick", "", "", "", "Oldies")});
     // Its pre-build script holds the build until the test lets it go.
     writeProgram(2, "Slow Show", "Hold", {scriptLine("pick", "", "", "", "Hits")});
+    writeProgram(3, "Quiet Break", "",
+                 {scriptLine("pick", "", "", "", "\u2022Break (silence)"),
+                  scriptLine("pick", "", "", "", "Hits")});
+    writeProgram(4, "Nothing Saved", "", {scriptLine("load", "", "", "", "Gone.kvprg")});
   }
 
   void writeFlight() {
@@ -313,6 +319,10 @@ TEST_F(CommandLineBuild, buildsAProgramFileOrABundleInsteadOfTheHandOff) {
   const Outcome bundle =
       run({"--build", "Morning Drive", "--slot", "12", "--to-file", home() + "/b.kvppb"});
   ASSERT_EQ(bundle.exitCode, 0) << bundle.output.toStdString();
+  // The log names the bundle where it is going, not the hidden folder it is staged in.
+  EXPECT_TRUE(bundle.output.contains("Writing program file: " + home() + "/b.kvppb/program.kvprg"))
+      << bundle.output.toStdString();
+  EXPECT_FALSE(bundle.output.contains(home() + "/.b.kvppb")) << bundle.output.toStdString();
   EXPECT_TRUE(readFile(home() + "/b.kvppb/program.kvprg").startsWith("Duration:"));
   EXPECT_FALSE(QFileInfo::exists(home() + "/b.kvppb/old.mp3"));
   EXPECT_FALSE(QFileInfo::exists(handOff()));
@@ -322,6 +332,64 @@ TEST_F(CommandLineBuild, buildsAProgramFileOrABundleInsteadOfTheHandOff) {
       run({"--build", "Morning Drive", "--slot", "12", "--to-file", home() + "/none/y.kvprg"});
   EXPECT_EQ(missing.exitCode, 1) << missing.output.toStdString();
   EXPECT_FALSE(QFileInfo::exists(home() + "/none/y.kvprg"));
+}
+
+TEST_F(CommandLineBuild, aBuildThatPlacesNothingSaysSo) {
+  const Outcome build = run({"--build", "Nothing Saved", "--slot", "12"});
+  EXPECT_EQ(build.exitCode, 1) << build.output.toStdString();
+  EXPECT_TRUE(build.lines().last().endsWith("wrote no file: no items were placed."))
+      << build.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
+// The executable and its resources installed as `cmake --install` lays them out: the
+// silence track of "•Break (silence)" is found beside the installed executable.
+TEST_F(CommandLineBuild, anInstalledCopyPlacesItsOwnSilenceTrack) {
+  const QString prefix = home() + "/installed";
+  QProcess install;
+  install.setProcessChannelMode(QProcess::MergedChannels);
+  install.start(QStringLiteral(QS_CMAKE), {"--install", QS_BUILD_ROOT, "--prefix", prefix});
+  ASSERT_TRUE(install.waitForFinished(300000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+  const Outcome build =
+      run({"--build", "Quiet Break", "--slot", "12", "--to-file", home() + "/quiet.kvprg"},
+          prefix + "/bin/quillstone-scheduler");
+  ASSERT_EQ(build.exitCode, 0) << build.output.toStdString();
+  const QStringList lines = QString::fromUtf8(readFile(home() + "/quiet.kvprg")).split('\r');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[1].section('\t', 1, 1), fileUrl(prefix + "/Resources/silence.aif"))
+      << lines[1].toStdString();
+  EXPECT_FALSE(build.output.contains("Unable to get file with path")) << build.output.toStdString();
+}
+
+// A bundle build killed once its hidden staging folder exists leaves that folder; the
+// next bundle build into the same folder removes it.
+TEST_F(CommandLineBuild, theNextBundleBuildRemovesTheFolderOfAKilledOne) {
+  const QStringList arguments = {"--build", "Morning Drive", "--slot",
+                                 "12",      "--to-file",     home() + "/k.kvppb"};
+  auto staged = [&] { return QDir(home()).entryList({".k.kvppb.*"}, QDir::Dirs | QDir::Hidden); };
+  // The kill has to land while the build runs; a build that finished first is tried again.
+  for (int attempt = 0; attempt < 10 && staged().isEmpty(); ++attempt) {
+    QProcess build;
+    start(build, arguments);
+    while (staged().isEmpty() && build.state() != QProcess::NotRunning) QThread::usleep(500);
+    build.kill();
+    build.waitForFinished(60000);
+    QDir(home() + "/k.kvppb").removeRecursively();
+  }
+  const QStringList left = staged();
+  ASSERT_EQ(left.size(), 1) << "no kill landed while the bundle was staged";
+
+  const Outcome next = run(arguments);
+  ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+  EXPECT_TRUE(staged().isEmpty()) << staged().join(", ").toStdString();
+  EXPECT_TRUE(
+      next.output.contains("Removed 1 unfinished bundle folders of builds that did not "
+                           "finish from " +
+                           home()))
+      << next.output.toStdString();
+  EXPECT_TRUE(readFile(home() + "/k.kvppb/program.kvprg").startsWith("Duration:"));
 }
 
 TEST_F(CommandLineBuild, refusesASecondBuildWhileTheFirstRuns) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -35,6 +37,25 @@ class EngineStation : public TestStation {
   QString errorLog() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
 
  public:
+  // The id of a process that has just ended (a pid no live process holds), for names of
+  // work entries whose owner is gone.
+  static qint64 idOfAnEndedProcess() {
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    if (!process.waitForStarted(60000)) ADD_FAILURE() << "true did not start";
+    const qint64 pid = process.processId();
+    if (!process.waitForFinished(60000)) ADD_FAILURE() << "true did not end";
+    return pid;
+  }
+
+  // Sets the time of the last change of the entry itself (a folder too) `seconds` back.
+  static bool changedAgo(const QString& path, qint64 seconds) {
+    const timespec when{std::time(nullptr) - time_t(seconds), 0};
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
+  }
+
   // Makes a FIFO at `path` and runs `call`, which is to meet it in place of a file. A call
   // that waits on the FIFO is freed after a few seconds by opening the FIFO's other end,
   // so that the test fails instead of hanging. True when the call returned by itself.

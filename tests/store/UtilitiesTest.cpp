@@ -29,15 +29,13 @@ TEST(SecsToTimeSimple, dropsFractionsAndIsEmptyForZero) {
   for (const auto& c : cases) EXPECT_EQ(SecsToTimeSimple(c.in), QString(c.out)) << c.in;
 }
 
-TEST(SecsToTimeWhole, writesZeroAndHasNoSign) {
+TEST(SecsToTimeWhole, writesZeroAndASignOnlyBeforeANegativeSize) {
   const struct {
     double in;
     const char* out;
-  } cases[] = {{0, "0:00:00"},
-               {-0.0, "0:00:00"},
-               {3599.99, "0:59:59"},
-               {3725.7, "1:02:05"},
-               {-30, "-1:59:30"}};
+  } cases[] = {{0, "0:00:00"},      {-0.0, "0:00:00"},     {3599.99, "0:59:59"},
+               {3725.7, "1:02:05"}, {-30, "-0:00:30"},     {-394, "-0:06:34"},
+               {-0.5, "0:00:00"},   {-3725.7, "-1:02:05"}, {-83579, "-23:12:59"}};
   for (const auto& c : cases) EXPECT_EQ(SecsToTimeWhole(c.in), QString(c.out)) << c.in;
 }
 

@@ -23,7 +23,8 @@ qsizetype utf8Boundary(const QByteArray& bytes, qsizetype from, qsizetype end) {
 
 }  // namespace
 
-LineReader::LineReader(QIODevice& device, QString name) : device_(device), name_(std::move(name)) {}
+LineReader::LineReader(QIODevice& device, QString name, LongLines longLines)
+    : device_(device), name_(std::move(name)), longLines_(longLines) {}
 
 bool LineReader::fill() {
   if (atEnd_) return false;
@@ -64,12 +65,19 @@ void LineReader::take(qsizetype end, QString& line) {
 }
 
 bool LineReader::next(QString& line) {
-  if (failed_) return false;
-  if (skipping_ && !skipRestOfLine()) return false;
+  for (;;) {
+    if (failed_) return false;
+    if (skipping_ && !skipRestOfLine()) return false;
+    const Read read = readLine(line);
+    if (read != Read::Skipped) return read == Read::Line;
+  }
+}
+
+LineReader::Read LineReader::readLine(QString& line) {
   qsizetype scanFrom = offset_;
   for (;;) {
     if (skipLineFeed_) {
-      if (offset_ >= buffer_.size() && !fill()) return false;
+      if (offset_ >= buffer_.size() && !fill()) return Read::End;
       if (buffer_[offset_] == '\n') ++offset_;
       skipLineFeed_ = false;
       scanFrom = offset_;
@@ -79,9 +87,16 @@ bool LineReader::next(QString& line) {
       take(i, line);
       offset_ = i + 1;
       skipLineFeed_ = buffer_[i] == '\r';
-      return true;
+      return Read::Line;
     }
     if (buffer_.size() - offset_ > kMaxLineBytes) {
+      if (longLines_ == LongLines::Skip) {
+        ++lineNumber_;
+        ++skippedLines_;
+        offset_ += kMaxLineBytes;
+        skipping_ = true;
+        return Read::Skipped;
+      }
       const qsizetype cut = utf8Boundary(buffer_, offset_, offset_ + kMaxLineBytes);
       take(cut, line);
       offset_ = offset_ + kMaxLineBytes;
@@ -90,14 +105,14 @@ bool LineReader::next(QString& line) {
                      QStringLiteral(" of ") + (name_.isEmpty() ? QStringLiteral("a file") : name_) +
                      QStringLiteral(" is longer than ") + QString::number(kMaxLineBytes) +
                      QStringLiteral(" bytes; the rest of the line is skipped"));
-      return true;
+      return Read::Line;
     }
     const qsizetype scanned = buffer_.size() - offset_;
     if (!fill()) {
-      if (failed_ || offset_ >= buffer_.size()) return false;
+      if (failed_ || offset_ >= buffer_.size()) return Read::End;
       take(buffer_.size(), line);
       offset_ = buffer_.size();
-      return true;
+      return Read::Line;
     }
     scanFrom = offset_ + scanned;
   }

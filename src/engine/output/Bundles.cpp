@@ -4,20 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "platform/DoEvents.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Utilities.h"
+#include "store/WorkLeftovers.h"
 
 namespace engine {
 namespace {
@@ -39,41 +39,23 @@ void logBoth(const QString& message) {
 }
 
 // A hidden name beside `target` for a folder of this build: "." + the target's name, cut
-// so that the whole stays within one name, "." and a random part.
+// so that the whole stays within one name, ".", this process's mark, "-" and a random part.
 QString hiddenBeside(const QString& target) {
   const QFileInfo info(target);
-  const QString random = QString::number(QRandomGenerator::global()->generate64(), 36);
-  const QString name = cutToBytes(info.fileName(), kMaxNameBytes - 2 - random.size());
-  return info.absolutePath() + QStringLiteral("/.") + name + u'.' + random;
+  const QString tail =
+      store::WorkOwnerMark() + u'-' + QString::number(QRandomGenerator::global()->generate64(), 36);
+  const QString name = cutToBytes(info.fileName(), kMaxNameBytes - 2 - tail.size());
+  return info.absolutePath() + QStringLiteral("/.") + name + u'.' + tail;
 }
 
-// Removes a folder's entries one by one from the last to the first, then the folder.
-// Links are removed themselves, never followed, and a sub-folder only when it is empty:
-// nothing outside the folder, and nothing deeper than its own files, is ever touched.
-// True when the folder is gone.
-bool removeFlatFolder(const QString& folder) {
-  const QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-    const QByteArray native = QFile::encodeName(entries[i].absoluteFilePath());
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode))
-      ::rmdir(native.constData());
-    else
-      ::unlink(native.constData());
-    platform::DoEvents();
-  }
-  return ::rmdir(QFile::encodeName(folder).constData()) == 0;
-}
-
-// Removes whatever an entry is: a folder as removeFlatFolder does, anything else itself.
-bool removeEntry(const QString& path) {
-  struct stat info {};
-  const QByteArray native = QFile::encodeName(path);
-  if (::lstat(native.constData(), &info) != 0) return errno == ENOENT;
-  if (S_ISDIR(info.st_mode)) return removeFlatFolder(path);
-  return ::unlink(native.constData()) == 0;
+// Removes the hidden folders of bundle builds into `folder` that were killed part-way (the
+// names hiddenBeside gives, and those of earlier versions without the owner's mark).
+void removeLeftoverBundles(const QString& folder) {
+  static const QRegularExpression name(
+      QStringLiteral("^\\..*\\.kvppb\\.(?:(?<owner>[0-9]+)-)?[0-9a-z]+$"),
+      QRegularExpression::CaseInsensitiveOption);
+  store::RemoveWorkLeftovers(folder, name, store::WorkEntry::Folder,
+                             QStringLiteral("unfinished bundle folders"));
 }
 
 bool renamed(const QString& from, const QString& to, int& error) {
@@ -108,7 +90,7 @@ bool swapIn(const QString& staging, const QString& target) {
             errnoText(error));
     return false;
   }
-  if (!removeEntry(aside))
+  if (!store::RemoveFlatEntry(aside))
     logBoth(QStringLiteral("Unable to remove all of the old bundle, left as ") + aside);
   return true;
 }
@@ -277,6 +259,7 @@ bool PrepareBundle(FormatSegment& seg) {
   seg.bundleTarget.clear();
   if (!seg.programFile.endsWith(u".kvppb", Qt::CaseInsensitive)) return true;
   const QString target = QFileInfo(seg.programFile).absoluteFilePath();
+  removeLeftoverBundles(QFileInfo(target).absolutePath());
   QString staging;
   int error = 0;
   for (int i = 0; i < kUniqueNameTries && staging.isEmpty(); ++i) {
@@ -308,7 +291,7 @@ QString FinishBundle(FormatSegment& seg, bool written) {
   seg.bundleTarget.clear();
   if (staging.isEmpty() || target.isEmpty()) return {};
   if (written && swapIn(staging, target)) return target + QStringLiteral("/program.kvprg");
-  if (!removeEntry(staging))
+  if (!store::RemoveFlatEntry(staging))
     logBoth(QStringLiteral("Unable to remove the unfinished bundle ") + staging);
   return {};
 }

@@ -10,7 +10,8 @@ namespace engine {
 // copied into a new hidden folder beside the chosen name, and the program is written
 // there as "program.kvprg"; the old bundle stays until FinishBundle swaps the new one
 // in. False, logged to both logs, when that folder cannot be made; nothing old is
-// touched then. Any other output file leaves bundling off and returns true.
+// touched then. Any other output file leaves bundling off and returns true. Hidden
+// folders that killed bundle builds left beside the chosen name are removed first.
 bool PrepareBundle(FormatSegment& program);
 
 // Ends the bundle of a build, whatever way the build ended. When `written` (its

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +64,23 @@ QString movedTimer(const QString& timer, qint64 shift) {
   const qint64 seconds = qint64(std::trunc(h * 3600 + m * 60 + s)) + shift;
   const qint64 t = ((seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
   return QStringLiteral("T,%1,%2,%3").arg(t / 3600).arg(t / 60 % 60).arg(t % 60);
+}
+
+// The kind of an item as the builders write it: "1", a flight's serial (digits with the
+// locale's separators) or "podcast:" and the episode's channel and guid.
+bool isKnownKind(const QString& kind) {
+  if (kind.startsWith(u"podcast:")) return true;
+  if (kind.isEmpty() || !kind.front().isDigit()) return false;
+  return std::none_of(kind.begin(), kind.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// A line the load may hand on: an item line of 14 fields whose kind is one the builders
+// write and whose interrupt time is a number, or an empty line, which carries no item.
+bool isItemLine(const QString& line) {
+  static const QRegularExpression number(QStringLiteral("^ *[-+]?[0-9]+(\\.[0-9]*)? *$"));
+  if (line.isEmpty()) return true;
+  return line.count(u'\t') == 13 && isKnownKind(ItemLine::field(line, 1)) &&
+         number.match(ItemLine::field(line, 4)).hasMatch();
 }
 
 struct Load {
@@ -136,13 +155,19 @@ void load(FormatSegment& program, const QString& name) {
 
   Load state{program, name, bundle ? entry : folder, std::nullopt,
              qint64(program.currentStarttime) * 1800};
-  engine::LineReader reader(file, name);
+  engine::LineReader reader(file, name, engine::LineReader::LongLines::Skip);
   QString header;
   reader.next(header);
   const double length = store::leadingNumber(fieldOf(header, u':', 2));
   const bool hasHeader = header.left(9).compare(u"Duration:", Qt::CaseInsensitive) == 0;
   if (hasHeader && !fieldOf(header, u':', 3).isEmpty())
     state.savedStart = qint64(std::trunc(store::leadingNumber(fieldOf(header, u':', 3))));
+  // No build writes a length below zero: such a file is not one of its program files.
+  if (length < 0 || !std::isfinite(length)) {
+    const QString message =
+        QStringLiteral("Program file \"") + name + QStringLiteral("\" is wrong type");
+    throw LoadFailure{message, message};
+  }
   if (length == 0)
     throw LoadFailure{QStringLiteral("Program file\"") + name +
                           QStringLiteral("\" time is 0 so load command added nothing"),
@@ -151,13 +176,26 @@ void load(FormatSegment& program, const QString& name) {
   QString taken;
   QString line;
   bool any = false;
+  int skipped = 0;
   while (reader.next(line)) {
     any = true;
-    taken += takeOver(state, line) + u'\r';
+    if (isItemLine(line))
+      taken += takeOver(state, line) + u'\r';
+    else
+      ++skipped;
   }
   if (reader.failed()) throw std::runtime_error("read failed");
   // A file that ends after its header still gives its final empty line.
   if (!any) taken += takeOver(state, QString()) + u'\r';
+  skipped += reader.skippedLines();
+  if (skipped > 0) {
+    const QString message =
+        QStringLiteral("Program file %1: left out %2 line%3 that %4 not item lines")
+            .arg(path, QString::number(skipped), skipped == 1 ? QString() : QStringLiteral("s"),
+                 skipped == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    Logging::LogIt(message);
+    Logging::LogError(message);
+  }
 
   program.outprogram += taken;
   if (hasHeader) program.totaltime += length;

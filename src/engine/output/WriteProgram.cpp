@@ -27,20 +27,29 @@ QString headerDigits(qint64 value) { return value == 0 ? QString() : QString::nu
 
 enum class ProgramFileUse { Manual, Copy };
 
+// The path a log line gives for a program file: a bundle's program file is staged in a
+// hidden folder and named where the bundle is going.
+QString shownPath(const FormatSegment& seg, const QString& path) {
+  if (!seg.bundleFiles || seg.bundleTarget.isEmpty() ||
+      path != seg.bundlefolder + QStringLiteral("/program.kvprg"))
+    return path;
+  return seg.bundleTarget + QStringLiteral("/program.kvprg");
+}
+
 void writeProgramFile(const FormatSegment& seg, const QString& path, ProgramFileUse use) {
   const QString text =
       ProgramFileHeader(seg.totaltime, seg.currentStarttime) + u'\r' + seg.outprogram + u'\r';
   // Written whole under a temporary name and then renamed, so a failure leaves no cut file.
   if (store::writeFileSafely(path, text.toUtf8())) {
-    Logging::LogIt(QStringLiteral("<time>Writing program file: ") + path);
+    Logging::LogIt(QStringLiteral("<time>Writing program file: ") + shownPath(seg, path));
     writtenFiles().append(path);
     return;
   }
   Logging::LogIt((use == ProgramFileUse::Manual
                       ? QStringLiteral("<time>Unable to write program file ")
                       : QStringLiteral("<time>Unable To write program file ")) +
-                 path);
-  Logging::LogError(QStringLiteral("Unable to write program file ") + path);
+                 shownPath(seg, path));
+  Logging::LogError(QStringLiteral("Unable to write program file ") + shownPath(seg, path));
 }
 
 void handOffFailed(const QString& path) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/WorkLeftovers.h"
 
 namespace {
 
@@ -89,13 +91,25 @@ bool RunSox(const QString& sox, const QStringList& arguments, const QString& out
 
 namespace {
 
-// A unique hidden work file in the folder, removed when it goes out of scope.
+// A unique hidden work file in the folder, removed when it goes out of scope. Its name
+// carries this process's mark, so a later build can remove it when the process was killed.
 std::unique_ptr<QTemporaryFile> workFile(const QString& folder, const char* stem) {
-  auto file = std::make_unique<QTemporaryFile>(folder + u'/' + QLatin1String(stem) +
-                                               QStringLiteral("-XXXXXX.aif"));
+  auto file =
+      std::make_unique<QTemporaryFile>(folder + u'/' + QLatin1String(stem) + u'-' +
+                                       store::WorkOwnerMark() + QStringLiteral("-XXXXXX.aif"));
   if (!file->open()) return nullptr;
   file->close();
   return file;
+}
+
+// The work files that killed builds left in the Combos folder, once in each build (those
+// of earlier versions carry no owner's mark).
+void removeLeftoverWorkFiles(const QString& folder) {
+  static const QRegularExpression name(
+      QStringLiteral("^\\.(?:concTemp|combo)-(?:(?<owner>[0-9]+)-)?[A-Za-z0-9]+\\.aif$"));
+  if (engine::voice::FirstTimeThisBuild(QStringLiteral("combo work files")))
+    store::RemoveWorkLeftovers(folder, name, store::WorkEntry::File,
+                               QStringLiteral("combo work files"));
 }
 
 }  // namespace
@@ -130,6 +144,7 @@ QString FormatSegment::GetOutroIntroCombo(const QString& first, const QString& s
 
   // Work files get unique names, so overlapping builds never share one, and go
   // whatever the outcome.
+  removeLeftoverWorkFiles(folder);
   std::vector<std::unique_ptr<QTemporaryFile>> converted;
   QStringList joinArguments;
   for (const QString& input : inputs) {

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QtEndian>
+#include <cerrno>
+#include <csignal>
+#include <limits>
 
 namespace platform {
 
@@ -82,6 +85,12 @@ bool Processes::anyProcess(const std::function<bool(const Entry&)>& match) {
     if (match(entry)) return true;
   }
   return false;
+}
+
+bool Processes::isAlive(qint64 pid) {
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  // EPERM: the process is there but belongs to someone else.
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool Processes::isRunning(const QString& executableName) {

@@ -1,10 +1,14 @@
 #include <QFile>
+#include <QProcess>
+#include <QUrl>
 
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
 #include "engine/output/ItemLine.h"
+#include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "support/AudioFixtures.h"
 #include "traffic/TrafficModule.h"
 
@@ -50,4 +54,24 @@ TEST_F(ScriptBuild, theHandOffHoldsTheTracksAndTheSpotInScriptOrder) {
   EXPECT_EQ(ItemLine::field(items[1], 14), "Drive " + Module1::HourArray[14]);
   EXPECT_EQ(ItemLine::field(items[2], 1), "1");
   EXPECT_EQ(engine::LastBuildOutcome().totaltime, 180 + 30 + 180);
+}
+
+TEST_F(ScriptBuild, aBreakLinePlacesTheApplicationsSilenceTrack) {
+  writeLibrary(2);
+  addProgram("Quiet", {scriptLine({"pick", "", "", "", "", store::kBreakPlaylistName}),
+                       scriptLine({"pick", "", "", "", "", "Hits"})});
+  ASSERT_TRUE(build(0));
+  const QStringList items =
+      QString::fromUtf8(readFile(handOffPath())).split('\r', Qt::SkipEmptyParts);
+  ASSERT_EQ(items.size(), 2) << log().toStdString();
+  const QString silence = platform::Folders::resource("silence.aif");
+  EXPECT_EQ(ItemLine::field(items[0], 2),
+            QUrl::fromLocalFile(silence).toString(QUrl::FullyEncoded));
+  EXPECT_EQ(ItemLine::field(items[0], 10), "Break");
+  EXPECT_FALSE(log().contains("Unable to get file with path")) << log().toStdString();
+  // The file is real audio of the length its library row gives.
+  QProcess soxi;
+  soxi.start("soxi", {"-D", silence});
+  ASSERT_TRUE(soxi.waitForFinished(60000));
+  EXPECT_EQ(soxi.readAllStandardOutput().trimmed().toDouble(), 5.0);
 }

@@ -1,7 +1,9 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+#include <vector>
 
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
@@ -206,4 +208,50 @@ TEST_F(Bundles, aCopyThatCannotBeMadeKeepsTheLocationAndLeavesNothing) {
   EXPECT_FALSE(QFileInfo::exists(programs() + "/T.kvppb"));
   EXPECT_FALSE(program.bundleFiles);
   EXPECT_EQ(program.BundleURL(url(track(2)), false), url(track(2)));
+}
+
+TEST_F(Bundles, foldersThatKilledBundleBuildsLeftGoWhenTheNextBundleIsSetUp) {
+  const QString ended = QString::number(idOfAnEndedProcess());
+  const QString own = QString::number(QCoreApplication::applicationPid());
+  struct Case {
+    QString name;
+    bool folder;
+    bool old;  // last changed two hours ago
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {".Out.kvppb." + ended + "-k3x9", true, false, false},
+      {".Other.KVPPB." + own + "-a1", true, false, false},
+      {".Out.kvppb.1-b2", true, false, true},  // process 1 always runs
+      {".Out.kvppb.1-c3", true, true, false},
+      {".Out.kvppb.zz91q", true, true, false},  // the names of earlier versions
+      {".Out.kvppb.zz92q", true, false, true},
+      {".Out.kvppb." + ended + "-d4", false, false, true},  // a file is no bundle folder
+      {".notes.old", true, true, true},
+      {"Out.kvppb", true, true, true},
+  };
+  for (const Case& c : cases) {
+    const QString path = programs() + "/" + c.name;
+    if (c.folder) {
+      ASSERT_TRUE(writeFile(path + "/001-song.wav", "audio"));
+      ASSERT_TRUE(QDir().mkpath(path + "/empty"));
+    } else {
+      ASSERT_TRUE(writeFile(path, "x"));
+    }
+    if (c.old) ASSERT_TRUE(changedAgo(path, 7200));
+  }
+
+  FormatSegment program;
+  program.programFile = programs() + "/T.kvppb";
+  ASSERT_TRUE(engine::PrepareBundle(program));
+  EXPECT_TRUE(QFileInfo(program.bundlefolder).fileName().startsWith(".T.kvppb." + own + "-"))
+      << program.bundlefolder.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(QFileInfo::exists(programs() + "/" + c.name), c.stays) << c.name.toStdString();
+  EXPECT_TRUE(
+      log().contains("Removed 4 unfinished bundle folders of builds that did not finish "
+                     "from " +
+                     programs()))
+      << log().toStdString();
+  engine::FinishBundle(program, false);
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <vector>
 
@@ -59,16 +60,21 @@ TEST_F(LoadProgram, savedLinesAreMovedResolvedAndAppendedAsTheCasesSay) {
   ASSERT_TRUE(testaudio::makeTone(musicFolder() + "/x.wav", 800, 8000));
   ASSERT_TRUE(QDir().mkpath(programs() + "/Folder.kvprg"));
   ASSERT_TRUE(writeFile(programs() + "/Song.mp3", "not a program"));
-  ASSERT_TRUE(writeFile(programs() + "/Box.kvppb/program.kvprg",
-                        ("Duration:60:21600\r" + item({"1", "kvdjp:003-Jingle.aif"}) + "\r" +
-                         item({"1", "kvdjp:x.wav", "false", "21700"}) + "\r\r")
-                            .toUtf8()));
+  ASSERT_TRUE(
+      writeFile(programs() + "/Box.kvppb/program.kvprg",
+                ("Duration:60:21600\r" + item({"1", "kvdjp:003-Jingle.aif", "false", "-1"}) + "\r" +
+                 item({"1", "kvdjp:x.wav", "false", "21700"}) + "\r\r")
+                    .toUtf8()));
   ASSERT_TRUE(QFile::copy(wav, programs() + "/Box.kvppb/x.wav"));
 
   const QString moved = item({"1", "file:///a.wav", "false", "26100", "", "Set", "", "A", "", "T",
                               "", "T,7,30,0", "", "Drive 6:00 AM"});
   const QString unmoved = item({"1", "file:///b.wav", "false", "-1", "", "", "", "", "", "", "",
                                 "L,0,0,0", "", "Drive 6:00 AM"});
+  const QString a = item({"1", "file:///a.wav", "false", "-1"});
+  const QString b = item({"1", "file:///b.wav", "false", "-1"});
+  const QString spot = item({"3,786,048,000.4521337", "file:///spot.wav", "false", "-1"});
+  const QString podcast = item({"podcast:12:guid-7", "file:///episode.mp3", "false", "-1"});
   struct Case {
     const char* what;
     QString file;     // written to Programs/<file>, unless empty
@@ -105,17 +111,32 @@ TEST_F(LoadProgram, savedLinesAreMovedResolvedAndAppendedAsTheCasesSay) {
        item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", "", "", "T,0,20,0"}) + "\r",
        600, false, "", ""},
       {"CR, LF and CRLF end lines; nothing after the last end", "Ends.txt",
-       "Duration:3600:21600\rA\nB\r\n\r", "ends.TXT", 14, "A\rB\r\r", 3600, false, "", ""},
+       ("Duration:3600:21600\r" + a + "\n" + b + "\r\n\r").toUtf8(), "ends.TXT", 14,
+       a + "\r" + b + "\r\r", 3600, false, "", ""},
       {"a header only gives one empty line", "Header.kvprg", "Duration:3600:21600", "Header.kvprg",
        14, "\r", 3600, false, "", ""},
-      {"short lines keep what they have", "Short.kvprg",
-       "Duration:60:21600\r1\tfile:///a.wav\tx\t22500\r1", "Short.kvprg", 14,
-       "1\tfile:///a.wav\tx\t26100\r1\r", 60, false, "", ""},
-      {"the length is what the header says", "Long.kvprg", "Duration:5000:21600\rA\r", "Long.kvprg",
-       14, "A\r", 5000, false, "", ""},
+      {"only item lines are taken; the others are counted", "Mixed.kvprg",
+       ("Duration:60:21600\r1\tfile:///a.wav\tx\t22500\r" + item({"1", "file:///a.wav"}) + "\t\r" +
+        item({"Song", "file:///a.wav", "false", "-1"}) + "\r" +
+        item({"1", "file:///a.wav", "false", "soon"}) + "\r" + spot + "\r" + podcast + "\r" +
+        item({"1", "file:///a.wav", "false", "-1", "", "", "", "", "", QString(70000, 'x')}) +
+        "\r" + a + "\r")
+           .toUtf8(),
+       "Mixed.kvprg", 14, spot + "\r" + podcast + "\r" + a + "\r", 60, false,
+       "Program file " + programs() + "/Mixed.kvprg: left out 5 lines that are not item lines",
+       "Program file " + programs() + "/Mixed.kvprg: left out 5 lines that are not item lines"},
+      {"the length is what the header says", "Long.kvprg",
+       ("Duration:5000:21600\r" + a + "\r").toUtf8(), "Long.kvprg", 14, a + "\r", 5000, false, "",
+       ""},
+      {"a length below zero is the wrong type", "Minus.kvprg",
+       ("Duration:-99999:21600\r" + a + "\r").toUtf8(), "Minus.kvprg", 14, "", 0, true,
+       "Program file \"Minus.kvprg\" is wrong type", "Program file \"Minus.kvprg\" is wrong type"},
       {"non-UTF-8 bytes are taken as they read", "Latin.kvprg",
-       "Duration:60:21600\r1\tfile:///caf\xe9.wav\r", "Latin.kvprg", 14,
-       "1\tfile:///caf\uFFFD.wav\r", 60, false, "", ""},
+       ("Duration:60:21600\r" + item({"1", "file:///caf@.wav", "false", "-1"}) + "\r")
+           .toUtf8()
+           .replace('@', '\xe9'),
+       "Latin.kvprg", 14, item({"1", "file:///caf\uFFFD.wav", "false", "-1"}) + "\r", 60, false, "",
+       ""},
       {"kvdjp: names resolve in the folder of the file", "Copies.kvprg",
        ("Duration:60:21600\r" + item({"1", "kvdjp:x.wav", "false", "-1"}) + "\r" +
         item({"1", "kvdjp:../x.wav", "false", "-1"}) + "\r")
@@ -160,4 +181,16 @@ TEST_F(LoadProgram, savedLinesAreMovedResolvedAndAppendedAsTheCasesSay) {
     else
       EXPECT_TRUE(errors.contains(c.error)) << errors.toStdString();
   }
+}
+
+TEST_F(LoadProgram, aBinaryFileAddsNoItemToTheBuild) {
+  QByteArray bytes = "Duration:600:21600\r";
+  QRandomGenerator random(20);
+  for (int i = 0; i < 200000; ++i) bytes.append(char(random.bounded(256)));
+  ASSERT_TRUE(writeFile(programs() + "/Noise.kvprg", bytes));
+  load("Noise.kvprg", 14);
+  EXPECT_FALSE(program.previouslinefailed);
+  // Whatever the bytes hold, only empty lines can pass.
+  EXPECT_TRUE(program.outprogram.mid(7).remove('\r').isEmpty());
+  EXPECT_TRUE(log().contains("lines that are not item lines")) << log().toStdString();
 }

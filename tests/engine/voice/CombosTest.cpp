@@ -1,15 +1,18 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QThread>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/output/ItemLine.h"
 #include "engine/voice/VoiceStation.h"
 #include "platform/FileLabels.h"
+#include "store/LogHook.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -269,6 +272,51 @@ TEST_F(Combos, pruningRemovesWhatIsOlderThanAWeek) {
   QDir(musicFolder()).removeRecursively();
   Module1::PruneCombosFolder();
   EXPECT_TRUE(QFileInfo(combos()).isDir());
+}
+
+TEST_F(Combos, workFilesThatKilledBuildsLeftGoOnceInTheNextBuild) {
+  Logging::Install();
+  const QString ended = QString::number(idOfAnEndedProcess());
+  const QString own = QString::number(QCoreApplication::applicationPid());
+  struct Case {
+    QString name;
+    bool old;  // last changed two hours ago
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {".concTemp-" + ended + "-aB3dE9.aif", false, false},
+      {".combo-" + ended + "-Zx81Qa.aif", false, false},
+      {".concTemp-" + own + "-aB3dE9.aif", false, false},
+      {".concTemp-1-aB3dE9.aif", false, true},  // process 1 always runs
+      {".concTemp-1-cC3dE9.aif", true, false},
+      {".concTemp-Qw12Er.aif", true, false},  // the names of earlier versions
+      {".concTemp-Qw12Et.aif", false, true},
+      {"Old + New.aif", true, true},
+      {".concTemp-" + ended + "-notes.txt", false, true},
+  };
+  QDir().mkpath(combos());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeFile(combos() + '/' + c.name, "x"));
+    if (c.old) ASSERT_TRUE(changedAgo(combos() + '/' + c.name, 7200));
+  }
+  const QString outro = tone("in/O.aif", 0.2);
+  const QString intro = tone("in/I.aif", 0.2);
+  ASSERT_FALSE(program->GetOutroIntroCombo(outro, intro, {}).isEmpty());
+  for (const Case& c : cases)
+    EXPECT_EQ(QFileInfo::exists(combos() + '/' + c.name), c.stays) << c.name.toStdString();
+  EXPECT_TRUE(
+      log().contains("Removed 5 combo work files of builds that did not finish from " + combos()))
+      << log().toStdString();
+
+  // Within one build the folder is looked through once; the next build looks again.
+  const QString late = combos() + "/.concTemp-" + ended + "-late01.aif";
+  ASSERT_TRUE(writeFile(late, "x"));
+  ASSERT_FALSE(program->GetOutroIntroCombo(outro, intro, {}).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(late));
+  nextBuild();
+  ASSERT_FALSE(program->GetOutroIntroCombo(outro, intro, {}).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(late));
+  LogHook::Install({}, {});
 }
 
 TEST_F(Combos, aSilentMiddleLeavesExactlyItsSpanSilent) {
