@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "clock/BuildStarter.h"
+#include "engine/builder/Builder.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -134,8 +135,15 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
   Logging::LogIt(QStringLiteral("Build Program event: building \"%1\" for start time %2.")
                      .arg(program.name)
                      .arg(request.position));
-  Module1::StartBuild(*index, slot, true,
-                      [respond](bool started) { respond(EventReply::boolean(started)); });
+  // A start that failed on the station's own files (a build lock that cannot be written)
+  // answers with the reason; other refusals answer false.
+  engine::ForgetLastBuildOutcome();
+  Module1::StartBuild(*index, slot, true, [respond](bool started) {
+    const QString startError = engine::LastBuildOutcome().startError;
+    if (!started && !startError.isEmpty())
+      return respond(refusal(QStringLiteral("CannotBuild"), startError));
+    respond(EventReply::boolean(started));
+  });
 }
 
 }  // namespace app

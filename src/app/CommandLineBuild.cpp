@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
@@ -23,6 +22,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
+#include "store/LockFiles.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
@@ -134,13 +134,10 @@ QString endText(BuildEnd end) {
 
 // True when a live process holds the station's build lock.
 bool anotherBuildRuns() {
-  QLockFile lock(
+  const std::optional<store::LockOwner> owner = store::readLockOwner(
       platform::Folders::data(platform::SpecialFolder::ApplicationSupport, Module1::KVFolder) +
       QStringLiteral("/Build.lock"));
-  qint64 pid = 0;
-  QString host, application;
-  return lock.getLockInfo(&pid, &host, &application) && pid > 0 &&
-         (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+  return owner && (::kill(pid_t(owner->pid), 0) == 0 || errno == EPERM);
 }
 
 // Waits for a refresh of the playlist lists that the build started, so the process does

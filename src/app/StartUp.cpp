@@ -220,8 +220,9 @@ bool StartUp::applyInstanceNames() {
 bool StartUp::takeInstanceLock() {
   lock_ = std::make_unique<InstanceLock>();
   if (lock_->acquire()) return true;
-  // Another copy of this instance runs: it shows its window, and this one ends.
-  QCoreApplication::exit(InstanceLock::ShowRunningCopy());
+  // Another copy of this instance runs (it shows its window), or something stands in the
+  // lock's place: this one ends.
+  QCoreApplication::exit(InstanceLock::RefuseStart());
   return false;
 }
 

@@ -5,7 +5,10 @@
 #include <QLockFile>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildStation.h"
@@ -17,6 +20,8 @@
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/Fifo.h"
+#include "support/FileSizeLimit.h"
 
 using engine::builder::BuildEnd;
 
@@ -125,8 +130,12 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
   struct Case {
     std::function<void()> arrange;
     QString line;
+    bool stationFault = false;  // the station's own files refused: the asker is told why
   };
   std::unique_ptr<QLockFile> otherProcess;
+  std::optional<FileSizeLimit> fullDisk;
+  const QString lock = supportFolder() + "/Build.lock";
+  const QString refusedLock = "Build of \"Drive\" (7:00 AM) refused: the build lock " + lock;
   const std::vector<Case> cases = {
       {[&] {
          // What a second process of this instance holds while it builds.
@@ -145,21 +154,40 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
          Module1::programnumber = 3;
        },
        "Build of \"program number 4\" (slot -1) refused: there is no such program"},
+      // What stands in the lock's place is named; a FIFO is not waited on.
+      {[&] { ASSERT_TRUE(QDir().mkpath(lock)); }, refusedLock + " is a folder", true},
+      {[&] {
+         ASSERT_TRUE(QDir(lock).removeRecursively());
+         ASSERT_TRUE(makeFifo(lock));
+       },
+       refusedLock + " is a FIFO, device or socket", true},
+      // A lock that cannot be written is no lock held by another build.
+      {[&] {
+         ASSERT_TRUE(QFile::remove(lock));
+         fullDisk.emplace(0);
+       },
+       refusedLock + " cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG)), true},
       {[&] {
          QDir(supportFolder()).removeRecursively();
          ASSERT_TRUE(writeFile(supportFolder(), "a file in the folder's place"));
        },
-       "Build of \"Drive\" (7:00 AM) refused: the folder " + supportFolder() + " cannot be made"},
+       "Build of \"Drive\" (7:00 AM) refused: the folder " + supportFolder() + " cannot be made",
+       true},
   };
   QDir().mkpath(supportFolder());
   for (const Case& c : cases) {
     Module1::programnumber = 0;
     c.arrange();
-    EXPECT_FALSE(Module1::BeginScheduling(output)) << c.line;
+    bool started = true;
+    EXPECT_TRUE(runBesideFifo(lock, [&] { started = Module1::BeginScheduling(output); }));
+    fullDisk.reset();
+    EXPECT_FALSE(started) << c.line;
     EXPECT_EQ(lastLine().trimmed(), c.line);
     EXPECT_FALSE(Module1::Scheduling);
     EXPECT_TRUE(drive.programFile.isEmpty());
     EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Refused);
+    const QString reason = c.line.section(" refused: ", 1);
+    EXPECT_EQ(engine::LastBuildOutcome().startError, c.stationFault ? reason : QString());
   }
   QFile::remove(supportFolder());
   EXPECT_TRUE(build(0, true, output));
