@@ -417,6 +417,39 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   EXPECT_FALSE(log().contains("Quillstone DJ"));
 }
 
+TEST_F(BuildFrame, aFullDiskEndsTheLoadAtOnceWithItsFirstError) {
+  writeLibrary();
+  addProgram("Drive", {spotLine(), pickLine()});
+  Module1::LastScheduledText = "Last scheduled: earlier";
+  {
+    // Room for the build's small files, not for the scheduling database's table.
+    FileSizeLimit full(4096);
+    ASSERT_TRUE(build(0));
+  }
+  EXPECT_EQ(log().count("Unable To create database file For scheduling: disk I/O error"), 1)
+      << log().toStdString();
+  EXPECT_TRUE(log().contains("The disk is full: the scheduling database cannot hold the library"));
+  EXPECT_FALSE(log().contains("Retry "));
+  EXPECT_FALSE(log().contains("no such table"));
+  EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+  EXPECT_EQ(Module1::LastScheduledText, "Last scheduled: earlier");
+  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::LibraryGaveUp);
+  EXPECT_FALSE(QFile::exists(handOffPath()));
+
+  // The framework road tries no further track line.
+  clearLog();
+  Module1::UseMusicAPI = true;
+  Module1::FormatSet[0]->Script = QStringList({pickLine(), pickLine(), pickLine()}).join('\r');
+  {
+    FileSizeLimit full(4096);
+    ASSERT_TRUE(build(0));
+  }
+  EXPECT_EQ(log().count("Unable To create database file For scheduling: "), 1)
+      << log().toStdString();
+  EXPECT_EQ(log().count("The disk is full: "), 1);
+  EXPECT_TRUE(log().contains("could not be read at any of the 1 track lines"));
+}
+
 TEST_F(BuildFrame, theLibraryXmlRoadGivesUpAfterElevenAttempts) {
   writeMarkerScript("post");
   addProgram("Drive", {spotLine(), pickLine()}).PostScheduleScriptName = "post";
