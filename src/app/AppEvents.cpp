@@ -4,6 +4,7 @@
 
 #include "clock/BuildStarter.h"
 #include "clock/BuildWatcher.h"
+#include "engine/builder/Builder.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
@@ -136,10 +137,16 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
   Logging::LogIt(QStringLiteral("Build Program event: building \"%1\" for start time %2.")
                      .arg(program.name)
                      .arg(request.position));
+  // A start that failed on the station's own files (a build lock that cannot be written)
+  // answers with the reason; other refusals answer false.
+  engine::ForgetLastBuildOutcome();
   Module1::StartBuild(*index, slot, true, [respond](bool started) {
     // The build's end is recorded now rather than at the build watcher's next tick, so a
     // caller that sends the next build on this answer finds the application free for it.
     if (started) Module1::BuildWatcherTick(platform::LocalSeconds::now());
+    const QString startError = engine::LastBuildOutcome().startError;
+    if (!started && !startError.isEmpty())
+      return respond(refusal(QStringLiteral("CannotBuild"), startError));
     respond(EventReply::boolean(started));
   });
 }

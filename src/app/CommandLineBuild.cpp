@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
@@ -23,6 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "store/FormatSegment.h"
+#include "store/LockFiles.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
@@ -138,12 +138,10 @@ QString endText(const engine::BuildOutcome& outcome) {
 
 // True when a live process holds the station's build lock.
 bool anotherBuildRuns() {
-  QLockFile lock(
+  const std::optional<store::LockOwner> owner = store::readLockOwner(
       platform::Folders::data(platform::SpecialFolder::ApplicationSupport, Module1::KVFolder) +
       QStringLiteral("/Build.lock"));
-  qint64 pid = 0;
-  QString host, application;
-  return lock.getLockInfo(&pid, &host, &application) && platform::Processes::isAlive(pid);
+  return owner && platform::Processes::isAlive(owner->pid);
 }
 
 // Waits for a refresh of the playlist lists that the build started, so the process does

@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "platform/EventBus.h"
 #include "platform/Folders.h"
+#include "store/LockFiles.h"
 #include "store/Module1.h"
 
 namespace app {
@@ -40,6 +41,9 @@ bool InstanceLock::acquire() {
   if (lock_ && lock_->isLocked()) return true;
   platform::Folders::ensure(
       platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder));
+  // Something else in the lock's place is never handed to QLockFile, which would wait on
+  // a FIFO; RefuseStart says what it is.
+  if (!store::lockFileObstacle(path()).isEmpty()) return false;
   lock_ = makeLock();
   if (lock_->tryLock(0)) return true;
   if (lock_->error() == QLockFile::LockFailedError) return false;
@@ -49,12 +53,22 @@ bool InstanceLock::acquire() {
 
 bool InstanceLock::heldByAnother() {
   // Only looked at, never taken: a copy starting meanwhile must find the lock free.
-  qint64 pid = 0;
-  QString host, application;
-  if (!makeLock()->getLockInfo(&pid, &host, &application) || pid <= 0) return false;
+  const std::optional<store::LockOwner> owner = store::readLockOwner(path());
+  if (!owner) return false;
   // A copy on another machine sharing this folder cannot be asked about: it holds it.
-  if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
-  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+  if (!owner->host.isEmpty() && owner->host != QSysInfo::machineHostName()) return true;
+  return ::kill(pid_t(owner->pid), 0) == 0 || errno == EPERM;
+}
+
+int InstanceLock::RefuseStart() {
+  const QString obstacle = store::lockFileObstacle(path());
+  if (obstacle.isEmpty()) return ShowRunningCopy();
+  const QString message = Module1::KVDisplayName + QStringLiteral(" cannot start: ") + path() +
+                          QStringLiteral(" is ") + obstacle +
+                          QStringLiteral(", not the lock of a running copy; remove it to start");
+  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  Logging::LogError(message);
+  return 1;
 }
 
 int InstanceLock::ShowRunningCopy() {

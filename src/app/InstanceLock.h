@@ -22,10 +22,13 @@ class InstanceLock {
   bool acquire();
   // True while another process of this instance holds the lock (for --build).
   static bool heldByAnother();
+  // A start that did not get the lock: when something other than a lock file stands in
+  // its place (a folder, a FIFO, a foreign file), says what and returns 1; otherwise
+  // ShowRunningCopy. The start then ends through EndBusClient (SendEvent.h):
+  //   if (!lock.acquire()) app::EndBusClient(app::InstanceLock::RefuseStart());
+  static int RefuseStart();
   // A second start: asks the running copy to show its window ("rapp"), says so, and
   // returns the exit code (0 when it answered, 1 with the reason on standard error).
-  // The start then ends through EndBusClient (SendEvent.h):
-  //   if (!lock.acquire()) app::EndBusClient(app::InstanceLock::ShowRunningCopy());
   static int ShowRunningCopy();
   static QString path();
 

@@ -35,6 +35,7 @@
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "ui/mainwindow/ProgramList.h"
@@ -67,7 +68,9 @@ int MinorVersionOf(const QString& version) {
 QString PreReadSystemVersion(const QString& folder) {
   QFile file(platform::Folders::data(platform::SpecialFolder::Preferences, folder) + u'/' +
              kPreferencesFileName);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return kDefaultSystemVersion;
+  // Only a regular file is read: a FIFO in its place would hold start-up for good. The
+  // preferences reader reports a file it cannot open, so nothing is logged here.
+  if (!store::openRegularFile(file)) return kDefaultSystemVersion;
   const QString content = QString::fromUtf8(file.readAll());
   QString value;
   for (const QString& line : content.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
@@ -217,8 +220,9 @@ bool StartUp::applyInstanceNames() {
 bool StartUp::takeInstanceLock() {
   lock_ = std::make_unique<InstanceLock>();
   if (lock_->acquire()) return true;
-  // Another copy of this instance runs: it shows its window, and this one ends.
-  QCoreApplication::exit(InstanceLock::ShowRunningCopy());
+  // Another copy of this instance runs (it shows its window), or something stands in the
+  // lock's place: this one ends.
+  QCoreApplication::exit(InstanceLock::RefuseStart());
   return false;
 }
 

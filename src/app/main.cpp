@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 #include "app/App.h"
@@ -63,6 +64,9 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write past it fails with EFBIG and takes the failure path
+  // of its store; the signal would end the process half-way through a file instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The file types stand before the application object does.
   FileTypes::Build();
   if (argc <= 1) return runWindow(argc, argv);

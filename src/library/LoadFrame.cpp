@@ -35,6 +35,18 @@ namespace Library {
 
 namespace {
 
+// True when the exception being handled is SQLite's, for a full disk (a row that did not
+// fit).
+bool diskFullBeingHandled() {
+  try {
+    if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
+  } catch (const SQLite::Exception& error) {
+    return Module1::IsFullDiskError(Module1::db.get(), error.getErrorCode());
+  } catch (...) {
+  }
+  return false;
+}
+
 InOutReductionHook& inOutReductionHook() {
   static InOutReductionHook hook;
   return hook;
@@ -598,7 +610,7 @@ LoadFrame::~LoadFrame() { lastTimes().total = msSince(started_); }
 bool LoadFrame::prepareDatabase() {
   mark = QStringLiteral("about to open database");
   platform::DoEvents();
-  Module1::OpenDatabase();
+  if (Module1::OpenDatabase().diskFull) program.retrying = Module1::kDiskFullMark;
   mark = QStringLiteral("opened database okay");
   platform::DoEvents();
   Module1::GetPlayLists(false);
@@ -787,7 +799,7 @@ bool LoadFrame::exception(const char* reason) {
   LogHook::LogBoth(QStringLiteral("<time>") + text + mark, text + mark);
   // What went wrong, beside where.
   if (reason && *reason) LogHook::LogBoth(QStringLiteral("Reason: ") + QString::fromUtf8(reason));
-  program.retrying = QStringLiteral("NoXML");
+  program.retrying = diskFullBeingHandled() ? Module1::kDiskFullMark : QStringLiteral("NoXML");
   return fail();
 }
 

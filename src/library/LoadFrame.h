@@ -106,7 +106,8 @@ class LoadFrame {
   bool result();
   // A failed attempt: the database is closed and deleted, so none is left behind.
   bool fail();
-  // The exception path: logs the step mark and the exception's reason, sets "NoXML".
+  // The exception path, called from the load's handler: logs the step mark and the
+  // exception's reason, and sets "NoXML" (a full disk: Module1::kDiskFullMark).
   bool exception(const char* reason);
 
   FormatSegment& program;

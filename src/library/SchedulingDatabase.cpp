@@ -2,10 +2,13 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "platform/Folders.h"
@@ -46,17 +49,46 @@ void runIgnoringErrors(SQLite::Database& database, const char* sql) {
   }
 }
 
+// The system's error of the database file's last failed operation (0: none). SQLite keeps
+// it with the file; the connection's own copy is often overwritten by later calls.
+int lastFileError(const SQLite::Database* database) {
+  int error = 0;
+  if (database)
+    sqlite3_file_control(database->getHandle(), "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+  return error;
+}
+
+// SQLite's message, with the system's reason where SQLite kept one ("disk I/O error" says
+// little).
+QString errorText(const SQLite::Database* database, const SQLite::Exception& error) {
+  QString text = QString::fromUtf8(error.what());
+  const int system = (error.getErrorCode() & 0xff) == SQLITE_IOERR ? lastFileError(database) : 0;
+  if (system != 0)
+    text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(system)) + u')';
+  return text;
+}
+
 }  // namespace
 
 QString SchedulingDatabasePath() { return supportFolder() + QStringLiteral("/Scheduler Database"); }
 
-void OpenDatabase() {
+bool IsFullDiskError(const SQLite::Database* database, int resultCode) {
+  if ((resultCode & 0xff) == SQLITE_FULL) return true;
+  // A write past a file-size limit, or into a full quota, is an I/O error to SQLite.
+  if ((resultCode & 0xff) != SQLITE_IOERR) return false;
+  const int system = lastFileError(database);
+  return system == ENOSPC || system == EDQUOT || system == EFBIG;
+}
+
+DatabaseOpening OpenDatabase() {
+  DatabaseOpening opening;
+  std::unique_ptr<SQLite::Database> database;
   try {
     // The previous connection goes first, so nothing holds the old file.
     db.reset();
     const QString path = SchedulingDatabasePath();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) removeItem(path);
-    auto database = std::make_unique<SQLite::Database>(
+    database = std::make_unique<SQLite::Database>(
         QFile::encodeName(SchedulingDatabasePath()).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // Larger pages make the load's inserts about a third quicker; the size only takes on
@@ -66,13 +98,25 @@ void OpenDatabase() {
     // the table is made, whose creation would otherwise wait for the disk.
     runIgnoringErrors(*database, "PRAGMA journal_mode = OFF");
     runIgnoringErrors(*database, "PRAGMA synchronous = OFF");
+    // On a new file there is no table to empty.
     runIgnoringErrors(*database, "delete from library");
-    runIgnoringErrors(*database, kCreateLibrary);
+    // The table is the first thing written to the disk: without it there is nothing to
+    // load into (a full disk, say), and its error is the one to report.
+    database->exec(kCreateLibrary);
     db = std::move(database);
-  } catch (const std::exception&) {
-    LogHook::LogError(QStringLiteral("Unable to create database file for scheduling"));
-    LogHook::LogIt(QStringLiteral("Unable To create database file For scheduling"));
+  } catch (const SQLite::Exception& error) {
+    opening.error = errorText(database.get(), error);
+    opening.diskFull = IsFullDiskError(database.get(), error.getErrorCode());
+  } catch (const std::exception& error) {
+    opening.error = QString::fromUtf8(error.what());
   }
+  if (!opening.error.isEmpty()) {
+    LogHook::LogError(QStringLiteral("Unable to create database file for scheduling: ") +
+                      opening.error);
+    LogHook::LogIt(QStringLiteral("Unable To create database file For scheduling: ") +
+                   opening.error);
+  }
+  return opening;
 }
 
 void DeleteDatabases() {

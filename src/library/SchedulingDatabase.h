@@ -14,8 +14,23 @@ namespace Module1 {
 // The open scheduling database; none until the first library load.
 extern std::unique_ptr<SQLite::Database> db;
 
-// Deletes the database file and creates a new one with an empty table `library`.
-void OpenDatabase();
+// How OpenDatabase ended: the first error it met (empty when the database was made),
+// and whether that error was a full disk, which no retry of the load mends.
+struct DatabaseOpening {
+  QString error;
+  bool diskFull = false;
+};
+
+// The `retrying` mark of a load that failed on a full disk: the builder does not retry it.
+inline const QString kDiskFullMark = QStringLiteral("DiskFull");
+
+// True when an error of SQLite (its result code, raised on `database` when given) means
+// that the disk, a quota or the file-size limit left no room: another try fails alike.
+bool IsFullDiskError(const SQLite::Database* database, int resultCode);
+
+// Deletes the database file and creates a new one with an empty table `library`. When
+// the table cannot be made, logs the error and leaves `db` empty.
+DatabaseOpening OpenDatabase();
 // Deletes the database file when it exists; never fails its caller.
 void DeleteDatabases();
 // Releases the connection (the builder does so at the end of a build and on cancel).

@@ -7,6 +7,7 @@
 
 #include "log/Logging.h"
 #include "platform/Folders.h"
+#include "store/SafeFile.h"
 
 namespace Logging {
 
@@ -15,7 +16,7 @@ namespace {
 // Reads bytes [from, to) of the file; false when it cannot be opened or read.
 bool readRange(const QString& path, qint64 from, qint64 to, QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!store::openRegularFile(file)) return false;
   if (from > 0 && !file.seek(from)) return false;
   bytes = file.read(qMax<qint64>(0, to - from));
   return file.error() == QFileDevice::NoError;

@@ -40,7 +40,7 @@ QString preferencesFolder() {
 // every half second while it works. False when the file could not be read or written.
 bool trimByLines(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!store::openRegularFile(file)) return false;
   const QByteArray content = file.readAll();
   file.close();
   const qsizetype pieces = content.count('\n') + 1;
@@ -66,6 +66,8 @@ bool trimLogFile(const QString& path, const QString& name) {
   if (!platform::Folders::ensure(LogsFolder())) return false;
   const QFileInfo info(path);
   if (!info.exists()) return true;
+  // A FIFO or folder in the log's place is no log to trim; its writer reports it.
+  if (!info.isFile()) return true;
   if (info.size() > kMaxLogBytes) {
     if (!QFile::remove(path)) return false;
     LogIt(name + QStringLiteral(" too big, deleting"));

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSysInfo>
 #include <cmath>
+#include <cstdio>
 
 #include "log/LogMaintenance.h"
 #include "log/OnScreenLog.h"
@@ -11,6 +13,7 @@
 #include "platform/Folders.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 
 namespace Logging {
 
@@ -57,10 +60,34 @@ QString secondsText(double seconds) {
   return QString::number(seconds, 'f', 3);
 }
 
+// Paths of logs that could not be opened and have been reported, so each is said once.
+QSet<QString>& reportedLogs() {
+  static QSet<QString> paths;
+  return paths;
+}
+
+// A log that cannot be opened (a FIFO or folder in its place, a full disk) has no log to
+// be reported in: standard error gets one line per path, and the line is dropped.
+void reportUnopenedLog(const QString& path, const QString& why) {
+  if (reportedLogs().contains(path)) return;
+  reportedLogs().insert(path);
+  std::fprintf(stderr, "The log %s cannot be written and is skipped: %s\n",
+               QFile::encodeName(path).constData(), why.toUtf8().constData());
+}
+
+// Opens a log to append to, as a regular file only: a FIFO in its place would otherwise
+// hold the application until something read it.
+bool openLog(QFile& file, const QString& folder, const QString& path) {
+  file.setFileName(path);
+  QString why = QStringLiteral("its folder cannot be made");
+  if (platform::Folders::ensure(folder) && store::openRegularFileToAppend(file, &why)) return true;
+  reportUnopenedLog(path, why);
+  return false;
+}
+
 bool appendLine(const QString& folder, const QString& path, const QString& line) {
-  if (!platform::Folders::ensure(folder)) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  QFile file;
+  if (!openLog(file, folder, path)) return false;
   const QByteArray bytes = line.toUtf8() + '\n';
   return file.write(bytes) == bytes.size();
 }
@@ -70,11 +97,7 @@ bool appendLine(const QString& folder, const QString& path, const QString& line)
 bool appendDailyLine(const QString& folder, const QString& path, const QString& line) {
   static QFile file;
   if (file.isOpen() && (file.fileName() != path || !QFile::exists(path))) file.close();
-  if (!file.isOpen()) {
-    if (!platform::Folders::ensure(folder)) return false;
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-  }
+  if (!file.isOpen() && !openLog(file, folder, path)) return false;
   const QByteArray bytes = line.toUtf8() + '\n';
   if (file.write(bytes) == bytes.size()) return true;
   file.close();
@@ -182,6 +205,7 @@ void ResetState() {
   QMutexLocker locker(&lock());
   state() = State{};
   OnScreen().setText(QString());
+  reportedLogs().clear();
   ResetSavedLogState();
 }
 

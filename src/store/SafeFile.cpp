@@ -24,6 +24,33 @@ bool syncedToDisk(int fd, QString* why) {
   return false;
 }
 
+// Opens `file` with `flags` only when its path names a regular file (after links). The
+// open does not block: O_NONBLOCK keeps a FIFO from waiting for its other end, and is
+// taken off again once the file is known to be regular.
+bool openRegular(QFile& file, int flags, QIODevice::OpenMode mode, QString* error) {
+  auto failed = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QByteArray native = QFile::encodeName(file.fileName());
+  const QString notRegular = QStringLiteral("not a regular file");
+  const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  // ENXIO: a FIFO that no one reads, or a device without its device, opened to write.
+  if (fd < 0) return failed(errno == ENXIO ? notRegular : errnoText(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return failed(notRegular);
+  }
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (fdFlags >= 0) ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return failed(file.errorString());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) {
@@ -55,26 +82,21 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
 }
 
 bool openRegularFile(QFile& file, QString* error) {
-  auto failed = [error](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  const QByteArray native = QFile::encodeName(file.fileName());
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errnoText(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return failed(QStringLiteral("not a regular file"));
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return failed(file.errorString());
-  }
-  return true;
+  return openRegular(file, O_RDONLY, QIODevice::ReadOnly, error);
+}
+
+bool openRegularFileToAppend(QFile& file, QString* error) {
+  return openRegular(file, O_WRONLY | O_APPEND | O_CREAT,
+                     QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error);
+}
+
+QString whyFolderRefusesFiles(const QString& folder) {
+  const QString probe = folder + QStringLiteral("/.write-probe-") + QString::number(::getpid());
+  // About the size of a lock file's contents.
+  QString why;
+  if (!writeFileSafely(probe, QByteArray(128, '\n'), &why)) return why;
+  QFile::remove(probe);
+  return {};
 }
 
 }  // namespace store

@@ -18,4 +18,12 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error =
 // does not block either. False, with `error` set, for anything else.
 bool openRegularFile(QFile& file, QString* error = nullptr);
 
+// Opens `file` for appending, unbuffered, creating it when it is missing, on the same
+// terms: a FIFO, device or folder in its place is refused at once, never waited on.
+bool openRegularFileToAppend(QFile& file, QString* error = nullptr);
+
+// Why a new file cannot be made in `folder` (a full disk, no free inodes, a read-only
+// disk), found by writing and removing a small probe file; empty when one can be.
+QString whyFolderRefusesFiles(const QString& folder);
+
 }  // namespace store

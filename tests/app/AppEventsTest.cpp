@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "engine/output/ItemLine.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/Fifo.h"
 #include "support/PrivateBus.h"
 
 // The application's events on a private session bus: the service runs in this process
@@ -297,6 +300,25 @@ TEST_F(EventsOnBus, aBuildThatIsRefusedAnswersFalse) {
   EXPECT_EQ(run.out, "false\n");
 }
 
+TEST_F(EventsOnBus, aBuildLockThatCannotBeTakenAnswersWithTheReason) {
+  const QString lock = supportFolder() + "/Build.lock";
+  ASSERT_TRUE(QDir().mkpath(lock));
+  startEvents();
+  const SendRun run = send({"--send", "Bpgm", "Morning Show|1"});
+  EXPECT_EQ(run.exitCode, 1);
+  const QString reason = "the build lock " + lock + " is a folder";
+  EXPECT_EQ(run.err, reason + " (org.quillstone.Scheduler.Error.CannotBuild)\n")
+      << run.err.toStdString();
+  EXPECT_TRUE(log().contains("Build Program event refused: " + reason)) << log().toStdString();
+
+  // A lock that another build holds is no fault of the station: the answer stays false.
+  ASSERT_TRUE(QDir(lock).removeRecursively());
+  QLockFile otherBuild(lock);
+  ASSERT_TRUE(otherBuild.tryLock(0));
+  const SendRun held = send({"--send", "Bpgm", "Morning Show|1"});
+  EXPECT_EQ(held.out, "false\n") << held.err.toStdString();
+}
+
 TEST_F(EventsOnBus, showWindowSilenceMessageAndTrackPrepAnswer) {
   startEvents();
   opening = true;
@@ -386,7 +408,7 @@ TEST_F(EventsOnBus, aSecondCopyShowsTheFirstsWindowAndCommandLineBuildsAreRefuse
   EXPECT_TRUE(app::InstanceLock::heldByAnother());
   app::InstanceLock secondCopy;
   EXPECT_FALSE(secondCopy.acquire());
-  EXPECT_EQ(app::InstanceLock::ShowRunningCopy(), 0);
+  EXPECT_EQ(app::InstanceLock::RefuseStart(), 0);
   EXPECT_EQ(windowShown, 1);
 
   const SendRun build = send({"--build", "Morning Show"});
@@ -403,6 +425,47 @@ TEST_F(EventsOnBus, aLockLeftByAProcessThatHasEndedIsTakenOver) {
   EXPECT_FALSE(app::InstanceLock::heldByAnother());
   app::InstanceLock lock;
   EXPECT_TRUE(lock.acquire());
+}
+
+TEST_F(EventsOnBus, somethingElseInPlaceOfTheLockIsNamedAndNoRunningCopyIsAsked) {
+  startEvents();
+  const QString path = app::InstanceLock::path();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  const struct {
+    std::function<void()> arrange;
+    QString what;
+  } cases[] = {
+      {[&] { ASSERT_TRUE(QDir().mkpath(path)); }, "a folder"},
+      {[&] {
+         ASSERT_TRUE(QDir(path).removeRecursively());
+         ASSERT_TRUE(makeFifo(path));
+       },
+       "a FIFO, device or socket"},
+      {[&] {
+         ASSERT_TRUE(QFile::remove(path));
+         ASSERT_TRUE(writeFile(path, "notes of another program\n"));
+       },
+       "a file that is not a lock file"},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    app::InstanceLock lock;
+    bool acquired = true, held = true;
+    int exitCode = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(runBesideFifo(path, [&] {
+      acquired = lock.acquire();
+      held = app::InstanceLock::heldByAnother();
+      exitCode = app::InstanceLock::RefuseStart();
+    })) << c.what.toStdString();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(acquired) << c.what.toStdString();
+    EXPECT_FALSE(held) << c.what.toStdString();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(said, "Quillstone Scheduler cannot start: " + path + " is " + c.what +
+                        ", not the lock of a running copy; remove it to start\n");
+  }
+  EXPECT_EQ(windowShown, 0);
 }
 
 // Another user of the machine may reach the bus, but not the events.

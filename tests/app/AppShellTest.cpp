@@ -23,6 +23,7 @@
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
+#include "support/Fifo.h"
 #include "support/ServeUntil.h"
 #include "ui/mainwindow/ProgramList.h"
 #include "ui/menu/Menu.h"
@@ -298,6 +299,23 @@ TEST_F(AppShell, theSystemVersionSettingChoosesTheMusicApplication) {
     EXPECT_EQ(errorLines().join('\n').contains("SystemVersion"), c.errorLogged);
     EXPECT_TRUE(app().opening);
   }
+}
+
+TEST_F(AppShell, aFifoInPlaceOfThePreferencesIsReportedOnceAndStartUpGoesOn) {
+  writeAllDay();
+  ASSERT_TRUE(QDir().mkpath(preferencesFolder()));
+  ASSERT_TRUE(makeFifo(preferencesFile()));
+  QString version;
+  ASSERT_TRUE(runBesideFifo(preferencesFile(), [&] {
+    version = app::PreReadSystemVersion(InstanceNames{}.folder);
+  })) << "the system version was read from the FIFO";
+  EXPECT_EQ(version, "10.14");
+
+  runStartUp();
+  EXPECT_TRUE(app().opening);
+  EXPECT_FALSE(Module1::UseMusicAPI);
+  EXPECT_EQ(errorLines().filter("not a regular file").size(), 1) << errorLines().join('\n');
+  EXPECT_FALSE(QFileInfo(preferencesFile()).isFile()) << "the FIFO is left where it is";
 }
 
 TEST_F(AppShell, aStoreThatStartUpNeverReadIsNotSavedAtQuit) {

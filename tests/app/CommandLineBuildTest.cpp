@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "support/AudioFixtures.h"
@@ -390,6 +393,24 @@ TEST_F(CommandLineBuild, theNextBundleBuildRemovesTheFolderOfAKilledOne) {
                            home()))
       << next.output.toStdString();
   EXPECT_TRUE(readFile(home() + "/k.kvppb/program.kvprg").startsWith("Duration:"));
+}
+
+TEST_F(CommandLineBuild, aFileSizeLimitFailsTheBundleCopiesInsteadOfEndingTheProcess) {
+  // bash counts the limit in KiB: room for the station's small files and the scheduling
+  // database, not for the tones of 25 s and more (400 KB and up).
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start("bash", {"-c", "ulimit -f 200 && exec \"$0\" \"$@\"", QS_SCHEDULER, "--build",
+                         "Morning Drive", "--slot", "12", "--to-file", home() + "/b.kvppb"});
+  ASSERT_TRUE(process.waitForStarted());
+  const Outcome limited = finish(process);
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by SIGXFSZ";
+  EXPECT_NE(limited.exitCode, -1) << limited.output.toStdString();
+  const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+  EXPECT_TRUE(limited.output.contains(QRegularExpression(
+      "Unable to copy .* into the bundle .* as 00\\d-.*: " + QRegularExpression::escape(tooLarge))))
+      << limited.output.toStdString();
+  EXPECT_TRUE(limited.lines().last().contains("Morning Drive")) << limited.output.toStdString();
 }
 
 TEST_F(CommandLineBuild, refusesASecondBuildWhileTheFirstRuns) {

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "LibraryFixture.h"
 #include "library/SchedulingDatabase.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -83,10 +86,12 @@ TEST_F(SchedulingDatabase, aFolderThatCannotHoldTheFileIsLogged) {
   // A file where the data folder should be: the database cannot be created.
   QDir(supportFolder()).removeRecursively();
   ASSERT_TRUE(writeFile(supportFolder(), "in the way"));
-  Module1::OpenDatabase();
+  const Module1::DatabaseOpening opening = Module1::OpenDatabase();
   EXPECT_FALSE(Module1::db);
-  EXPECT_TRUE(errorLogged("Unable to create database file for scheduling"));
-  EXPECT_TRUE(logged("Unable To create database file For scheduling"));
+  EXPECT_FALSE(opening.error.isEmpty());
+  EXPECT_FALSE(opening.diskFull);
+  EXPECT_TRUE(errorLogged("Unable to create database file for scheduling: " + opening.error));
+  EXPECT_TRUE(logged("Unable To create database file For scheduling: " + opening.error));
 
   // The load then stops at once and leaves its mark alone.
   FormatSegment program;
@@ -94,4 +99,29 @@ TEST_F(SchedulingDatabase, aFolderThatCannotHoldTheFileIsLogged) {
   program.Script = "pick\t\t\t\t\tGold";
   EXPECT_FALSE(program.GetXMLLibrary());
   EXPECT_EQ(program.retrying, "noXML");
+}
+
+TEST_F(SchedulingDatabase, aTableThatDoesNotFitIsReportedOnceAsAFullDisk) {
+  Module1::DatabaseOpening opening;
+  {
+    // Room for less than the table's first page.
+    FileSizeLimit full(4096);
+    opening = Module1::OpenDatabase();
+  }
+  EXPECT_FALSE(Module1::db);
+  EXPECT_TRUE(opening.diskFull);
+  const QString reason = "disk I/O error (" + QString::fromLocal8Bit(std::strerror(EFBIG)) + ")";
+  EXPECT_EQ(opening.error, reason);
+  EXPECT_EQ(errorLog, QStringList{"Unable to create database file for scheduling: " + reason});
+  EXPECT_EQ(schedulerLog, QStringList{"Unable To create database file For scheduling: " + reason});
+
+  // The load stops there, marked so that the builder does not try again.
+  FormatSegment program;
+  program.Script = "pick\t\t\t\t\tGold";
+  {
+    FileSizeLimit full(4096);
+    EXPECT_FALSE(program.GetXMLLibrary());
+  }
+  EXPECT_EQ(program.retrying, Module1::kDiskFullMark);
+  EXPECT_FALSE(schedulerLog.join('\n').contains("no such table")) << schedulerLog.join('\n');
 }

@@ -506,7 +506,8 @@ TEST_F(LibraryLoad, aFailingInsertFailsTheLoadAndNamesItsTrack) {
     FileSizeLimit full(256 * 1024);
     EXPECT_FALSE(attempt(*program, false));
   }
-  EXPECT_EQ(program->retrying, "NoXML");
+  // A full disk, which the builder does not try again.
+  EXPECT_EQ(program->retrying, Module1::kDiskFullMark);
   const QString failedAt = "<time>Exception: Failed to load iTunes xml. Failed at: ";
   const auto mark = std::find_if(schedulerLog.begin(), schedulerLog.end(),
                                  [&](const QString& line) { return line.startsWith(failedAt); });

@@ -9,6 +9,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
 #include "store/Module1.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -100,6 +101,15 @@ TEST_F(LogMaintenance, aFailedTrimLeavesTheFileWhole) {
     Logging::RollLog();
   }
   EXPECT_EQ(readFile(errorsLog()), content);
+}
+
+TEST_F(LogMaintenance, aFifoInPlaceOfErrorsLogIsPassedOverAndTheNextLogStillTrimmed) {
+  ASSERT_TRUE(QDir().mkpath(logsFolder()));
+  ASSERT_TRUE(makeFifo(errorsLog()));
+  ASSERT_TRUE(writeFile(silenceLog(), pieces(1, 5100)));
+  EXPECT_TRUE(runBesideFifo(errorsLog(), [] { Logging::RollLog(); }));
+  EXPECT_EQ(readFile(silenceLog()), pieces(102, 5100) + '\n');
+  EXPECT_FALSE(QFileInfo(errorsLog()).isFile()) << "the FIFO is left where it is";
 }
 
 TEST_F(LogMaintenance, movesDailyFilesIntoTheirYearFolders) {

@@ -1,11 +1,18 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
+#include <vector>
 
 #include "log/LogStation.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
 #include "store/Module1.h"
+#include "support/Fifo.h"
 
 namespace {
 
@@ -89,6 +96,41 @@ TEST_F(LoggingTest, unwritableLogFolderStillShowsLinesAndNeverFails) {
   Logging::LogError("lost quietly");
   EXPECT_TRUE(Logging::OnScreen().text().endsWith("Still shown\r"));
   EXPECT_EQ(readFile(logsFolder()), QByteArray("not a folder"));
+}
+
+TEST_F(LoggingTest, aFifoInPlaceOfALogIsSkippedAndReportedOnceOnStandardError) {
+  const QString daily = Logging::DailyLogPath(now.date());
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(daily).path()));
+  // Each FIFO has a reader, so that a plain open would not wait but write into it.
+  std::vector<int> readers;
+  for (const QString& path : {Logging::ErrorLogPath(), daily}) {
+    ASSERT_TRUE(makeFifo(path));
+    readers.push_back(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(readers.back(), 0);
+  }
+  testing::internal::CaptureStderr();
+  Logging::LogError("first");
+  Logging::LogError("second");
+  Logging::LogIt("(one)");
+  Logging::LogIt("(two)");
+  const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(said, "The log " + Logging::ErrorLogPath() +
+                      " cannot be written and is skipped: not a regular file\n"
+                      "The log " +
+                      daily + " cannot be written and is skipped: not a regular file\n");
+  EXPECT_EQ(Logging::OnScreen().text(), "(one)\r(two)\r");
+  for (int reader : readers) {
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+  }
+
+  // Files in their places again take the next lines.
+  ASSERT_TRUE(QFile::remove(Logging::ErrorLogPath()) && QFile::remove(daily));
+  Logging::LogError("third");
+  Logging::LogIt("(three)");
+  EXPECT_TRUE(readFile(Logging::ErrorLogPath()).endsWith(" : third\n"));
+  EXPECT_EQ(readFile(daily), "(three)\n");
 }
 
 TEST_F(LoggingTest, errorLineHasTheFixedFieldsAndStaysOffScreen) {

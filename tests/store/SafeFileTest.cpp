@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include "store/SafeFile.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestStation.h"
 
@@ -90,4 +93,43 @@ TEST_F(SafeFile, opensOnlyRegularFilesAndNeverBlocks) {
     }
   }
   EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST_F(SafeFile, appendsOnlyToRegularFilesAndNeverWaitsOnAFifo) {
+  ASSERT_TRUE(writeFile(home() + "/regular", "old "));
+  ASSERT_TRUE(makeFifo(home() + "/unread fifo"));
+  ASSERT_TRUE(makeFifo(home() + "/read fifo"));
+  // A reader on the other end: a plain open would succeed there and write into the pipe.
+  const int reader =
+      ::open(QFile::encodeName(home() + "/read fifo").constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(QDir().mkpath(home() + "/folder"));
+
+  const struct {
+    QString name;
+    bool appends;
+  } cases[] = {{"regular", true},
+               {"missing", true},
+               {"unread fifo", false},
+               {"read fifo", false},
+               {"folder", false}};
+  for (const auto& c : cases) {
+    QFile file(home() + "/" + c.name);
+    QString error;
+    bool opened = false;
+    EXPECT_TRUE(runBesideFifo(file.fileName(), [&] {
+      opened = store::openRegularFileToAppend(file, &error);
+      if (opened) file.write("new");
+    })) << c.name;
+    EXPECT_EQ(opened, c.appends) << c.name;
+    EXPECT_EQ(error.isEmpty(), c.appends) << c.name << error;
+    if (c.name.endsWith("fifo")) {
+      EXPECT_EQ(error, "not a regular file") << c.name;
+    }
+  }
+  EXPECT_EQ(readFile(home() + "/regular"), "old new");
+  EXPECT_EQ(readFile(home() + "/missing"), "new");
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+  ::close(reader);
 }

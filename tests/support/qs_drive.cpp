@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -92,6 +93,8 @@ void startUp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the application: a file-size limit makes a write fail, not the process end.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("qs-drive");
   QCommandLineParser parser;

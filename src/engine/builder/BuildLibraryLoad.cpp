@@ -50,6 +50,16 @@ bool frameworkAttempt(FormatSegment& seg) {
   return false;
 }
 
+// A load that failed on a full disk; another try would fail the same way.
+bool failedOnFullDisk(const FormatSegment& seg) { return seg.retrying == Module1::kDiskFullMark; }
+
+void logFullDisk() {
+  const QString text = QStringLiteral(
+      "The disk is full: the scheduling database cannot hold the library, so the load is "
+      "not tried again");
+  LogHook::LogBoth(QStringLiteral("<time>") + text, text);
+}
+
 // The library-XML road at one track line: tries until the load holds, the user cancels
 // or the tries are used up (the build then ends). True when the library is loaded.
 bool xmlAttempts(BuildRun& run) {
@@ -60,10 +70,17 @@ bool xmlAttempts(BuildRun& run) {
       CancelBuild(run);
       return false;
     }
+    const bool diskFull = failedOnFullDisk(seg);
     resetAttempt(seg);
     ++run.libraryTries;
-    if (run.libraryTries == kLibraryRetries + 1) {
+    // A full disk fails every try alike: the load gives up at once, as after the last try.
+    if (diskFull) {
+      logFullDisk();
+      run.libraryTries = kLibraryRetries + 1;
+    } else if (run.libraryTries == kLibraryRetries + 1) {
       Logging::LogIt(QStringLiteral("10 attempts to read XML Library failed, stopping."));
+    }
+    if (run.libraryTries == kLibraryRetries + 1) {
       FinishBuild(run, false);
       run.end = BuildEnd::LibraryGaveUp;
       return false;
@@ -97,8 +114,13 @@ void LoadLibrary(BuildRun& run) {
       CancelBuild(run);
       return;
     }
+    const bool diskFull = failedOnFullDisk(seg);
     resetAttempt(seg);
     ++frameworkFailures;
+    if (diskFull) {
+      logFullDisk();
+      break;
+    }
   }
   // The framework road goes on without a library; say so once.
   if (frameworkFailures > 0) {

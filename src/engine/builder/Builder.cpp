@@ -16,8 +16,10 @@
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
+#include "store/LockFiles.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -35,6 +37,8 @@ std::function<void(WakeHold)>& wakeHook() {
 }  // namespace
 
 BuildOutcome LastBuildOutcome() { return lastOutcome(); }
+
+void ForgetLastBuildOutcome() { lastOutcome() = {}; }
 
 void SetWakeForActivityHook(std::function<void(WakeHold)> hook) { wakeHook() = std::move(hook); }
 
@@ -75,13 +79,41 @@ QString buildLockFolder() {
   return platform::Folders::data(platform::SpecialFolder::ApplicationSupport, KVFolder);
 }
 
-bool refuse(const QString& name, const QString& slotText, const QString& reason) {
-  Logging::LogIt(QStringLiteral("Build of \"") + name + QStringLiteral("\" (") + slotText +
-                 QStringLiteral(") refused: ") + reason);
+QString refusalLine(const QString& name, const QString& slotText, const QString& reason) {
+  return QStringLiteral("Build of \"") + name + QStringLiteral("\" (") + slotText +
+         QStringLiteral(") refused: ") + reason;
+}
+
+void recordRefusal(const QString& startError) {
   engine::BuildOutcome refused;
   refused.end = BuildEnd::Refused;
+  refused.startError = startError;
   engine::lastOutcome() = refused;
+}
+
+bool refuse(const QString& name, const QString& slotText, const QString& reason) {
+  Logging::LogIt(refusalLine(name, slotText, reason));
+  recordRefusal({});
   return false;
+}
+
+// A refusal that the station's own files caused (a full disk, say), not another build:
+// it goes to the error log too, and whoever asked for the build is told why.
+bool failToStart(const QString& name, const QString& slotText, const QString& reason) {
+  LogHook::LogBoth(refusalLine(name, slotText, reason));
+  recordRefusal(reason);
+  return false;
+}
+
+// Why the build lock could not be written. QLockFile tells a lock held by another process
+// from one it could not write, but not why: a probe file in the same folder names the
+// cause (a full disk, no free inodes, a read-only disk).
+QString lockWriteFailure(const QLockFile& lock, const QString& path) {
+  QString why = store::whyFolderRefusesFiles(buildLockFolder());
+  if (why.isEmpty())
+    why = lock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                     : QStringLiteral("an unknown error");
+  return QStringLiteral("the build lock ") + path + QStringLiteral(" cannot be written: ") + why;
 }
 
 }  // namespace
@@ -105,16 +137,25 @@ bool BeginScheduling(const QString& outputFile) {
     return refuse(name, slotText, QStringLiteral("the start slot is outside 0 to 47"));
   // Without its folder no lock can be taken, and the build could not keep its database.
   if (!platform::Folders::ensure(buildLockFolder()))
-    return refuse(
+    return failToStart(
         name, slotText,
         QStringLiteral("the folder ") + buildLockFolder() + QStringLiteral(" cannot be made"));
-  QLockFile lock(buildLockFolder() + QStringLiteral("/Build.lock"));
+  const QString lockPath = buildLockFolder() + QStringLiteral("/Build.lock");
+  // QLockFile would wait for ever on a FIFO in the lock's place.
+  if (const QString obstacle = store::lockFileObstacle(lockPath); !obstacle.isEmpty())
+    return failToStart(
+        name, slotText,
+        QStringLiteral("the build lock ") + lockPath + QStringLiteral(" is ") + obstacle);
+  QLockFile lock(lockPath);
   // The lock is held for the whole build, however long: one left by a process that has
   // died is taken over, one that is only old is not.
   lock.setStaleLockTime(0);
-  if (!lock.tryLock(0))
-    return refuse(name, slotText,
-                  QStringLiteral("another process of this station is building a program"));
+  if (!lock.tryLock(0)) {
+    if (lock.error() == QLockFile::LockFailedError)
+      return refuse(name, slotText,
+                    QStringLiteral("another process of this station is building a program"));
+    return failToStart(name, slotText, lockWriteFailure(lock, lockPath));
+  }
 
   // The building state empties the next/last label; the watcher's label rule reads it.
   Preferences::Window().NextLastScheduleLabel.clear();

@@ -28,8 +28,14 @@ struct BuildOutcome {
   QStringList filesWritten;
   int itemCount = 0;
   double totaltime = 0;
+  // Why a refused start failed on the station's own files (a build lock that cannot be
+  // written, say); empty for a refusal because of another build or a bad request.
+  QString startError;
 };
 BuildOutcome LastBuildOutcome();
+// Clears the last outcome, so that one read after a start that was dropped before the
+// builder saw it is not an older build's.
+void ForgetLastBuildOutcome();
 
 // The power hold of a build: taken for a manual or an automatic build, let go at its end.
 enum class WakeHold { Manual, Automatic, Release };

@@ -5,7 +5,10 @@
 #include <QLockFile>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "engine/builder/BuildEnds.h"
 #include "engine/builder/BuildStation.h"
@@ -17,6 +20,8 @@
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/Fifo.h"
+#include "support/FileSizeLimit.h"
 
 using engine::builder::BuildEnd;
 
@@ -125,8 +130,12 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
   struct Case {
     std::function<void()> arrange;
     QString line;
+    bool stationFault = false;  // the station's own files refused: the asker is told why
   };
   std::unique_ptr<QLockFile> otherProcess;
+  std::optional<FileSizeLimit> fullDisk;
+  const QString lock = supportFolder() + "/Build.lock";
+  const QString refusedLock = "Build of \"Drive\" (7:00 AM) refused: the build lock " + lock;
   const std::vector<Case> cases = {
       {[&] {
          // What a second process of this instance holds while it builds.
@@ -145,21 +154,40 @@ TEST_F(BuildFrame, refusalsLogTheirReasonAndLeaveNoOutputFile) {
          Module1::programnumber = 3;
        },
        "Build of \"program number 4\" (slot -1) refused: there is no such program"},
+      // What stands in the lock's place is named; a FIFO is not waited on.
+      {[&] { ASSERT_TRUE(QDir().mkpath(lock)); }, refusedLock + " is a folder", true},
+      {[&] {
+         ASSERT_TRUE(QDir(lock).removeRecursively());
+         ASSERT_TRUE(makeFifo(lock));
+       },
+       refusedLock + " is a FIFO, device or socket", true},
+      // A lock that cannot be written is no lock held by another build.
+      {[&] {
+         ASSERT_TRUE(QFile::remove(lock));
+         fullDisk.emplace(0);
+       },
+       refusedLock + " cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG)), true},
       {[&] {
          QDir(supportFolder()).removeRecursively();
          ASSERT_TRUE(writeFile(supportFolder(), "a file in the folder's place"));
        },
-       "Build of \"Drive\" (7:00 AM) refused: the folder " + supportFolder() + " cannot be made"},
+       "Build of \"Drive\" (7:00 AM) refused: the folder " + supportFolder() + " cannot be made",
+       true},
   };
   QDir().mkpath(supportFolder());
   for (const Case& c : cases) {
     Module1::programnumber = 0;
     c.arrange();
-    EXPECT_FALSE(Module1::BeginScheduling(output)) << c.line;
+    bool started = true;
+    EXPECT_TRUE(runBesideFifo(lock, [&] { started = Module1::BeginScheduling(output); }));
+    fullDisk.reset();
+    EXPECT_FALSE(started) << c.line;
     EXPECT_EQ(lastLine().trimmed(), c.line);
     EXPECT_FALSE(Module1::Scheduling);
     EXPECT_TRUE(drive.programFile.isEmpty());
     EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::Refused);
+    const QString reason = c.line.section(" refused: ", 1);
+    EXPECT_EQ(engine::LastBuildOutcome().startError, c.stationFault ? reason : QString());
   }
   QFile::remove(supportFolder());
   EXPECT_TRUE(build(0, true, output));
@@ -387,6 +415,39 @@ TEST_F(BuildFrame, theDJCheckLogsRunningAndNotFoundAndIsSkippedForARemoteDJ) {
   Module1::MonitorDJ = true;
   ASSERT_TRUE(build(0));
   EXPECT_FALSE(log().contains("Quillstone DJ"));
+}
+
+TEST_F(BuildFrame, aFullDiskEndsTheLoadAtOnceWithItsFirstError) {
+  writeLibrary();
+  addProgram("Drive", {spotLine(), pickLine()});
+  Module1::LastScheduledText = "Last scheduled: earlier";
+  {
+    // Room for the build's small files, not for the scheduling database's table.
+    FileSizeLimit full(4096);
+    ASSERT_TRUE(build(0));
+  }
+  EXPECT_EQ(log().count("Unable To create database file For scheduling: disk I/O error"), 1)
+      << log().toStdString();
+  EXPECT_TRUE(log().contains("The disk is full: the scheduling database cannot hold the library"));
+  EXPECT_FALSE(log().contains("Retry "));
+  EXPECT_FALSE(log().contains("no such table"));
+  EXPECT_TRUE(lastLine().startsWith("----------- Programming Segment Drive finished at "));
+  EXPECT_EQ(Module1::LastScheduledText, "Last scheduled: earlier");
+  EXPECT_EQ(engine::LastBuildOutcome().end, BuildEnd::LibraryGaveUp);
+  EXPECT_FALSE(QFile::exists(handOffPath()));
+
+  // The framework road tries no further track line.
+  clearLog();
+  Module1::UseMusicAPI = true;
+  Module1::FormatSet[0]->Script = QStringList({pickLine(), pickLine(), pickLine()}).join('\r');
+  {
+    FileSizeLimit full(4096);
+    ASSERT_TRUE(build(0));
+  }
+  EXPECT_EQ(log().count("Unable To create database file For scheduling: "), 1)
+      << log().toStdString();
+  EXPECT_EQ(log().count("The disk is full: "), 1);
+  EXPECT_TRUE(log().contains("could not be read at any of the 1 track lines"));
 }
 
 TEST_F(BuildFrame, theLibraryXmlRoadGivesUpAfterElevenAttempts) {
