@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/StartWithoutWindow.h"
+#include "app/SystemVersion.h"
 #include "engine/builder/Builder.h"
 #include "library/PlaylistList.h"
 #include "log/LogMaintenance.h"
@@ -157,6 +158,8 @@ void waitForPlaylistLists() {
 
 int RunCommandLineBuild(const BuildRequest& request) {
   StartWithoutWindow();
+  // A system the window does not start on builds nothing either.
+  if (RefuseUnsupportedSystem()) return kBuildWroteNothing;
   const SavePoint savePoint;
 
   const std::optional<int> index =
