@@ -25,6 +25,8 @@
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/ProgramFile.h"
+#include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 
@@ -172,6 +174,14 @@ int RunCommandLineBuild(const BuildRequest& request) {
     return kBuildBadArguments;
   }
   FormatSegment& program = *Module1::FormatSet[*index];
+  if (const auto unread = Module1::UnreadFileOf(program)) {
+    printLine(
+        QStringLiteral("Program \"%1\" was not built: its file \"%2\" could not be read "
+                       "(%3).")
+            .arg(program.name, Module1::ScheduleFolder() + u'/' + unread->fileName, unread->reason),
+        stderr);
+    return kBuildWroteNothing;
+  }
   QString error;
   const std::optional<int> slot = chooseSlot(program, request.slotText, &error);
   if (!slot) {

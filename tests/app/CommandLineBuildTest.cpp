@@ -427,6 +427,21 @@ TEST_F(CommandLineBuild, theSystemVersionSettingChoosesTheLibraryRoad) {
   }
 }
 
+// A program whose file could not be read (a link that leads nowhere) is not built, and
+// the build says why.
+TEST_F(CommandLineBuild, aProgramWhoseFileCannotBeReadIsNotBuilt) {
+  const QString file = programFilePath(3, "Gone Show");
+  ASSERT_TRUE(QFile::link(home() + "/nowhere", file));
+  const Outcome build = run({"--build", "Gone Show"});
+  EXPECT_EQ(build.exitCode, 1);
+  EXPECT_TRUE(build.output.contains("Program \"Gone Show\" was not built: its file \""))
+      << build.output.toStdString();
+  EXPECT_TRUE(build.output.contains("003 - Gone Show\" could not be read"));
+  EXPECT_FALSE(build.output.contains("has no start time"));
+  EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
 }  // namespace
 
 namespace {
