@@ -668,8 +668,9 @@ class XmlRoad {
     return QStringLiteral("The library file ") + QFileInfo(path_).fileName() +
            QStringLiteral(
                " is not in the layout that the library XML road reads (each key followed by "
-               "its value on the same line, as iTunes writes it). Set SystemVersion to 10.15 "
-               "to read it through the music library framework.");
+               "its value on the same line, as iTunes writes it). Set SystemVersion=10.15 in "
+               "the preferences file \"Quillstone Scheduler Preferences\" to read it through "
+               "the music library framework.");
   }
 
  private:
