@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/StartWithoutWindow.h"
+#include "app/SystemVersion.h"
 #include "engine/builder/Builder.h"
 #include "library/PlaylistList.h"
 #include "log/LogMaintenance.h"
@@ -24,6 +25,8 @@
 #include "store/FormatSegment.h"
 #include "store/LockFiles.h"
 #include "store/Module1.h"
+#include "store/ProgramFile.h"
+#include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 
@@ -158,6 +161,8 @@ void waitForPlaylistLists() {
 
 int RunCommandLineBuild(const BuildRequest& request) {
   StartWithoutWindow();
+  // A system the window does not start on builds nothing either.
+  if (RefuseUnsupportedSystem()) return kBuildWroteNothing;
   const SavePoint savePoint;
 
   const std::optional<int> index =
@@ -170,6 +175,14 @@ int RunCommandLineBuild(const BuildRequest& request) {
     return kBuildBadArguments;
   }
   FormatSegment& program = *Module1::FormatSet[*index];
+  if (const auto unread = Module1::UnreadFileOf(program)) {
+    printLine(
+        QStringLiteral("Program \"%1\" was not built: its file \"%2\" could not be read "
+                       "(%3).")
+            .arg(program.name, Module1::ScheduleFolder() + u'/' + unread->fileName, unread->reason),
+        stderr);
+    return kBuildWroteNothing;
+  }
   QString error;
   const std::optional<int> slot = chooseSlot(program, request.slotText, &error);
   if (!slot) {

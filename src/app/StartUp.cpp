@@ -1,12 +1,8 @@
 #include "app/StartUp.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QSysInfo>
-#include <cstdio>
 #include <exception>
 
 #include "app/App.h"
@@ -15,6 +11,7 @@
 #include "app/DataFolders.h"
 #include "app/InstanceLock.h"
 #include "app/PowerAssertions.h"
+#include "app/SystemVersion.h"
 #include "app/ThrowTrace.h"
 #include "app/Updates.h"
 #include "clock/ClockTimers.h"
@@ -35,7 +32,6 @@
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
-#include "store/SafeFile.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "ui/mainwindow/ProgramList.h"
@@ -45,9 +41,6 @@ namespace app {
 
 namespace {
 
-const QString kDefaultSystemVersion = QStringLiteral("10.14");
-const QString kPreferencesFileName = QStringLiteral("Quillstone Scheduler Preferences");
-
 QString storeName(const char* name) { return QString::fromLatin1(name); }
 
 // The stores start-up reads, in no particular order.
@@ -55,37 +48,6 @@ const QStringList kStartUpStores = {"programs", "preferences",      "traffic",
                                     "tasks",    "silence profiles", "last log"};
 
 }  // namespace
-
-int MinorVersionOf(const QString& version) {
-  const QStringList parts = version.trimmed().split(u'.');
-  if (parts.size() < 2) return -1;
-  bool majorOk = false, minorOk = false;
-  parts[0].toInt(&majorOk);
-  const int minor = parts[1].toInt(&minorOk);
-  return majorOk && minorOk && minor >= 0 ? minor : -1;
-}
-
-QString PreReadSystemVersion(const QString& folder) {
-  QFile file(platform::Folders::data(platform::SpecialFolder::Preferences, folder) + u'/' +
-             kPreferencesFileName);
-  // Only a regular file is read: a FIFO in its place would hold start-up for good. The
-  // preferences reader reports a file it cannot open, so nothing is logged here.
-  if (!store::openRegularFile(file)) return kDefaultSystemVersion;
-  const QString content = QString::fromUtf8(file.readAll());
-  QString value;
-  for (const QString& line : content.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
-    if (line.startsWith(QStringLiteral("SystemVersion="), Qt::CaseInsensitive))
-      value = line.mid(line.indexOf(u'=') + 1).trimmed();
-  }
-  if (value.isEmpty()) return kDefaultSystemVersion;
-  if (MinorVersionOf(value) < 0) {
-    Logging::LogError(QStringLiteral("The setting SystemVersion \"") + value +
-                      QStringLiteral("\" is no version; ") + kDefaultSystemVersion +
-                      QStringLiteral(" is used"));
-    return kDefaultSystemVersion;
-  }
-  return value;
-}
 
 StartUp::StartUp(App& app) : app_(app) {}
 
@@ -187,24 +149,13 @@ bool StartUp::keepDJWindowsClosed() {
 }
 
 bool StartUp::readSystemVersion() {
-  // The versions compared are the setting's; the real system is what is shown and logged.
-  const QString version = PreReadSystemVersion(InstanceNamesFor(app_.startedAs()).folder);
-  Module1::SystemVersion = version;
-  Module1::CurrentOSVersion = QSysInfo::prettyProductName();
-  Module1::CurrentOSMinorVersion = MinorVersionOf(version);
+  ReadSystemVersion(InstanceNamesFor(app_.startedAs()).folder);
   return true;
 }
 
 bool StartUp::checkSupportedSystem() {
-  if (Module1::CurrentOSMinorVersion >= 15) Module1::UseMusicAPI = true;
-  if (Module1::CurrentOSMinorVersion < 16) return true;
   // The unsupported-system window ends the application whichever button is pressed.
-  const QString message = QStringLiteral("This version of ") + Module1::KVDisplayName +
-                          QStringLiteral(" (") + Logging::ShortVersion() +
-                          QStringLiteral(") is not updated for macOS ") + Module1::SystemVersion +
-                          QStringLiteral(".");
-  std::fprintf(stderr, "%s\n", qPrintable(message));
-  Logging::LogError(message);
+  if (!RefuseUnsupportedSystem()) return true;
   QCoreApplication::exit(1);
   return false;
 }

@@ -87,11 +87,4 @@ class StartUp {
   std::unique_ptr<AppEvents> events_;
 };
 
-// The minor number of a "10.N" version text; nullopt-like -1 when the text is not one.
-int MinorVersionOf(const QString& version);
-
-// The "SystemVersion" value of the preferences file of the data folder `folder`, read
-// ahead of the full read; "10.14" when it is missing, unreadable or malformed (logged).
-QString PreReadSystemVersion(const QString& folder);
-
 }  // namespace app

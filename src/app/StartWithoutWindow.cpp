@@ -1,7 +1,6 @@
 #include "app/StartWithoutWindow.h"
 
-#include <QSysInfo>
-
+#include "app/SystemVersion.h"
 #include "engine/output/OutputHooks.h"
 #include "engine/timing/TrackTiming.h"
 #include "log/LogMaintenance.h"
@@ -36,6 +35,8 @@ QList<qint64> folderRotations() {
 void StartWithoutWindow() {
   // The instance names are the caller's; without them this is the first instance.
   if (Module1::KVDJName.isEmpty()) Module1::KVDJName = QStringLiteral("Quillstone DJ");
+  // The music library's road, as the window's start-up chooses it before the preferences.
+  ReadSystemVersion(Module1::KVFolder);
   Module1::BuildTimeArrays();
   Module1::ReadPreferences();
   Logging::ReadLog();
@@ -44,7 +45,6 @@ void StartWithoutWindow() {
   Module1::RescanScripts();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
-  Module1::CurrentOSVersion = QSysInfo::prettyProductName();
 }
 
 void printLine(const QString& text, std::FILE* stream) {

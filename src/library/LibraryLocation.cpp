@@ -22,24 +22,40 @@ QByteArray ReadiTunesDefaultLoc() { return {}; }
 
 namespace Library {
 
-QString FindLibraryFile(const QString& chosenPath) {
-  if (!chosenPath.isEmpty()) {
-    const QFileInfo chosen(chosenPath);
-    if (chosen.isFile() && chosen.size() > 0) return chosen.absoluteFilePath();
-  }
+namespace {
+
+// The file of the iTunes folder that the search takes, whether or not it is there.
+QFileInfo fileOfTheITunesFolder() {
   // iTunes records no library folder on Linux, so the search goes on in the Music folder.
   const QString folder =
       platform::Folders::special(platform::SpecialFolder::Music) + QStringLiteral("/iTunes");
   platform::Folders::ensure(folder);
   const QFileInfo library(folder + QStringLiteral("/iTunes Library.xml"));
   const QFileInfo musicLibrary(folder + QStringLiteral("/iTunes Music Library.xml"));
-  QFileInfo taken = musicLibrary;
-  if (library.exists() && !musicLibrary.exists())
-    taken = library;
-  else if (library.exists() && library.lastModified() > musicLibrary.lastModified())
-    taken = library;
-  if (!taken.isFile() || taken.size() == 0) return {};
-  return taken.absoluteFilePath();
+  if (library.exists() && !musicLibrary.exists()) return library;
+  if (library.exists() && library.lastModified() > musicLibrary.lastModified()) return library;
+  return musicLibrary;
+}
+
+bool holdsALibrary(const QFileInfo& file) { return file.isFile() && file.size() > 0; }
+
+// A folder, a FIFO or a device where the library file is looked for.
+bool standsInTheWay(const QFileInfo& file) { return file.exists() && !file.isFile(); }
+
+}  // namespace
+
+QString FindLibraryFile(const QString& chosenPath) {
+  if (!chosenPath.isEmpty() && holdsALibrary(QFileInfo(chosenPath)))
+    return QFileInfo(chosenPath).absoluteFilePath();
+  const QFileInfo taken = fileOfTheITunesFolder();
+  return holdsALibrary(taken) ? taken.absoluteFilePath() : QString();
+}
+
+QString LibraryFileInTheWay(const QString& chosenPath) {
+  if (!chosenPath.isEmpty() && standsInTheWay(QFileInfo(chosenPath)))
+    return QFileInfo(chosenPath).absoluteFilePath();
+  const QFileInfo taken = fileOfTheITunesFolder();
+  return standsInTheWay(taken) ? taken.absoluteFilePath() : QString();
 }
 
 qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,

@@ -25,6 +25,10 @@ namespace Library {
 // GetiTunesLibFile with the user's chosen path given, for callers off the main thread.
 QString FindLibraryFile(const QString& chosenPath);
 
+// Where FindLibraryFile found no file because something else stands in the file's place
+// (a folder or a FIFO at the chosen path or in the iTunes folder): that path; else empty.
+QString LibraryFileInTheWay(const QString& chosenPath);
+
 // The library file's playlists: the file from its last "<key>Playlists</key>" on, which
 // iTunes writes at the end.
 struct PlaylistsSection {

@@ -738,7 +738,10 @@ void LoadFrame::logPlayableCounts() {
     LogHook::LogIt(QStringLiteral("Playable track(s): ") + formatCount(container.ids.size()) +
                    " of " + formatCount(container.rawcount) + " total for playlist " +
                    container.name);
-    idTotal_ += container.ids.size();
+    // The XML road counts every identifier it collected, those of items without a track
+    // entry too (dropped before this count): identifiers that gave no row are what sends
+    // a retry to the XML's own Track IDs.
+    idTotal_ += road_ == Road::LibraryXml ? container.rawcount : container.ids.size();
   }
 }
 

@@ -30,6 +30,7 @@
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/SafeFile.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
 
@@ -489,9 +490,13 @@ class XmlRoad {
     path_ = Module1::GetiTunesLibFile();
     frame_.mark = QStringLiteral("got iTunesLibFile okay");
     if (!path_.isEmpty()) return true;
-    logBoth(QStringLiteral(
-        "Failed to find iTunes XML file. In iTunes-->Preferences-->Advanced, make sure "
-        "\"Share iTunes Library XML with other applications\" is checked."));
+    const QString inTheWay = Library::LibraryFileInTheWay(Module1::iTunesXMLLocation);
+    if (!inTheWay.isEmpty())
+      logNotRegularFile(inTheWay);
+    else
+      logBoth(QStringLiteral(
+          "Failed to find iTunes XML file. In iTunes-->Preferences-->Advanced, make sure "
+          "\"Share iTunes Library XML with other applications\" is checked."));
     program_.retrying = QStringLiteral("NoXML");
     return false;
   }
@@ -503,12 +508,14 @@ class XmlRoad {
                    platform::sqlDateTimeText(info.lastModified()));
   }
 
-  // Opens the file, trying again for a while when it does not open at once.
+  // Opens the file, trying again for a while when it does not open at once. Only a
+  // regular file is opened: a FIFO put in its place meanwhile would block the open.
   bool openLibraryFile() {
     file_.setFileName(path_);
-    for (int attempt = 1; attempt <= 20 && !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-         ++attempt) {
-      if (attempt == 20) break;
+    bool notRegular = false;
+    for (int attempt = 1; !store::openRegularFile(file_); ++attempt) {
+      notRegular = QFileInfo::exists(path_) && !QFileInfo(path_).isFile();
+      if (attempt == 20 || notRegular) break;
       platform::DoEvents();
       platform::PauseWithEvents(300);
     }
@@ -517,7 +524,10 @@ class XmlRoad {
       frame_.mark = QStringLiteral("binary stream is not nil");
       return true;
     }
-    logBoth(QStringLiteral("Failed to open iTunes Library file at ") + shellPath(path_));
+    if (notRegular)
+      logNotRegularFile(path_);
+    else
+      logBoth(QStringLiteral("Failed to open iTunes Library file at ") + shellPath(path_));
     program_.retrying = QStringLiteral("NoXML");
     return false;
   }
@@ -547,6 +557,17 @@ class XmlRoad {
     // The music application's answer on this system is the order the file gives.
     if (askApp_)
       platform::MusicApp::setOrderSource([this](const QString& name) { return orderAnswer(name); });
+  }
+
+  // A file that stops before its closing "</plist>" was cut short (a copy or a write
+  // that did not end): says where, so that what is missing has a cause in the logs.
+  void logCutShort() const {
+    const QString where = cutShortPlace();
+    if (where.isEmpty()) return;
+    logBoth(QStringLiteral("The library file ") + QFileInfo(path_).fileName() +
+            QStringLiteral(" is cut short: it ends after ") +
+            QString::number(playlistsFrom_ + playlistsBytes_.size()) + QStringLiteral(" bytes, ") +
+            where);
   }
 
   // Takes every wanted playlist and collects its identifiers.
@@ -647,8 +668,9 @@ class XmlRoad {
     return QStringLiteral("The library file ") + QFileInfo(path_).fileName() +
            QStringLiteral(
                " is not in the layout that the library XML road reads (each key followed by "
-               "its value on the same line, as iTunes writes it). Set SystemVersion to 10.15 "
-               "to read it through the music library framework.");
+               "its value on the same line, as iTunes writes it). Set SystemVersion=10.15 in "
+               "the preferences file \"Quillstone Scheduler Preferences\" to read it through "
+               "the music library framework.");
   }
 
  private:
@@ -662,7 +684,48 @@ class XmlRoad {
     LogHook::LogBoth(QStringLiteral("<time>") + text, text);
   }
 
+  static void logNotRegularFile(const QString& path) {
+    const QString what = QFileInfo(path).isDir()
+                             ? QStringLiteral(" is a folder, not a regular file")
+                             : QStringLiteral(" is not a regular file");
+    logBoth(QStringLiteral("The iTunes XML file ") + path + what +
+            QStringLiteral(": the library cannot be read from it."));
+  }
+
   qsizetype tracksEnd() const { return playlistsMark_ < 0 ? 0 : playlistsMark_; }
+
+  // Where a file cut short ends: in or after which track or playlist entry. Empty for a
+  // whole file, and for one that is no property list at all. Without a playlists key the
+  // section holds the whole file.
+  QString cutShortPlace() const {
+    const std::string_view bytes(playlistsBytes_.constData(), size_t(playlistsBytes_.size()));
+    const size_t last = bytes.find_last_not_of(std::string_view(" \t\r\n\0", 5));
+    const std::string_view text = bytes.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (text.ends_with("</plist>")) return {};
+    const bool inPlaylists = playlistsMark_ >= 0;
+    if (!inPlaylists && text.find("<plist") == std::string_view::npos) return {};
+    const size_t from = inPlaylists ? size_t(playlistsMark_ - playlistsFrom_) : 0;
+    const std::string_view key = inPlaylists ? kNameKey : kTrackIdKey;
+    const qsizetype found = Library::FindLastByAnchor(
+        text.data() + from, qsizetype(text.size() - from), key, kKeyAnchor);
+    if (found < 0)
+      return inPlaylists ? QStringLiteral("before its first playlist entry.")
+                         : QStringLiteral("before its first track entry.");
+    const size_t at = from + size_t(found);
+    const std::string_view entry = text.substr(at + key.size());
+    const std::string_view value =
+        entry.substr(0, entry.find(inPlaylists ? kStringEnd : kIntegerEnd));
+    const bool whole =
+        entry.find(inPlaylists ? kArrayEnd : std::string_view("</dict>")) != std::string_view::npos;
+    const QString name =
+        inPlaylists ? QStringLiteral("the entry of playlist \"") + decodedText(value) + u'"'
+                    : QStringLiteral("the track entry of Track ID ") + toText(value);
+    return (whole ? QStringLiteral("just after ") : QStringLiteral("inside ")) + name +
+           QStringLiteral(" (from byte ") + QString::number(playlistsFrom_ + qsizetype(at)) +
+           QStringLiteral("). ") +
+           (inPlaylists ? QStringLiteral("The playlists after it are missing.")
+                        : QStringLiteral("The tracks after it and all playlists are missing."));
+  }
 
   // Holds the file from its playlists key on in memory.
   void readPlaylists() {
@@ -1000,6 +1063,7 @@ bool FormatSegment::GetXMLLibrary() {
     if (!road.openLibraryFile()) return frame.fail();
     road.namePlaylistSource();
     road.readLibraryText();
+    road.logCutShort();
     frame.resolveRotatedPlaylist();
     road.scanPlaylists();
     if (!frame.countPlaylists(road.layoutProblem())) return true;

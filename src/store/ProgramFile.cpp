@@ -238,6 +238,18 @@ QString firstSlotEntries(const QString& list, const QString& path, const QString
   return list.left(cut);
 }
 
+// Line 3: no length (0) is the default hour, and so is a length below 0, which no
+// program can have (logged: the file was edited by hand or damaged).
+int lengthFromLine(int length, const QString& path) {
+  if (length >= 1) return length;
+  if (length < 0)
+    LogHook::LogError(QStringLiteral("Program file \"%1\": the length %2 is below 1 minute; the "
+                                     "program is read as 60 minutes")
+                          .arg(path)
+                          .arg(length));
+  return 60;
+}
+
 // Lines 2 to the end, lines[0] being the header.
 void readDefinition(FormatSegment& p, const QStringList& lines, const QString& path) {
   qsizetype at = 1;
@@ -245,8 +257,7 @@ void readDefinition(FormatSegment& p, const QStringList& lines, const QString& p
 
   p.daysoftheweek = firstSlotEntries(next(), path, QStringLiteral("day masks"))
                         .replace(QChar(u'L'), QChar(u'5'), Qt::CaseInsensitive);
-  const int length = store::leadingInteger(next());
-  p.Lengthmins = length == 0 ? 60 : length;
+  p.Lengthmins = lengthFromLine(store::leadingInteger(next()), path);
   p.preferenceset = next();
   if (auto v = keyedValue(next(), QStringLiteral("ProgramTo"))) {
     const int to = store::leadingInteger(*v);

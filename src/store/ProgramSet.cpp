@@ -39,7 +39,11 @@ struct ScheduleFiles {
   // Program files that could not be read: never written over or removed.
   QSet<QString> unreadable;
   // The default programs that hold the slots of unreadable files: never saved.
-  std::vector<std::pair<std::weak_ptr<FormatSegment>, QString>> placeholders;
+  struct Placeholder {
+    std::weak_ptr<FormatSegment> record;
+    Module1::UnreadProgramFile file;
+  };
+  std::vector<Placeholder> placeholders;
 };
 
 ScheduleFiles& scheduleFiles() {
@@ -49,8 +53,7 @@ ScheduleFiles& scheduleFiles() {
 
 // The unreadable file whose slot the program holds, or none.
 std::optional<QString> placeholderFile(const std::shared_ptr<FormatSegment>& program) {
-  for (const auto& [record, fileName] : scheduleFiles().placeholders)
-    if (record.lock() == program) return fileName;
+  if (const auto unread = Module1::UnreadFileOf(*program)) return unread->fileName;
   return std::nullopt;
 }
 
@@ -150,7 +153,7 @@ void readScheduleFolder(const QString& folder) {
     if (slot >= FormatSet.size()) FormatSet.resize(slot + 1);
     FormatSet[slot] = std::make_shared<FormatSegment>();
     FormatSet[slot]->name = entry.read.title->name;
-    scheduleFiles().placeholders.emplace_back(FormatSet[slot], entry.name);
+    scheduleFiles().placeholders.push_back({FormatSet[slot], {entry.name, entry.read.reason}});
   }
   for (const auto& [entry, reason] : later) {
     FormatSet.push_back(entry->read.record);
@@ -267,6 +270,12 @@ bool SaveSettings() {
   }
   removeStaleItems(folder, written);
   return keptUnread == 0;
+}
+
+std::optional<UnreadProgramFile> UnreadFileOf(const FormatSegment& program) {
+  for (const auto& placeholder : scheduleFiles().placeholders)
+    if (placeholder.record.lock().get() == &program) return placeholder.file;
+  return std::nullopt;
 }
 
 void ResetProgramSetState() {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
+class FormatSegment;
+
 // Moves the whole program set between Module1::FormatSet and the Schedule folder, and
 // keeps one generation of backups of the Schedule and Traffic folders.
 namespace Module1 {
@@ -22,6 +27,15 @@ bool SaveSettings();
 // kMaxProgramNumber) does not grow the set: that program goes to the end, logged.
 // False when the Schedule folder itself could not be read (FormatSetReadFailed).
 bool ReadFormatSegmentSettings();
+
+// A program file that the last load could not read (a dangling link, say): its number
+// is held by a default program that is never saved.
+struct UnreadProgramFile {
+  QString fileName;
+  QString reason;
+};
+// The unread file whose number `program` holds; none for a program read from its file.
+std::optional<UnreadProgramFile> UnreadFileOf(const FormatSegment& program);
 
 // Sets every program's myIndex to its index in FormatSet, as after each insert, removal,
 // reorder and restore, so a rotation synced by myIndex never reaches another program.

@@ -13,6 +13,7 @@
 #include "ShellStation.h"
 #include "app/App.h"
 #include "app/StartUp.h"
+#include "app/SystemVersion.h"
 #include "clock/BuildStarter.h"
 #include "clock/BuildWatcher.h"
 #include "clock/ClockTimers.h"

@@ -479,6 +479,58 @@ TEST_F(CommandLineBuild, badArgumentsExitWithTwo) {
   EXPECT_FALSE(QFileInfo::exists(handOff()));
 }
 
+// The music library's road comes from SystemVersion, as in the window: the framework
+// from 10.15 on (unless ForceiTunes), which also reads a library in another layout than
+// iTunes writes; a version the window does not start on builds nothing.
+TEST_F(CommandLineBuild, theSystemVersionSettingChoosesTheLibraryRoad) {
+  const QString preferences = preferencesFolder() + "/Quillstone Scheduler Preferences";
+  const QByteArray ours = readFile(preferences);
+  const QString library = home() + "/Music/iTunes/iTunes Music Library.xml";
+  QByteArray otherLayout = readFile(library);
+  otherLayout.replace("</key><", "</key>\n\t\t\t<");
+  struct Case {
+    QStringList settings;
+    bool otherLayout;
+    int exitCode;
+    QString line;
+  };
+  const Case cases[] = {
+      {{}, false, 0, "Getting playlist data from iTunes..."},
+      {{"SystemVersion=10.15"}, false, 0, "Getting playlist data from Music app..."},
+      {{"SystemVersion=10.15", "ForceiTunes=True"},
+       false,
+       0,
+       "Getting playlist data from iTunes..."},
+      {{"SystemVersion=10.15"}, true, 0, "Getting playlist data from Music app..."},
+      {{"SystemVersion=10.16"}, false, 1, "is not updated for macOS 10.16."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.join(' ').toStdString());
+    ASSERT_TRUE(writeFile(preferences, ours + (c.settings.join('\n') + '\n').toUtf8()));
+    if (c.otherLayout) ASSERT_TRUE(writeFile(library, otherLayout));
+    QFile::remove(handOff());
+    const Outcome build = run({"--build", "Morning Drive", "--slot", "12"});
+    EXPECT_EQ(build.exitCode, c.exitCode) << build.output.toStdString();
+    EXPECT_TRUE(build.output.contains(c.line)) << build.output.toStdString();
+    EXPECT_EQ(QFileInfo::exists(handOff()), c.exitCode == 0);
+  }
+}
+
+// A program whose file could not be read (a link that leads nowhere) is not built, and
+// the build says why.
+TEST_F(CommandLineBuild, aProgramWhoseFileCannotBeReadIsNotBuilt) {
+  const QString file = programFilePath(3, "Gone Show");
+  ASSERT_TRUE(QFile::link(home() + "/nowhere", file));
+  const Outcome build = run({"--build", "Gone Show"});
+  EXPECT_EQ(build.exitCode, 1);
+  EXPECT_TRUE(build.output.contains("Program \"Gone Show\" was not built: its file \""))
+      << build.output.toStdString();
+  EXPECT_TRUE(build.output.contains("003 - Gone Show\" could not be read"));
+  EXPECT_FALSE(build.output.contains("has no start time"));
+  EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
+  EXPECT_FALSE(QFileInfo::exists(handOff()));
+}
+
 }  // namespace
 
 namespace {

@@ -256,6 +256,36 @@ TEST_F(LibraryLoad, unusablePlaylistGivesTheRoadsOwnMark) {
   EXPECT_TRUE(errorLogged("No tracks found In playlists"));
 }
 
+// Items whose track entries are missing leave the playable count, but their identifiers
+// gave no row: the attempt asks its retry to take the XML's own Track IDs.
+TEST_F(LibraryLoad, itemsWithoutTrackEntriesSendTheRetryToTheXml) {
+  LibraryXml xml = sampleLibrary(audio);
+  xml.playlists.push_back({"Dangling", {901, 902}});
+  writeLibrary(xml.text());
+  const QString noRows =
+      "Found playlist data but unable to get matching track data from XML. Will use XML for "
+      "playlist data on retry";
+  for (const QStringList& playlists : {QStringList{"Dangling"}, QStringList{kBreak, "Dangling"}}) {
+    SCOPED_TRACE(playlists.join(", ").toStdString());
+    schedulerLog.clear();
+    errorLog.clear();
+    auto program = programWith(playlists);
+    EXPECT_FALSE(attempt(*program, false));
+    EXPECT_EQ(program->retrying, "noXMLTracks");
+    EXPECT_TRUE(logged("Playable track(s): 0 of 2 total for playlist Dangling"));
+    EXPECT_TRUE(logged("<time>" + noRows)) << schedulerLog.join('\n').toStdString();
+    EXPECT_TRUE(errorLogged(noRows));
+    EXPECT_FALSE(logged("<time>No tracks found in playlists"));
+    // The retry, as the builder makes it.
+    program->PlaylistContents.clear();
+    schedulerLog.clear();
+    EXPECT_FALSE(attempt(*program, false));
+    EXPECT_TRUE(logged("<time>Getting playlist data from XML..."));
+    EXPECT_FALSE(logged("<time>Getting playlist data from iTunes..."));
+    EXPECT_EQ(program->retrying, "noXMLTracks");
+  }
+}
+
 // The result matrix of the load: silence flag, containers, track entries, identifiers.
 TEST_F(LibraryLoad, resultMatrix) {
   struct Case {

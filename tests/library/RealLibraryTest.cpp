@@ -189,7 +189,8 @@ TEST_F(RealLibrary, aLibraryInAnotherLayoutIsNamedAsSuch) {
   EXPECT_FALSE(logged("No usable playlists found in script"));
   bool named = false;
   for (const QString& line : schedulerLog)
-    named |= line.contains("is not in the layout") && line.contains("SystemVersion");
+    named |= line.contains("is not in the layout") &&
+             line.contains("Set SystemVersion=10.15 in the preferences file");
   EXPECT_TRUE(named) << schedulerLog.join('\n').toStdString();
   // The other road reads it.
   EXPECT_TRUE(attempt(*program, true));

@@ -394,6 +394,26 @@ TEST_F(ProgramFile, aShortScriptLineIsKeptAndLogged) {
   EXPECT_EQ(Module1::FormatSet[2]->Script.count('\r'), 2);
 }
 
+// No program has a length below 0: such a file reads as the default hour, logged; a
+// length of 0 is the old files' way of saying the default, and is not.
+TEST_F(ProgramFile, aLengthBelowZeroReadsAsAnHourAndIsLogged) {
+  const std::pair<QString, bool> cases[] = {{"-5", true}, {"-99999", true}, {"0", false}};
+  for (const auto& [length, logs] : cases) {
+    SCOPED_TRACE(length.toStdString());
+    errorLines.clear();
+    QStringList lines = currentLayout();
+    lines[2] = length;
+    const auto p = readLines(lines, "\r", "004 - Negative");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Lengthmins, 60);
+    ASSERT_EQ(errorLines.size(), logs ? 1 : 0);
+    if (logs) {
+      EXPECT_TRUE(errorLines[0].contains(scheduleFile("004 - Negative")));
+      EXPECT_TRUE(errorLines[0].contains(QString("the length %1 is below 1 minute").arg(length)));
+    }
+  }
+}
+
 TEST_F(ProgramFile, inPlaceModeReadsOverTheRecordWithoutResettingIt) {
   auto old = program("Old");
   old->StartDate = at(2026, 1, 1);

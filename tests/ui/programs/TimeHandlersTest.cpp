@@ -259,9 +259,6 @@ TEST_F(TimeHandlers, theNewStartTimeFollowsTheLastByTheLengthWithItsMask) {
       {"47", "S______", 30, -1, "47/0", "S______/S______"},
       {"12", "S______", 45, -1, "12/13", "S______/S______"},
       {"12", "S______", 1440, -1, "12/12", "S______/S______"},
-      // A negative length (kept by the reader) steps back, within the day.
-      {"12", "S______", -30, -1, "12/11", "S______/S______"},
-      {"0", "S______", -30, -1, "0/47", "S______/S______"},
       // A mask list longer than the start list: the new start time takes the mask at its
       // own place, and the extra mask follows it.
       {"10", "SMTWTFS/_M_____", 60, -1, "10/12", "SMTWTFS/SMTWTFS/_M_____"},
