@@ -3,6 +3,7 @@
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
 #include "engine/output/ItemLine.h"
+#include "engine/timing/TrackProperties.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
@@ -50,4 +51,25 @@ TEST_F(ScriptBuild, theHandOffHoldsTheTracksAndTheSpotInScriptOrder) {
   EXPECT_EQ(ItemLine::field(items[1], 14), "Drive " + Module1::HourArray[14]);
   EXPECT_EQ(ItemLine::field(items[2], 1), "1");
   EXPECT_EQ(engine::LastBuildOutcome().totaltime, 180 + 30 + 180);
+}
+
+TEST_F(ScriptBuild, aTrailerThatClaimsMoreThanItsTrackCountsTheTrackAsNoTime) {
+  writeLibrary(3);
+  const QString damaged = home() + "/Audio/track2.wav";
+  TrackProperties huge;
+  huge.start = "99999999999";
+  ASSERT_TRUE(SaveRestoreResources::WriteProperties(damaged, huge));
+  Module1::GetTrackProperties = true;
+  addProgram("Drive", {scriptLine({"fill", "", "8:00", "10:00", "u", "Hits"})});
+  ASSERT_TRUE(build(0));
+  const double total = engine::LastBuildOutcome().totaltime;
+  EXPECT_GE(total, 0) << log().toStdString();
+  EXPECT_LE(total, 3 * 180) << log().toStdString();
+  const QString errors = errorLog();
+  EXPECT_EQ(errors.count("Trims and overlap of "), 1) << errors;
+  EXPECT_TRUE(
+      errors.contains("seconds do not fit a track of 180.000 seconds; 180.000 seconds "
+                      "counted in file: " +
+                      damaged))
+      << errors;
 }
