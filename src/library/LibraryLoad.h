@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class FormatSegment;
@@ -13,8 +14,9 @@ namespace Library {
 // that a load reads the files of many tracks on worker threads while its scan goes on.
 // The hook reads what the call needs from the file that `url` names (on any thread; it
 // touches no program) and returns the rest of the call, which the load runs on the main
-// thread in track order. The load uses it only while Module1::GetTrackProperties is set.
-using InOutReduction = std::function<int(FormatSegment& program)>;
+// thread in track order with the track's length in milliseconds, to which it bounds the
+// reduction. The load uses it only while Module1::GetTrackProperties is set.
+using InOutReduction = std::function<int(FormatSegment& program, qint64 length)>;
 using InOutReductionHook = std::function<InOutReduction(const QString& url, bool useOverlap)>;
 void setInOutReductionHook(InOutReductionHook hook);
 

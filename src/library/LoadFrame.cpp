@@ -539,7 +539,8 @@ class RowWriter {
     const Waiting waiting = waiting_.front();
     const InOutReduction reduction = reader_->takeOldest(times_.trailerWait);
     if (!reduction) throw std::runtime_error("the track properties could not be read");
-    waiting.batch->rows[waiting.row].duration.whole = waiting.libraryLength - reduction(program_);
+    waiting.batch->rows[waiting.row].duration.whole =
+        waiting.libraryLength - reduction(program_, waiting.libraryLength);
     --waiting.batch->unresolved;
     waiting_.pop_front();
   }

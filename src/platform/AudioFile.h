@@ -40,6 +40,8 @@ class AudioFile {
   qint64 length() const;
   int sampleRate() const;
   int channels() const;
+  // The stream's bit rate as the file states it, in bits per second; 0 when it states none.
+  qint64 bitRate() const;
 
   // Makes the next read start exactly at `frame`. A frame within the reported length
   // that the audio does not reach (a file cut short) is a position where nothing

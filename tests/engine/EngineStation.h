@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/timing/TrackTiming.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
 #include "support/TestStation.h"
@@ -25,6 +26,7 @@ class EngineStation : public TestStation {
   void SetUp() override {
     TestStation::SetUp();
     Logging::ResetState();
+    engine::ResetTrackTiming();
   }
   void TearDown() override {
     Logging::ResetState();

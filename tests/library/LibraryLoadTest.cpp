@@ -392,7 +392,7 @@ TEST_F(LibraryLoad, libraryPathReplacementAndOverlapShapeTheRow) {
   Library::setInOutReductionHook([](const QString& url, bool overlap) -> Library::InOutReduction {
     EXPECT_TRUE(overlap);
     const int reduction = url.endsWith("one%20song.mp3") ? 2500 : 0;
-    return [reduction](FormatSegment&) { return reduction; };
+    return [reduction](FormatSegment&, qint64) { return reduction; };
   });
   ASSERT_TRUE(attempt(*program, true));
   EXPECT_EQ(rows()[0]["duration"], "177500.0");
@@ -503,7 +503,7 @@ TEST_F(LibraryLoad, manyRowsKeepTheirOrderAndValuesThroughTheInsertThread) {
   Library::setInOutReductionHook([](const QString& url, bool) -> Library::InOutReduction {
     const int n = numberOf(url);
     if (n % 97 == 0) QThread::msleep(20);
-    return [n](FormatSegment&) { return n % 10; };
+    return [n](FormatSegment&, qint64) { return n % 10; };
   });
   auto program = programWith({"Many"});
   ASSERT_TRUE(attempt(*program, false));

@@ -207,7 +207,7 @@ TEST_F(RealLibrary, trackPropertiesAreReadOffTheMainThreadAndAppliedInTrackOrder
       readers.insert(QThread::currentThread());
     }
     const int reduction = url.contains("bad.mp3") ? 3000 : 1000;
-    return [&, url, reduction](FormatSegment& program) {
+    return [&, url, reduction](FormatSegment& program, qint64) {
       EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
       applied.append(url.section('/', -1));
       program.start = reduction;

@@ -59,6 +59,7 @@ TEST_F(AudioFileTest, reportsLengthRateAndChannelsOfPcmFiles) {
     EXPECT_EQ(file->length(), c.frames) << c.name;
     EXPECT_EQ(file->sampleRate(), c.rate) << c.name;
     EXPECT_EQ(file->channels(), c.channels) << c.name;
+    EXPECT_EQ(file->bitRate(), qint64(c.rate) * c.channels * 16) << c.name;
     EXPECT_EQ(file->count(c.frames + 1000).frames, c.frames) << c.name;
   }
 }
@@ -122,6 +123,7 @@ TEST_F(AudioFileTest, seeksInsideEncodedFilesWithoutDecodingFromTheStart) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->sampleRate(), 44100);
     EXPECT_EQ(file->channels(), 2);
+    EXPECT_GT(file->bitRate(), 0);
     EXPECT_NEAR(double(file->length()), 20 * 44100.0, 0.05 * 44100);
     const qint64 whole = file->count(file->length() + 44100).frames;
     EXPECT_NEAR(double(whole), 20 * 44100.0, 0.05 * 44100);

@@ -42,7 +42,7 @@ QString chosenSpotFile(TrafficFlight& flight) {
 double spotLength(FormatSegment& program, const QString& file) {
   const double measured = Module1::GetDurationFromFile(file);
   const double length = measured > 0 ? measured : 1.0;
-  return length - program.GetInOutReduction(engine::fileURL(file), true) / 1000.0;
+  return engine::PlayedLength(program, file, length, true);
 }
 
 }  // namespace

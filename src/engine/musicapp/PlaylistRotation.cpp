@@ -73,12 +73,12 @@ std::optional<platform::StartOutcome>& lastStart() {
   return outcome;
 }
 
+// The scheduler log stamps the outcome with its time; the error log, which expands no
+// tags, stamps every line itself.
 void logOutcome(const platform::StartOutcome& outcome) {
   lastStart() = outcome;
-  if (outcome.started)
-    Logging::LogIt(QStringLiteral("<time>") + outcome.message);
-  else
-    logBoth(QStringLiteral("<time>") + outcome.message);
+  Logging::LogIt(QStringLiteral("<time>") + outcome.message);
+  if (!outcome.started) Logging::LogError(outcome.message);
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ SQLite::Statement dateQuery(const QString& condition) {
     if (negated) operation = word();
     if (operation != u"like") refuse();
     pattern();
-    sql += " " + joint.toStdString() + " " + column.toStdString() + (negated ? " not" : "") +
-           " like ?";
+    // Appended piece by piece: g++ 12 warns (-Wrestrict) on a chain of string sums.
+    sql.append(" ").append(joint.toStdString()).append(" ").append(column.toStdString());
+    sql.append(negated ? " not like ?" : " like ?");
   }
   SQLite::Statement query(database(), sql);
   for (size_t k = 0; k < patterns.size(); ++k) query.bind(int(k + 1), patterns[k]);

@@ -45,6 +45,7 @@ struct Selection {
   QHash<QString, int> firstPosition;
 
   int attempts = 0, passes = 0, sequence = -1;
+  int placedTracks = 0;  // tracks placed from the current playlist
   QList<int> shuffled;
   int orderPosition = 0;
 

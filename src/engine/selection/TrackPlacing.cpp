@@ -178,6 +178,7 @@ void PlaceTrack(Selection& s, const QString& file) {
   s.attempts = 0;
   s.walk = 0;
   s.placed = true;
+  ++s.placedTracks;
 }
 
 }  // namespace engine::selection

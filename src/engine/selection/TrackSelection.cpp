@@ -20,6 +20,7 @@ Selection::~Selection() = default;
 void Selection::setCurrent(const PlaylistCont* playlist, int count) {
   current = playlist;
   trackCount = count;
+  placedTracks = 0;
   firstPosition.clear();
 }
 
@@ -102,6 +103,26 @@ bool ladderCheck(Selection& s) {
   return true;
 }
 
+// After a placement: a line ends once a track added no time (its trims and overlap take
+// up its whole length), or once it placed as many tracks as its playlist holds, so that
+// no line places tracks without end. A single line ends anyway; a play line's walk is
+// bounded by its playlist.
+bool endsAfterPlacement(const Selection& s, double timeBefore) {
+  if (s.single || s.mode == -3) return false;
+  const QString line =
+      QStringLiteral(", ending this script line (") + Module1::CurrentScriptLineText + u')';
+  if (s.program.totaltime <= timeBefore) {
+    Logging::LogIt(QStringLiteral("<line>*The track added no time to the program") + line);
+    return true;
+  }
+  if (s.placedTracks >= s.trackCount) {
+    Logging::LogIt(QStringLiteral("<line>*Placed as many tracks as playlist \"") + s.current->name +
+                   QStringLiteral("\" holds") + line);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void FormatSegment::GetTracks(int mode, bool single, const QString& letters, const QString& marks,
@@ -148,9 +169,12 @@ void FormatSegment::GetTracks(int mode, bool single, const QString& letters, con
       s.refused = false;
       const int position = takePosition(s);
       if (position >= 0) {
+        const double timeBefore = totaltime;
+        const int placedBefore = s.placedTracks;
         const auto rows = engine::selection::FindCandidate(s, position);
         engine::selection::JudgeCandidate(s, rows);
         if (s.endCall) return;
+        if (s.placedTracks > placedBefore && endsAfterPlacement(s, timeBefore)) s.stop = true;
       }
       const bool goOn = ladderCheck(s);
       if (s.stop && s.placed) {

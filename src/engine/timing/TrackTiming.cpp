@@ -1,7 +1,10 @@
 #include "engine/timing/TrackTiming.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <mutex>
 
 #include "engine/timing/AudioDuration.h"
 #include "engine/timing/TrackProperties.h"
@@ -16,6 +19,32 @@ namespace {
 // GetInOutReduction's file read, which may run on any thread; its result finishes the
 // call on a program.
 Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap);
+
+// The files whose reduction was bounded, each logged once.
+std::mutex boundedFilesMutex;
+QSet<QString> boundedFiles;
+
+bool firstBoundOf(const QString& file) {
+  std::lock_guard lock(boundedFilesMutex);
+  if (boundedFiles.contains(file)) return false;
+  boundedFiles.insert(file);
+  return true;
+}
+
+// A trailer or a preference set can claim any trims and overlap; what they take off a
+// track lies between nothing and the whole track, so no track counts less than 0 s or
+// more than its own length. Milliseconds.
+double boundedReduction(double reduction, double length, const QString& file) {
+  const double bounded = std::clamp(reduction, 0.0, std::max(length, 0.0));
+  if (bounded != reduction && firstBoundOf(file))
+    Logging::LogError(QStringLiteral("Trims and overlap of %1 seconds do not fit a track of %2 "
+                                     "seconds; %3 seconds counted in file: ")
+                          .arg(reduction / 1000, 0, 'f', 3)
+                          .arg(length / 1000, 0, 'f', 3)
+                          .arg(bounded / 1000, 0, 'f', 3) +
+                      file);
+  return bounded;
+}
 }  // namespace
 
 namespace engine {
@@ -25,6 +54,17 @@ QString fileURL(const QString& path) {
 }
 
 void registerLibraryHooks() { Library::setInOutReductionHook(readReduction); }
+
+double PlayedLength(FormatSegment& program, const QString& file, double length,
+                    bool withDefaultOverlap) {
+  const int reduction = program.GetInOutReduction(fileURL(file), withDefaultOverlap);
+  return length - boundedReduction(reduction, length * 1000, file) / 1000.0;
+}
+
+void ResetTrackTiming() {
+  std::lock_guard lock(boundedFilesMutex);
+  boundedFiles.clear();
+}
 
 }  // namespace engine
 
@@ -85,8 +125,10 @@ int reductionFrom(FormatSegment& program, const ReductionValues& values, const Q
 Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap) {
   QString file;
   const ReductionValues values = reductionValues(trailerOf(url, file));
-  return [values, file = std::move(file), url, withDefaultOverlap](FormatSegment& program) {
-    return reductionFrom(program, values, file, url, withDefaultOverlap);
+  return [values, file = std::move(file), url, withDefaultOverlap](FormatSegment& program,
+                                                                   qint64 length) {
+    const int reduction = reductionFrom(program, values, file, url, withDefaultOverlap);
+    return int(boundedReduction(reduction, double(length), file.isEmpty() ? url : file));
   };
 }
 
@@ -111,5 +153,5 @@ double FormatSegment::GetRealDuration(const QString& file, double duration,
   const double length =
       Module1::OpenAudioFilesToGetTimes ? Module1::GetDurationFromFile(file) : duration;
   if (length == 0) return 0;
-  return length - GetInOutReduction(engine::fileURL(file), withDefaultOverlap) / 1000.0;
+  return engine::PlayedLength(*this, file, length, withDefaultOverlap);
 }

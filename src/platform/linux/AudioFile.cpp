@@ -214,6 +214,7 @@ struct AudioFile::Impl {
   AVRational timeBase{1, 1};
   int64_t startPts = 0;
   qint64 length = 0;
+  qint64 bitRate = 0;
   int rate = 0;
   int channels = 0;
 
@@ -442,12 +443,15 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
     d->length = ff.av_rescale_q(stream->duration, stream->time_base, AVRational{1, d->rate});
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
     d->length = ff.av_rescale(d->format->duration, d->rate, AV_TIME_BASE);
+  d->bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate
+                                              : std::max<int64_t>(d->format->bit_rate, 0);
   return std::unique_ptr<AudioFile>(new AudioFile(std::move(d)));
 }
 
 qint64 AudioFile::length() const { return d_->length; }
 int AudioFile::sampleRate() const { return d_->rate; }
 int AudioFile::channels() const { return d_->channels; }
+qint64 AudioFile::bitRate() const { return d_->bitRate; }
 qint64 AudioFile::position() const { return d_->position; }
 
 bool AudioFile::seek(qint64 frame) {

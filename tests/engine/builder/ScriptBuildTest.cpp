@@ -5,6 +5,7 @@
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
 #include "engine/output/ItemLine.h"
+#include "engine/timing/TrackProperties.h"
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -74,4 +75,25 @@ TEST_F(ScriptBuild, aBreakLinePlacesTheApplicationsSilenceTrack) {
   soxi.start("soxi", {"-D", silence});
   ASSERT_TRUE(soxi.waitForFinished(60000));
   EXPECT_EQ(soxi.readAllStandardOutput().trimmed().toDouble(), 5.0);
+}
+
+TEST_F(ScriptBuild, aTrailerThatClaimsMoreThanItsTrackCountsTheTrackAsNoTime) {
+  writeLibrary(3);
+  const QString damaged = home() + "/Audio/track2.wav";
+  TrackProperties huge;
+  huge.start = "99999999999";
+  ASSERT_TRUE(SaveRestoreResources::WriteProperties(damaged, huge));
+  Module1::GetTrackProperties = true;
+  addProgram("Drive", {scriptLine({"fill", "", "8:00", "10:00", "u", "Hits"})});
+  ASSERT_TRUE(build(0));
+  const double total = engine::LastBuildOutcome().totaltime;
+  EXPECT_GE(total, 0) << log().toStdString();
+  EXPECT_LE(total, 3 * 180) << log().toStdString();
+  const QString errors = errorLog();
+  EXPECT_EQ(errors.count("Trims and overlap of "), 1) << errors;
+  EXPECT_TRUE(
+      errors.contains("seconds do not fit a track of 180.000 seconds; 180.000 seconds "
+                      "counted in file: " +
+                      damaged))
+      << errors;
 }

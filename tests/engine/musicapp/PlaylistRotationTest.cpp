@@ -205,6 +205,7 @@ TEST_F(PlaylistRotation, aStartLogsItsLineAndTheOutcomeOnThePlayer) {
     EXPECT_FALSE(line.contains("<timebegin>"));
     EXPECT_EQ(lines.filter(c.outcome).size(), 1) << lines.join('|');
     EXPECT_EQ(errorLog().contains(c.outcome), c.inErrorLog);
+    EXPECT_FALSE(errorLog().contains("<time>")) << errorLog();
   }
   // The start's line opens with its own CR, so it stands alone in the log.
   EXPECT_TRUE(Logging::OnScreen().text().contains("\r----------- Starting"))

@@ -193,6 +193,34 @@ TEST_F(Selection, fallbackPlaylistAndNoTracks) {
   EXPECT_EQ(program->introtrigger, 2);
 }
 
+TEST_F(Selection, aFillEndsOnceATrackAddsNoTimeOrItsPlaylistIsUsedUp) {
+  // Both would otherwise place tracks until the pass limit: tracks that count no time
+  // (trims that take up the whole track), and a short playlist walked again and again.
+  const struct {
+    QList<double> seconds;
+    int placed;
+    const char* message;
+  } cases[] = {
+      {{0, 0, 0},
+       1,
+       "*The track added no time to the program, ending this script line (fill\tline)"},
+      {{100, 100, 100},
+       3,
+       "*Placed as many tracks as playlist \"Short\" holds, ending this script line (fill\tline)"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    tracks("Short", c.seconds);
+    line("Short", 1800, 3600);
+    fill(-1);
+    EXPECT_EQ(titles().size(), c.placed) << c.message;
+    EXPECT_EQ(countLogged(c.message), 1) << log().toStdString();
+    EXPECT_FALSE(program->previouslinefailed) << c.message;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(Selection, twinDrawEscapesThePlaylistName) {
   add({"x1", "X", "X one", 100, {"50x"}});
   add({"x2", "X", "X two", 100, {"50x"}});

@@ -152,6 +152,32 @@ TEST_F(AudioDuration, headerThatClaimsTooFewFramesIsCountedToTheEndOfTheAudio) {
   }
 }
 
+TEST_F(AudioDuration, lengthTheFileCannotHoldIsCountedFromTheFirstFrame) {
+  struct Case {
+    const char* name;
+    quint32 frames;  // MP3 frames of 1,152 samples in its Info frame
+    const char* claimed;
+  } cases[] = {
+      {"claims-31165h.mp3", 0xFFFFFFFF, "112195064"},  // beyond the tail window's 100 hours
+      {"claims-50h.mp3", quint32(qint64(50) * 3600 * 44100 / 1152),
+       "180000"},  // beyond 1.9 MB at 128 kb/s
+  };
+  const QString whole = audioPath("120s.mp3");
+  ASSERT_TRUE(testaudio::makeEncoded(whole, 120));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = audioPath(c.name);
+    ASSERT_TRUE(QFile::copy(whole, path));
+    ASSERT_TRUE(testaudio::patchMp3FrameCount(path, c.frames));
+    EXPECT_NEAR(Module1::GetDurationFromFile(path), 120, 0.06);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        "Audio ends at 120\\.[0-9]+ seconds, not at the " + QString(c.claimed) +
+        "\\.[0-9]+ seconds its header gives, in file: " + QRegularExpression::escape(path))))
+        << log;
+  }
+}
+
 TEST_F(AudioDuration, fileOfZerosOrOfAHoleIsGivenUpWithinTheReadersBudget) {
   // A preallocated download that stopped early: a little audio, then 2 GB of hole.
   const QString download = audioPath("unfinished.mp3");

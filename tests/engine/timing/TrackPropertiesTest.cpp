@@ -1,12 +1,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/AudioFixtures.h"
 #include "engine/EngineStation.h"
 #include "engine/timing/TrackProperties.h"
 #include "engine/timing/TrackTiming.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "support/AudioFixtures.h"
 
 using SaveRestoreResources::ReadProperties;
 using SaveRestoreResources::TrailerStatus;
@@ -207,10 +207,8 @@ TEST_F(TrackTimingTest, unreadableFileLogsAndFallsBackToTheOverlap) {
 TEST_F(TrackTimingTest, realDurationIsTheLengthLessTheReduction) {
   program.overlap = 1.5;
   const QString trimmed = withTrailer("trim.mp3", "0|5|12|0|20|");
-  const QString spot = withTrailer("spot.mp3", "0|5|12|0|-10|");
   const QString plain = file("plain.mp3", kAudio);
   EXPECT_DOUBLE_EQ(program.GetRealDuration(trimmed, 200.0, true), 196.3);
-  EXPECT_DOUBLE_EQ(program.GetRealDuration(spot, 1.0, true), 1.0 - 3.2);
   EXPECT_DOUBLE_EQ(program.GetRealDuration(plain, 200.0, true), 198.5);
   EXPECT_DOUBLE_EQ(program.GetRealDuration(plain, 200.0, false), 200.0);
   EXPECT_EQ(program.GetRealDuration(home() + "/missing.mp3", 200.0, true), 0);
@@ -219,6 +217,35 @@ TEST_F(TrackTimingTest, realDurationIsTheLengthLessTheReduction) {
   program.chain = 99;
   EXPECT_EQ(program.GetRealDuration(trimmed, 0, true), 0);
   EXPECT_EQ(program.chain, 99);
+}
+
+TEST_F(TrackTimingTest, reductionIsBoundedByTheTrackAndLoggedOncePerFile) {
+  struct Case {
+    const char* name;
+    QByteArray trailer;  // none: the file has no trailer
+    double overlap;      // the program's, from its preference set
+    double length, expected;
+  } cases[] = {
+      {"huge-trims.mp3", "0|99999999999|99999999999|0|0|", 1.5, 30, 0},
+      {"huge-overlap.mp3", "0|0|0|0|-10|", 1e12, 30, 0},
+      {"no-trailer.mp3", {}, 1e12, 30, 0},
+      {"negative.mp3", "0|-99999999999|0|0|-5000|", 1.5, 30, 30},
+      {"spot.mp3", "0|5|12|0|-10|", 1.5, 1.0, 0},  // 3.2 s off a 1 s placeholder
+      {"fits.mp3", "0|100|200|0|0|", 1.5, 30, 0},  // exactly the whole track: no bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.trailer.isNull() ? file(c.name, kAudio) : withTrailer(c.name, c.trailer);
+    program.overlap = c.overlap;
+    EXPECT_DOUBLE_EQ(program.GetRealDuration(path, c.length, true), c.expected);
+    EXPECT_DOUBLE_EQ(program.GetRealDuration(path, c.length, true), c.expected);
+    EXPECT_EQ(errorLog().count(path), QString(c.name) == "fits.mp3" ? 0 : 1) << errorLog();
+  }
+  EXPECT_TRUE(errorLog().contains(
+      "Trims and overlap of 2147483.647 seconds do not fit a track of 30.000 seconds; "
+      "30.000 seconds counted in file: " +
+      home() + "/huge-overlap.mp3"))
+      << errorLog();
 }
 
 TEST_F(TrackTimingTest, realDurationMeasuresTheFileWhenTheSettingIsOn) {
