@@ -519,13 +519,13 @@ TEST_F(CommandLineBuild, theSystemVersionSettingChoosesTheLibraryRoad) {
 // A program whose file could not be read (a link that leads nowhere) is not built, and
 // the build says why.
 TEST_F(CommandLineBuild, aProgramWhoseFileCannotBeReadIsNotBuilt) {
-  const QString file = programFilePath(3, "Gone Show");
+  const QString file = programFilePath(5, "Gone Show");
   ASSERT_TRUE(QFile::link(home() + "/nowhere", file));
   const Outcome build = run({"--build", "Gone Show"});
   EXPECT_EQ(build.exitCode, 1);
   EXPECT_TRUE(build.output.contains("Program \"Gone Show\" was not built: its file \""))
       << build.output.toStdString();
-  EXPECT_TRUE(build.output.contains("003 - Gone Show\" could not be read"));
+  EXPECT_TRUE(build.output.contains("005 - Gone Show\" could not be read"));
   EXPECT_FALSE(build.output.contains("has no start time"));
   EXPECT_FALSE(QFileInfo::exists(markers() + "/pre"));
   EXPECT_FALSE(QFileInfo::exists(handOff()));
@@ -539,10 +539,8 @@ using DemoStation = TestStation;
 
 // The demo station that ./run makes: "Morning Drive" fills its hour.
 TEST_F(DemoStation, morningDriveBuildsAFullHourWithItsSpot) {
-  QProcess demo;
-  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station", {home()});
-  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
-      << demo.readAllStandardError().toStdString();
+  const QString demoError = makeDemoStation();
+  ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   QProcess build;
   build.setProcessChannelMode(QProcess::MergedChannels);
   build.start(QStringLiteral(QS_SCHEDULER), {"--build", "Morning Drive", "--slot", "12"});

@@ -68,10 +68,8 @@ QSet<QString> songs(const QStringList& items) {
 }  // namespace
 
 TEST_F(DemoDJ, theNextBuildAvoidsWhatTheDJQueuedAndItsPlaysAreLogged) {
-  QProcess demo;
-  demo.start(scripts() + "/demo-station", {home()});
-  ASSERT_TRUE(demo.waitForFinished(600000) && demo.exitCode() == 0)
-      << demo.readAllStandardError().toStdString();
+  const QString demoError = makeDemoStation();
+  ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   EXPECT_TRUE(QString::fromUtf8(readFile(preferencesFolder() + "/Quillstone Scheduler Preferences"))
                   .contains("DJCommand=" + scripts() + "/demo-dj\n"));
 

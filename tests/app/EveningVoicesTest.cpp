@@ -45,10 +45,8 @@ QString build(const QString& seed) {
 }  // namespace
 
 TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
-  QProcess demo;
-  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station", {home()});
-  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
-      << demo.readAllStandardError().toStdString();
+  const QString demoError = makeDemoStation();
+  ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   const QString output = build("11");
   ASSERT_TRUE(output.contains("Built \"Evening Voices\"")) << output.toStdString();
 

@@ -443,11 +443,8 @@ TEST(GetOrderedPlaylistIDs, splitsTheAnswerAndTrimsEachId) {
 }
 
 TEST_F(LibraryStation, demoStationLibraryLoadsOnBothRoads) {
-  const QString script = qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station";
-  QProcess demo;
-  demo.start(script, {home()});
-  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
-      << demo.readAllStandardError().toStdString();
+  const QString demoError = makeDemoStation();
+  ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   for (bool framework : {false, true}) {
     auto program = programWith({"Station IDs", "Gold"});
     ASSERT_TRUE(attempt(*program, framework)) << schedulerLog.join('\n').toStdString();

@@ -262,11 +262,8 @@ TEST_F(RealLibrary, manyUnusableTracksLeaveTheirPlaylistsAtOnce) {
 }
 
 TEST_F(LibraryStation, demoStationLoadsTheSameCacheWithoutTheLibraryPath) {
-  const QString script = qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station";
-  QProcess demo;
-  demo.start(script, {home()});
-  ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
-      << demo.readAllStandardError().toStdString();
+  const QString demoError = makeDemoStation();
+  ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   const QStringList playlists{"Current Hits", "Gold", "Station IDs"};
   auto loadAll = [&] {
     auto program = programWith(playlists);

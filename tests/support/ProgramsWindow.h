@@ -10,19 +10,16 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 #include "clock/ClockTimers.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"
+#include "support/ChildTest.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"
 #include "ui/menu/AppCommands.h"
@@ -120,53 +117,14 @@ class ProgramsWindowTest : public WindowTest {
 
   QObject clockOwner_;
 
-  // How long a child test may run, and how much longer its parent waits: both fit a
-  // loaded machine (a sanitizer build among many others), and the child ends by itself
-  // first, so a stuck one reports itself instead of being killed unseen.
-  static constexpr int kChildTestSeconds = 240;
-  static constexpr int kParentWaitSeconds = kChildTestSeconds + 60;
-
   // Runs the current test again in a child process on the minimal platform, where a drag
   // runs its own event loop as on a desktop (offscreen ends a drag at once). True in the
   // parent, once it checked that the child passed: the test then returns. False in the
   // child, which goes on with the test.
   static bool ranInAChildOnTheMinimalPlatform() {
-    if (qgetenv("QS_TEST_PLATFORM") == "minimal") {
-      endThisProcessAfter(kChildTestSeconds);
-      return false;
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QS_TEST_PLATFORM"), QStringLiteral("minimal"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-    const bool ended = child.waitForFinished(kParentWaitSeconds * 1000);
-    if (!ended) {
-      child.kill();
-      child.waitForFinished(10000);
-    }
-    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
-    EXPECT_TRUE(ended) << "the child did not end in " << kParentWaitSeconds << " s\n" << output;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    if (childtest::isChildOn("minimal")) return false;
+    childtest::runCurrentTestInChild(QProcessEnvironment::systemEnvironment(), "minimal");
     return true;
-  }
-
-  // Ends this process with a message once `seconds` have passed, whatever it is waiting
-  // for (a drag's loop that never got its release, say).
-  static void endThisProcessAfter(int seconds) {
-    std::thread([seconds] {
-      std::this_thread::sleep_for(std::chrono::seconds(seconds));
-      std::fprintf(stderr, "the child test did not end in %d s\n", seconds);
-      std::fflush(stderr);
-      std::_Exit(124);
-    }).detach();
   }
 
   // A drag with the mouse in a list's viewport, as a user makes it: a press at `from`,
@@ -177,7 +135,7 @@ class ProgramsWindowTest : public WindowTest {
     QWidget* top = view->window();
     QWindow* handle = top->windowHandle();
     ASSERT_TRUE(handle);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top, kChildTestSeconds * 1000 / 4));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top, childtest::kChildTestSeconds * 1000 / 4));
     const QPoint start = view->viewport()->mapTo(top, from);
     const QPoint end = view->viewport()->mapTo(top, to);
     bool released = false;
@@ -191,7 +149,8 @@ class ProgramsWindowTest : public WindowTest {
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 20 && !released; ++step)
       QTest::mouseMove(handle, start + QPoint(0, 2 * step));
-    ASSERT_TRUE(QTest::qWaitFor([&released] { return released; }, kChildTestSeconds * 1000 / 2))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&released] { return released; }, childtest::kChildTestSeconds * 1000 / 2))
         << "the drag did not end";
     QApplication::processEvents();
   }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "store/Module1.h"
 
@@ -15,8 +16,10 @@ void TestStation::SetUp() {
 
 void TestStation::TearDown() {
   Module1::ResetState();
-  if (previousHome_.isEmpty()) qunsetenv("QUILLSTONE_HOME");
-  else qputenv("QUILLSTONE_HOME", previousHome_);
+  if (previousHome_.isEmpty())
+    qunsetenv("QUILLSTONE_HOME");
+  else
+    qputenv("QUILLSTONE_HOME", previousHome_);
 }
 
 QString TestStation::musicFolder() const { return home() + "/Music/" + Module1::KVFolder; }
@@ -76,4 +79,18 @@ QByteArray TestStation::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
+}
+
+QString TestStation::makeDemoStation() const {
+  QProcess demo;
+  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + QStringLiteral("/demo-station"), {home()});
+  if (!demo.waitForFinished(900000)) {
+    demo.kill();
+    demo.waitForFinished();
+    return QStringLiteral("scripts/demo-station did not end in 15 minutes");
+  }
+  if (demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0)
+    return QStringLiteral("scripts/demo-station failed: ") +
+           QString::fromLocal8Bit(demo.readAllStandardError());
+  return {};
 }

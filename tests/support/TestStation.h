@@ -1,9 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
 
@@ -11,7 +12,7 @@
 // editor's defaults (all days, 60 minutes, no dates, enabled).
 struct ProgramFileFields {
   QString startSlots = QStringLiteral("12");  // slots separated by "/"
-  QString masks = QStringLiteral("SMTWTFS");   // one day mask per slot, separated by "/"
+  QString masks = QStringLiteral("SMTWTFS");  // one day mask per slot, separated by "/"
   int lengthMins = 60;
   int artistSeparation = 60;
   QString preferenceSet;
@@ -34,10 +35,10 @@ class TestStation : public ::testing::Test {
 
   QString home() const { return dir_.path(); }
   // The data folder of the station under one of the special folders.
-  QString musicFolder() const;          // …/Music/Quillstone
-  QString preferencesFolder() const;    // …/Preferences/Quillstone
-  QString supportFolder() const;        // …/Application Support/Quillstone
-  QString logsFolder() const;           // …/Logs/Quillstone
+  QString musicFolder() const;        // …/Music/Quillstone
+  QString preferencesFolder() const;  // …/Preferences/Quillstone
+  QString supportFolder() const;      // …/Application Support/Quillstone
+  QString logsFolder() const;         // …/Logs/Quillstone
 
   // Schedule/NNN - name, the program definition file of a program number.
   QString programFilePath(int number, const QString& name) const;
@@ -45,6 +46,10 @@ class TestStation : public ::testing::Test {
   bool writeProgramFile(int number, const QString& name, const ProgramFileFields& fields) const;
   // The text of a program definition file with these fields.
   static QByteArray programFileText(const ProgramFileFields& fields);
+  // Makes the demo station of ./run in home() with scripts/demo-station; the error text
+  // (empty when it was made). Several tests make it at once on a loaded machine, where one
+  // run can take minutes, so the wait is long.
+  QString makeDemoStation() const;
 
  private:
   QTemporaryDir dir_;

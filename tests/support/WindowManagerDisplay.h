@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/ChildTest.h"
+
 // A display of the test's own (Xvfb) with a window manager on it (openbox), for what only a
 // window manager shows: zoom and restore answered by it, not by Qt. A test calls
 // runsInAChildUnderAWindowManager() first; in the test process it runs the same test again
@@ -18,9 +20,9 @@ class WindowManagerDisplay {
   static constexpr int kScreenHeight = 1024;
 
   static bool runsInAChildUnderAWindowManager() {
-    if (qgetenv("QS_TEST_PLATFORM") == "xcb") return false;
+    if (childtest::isChildOn("xcb")) return false;
     WindowManagerDisplay display;
-    if (display.start()) display.runCurrentTest();
+    if (display.start()) childtest::runCurrentTestInChild(display.environment(), "xcb");
     return true;
   }
 
@@ -39,7 +41,6 @@ class WindowManagerDisplay {
  private:
   // Limits for a loaded machine; each child ends by itself well within them.
   static constexpr int kStartMs = 30000;
-  static constexpr int kChildMs = 240000;
   static constexpr int kEndMs = 10000;
 
   bool start() {
@@ -83,29 +84,6 @@ class WindowManagerDisplay {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("XAUTHORITY"));
     return env;
-  }
-
-  // The child waits for the window manager itself (a framed window), with its own limits.
-  void runCurrentTest() {
-    QProcess child;
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("QS_TEST_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-    const bool ended = child.waitForFinished(kChildMs);
-    if (!ended) {
-      child.kill();
-      child.waitForFinished(kEndMs);
-    }
-    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
-    EXPECT_TRUE(ended) << "the child did not end\n" << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
   }
 
   QProcess server_;

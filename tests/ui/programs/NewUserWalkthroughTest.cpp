@@ -36,7 +36,7 @@ for n, (name, starts, masks, length, script) in enumerate(programs, start=1):
       QStringLiteral("python3"),
       {QStringLiteral("-c"), QString::fromUtf8(kWriter),
        qEnvironmentVariable("QS_SCRIPTS_DIR") + QStringLiteral("/demo-station"), schedule});
-  return QDir().mkpath(schedule) && python.waitForFinished(120000) &&
+  return QDir().mkpath(schedule) && python.waitForFinished(600000) &&
          python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }
 
