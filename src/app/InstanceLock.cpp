@@ -1,16 +1,14 @@
 #include "app/InstanceLock.h"
 
-#include <signal.h>
-
 #include <QLockFile>
 #include <QSysInfo>
-#include <cerrno>
 #include <cstdio>
 
 #include "app/AppEvents.h"
 #include "log/Logging.h"
 #include "platform/EventBus.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 #include "store/LockFiles.h"
 #include "store/Module1.h"
 
@@ -57,7 +55,7 @@ bool InstanceLock::heldByAnother() {
   if (!owner) return false;
   // A copy on another machine sharing this folder cannot be asked about: it holds it.
   if (!owner->host.isEmpty() && owner->host != QSysInfo::machineHostName()) return true;
-  return ::kill(pid_t(owner->pid), 0) == 0 || errno == EPERM;
+  return platform::Processes::isAlive(owner->pid);
 }
 
 int InstanceLock::RefuseStart() {
