@@ -1,5 +1,7 @@
 #include "log/Logging.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -92,12 +94,33 @@ bool appendLine(const QString& folder, const QString& path, const QString& line)
   return file.write(bytes) == bytes.size();
 }
 
+// The file at `path` now, or none (-1 as its inode).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = ino_t(-1);
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return {info.st_dev, info.st_ino};
+}
+
 // The day's scheduler log stays open between lines: a build logs many lines a second.
-// It is reopened when the day changes or when the file was moved or removed.
+// It is reopened when the day changes or when the file at its path is no longer the one
+// open (moved, removed or replaced).
 bool appendDailyLine(const QString& folder, const QString& path, const QString& line) {
   static QFile file;
-  if (file.isOpen() && (file.fileName() != path || !QFile::exists(path))) file.close();
-  if (!file.isOpen() && !openLog(file, folder, path)) return false;
+  static QString openPath;  // a file opened through its descriptor keeps no name
+  static FileIdentity opened;
+  if (file.isOpen() && (openPath != path || identityOf(path) != opened)) file.close();
+  if (!file.isOpen()) {
+    if (!openLog(file, folder, path)) return false;
+    struct stat info {};
+    openPath = path;
+    opened = ::fstat(file.handle(), &info) == 0 ? FileIdentity{info.st_dev, info.st_ino}
+                                                : FileIdentity{};
+  }
   const QByteArray bytes = line.toUtf8() + '\n';
   if (file.write(bytes) == bytes.size()) return true;
   file.close();

@@ -133,6 +133,21 @@ TEST_F(LoggingTest, aFifoInPlaceOfALogIsSkippedAndReportedOnceOnStandardError) {
   EXPECT_EQ(readFile(daily), "(three)\n");
 }
 
+TEST_F(LoggingTest, theDailyLogFollowsTheFileAtItsPath) {
+  const QString daily = Logging::DailyLogPath(now.date());
+  Logging::LogIt("(one)");
+  Logging::LogIt("(two)");
+  // Moved away, and replaced by another file: the next lines go to the file at the path.
+  ASSERT_TRUE(QFile::rename(daily, daily + ".old"));
+  Logging::LogIt("(three)");
+  ASSERT_TRUE(QFile::rename(daily, daily + ".older"));
+  ASSERT_TRUE(writeFile(daily, "replaced\n"));
+  Logging::LogIt("(four)");
+  EXPECT_EQ(readFile(daily + ".old"), QByteArray("(one)\n(two)\n"));
+  EXPECT_EQ(readFile(daily + ".older"), QByteArray("(three)\n"));
+  EXPECT_EQ(readFile(daily), QByteArray("replaced\n(four)\n"));
+}
+
 TEST_F(LoggingTest, errorLineHasTheFixedFieldsAndStaysOffScreen) {
   Logging::LogError("Could not read <time> flight");
   Logging::LogError("second");
