@@ -129,6 +129,22 @@ void DeleteDatabases() {
 
 void CloseDatabase() { db.reset(); }
 
+HeldTransaction::HeldTransaction() {
+  if (!db) return;
+  sqlite3* handle = db->getHandle();
+  if (!sqlite3_get_autocommit(handle)) return;
+  // Deferred: the first statement takes the lock it needs, a read lock for a read.
+  if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) handle_ = handle;
+}
+
+HeldTransaction::~HeldTransaction() {
+  // The connection may have ended the transaction itself (an error that rolls back), or
+  // been closed meanwhile.
+  if (!handle_ || !db || db->getHandle() != handle_ || sqlite3_get_autocommit(handle_)) return;
+  if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 }  // namespace Module1
 
 bool FormatSegment::CheckDatabaseIntegrity() {

@@ -6,6 +6,7 @@
 namespace SQLite {
 class Database;
 }
+struct sqlite3;
 
 // The scheduling database: the build cache of the tracks of a build's playlists, one
 // table `library`, recreated by every library load and deleted between builds.
@@ -37,5 +38,21 @@ void DeleteDatabases();
 void CloseDatabase();
 // ~/Library/Application Support/<folder>/Scheduler Database.
 QString SchedulingDatabasePath();
+
+// One transaction on `db` for the lifetime of the object: the statements run meanwhile
+// share one lock of the file, where each would otherwise take and release its own and look
+// at the file for changes. A write made meanwhile joins it. The end commits, however the
+// work ended, so nothing stays open for the next line or build. When `db` is already in a
+// transaction (or there is no database) the object does nothing.
+class HeldTransaction {
+ public:
+  HeldTransaction();
+  ~HeldTransaction();
+  HeldTransaction(const HeldTransaction&) = delete;
+  HeldTransaction& operator=(const HeldTransaction&) = delete;
+
+ private:
+  sqlite3* handle_ = nullptr;  // the connection this object began a transaction on
+};
 
 }  // namespace Module1

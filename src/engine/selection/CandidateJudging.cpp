@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QStringMatcher>
 
 #include "engine/selection/SelectionState.h"
 #include "log/Logging.h"
@@ -11,7 +12,9 @@ namespace engine::selection {
 namespace {
 
 bool containsMissingValue(const QString& location) {
-  return location.contains(QLatin1String("missing%20value"), Qt::CaseInsensitive);
+  // Every candidate is searched, most twice: the pattern's tables are made once.
+  static const QStringMatcher missingValue(u"missing%20value", Qt::CaseInsensitive);
+  return missingValue.indexIn(location) >= 0;
 }
 
 void refusalRule(Selection& s) {

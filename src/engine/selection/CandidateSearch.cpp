@@ -1,8 +1,12 @@
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -22,38 +26,13 @@ SQLite::Database& database() {
   return *Module1::db;
 }
 
-QString text(SQLite::Statement& query, const char* column) {
-  return QString::fromStdString(query.getColumn(column).getString());
-}
-
-CandidateRow readRow(SQLite::Statement& query) {
-  CandidateRow row;
-  row.location = text(query, "filepath");
-  row.length = query.getColumn("duration").getDouble() / 1000.0;
-  row.title = text(query, "title");
-  row.artist = text(query, "artist");
-  row.composer = text(query, "composer");
-  row.comment = text(query, "comment");
-  row.album = text(query, "album");
-  row.genre = text(query, "genre");
-  row.year = text(query, "year");
-  row.persistentId = text(query, "persistentid");
-  return row;
-}
-
 std::vector<CandidateRow> rowsWithId(Selection& s, const QString& id) {
   if (!s.byId) {
     // Every pass looks one id up; without an index each lookup would scan the cache.
     database().exec("CREATE INDEX IF NOT EXISTS library_id ON library(id)");
-    s.byId = std::make_unique<SQLite::Statement>(database(), "SELECT * FROM library WHERE id = ?");
+    s.byId = std::make_unique<RowQuery>(database(), "SELECT * FROM library WHERE id = ?");
   }
-  SQLite::Statement& query = *s.byId;
-  query.reset();
-  query.clearBindings();
-  query.bind(1, id.toStdString());
-  std::vector<CandidateRow> rows;
-  while (query.executeStep()) rows.push_back(readRow(query));
-  return rows;
+  return s.byId->rows(id);
 }
 
 QString idOf(SQLite::Statement& query) {
@@ -202,7 +181,11 @@ std::vector<CandidateRow> endTimeWindows(Selection& s) {
     lower = target;
     upper = target + 2 * qint64(s.windowWidth);
   }
-  SQLite::Statement query(database(), "SELECT id FROM library WHERE duration > ? and duration < ?");
+  if (!s.byDuration)
+    s.byDuration = std::make_unique<SQLite::Statement>(
+        database(), "SELECT id FROM library WHERE duration > ? and duration < ?");
+  SQLite::Statement& query = *s.byDuration;
+  query.reset();
   query.bind(1, static_cast<int64_t>(lower));
   query.bind(2, static_cast<int64_t>(upper));
   s.candidates.clear();
@@ -243,10 +226,7 @@ std::vector<CandidateRow> twinDraw(Selection& s) {
   if (p.twinArtist.isEmpty()) return {};
   // The artist's rows do not change during the call: they are read once for it.
   if (s.twinRowsArtist != p.twinArtist) {
-    SQLite::Statement query(database(), "SELECT * FROM library WHERE artist = ?");
-    query.bind(1, p.twinArtist.toStdString());
-    s.twinRows.clear();
-    while (query.executeStep()) s.twinRows.push_back(readRow(query));
+    s.twinRows = RowQuery(database(), "SELECT * FROM library WHERE artist = ?").rows(p.twinArtist);
     s.twinRowsArtist = p.twinArtist;
   }
   std::vector<CandidateRow> rows = s.twinRows;
@@ -255,7 +235,66 @@ std::vector<CandidateRow> twinDraw(Selection& s) {
   return rows;
 }
 
+// A column's value as text: the bytes SQLite holds, read as UTF-8.
+QString textAt(sqlite3_stmt* statement, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+  return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
+}
+
 }  // namespace
+
+RowQuery::RowQuery(SQLite::Database& database, const char* sql) : handle_(database.getHandle()) {
+  const int prepared = sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr);
+  if (prepared != SQLITE_OK) throw SQLite::Exception(handle_, prepared);
+  const struct {
+    const char* name;
+    int* index;
+  } columns[] = {{"filepath", &filepath_}, {"duration", &duration_},
+                 {"title", &title_},       {"artist", &artist_},
+                 {"composer", &composer_}, {"comment", &comment_},
+                 {"album", &album_},       {"genre", &genre_},
+                 {"year", &year_},         {"persistentid", &persistentId_}};
+  const int count = sqlite3_column_count(statement_);
+  for (int i = 0; i < count; ++i)
+    for (const auto& column : columns)
+      if (*column.index < 0 && std::strcmp(sqlite3_column_name(statement_, i), column.name) == 0)
+        *column.index = i;
+}
+
+RowQuery::~RowQuery() { sqlite3_finalize(statement_); }
+
+std::vector<CandidateRow> RowQuery::rows(const QString& key) {
+  const QByteArray text = key.toUtf8();
+  // The key stays bound only while the statement runs; it holds no copy of it.
+  sqlite3_bind_text(statement_, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+  const auto finish = qScopeGuard([this] {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  });
+  std::vector<CandidateRow> found;
+  int stepped = SQLITE_ROW;
+  while ((stepped = sqlite3_step(statement_)) == SQLITE_ROW) found.push_back(read());
+  if (stepped != SQLITE_DONE) throw SQLite::Exception(handle_, stepped);
+  return found;
+}
+
+CandidateRow RowQuery::read() const {
+  for (const int index : {filepath_, duration_, title_, artist_, composer_, comment_, album_,
+                          genre_, year_, persistentId_})
+    if (index < 0) throw std::runtime_error("a column of the cache is missing");
+  CandidateRow row;
+  row.location = textAt(statement_, filepath_);
+  row.length = sqlite3_column_double(statement_, duration_) / 1000.0;
+  row.title = textAt(statement_, title_);
+  row.artist = textAt(statement_, artist_);
+  row.composer = textAt(statement_, composer_);
+  row.comment = textAt(statement_, comment_);
+  row.album = textAt(statement_, album_);
+  row.genre = textAt(statement_, genre_);
+  row.year = textAt(statement_, year_);
+  row.persistentId = textAt(statement_, persistentId_);
+  return row;
+}
 
 std::vector<CandidateRow> FindCandidate(Selection& s, int position) {
   FormatSegment& p = s.program;

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "engine/selection/Separation.h"
+#include "library/SchedulingDatabase.h"
 
 class FormatSegment;
 struct PlaylistCont;
+struct sqlite3;
+struct sqlite3_stmt;
 namespace SQLite {
+class Database;
 class Statement;
-}
+}  // namespace SQLite
 
 // The working state of one call of FormatSegment::GetTracks, shared by the candidate
 // search, the judging and the placing of a track.
@@ -24,6 +28,27 @@ namespace engine::selection {
 struct CandidateRow {
   QString location, title, artist, composer, comment, album, genre, year, persistentId;
   double length = 0;  // seconds
+};
+
+// A query of whole rows of the cache by one key, prepared once and run for key after key.
+// Its columns are read by their positions, found once by name, straight into the row's
+// texts; a column the table lacks is an error when a row is read.
+class RowQuery {
+ public:
+  RowQuery(SQLite::Database& database, const char* sql);
+  ~RowQuery();
+  RowQuery(const RowQuery&) = delete;
+  RowQuery& operator=(const RowQuery&) = delete;
+
+  std::vector<CandidateRow> rows(const QString& key);
+
+ private:
+  CandidateRow read() const;
+
+  sqlite3* handle_;
+  sqlite3_stmt* statement_ = nullptr;
+  int filepath_ = -1, duration_ = -1, title_ = -1, artist_ = -1, composer_ = -1, comment_ = -1,
+      album_ = -1, genre_ = -1, year_ = -1, persistentId_ = -1;
 };
 
 struct Selection {
@@ -68,7 +93,11 @@ struct Selection {
   DuplicateTest duplicates;
   // The last location whose file error was logged in this call.
   QString lasterrorURL;
-  std::unique_ptr<SQLite::Statement> byId;
+  // The call's reads share one transaction; declared before the statements, so that they
+  // are finalised before it ends.
+  Module1::HeldTransaction reading;
+  std::unique_ptr<RowQuery> byId;
+  std::unique_ptr<SQLite::Statement> byDuration;
 
   void setCurrent(const PlaylistCont* playlist, int count);
   void makeShuffledOrder();
