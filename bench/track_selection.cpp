@@ -2,14 +2,18 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,13 +31,19 @@
 // A build cache of 10 playlists x 5,000 tracks (indexed as the library load leaves it), a
 // queue of 500 items and a week of play logs (28,000 entries), all separations on: the
 // separation test per candidate as a script line runs it (target 2 us, refusals with their
-// log lines included) and the selection of an 18-line script of pick, fill, date, twin and
-// fill-to-the-top lines (target 100 ms, files present but not measured), each line's time
-// printed.
+// log lines included); a whole candidate as the track selection meets it, its row read from
+// the cache, judged, tested and placed or turned down (target 8 us), in the pick and fill
+// lines of the script and in a pick that exhausts a 10,000-track playlist (target 80 ms);
+// and the selection of an 18-line script of pick, fill, date, twin and fill-to-the-top lines
+// (target 100 ms, files present but not measured), each line's time printed.
 namespace {
 
 constexpr int kPlaylists = 10;
 constexpr int kTracksPerPlaylist = 5000;
+constexpr int kExhaustedTracks = 10000;
+// The exhausting pick takes tracks that end before this (seconds from the program's start).
+constexpr int kExhaustedPickEnd = 225;
+const QString kExhaustedPlaylist = QStringLiteral("Exhausted");
 
 struct Station {
   QTemporaryDir home;
@@ -170,6 +180,55 @@ std::vector<Candidate> candidatesInOrder(int step) {
   return list;
 }
 
+// A playlist of 10,000 tracks of which a pick with separations on takes none: most end
+// after the pick's maximum and are turned down by the timing test; the others fit, and the
+// separation test refuses each of them (the queue, the same-hour history or a separation,
+// with their log lines). The two kinds are spread evenly through the playlist.
+void makeExhaustedPlaylist() {
+  FormatSegment& p = *station->program;
+  resetBuild(p);
+  engine::selection::DuplicateTest test(p);
+  QStringList fitting, tooLong;
+  for (int track = 0; track < kPlaylists * kTracksPerPlaylist; ++track) {
+    const double seconds = (150000.0 + (track * 7919) % 150000) / 1000.0;
+    const QString id = QString::number(100000 + track);
+    if (seconds >= kExhaustedPickEnd) {
+      tooLong.append(id);
+    } else if (test.refused(station->locations[track], station->artists[track],
+                            station->composers[track], station->titles[track],
+                            station->albums[track], true, true, true)) {
+      fitting.append(id);
+    }
+  }
+  PlaylistCont playlist{kExhaustedPlaylist, {}, kExhaustedTracks};
+  const qsizetype refusedBySeparation = std::min<qsizetype>(fitting.size(), kExhaustedTracks);
+  // Spread the separation refusals evenly among the timing refusals.
+  for (qsizetype i = 0, f = 0, t = 0; i < kExhaustedTracks; ++i) {
+    const bool takeFitting =
+        f < refusedBySeparation && f * kExhaustedTracks <= i * refusedBySeparation;
+    playlist.ids.append(takeFitting ? fitting[f++] : tooLong[t++]);
+  }
+  p.PlaylistContents.push_back(playlist);
+  std::printf(
+      "exhausting pick: %d candidates, %lld refused by the separation test, the others "
+      "by the timing test\n",
+      kExhaustedTracks, qlonglong(refusedBySeparation));
+}
+
+// Row lookups of the track selection (one per candidate of a pick or fill line), counted
+// through SQLite's statement trace.
+int rowFetches = 0;
+int countRowFetch(unsigned, void*, void* statement, void*) {
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  static const char kLookup[] = "SELECT * FROM library WHERE id";
+  if (sql && std::strncmp(sql, kLookup, sizeof kLookup - 1) == 0) ++rowFetches;
+  return 0;
+}
+void countRowFetches(bool on) {
+  sqlite3_trace_v2(Module1::db->getHandle(), on ? SQLITE_TRACE_STMT : 0,
+                   on ? countRowFetch : nullptr, nullptr);
+}
+
 // Every candidate of the cache in turn, as the judging of a script line tests it.
 void BM_HasDups(benchmark::State& state) {
   FormatSegment& p = *station->program;
@@ -291,34 +350,90 @@ std::vector<ScriptLine> script() {
 // Milliseconds of each script line, summed over the runs.
 std::vector<double> lineTimes;
 std::vector<int> lineTracks;
+std::vector<int> lineFetches;
 int scriptRuns = 0;
+QString scriptItems;  // the items of the last run
 
 void BM_ScriptSelection(benchmark::State& state) {
   FormatSegment& p = *station->program;
   const std::vector<ScriptLine> lines = script();
   lineTimes.assign(lines.size(), 0);
   lineTracks.assign(lines.size(), 0);
+  lineFetches.assign(lines.size(), 0);
   scriptRuns = 0;
   int placed = 0;
+  countRowFetches(true);
   for (auto _ : state) {
     state.PauseTiming();
     resetBuild(p);
+    // Every run draws the same numbers, so every run places the same items.
+    engine::SetRandomSource(std::make_unique<engine::SeededRandom>(7));
     state.ResumeTiming();
     for (size_t line = 0; line < lines.size(); ++line) {
       Module1::CurrentScriptLine = int(line) + 1;
       const qsizetype before = p.outprogram.count(u'\r');
+      const int fetchesBefore = rowFetches;
       QElapsedTimer timer;
       timer.start();
       lines[line].run(p);
       lineTimes[line] += timer.nsecsElapsed() / 1e6;
       lineTracks[line] += int(p.outprogram.count(u'\r') - before);
+      lineFetches[line] += rowFetches - fetchesBefore;
     }
     ++scriptRuns;
     placed = int(p.outprogram.count(u'\r'));
+    // Without the station's folder, which differs from run to run of the benchmark.
+    scriptItems = QString(p.outprogram).replace(station->home.path(), "~");
   }
+  countRowFetches(false);
   state.counters["tracks"] = placed;
 }
 BENCHMARK(BM_ScriptSelection)->Unit(benchmark::kMillisecond);
+
+// A pick line on the exhausted playlist: 10,000 candidates read, judged and turned down,
+// then the line fails.
+std::vector<double> exhaustedTimes;
+int exhaustedFetches = 0, exhaustedPlaced = 0;
+
+void BM_ExhaustingPick(benchmark::State& state) {
+  FormatSegment& p = *station->program;
+  exhaustedTimes.clear();
+  for (auto _ : state) {
+    state.PauseTiming();
+    resetBuild(p);
+    p.playlist = kExhaustedPlaylist;
+    p.fallbackplaylist.clear();
+    p.fallbacksteps = "None";
+    p.search.clear();
+    p.filltoid = false;
+    p.minsecs = 1;
+    p.maxsecs = kExhaustedPickEnd;
+    Module1::CurrentScriptLine = 1;
+    Module1::CurrentScriptLineText = "pick";
+    rowFetches = 0;
+    countRowFetches(true);
+    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    p.GetTracks(0, true, "auh", "", "", "");
+    exhaustedTimes.push_back(timer.nsecsElapsed() / 1e6);
+    state.PauseTiming();
+    countRowFetches(false);
+    exhaustedFetches = rowFetches;
+    exhaustedPlaced = int(p.outprogram.count(u'\r'));
+    state.ResumeTiming();
+  }
+  state.counters["candidates"] = exhaustedFetches;
+  state.counters["placed"] = exhaustedPlaced;
+}
+BENCHMARK(BM_ExhaustingPick)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 }  // namespace
 
@@ -326,12 +441,14 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   buildStation();
+  makeExhaustedPlaylist();
   std::printf("cache: %d tracks, queue %lld, play-log entries 28000, same-hour history %lld\n",
               kPlaylists * kTracksPerPlaylist, qlonglong(station->baseQueue.size()),
               qlonglong(station->program->PastWeekTracksArray.size()));
   std::printf(
       "targets: BM_HasDups <= 2 us per candidate over all candidates (refused ones include "
-      "writing their log line), BM_ScriptSelection <= 100 ms\n");
+      "writing their log line), a candidate with its row read <= 8 us, BM_ExhaustingPick <= "
+      "80 ms, BM_ScriptSelection <= 100 ms\n");
   benchmark::RunSpecifiedBenchmarks();
   if (scriptRuns > 0) {
     const std::vector<ScriptLine> lines = script();
@@ -342,7 +459,44 @@ int main(int argc, char** argv) {
       std::printf("  %2zu %-16s %8.2f ms  %5.1f tracks\n", line + 1, qPrintable(lines[line].name),
                   lineTimes[line] / scriptRuns, double(lineTracks[line]) / scriptRuns);
     }
-    std::printf("  whole script     %8.2f ms (target 100 ms)\n", total);
+    std::printf("  whole script     %8.2f ms (target 100 ms), %lld items, fingerprint %08x\n",
+                total, qlonglong(scriptItems.count(u'\r')), unsigned(qHash(scriptItems)));
+    // The pick and fill lines: their candidates are the row lookups.
+    double pickFillMs = 0;
+    int fetches = 0, tracks = 0;
+    for (size_t line = 0; line < lineTimes.size(); ++line) {
+      const QString& name = lines[line].name;
+      if (!name.startsWith("pick") && !name.startsWith("fill ")) continue;
+      if (name == "fill to the top") continue;
+      pickFillMs += lineTimes[line];
+      fetches += lineFetches[line];
+      tracks += lineTracks[line];
+    }
+    if (fetches > 0) {
+      std::printf(
+          "candidate in the pick and fill lines (%.1f per run, %.1f placed): %6.2f us "
+          "(target 8 us)\n",
+          double(fetches) / scriptRuns, double(tracks) / scriptRuns, pickFillMs * 1000 / fetches);
+      // What placing and each line's set-up add, taking a candidate's own cost from the
+      // exhausting pick.
+      if (!exhaustedTimes.empty() && exhaustedFetches > 0 && tracks > 0) {
+        const double candidateUs = median(exhaustedTimes) * 1000 / exhaustedFetches;
+        std::printf(
+            "  the rest, placing (trims, the Added line, the item) and each line's set-up: "
+            "about %.0f us per placed track\n",
+            (pickFillMs * 1000 - candidateUs * fetches) / tracks);
+      }
+    }
+  }
+  if (!exhaustedTimes.empty()) {
+    const double ms = median(exhaustedTimes);
+    std::printf(
+        "exhausting pick, median of %zu: %7.2f ms (target 80 ms), %d candidates, %d "
+        "placed\n",
+        exhaustedTimes.size(), ms, exhaustedFetches, exhaustedPlaced);
+    if (exhaustedFetches > 0)
+      std::printf("candidate in the exhausting pick: %6.2f us (target 8 us)\n",
+                  ms * 1000 / exhaustedFetches);
   }
   benchmark::Shutdown();
   Module1::CloseDatabase();
