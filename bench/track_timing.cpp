@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -14,19 +17,24 @@
 #include "engine/timing/AudioDuration.h"
 #include "engine/timing/TrackProperties.h"
 #include "engine/timing/TrackTiming.h"
+#include "platform/AudioFile.h"
 #include "store/FormatSegment.h"
 
-// Measuring a 5-minute MP3 by its last ten seconds (target 20 ms) and one trailer read of
-// the track timing, in process. Then like with like: this program started as a driver
-// that measures one file and exits, against ffprobe reading the same file's duration,
-// both as whole processes. Last, the driver on an unfinished download (a little audio and
-// a 2 GB hole), which the reader gives up within its budget.
+// Measuring audio lengths as a station's builds do: real-sized files (5-minute MP3s of
+// about 7 MB, 30-second and 5-minute WAV and AIFF files), each measured once.
+//  - The first call of a fresh process: this program started as a driver that measures
+//    one file and exits, with nothing run before the call.
+//  - Warm calls: a process that has measured other files already, each call on a file it
+//    has not measured yet (a hard link of its own, so the kept lengths do not answer),
+//    with the bytes each call reads.
+//  - A repeat on a file already measured (the next build of the day).
+//  - Whole processes: the driver against ffprobe on the same file, interleaved.
+//  - The largest difference between the measured length and the length of decoding the
+//    whole file, over files made to test the edge cases.
+// Last, one trailer read of the track timing, and the driver on an unfinished download.
 namespace {
 
 std::unique_ptr<QTemporaryDir> folder;
-QString mp3Path;
-QString trailerPath;
-QString holePath;
 
 bool ffmpeg(const QStringList& arguments) {
   QProcess process;
@@ -35,29 +43,40 @@ bool ffmpeg(const QStringList& arguments) {
   return process.waitForFinished(120000) && process.exitCode() == 0;
 }
 
-bool makeTone(const QString& path, double seconds) {
-  return ffmpeg({"-f", "lavfi", "-i",
-                 QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac",
-                 "2", "-b:a", "192k", path});
+bool makeEncoded(const QString& path, double seconds, const QStringList& options) {
+  return ffmpeg(
+      QStringList{"-f", "lavfi", "-i",
+                  QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac",
+                  "2"} +
+      options + QStringList{path});
 }
 
-void BM_GetDurationFromFileMp3(benchmark::State& state) {
-  double seconds = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(seconds = Module1::GetDurationFromFile(mp3Path));
-  state.counters["seconds"] = seconds;
+bool makePcm(const QString& path, double seconds) {
+  QProcess sox;
+  sox.start("sox", {"-D", "-r", "44100", "-c", "2", "-b", "16", "-n", path, "synth",
+                    QString::number(seconds), "sine", "440", "vol", "0.5"});
+  return sox.waitForFinished(120000) && sox.exitCode() == 0;
 }
-BENCHMARK(BM_GetDurationFromFileMp3)->Unit(benchmark::kMillisecond);
 
-void BM_GetInOutReduction(benchmark::State& state) {
-  FormatSegment program;
-  program.overlap = 1.5;
-  const QString url = engine::fileURL(trailerPath);
-  for (auto _ : state) benchmark::DoNotOptimize(program.GetInOutReduction(url, true));
+// The bytes this process has read so far.
+qint64 bytesRead() {
+  QFile io("/proc/self/io");
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
 }
-BENCHMARK(BM_GetInOutReduction)->Unit(benchmark::kMicrosecond);
+
+double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // The driver: prints the file's length in seconds on its first line, as ffprobe prints
-// a duration, and its own time and peak memory on the second.
+// a duration, and the time of this first call and peak memory on the second.
 int measureOne(const QString& path) {
   QElapsedTimer timer;
   timer.start();
@@ -65,7 +84,7 @@ int measureOne(const QString& path) {
   const double ms = timer.nsecsElapsed() / 1e6;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.6f\n%.1f ms, peak RSS %ld MB\n", seconds, ms, usage.ru_maxrss / 1024);
+  std::printf("%.6f\n%.3f ms, peak RSS %ld MB\n", seconds, ms, usage.ru_maxrss / 1024);
   return 0;
 }
 
@@ -83,48 +102,193 @@ Run timedRun(const QString& program, const QStringList& arguments) {
   return {timer.nsecsElapsed() / 1e6, QString::fromUtf8(process.readAllStandardOutput())};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
+struct Sample {
+  const char* what;
+  QString path;
+  double firstTarget;  // ms; < 0: printed without a target
+  double warmTarget;   // ms
+  qint64 bytesTarget;  // < 0: none
+};
+
+// The first call in fresh processes, median of seven.
+void firstCalls(const std::vector<Sample>& samples) {
+  const QString self = QCoreApplication::applicationFilePath();
+  std::printf("\nfirst call in a fresh process (median of 7 processes):\n");
+  for (const Sample& s : samples) {
+    std::vector<double> ms;
+    QString seconds;
+    for (int i = 0; i < 7; ++i) {
+      const Run run = timedRun(self, {"--duration", s.path});
+      if (run.ms < 0) break;
+      seconds = run.output.section('\n', 0, 0);
+      ms.push_back(run.output.section('\n', 1, 1).section(' ', 0, 0).toDouble());
+    }
+    const double m = median(ms);
+    if (s.firstTarget > 0)
+      std::printf("  %-28s %8.2f ms  (%s s)   target <= %.0f ms: %s\n", s.what, m,
+                  qPrintable(seconds), s.firstTarget, verdict(m >= 0 && m <= s.firstTarget));
+    else
+      std::printf("  %-28s %8.2f ms  (%s s)   no target (read with FFmpeg)\n", s.what, m,
+                  qPrintable(seconds));
+  }
+}
+
+// Warm calls, each on a file this process has not measured, and a repeat on one it has.
+void warmCalls(const std::vector<Sample>& samples) {
+  constexpr int kFiles = 25;
+  std::printf("\nwarm, each call on a file not measured before in this process (median of %d):\n",
+              kFiles);
+  for (const Sample& s : samples) {
+    std::vector<double> ms, bytes;
+    for (int i = 0; i < kFiles; ++i) {
+      const QString link = s.path + ".link" + QString::number(i) + "." + QFileInfo(s.path).suffix();
+      QFile::remove(link);
+      if (::link(QFile::encodeName(s.path).constData(), QFile::encodeName(link).constData()) != 0)
+        break;
+      const qint64 before = bytesRead();
+      QElapsedTimer timer;
+      timer.start();
+      benchmark::DoNotOptimize(Module1::GetDurationFromFile(link));
+      ms.push_back(timer.nsecsElapsed() / 1e6);
+      bytes.push_back(double(bytesRead() - before));
+    }
+    const double m = median(ms), b = median(bytes);
+    const bool met = m <= s.warmTarget && (s.bytesTarget < 0 || b <= s.bytesTarget);
+    std::printf("  %-28s %8.3f ms, %9.0f bytes read   target <= %.0f ms", s.what, m, b,
+                s.warmTarget);
+    if (s.bytesTarget >= 0) std::printf(", <= %lld KB read", s.bytesTarget / 1024);
+    std::printf(": %s\n", verdict(met));
+  }
+  const QString kept = samples.front().path;
+  std::vector<double> ms;
+  for (int i = 0; i < 200; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(Module1::GetDurationFromFile(kept));
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  std::printf("  %-28s %8.4f ms (median of 200; one stat, nothing read)\n",
+              "repeat on a measured file", median(ms));
 }
 
 // Our driver and ffprobe on the same file, interleaved, as whole processes.
-void compareWithFfprobe() {
+void compareWithFfprobe(const Sample& s) {
   const QString self = QCoreApplication::applicationFilePath();
-  const QStringList ffprobe = {"-v",  "error",   "-show_entries", "format=duration",
-                               "-of", "csv=p=0", mp3Path};
+  const QStringList ffprobe = {"-v",  "quiet",   "-show_entries", "format=duration",
+                               "-of", "csv=p=0", s.path};
   std::vector<double> ours, peer;
-  QString ourText, ourInside, peerText;
+  QString ourText, peerText;
   for (int i = 0; i < 15; ++i) {
-    const Run a = timedRun(self, {"--duration", mp3Path});
+    const Run a = timedRun(self, {"--duration", s.path});
     const Run b = timedRun("ffprobe", ffprobe);
     if (a.ms < 0 || b.ms < 0) {
-      std::printf("whole processes: a run failed\n");
+      std::printf("  %s: a run failed\n", s.what);
       return;
     }
     ours.push_back(a.ms);
     peer.push_back(b.ms);
     ourText = a.output.section('\n', 0, 0);
-    ourInside = a.output.section('\n', 1, 1);
     peerText = b.output.trimmed();
   }
+  const double ratio = median(peer) / median(ours);
+  std::printf("  %-28s ours %6.1f ms (%s s), ffprobe %6.1f ms (%s s): %.2fx   target >= 3x: %s\n",
+              s.what, median(ours), qPrintable(ourText), median(peer), qPrintable(peerText), ratio,
+              verdict(ratio >= 3));
+}
+
+// The length of decoding the whole file, frame by frame.
+double decodedSeconds(const QString& path) {
+  auto source = std::make_unique<QFile>(path);
+  if (!source->open(QIODevice::ReadOnly)) return -1;
+  const auto file = platform::AudioFile::open(std::move(source));
+  if (!file) return -1;
+  qint64 frames = 0;
+  for (;;) {
+    const qint64 n = file->count(1 << 22).frames;
+    frames += n;
+    if (n < (1 << 22)) break;
+  }
+  return double(frames) / file->sampleRate();
+}
+
+// Files of the edge cases: cut, padded with zeros, damaged at the end, without a Xing
+// frame, mono, 48 kHz.
+void largestDifference(const std::vector<Sample>& samples) {
+  std::vector<QString> files;
+  for (const Sample& s : samples) files.push_back(s.path);
+  const auto add = [&files](const QString& name, auto make) {
+    const QString path = folder->filePath(name);
+    if (make(path)) files.push_back(path);
+  };
+  const QString cbr = samples.front().path;
+  add("cut.mp3", [&](const QString& p) {
+    return QFile::copy(cbr, p) && QFile::resize(p, QFileInfo(p).size() * 2 / 3 + 77);
+  });
+  add("zeros-after.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(cbr, p) && f.open(QIODevice::Append) &&
+           f.write(QByteArray(200000, '\0')) == 200000;
+  });
+  add("damaged-tail.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(cbr, p) && f.open(QIODevice::ReadWrite) && f.seek(f.size() - 5000) &&
+           f.write(QByteArray(5000, char(0x5a))) == 5000;
+  });
+  add("no-xing.mp3", [](const QString& p) { return makeEncoded(p, 200, {"-write_xing", "0"}); });
+  add("mono-48k.mp3", [](const QString& p) {
+    return ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=185.3",
+                   "-ac", "1", "-b:a", "96k", p});
+  });
+  add("cut.wav", [&](const QString& p) {
+    return QFile::copy(samples[2].path, p) && QFile::resize(p, QFileInfo(p).size() / 2 + 3);
+  });
+  add("cut.aiff", [&](const QString& p) {
+    return QFile::copy(samples[4].path, p) && QFile::resize(p, QFileInfo(p).size() / 2 + 1);
+  });
+  // Files the header settles must give what decoding gives; files read with FFmpeg are
+  // measured as before, by their tail, and shown beside it.
+  double largest = 0, largestRead = 0;
+  std::printf("\nmeasured against decoding the whole file:\n");
+  for (const QString& path : files) {
+    QFile source(path);
+    const bool settled = source.open(QIODevice::ReadOnly) &&
+                         platform::AudioFile::extentFromHeader(source.handle(), source.size());
+    const double measured = Module1::GetDurationFromFile(path);
+    const double decoded = decodedSeconds(path);
+    const double difference = std::abs(measured - decoded) * 1000;
+    (settled ? largest : largestRead) = std::max(settled ? largest : largestRead, difference);
+    std::printf("  %-24s %12.6f s, decoded %12.6f s, difference %7.3f ms (%s)\n",
+                qPrintable(QFileInfo(path).fileName()), measured, decoded, difference,
+                settled ? "from the header" : "read with FFmpeg");
+  }
   std::printf(
-      "whole processes, 5-minute MP3, median of 15 interleaved runs: our driver %.1f ms "
-      "(%s s; measuring inside it: %s), ffprobe %.1f ms (%s s), ffprobe/ours %.2f\n",
-      median(ours), qPrintable(ourText), qPrintable(ourInside), median(peer), qPrintable(peerText),
-      median(peer) / median(ours));
+      "largest difference, files settled by their header: %.3f ms   target < 1 ms: %s\n"
+      "largest difference, files read with FFmpeg (measured by their tail as before): "
+      "%.3f ms\n",
+      largest, verdict(largest < 1), largestRead);
 }
 
 void unfinishedDownload() {
-  if (!makeTone(holePath, 0.3) || !QFile::resize(holePath, qint64(2) << 30)) {
+  const QString path = folder->filePath("unfinished.mp3");
+  if (!makeEncoded(path, 0.3, {}) || !QFile::resize(path, qint64(2) << 30)) {
     std::printf("unfinished download: could not make the file\n");
     return;
   }
-  const Run run = timedRun(QCoreApplication::applicationFilePath(), {"--duration", holePath});
+  const Run run = timedRun(QCoreApplication::applicationFilePath(), {"--duration", path});
   std::printf("unfinished download (0.3 s of audio, 2 GB hole), whole process %.1f ms: %s s, %s\n",
               run.ms, qPrintable(run.output.section('\n', 0, 0)),
               qPrintable(run.output.section('\n', 1, 1)));
 }
+
+QString trailerPath;
+
+void BM_GetInOutReduction(benchmark::State& state) {
+  FormatSegment program;
+  program.overlap = 1.5;
+  const QString url = engine::fileURL(trailerPath);
+  for (auto _ : state) benchmark::DoNotOptimize(program.GetInOutReduction(url, true));
+}
+BENCHMARK(BM_GetInOutReduction)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -137,26 +301,56 @@ int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--duration")
     return measureOne(QString::fromLocal8Bit(argv[2]));
 
-  mp3Path = folder->filePath("five-minutes.mp3");
-  trailerPath = folder->filePath("prepared.mp3");
-  holePath = folder->filePath("unfinished.mp3");
-  if (!makeTone(mp3Path, 300)) {
-    std::fprintf(stderr, "ffmpeg could not make the test MP3\n");
+  const auto at = [](const char* name) { return folder->filePath(name); };
+  const std::vector<Sample> samples = {
+      {"5-minute MP3, CBR 192 kb/s", at("cbr.mp3"), 25, 5, 1 << 20},
+      {"5-minute MP3, VBR ~190 kb/s", at("vbr.mp3"), 25, 5, 1 << 20},
+      {"30-second WAV spot", at("spot.wav"), 25, 1, -1},
+      {"5-minute WAV", at("track.wav"), 25, 1, -1},
+      {"30-second AIFF spot", at("spot.aiff"), 25, 1, -1},
+      {"5-minute AIFF", at("track.aiff"), 25, 1, -1},
+  };
+  const std::vector<Sample> others = {
+      {"5-minute M4A (AAC)", at("track.m4a"), -1, 30, -1},
+      {"5-minute MP3 without Xing", at("plain.mp3"), -1, 30, -1},
+  };
+  const bool made = makeEncoded(samples[0].path, 300, {"-b:a", "192k"}) &&
+                    makeEncoded(samples[1].path, 300, {"-q:a", "0"}) &&
+                    makePcm(samples[2].path, 30) && makePcm(samples[3].path, 300) &&
+                    makePcm(samples[4].path, 30) && makePcm(samples[5].path, 300) &&
+                    makeEncoded(others[0].path, 300, {}) &&
+                    makeEncoded(others[1].path, 300, {"-b:a", "192k", "-write_xing", "0"});
+  if (!made) {
+    std::fprintf(stderr, "ffmpeg or sox could not make the test audio\n");
     return 1;
   }
-  QFile::copy(mp3Path, trailerPath);
+  std::printf("files: %s %.1f MB, %s %.1f MB\n", samples[0].what,
+              QFileInfo(samples[0].path).size() / 1e6, samples[1].what,
+              QFileInfo(samples[1].path).size() / 1e6);
+
+  std::vector<Sample> all = samples;
+  all.insert(all.end(), others.begin(), others.end());
+  firstCalls(all);
+  warmCalls(all);
+  std::printf(
+      "\nwhole processes, median of 15 interleaved runs (ffprobe -v quiet -show_entries "
+      "format=duration):\n");
+  compareWithFfprobe(samples[0]);
+  compareWithFfprobe(samples[1]);
+  compareWithFfprobe(samples[3]);
+  largestDifference(samples);
+
+  trailerPath = folder->filePath("prepared.mp3");
+  QFile::copy(samples[0].path, trailerPath);
   TrackProperties values;
   values.start = "5";
   values.stop = "12";
   values.chain = "20";
   SaveRestoreResources::WriteProperties(trailerPath, values);
-
-  std::printf("targets: BM_GetDurationFromFileMp3 <= 20 ms\n");
+  std::printf("\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  compareWithFfprobe();
   unfinishedDownload();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QFile;
@@ -35,6 +36,19 @@ class AudioFile {
   // open; nullptr with the reason in `error` when the file holds no decodable audio
   // stream, or none within kBytesWithoutAudio.
   static std::unique_ptr<AudioFile> open(std::unique_ptr<QFile> source, QString* error = nullptr);
+
+  // What opening a file and counting its frames would give, worked out from the header
+  // and the file's size alone: no FFmpeg, nothing decoded.
+  struct Extent {
+    qint64 length = 0;  // as length() reports it
+    int sampleRate = 0;
+    qint64 bitRate = 0;   // as bitRate() reports it
+    qint64 arriving = 0;  // the frames that count() from frame 0 to the end delivers
+  };
+  // The extent of the open regular file `fd` of `fileSize` bytes, for the files whose
+  // header and size fix it exactly: PCM WAV and AIFF, and MP3 files with a Xing or Info
+  // frame count and LAME tag that match the file. nullopt for any other file (open it).
+  static std::optional<Extent> extentFromHeader(int fd, qint64 fileSize);
 
   // The length the file reports, in frames (0 when it reports none).
   qint64 length() const;

@@ -3,9 +3,11 @@
 #include <libavformat/version_major.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/AudioFile.h"
@@ -210,5 +212,171 @@ TEST_F(AudioFileTest, opensFailPlainlyWhenFFmpegCannotBeLoaded) {
       qunsetenv("LD_LIBRARY_PATH");
     else
       qputenv("LD_LIBRARY_PATH", before);
+  }
+}
+
+namespace {
+
+// An MP3 of a tone made by ffmpeg with the given encoder options.
+bool makeMp3(const QString& path, double seconds, int rate, int channels,
+             const QStringList& options) {
+  return testaudio::run("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error",
+                                              "-y", "-f", "lavfi", "-i",
+                                              QString("sine=frequency=440:sample_rate=%1:"
+                                                      "duration=%2")
+                                                  .arg(rate)
+                                                  .arg(seconds),
+                                              "-ac", QString::number(channels)} +
+                                      options + QStringList{path});
+}
+
+bool append(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+bool overwriteAt(const QString& path, qint64 offset, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
+}
+
+QByteArray trailer() { return QByteArray("KVTP=25|5|12||20|") + QByteArray(256 - 17, '\0'); }
+
+}  // namespace
+
+// The header's extent must be exactly what FFmpeg reports and decodes, for every file it
+// is given for; the files it is not given for are opened and decoded instead.
+TEST_F(AudioFileTest, extentFromTheHeaderIsWhatDecodingTheWholeFileGives) {
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool fromHeader;
+  } cases[] = {
+      {"s16.wav", [](const QString& p) { return testaudio::makeTone(p, 123457, 44100, 2); }, true},
+      {"u8-mono-48k.wav",
+       [](const QString& p) {
+         return testaudio::run("sox", {"-D", "-r", "48000", "-c", "1", "-b", "8", "-n", p, "synth",
+                                       "77777s", "sine", "440"});
+       },
+       true},
+      {"float.wav",
+       [](const QString& p) {
+         return testaudio::run("sox", {"-D", "-r", "44100", "-c", "1", "-e", "floating-point", "-b",
+                                       "32", "-n", p, "synth", "50001s", "sine", "440"});
+       },
+       true},
+      // The data chunk claims more than the file holds, cut inside a frame.
+      {"cut-mid-frame.wav",
+       [](const QString& p) {
+         return testaudio::makeTone(p, 500000, 44100, 2) &&
+                testaudio::cutFile(p, 44 + 4 * 300000 + 3);
+       },
+       true},
+      // A size of 0 reads to the end of the file, the trailer's bytes too.
+      {"cut-float-with-fact.wav",
+       [](const QString& p) {
+         return testaudio::run("sox", {"-D", "-r", "44100", "-c", "1", "-e", "floating-point", "-b",
+                                       "32", "-n", p, "synth", "50001s", "sine", "440"}) &&
+                testaudio::cutFile(p, 58 + 4 * 40000 + 2);
+       },
+       true},
+      {"data-size-0.wav",
+       [](const QString& p) {
+         return testaudio::makeTone(p, 100000) && overwriteAt(p, 40, QByteArray(4, '\0')) &&
+                append(p, trailer());
+       },
+       true},
+      {"trailer.wav",
+       [](const QString& p) { return testaudio::makeTone(p, 100000) && append(p, trailer()); },
+       true},
+      {"s16.aiff", [](const QString& p) { return testaudio::makeTone(p, 99999, 44100, 2); }, true},
+      {"s24-48k.aiff",
+       [](const QString& p) {
+         return testaudio::run("sox", {"-D", "-r", "48000", "-c", "1", "-b", "24", "-n", p, "synth",
+                                       "64000s", "sine", "440"});
+       },
+       true},
+      {"cut.aiff",
+       [](const QString& p) {
+         return testaudio::makeTone(p, 200000) &&
+                testaudio::cutFile(p, testaudio::aiffSoundStart(p) + 2 * 150000 + 1);
+       },
+       true},
+      {"cbr.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 30, 44100, 2, {"-b:a", "128k"});
+       },
+       true},
+      {"vbr.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 30, 44100, 2, {"-q:a", "2"});
+       },
+       true},
+      {"mono-48k.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 21.3, 48000, 1, {"-b:a", "96k"});
+       },
+       true},
+      {"mpeg2-22k.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 17.1, 22050, 2, {"-b:a", "64k"});
+       },
+       true},
+      {"vbr-mono-32k.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 20.5, 32000, 1, {"-q:a", "7"});
+       },
+       true},
+      {"id3v1-and-trailer.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {"-b:a", "192k"}) && append(p, trailer()) &&
+                append(p, QByteArray("TAG") + QByteArray(125, ' '));
+       },
+       true},
+      // Files the header does not settle.
+      {"no-xing.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {"-write_xing", "0"});
+       },
+       false},
+      {"cut.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {}) && testaudio::cutFile(p, QFileInfo(p).size() - 5000);
+       },
+       false},
+      {"zeros-after.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {}) && append(p, QByteArray(9000, '\0'));
+       },
+       false},
+      {"damaged-tail.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {}) &&
+                overwriteAt(p, QFileInfo(p).size() - 700, QByteArray(700, char(0x55)));
+       },
+       false},
+      {"count-too-small.mp3",
+       [](const QString& p) {
+         return makeMp3(p, 12, 44100, 2, {}) && testaudio::patchMp3FrameCount(p, 200);
+       },
+       false},
+      {"tone.m4a", [](const QString& p) { return testaudio::makeEncoded(p, 3); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.make(path(c.name)));
+    QFile source(path(c.name));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::optional<AudioFile::Extent> extent =
+        AudioFile::extentFromHeader(source.handle(), source.size());
+    EXPECT_EQ(extent.has_value(), c.fromHeader);
+    if (!extent) continue;
+    QString error;
+    const auto file = open(c.name, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    EXPECT_EQ(extent->length, file->length());
+    EXPECT_EQ(extent->sampleRate, file->sampleRate());
+    EXPECT_EQ(extent->bitRate, file->bitRate());
+    EXPECT_EQ(extent->arriving, file->count(file->length() + 10 * 44100).frames);
   }
 }

@@ -11,6 +11,8 @@ namespace Module1 {
 // 100 hours, or far more than its bytes carry at its bit rate) is not trusted: the file
 // is counted from its first frame to the end of its audio (logged). 0 when the file cannot be
 // measured (logged: also a file that is not a regular file) or is no audio type (not logged).
+// A file is measured once per process: while its path, size, times and inode stay the
+// same, a repeat gives the kept length and logs the same lines again.
 double GetDurationFromFile(const QString& path);
 
 }  // namespace Module1

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -5,6 +8,7 @@
 
 #include "engine/EngineStation.h"
 #include "engine/timing/AudioDuration.h"
+#include "platform/AudioFile.h"
 #include "support/AudioFixtures.h"
 
 namespace {
@@ -212,4 +216,102 @@ TEST_F(AudioDuration, fifoInPlaceOfAnAudioFileIsNotOpened) {
   EXPECT_TRUE(returnsBesideFifo(fifo, [&] { seconds = Module1::GetDurationFromFile(fifo); }));
   EXPECT_EQ(seconds, 0);
   EXPECT_TRUE(errorLog().contains("Unable to open file: not a regular file " + fifo)) << errorLog();
+}
+
+namespace {
+
+// The bytes this process has read so far (its I/O account).
+qint64 bytesReadSoFar() {
+  QFile io("/proc/self/io");
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+bool setModified(const QString& path, qint64 seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+QByteArray contentsOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(AudioDuration, keepsAMeasuredLengthUntilTheFileChanges) {
+  // The same number of bytes: 5 seconds at 44.1 kHz, 10 seconds at 22.05 kHz.
+  const QByteArray five = contentsOf(tone("keep-5s.wav", 220500, 44100));
+  const QByteArray ten = contentsOf(tone("keep-10s.wav", 220500, 22050));
+  ASSERT_EQ(five.size(), ten.size());
+  const QString path = audioPath("kept.wav");
+  ASSERT_TRUE(writeFile(path, five));
+  ASSERT_TRUE(setModified(path, 1700000000));
+  EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(path), 5.0);
+  // Reading the account itself counts too: a kept length adds no more than that.
+  const qint64 start = bytesReadSoFar();
+  const qint64 before = bytesReadSoFar();
+  EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(path), 5.0);
+  if (start >= 0)
+    EXPECT_EQ(bytesReadSoFar() - before, before - start) << "a kept length reads nothing";
+
+  // Rewritten in place, the same size, a new modification time.
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(ten), ten.size());
+  }
+  ASSERT_TRUE(setModified(path, 1700000001));
+  EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(path), 10.0);
+
+  // Replaced by a rename: the same size and modification time, another inode.
+  const QString replacement = audioPath("kept.wav.new");
+  ASSERT_TRUE(writeFile(replacement, five));
+  ASSERT_TRUE(setModified(replacement, 1700000001));
+  ASSERT_EQ(
+      ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+  EXPECT_DOUBLE_EQ(Module1::GetDurationFromFile(path), 5.0);
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog();
+}
+
+TEST_F(AudioDuration, keptLengthLogsWhatItsMeasurementLogged) {
+  const QString tiny = tone("kept-tiny.wav", 1000);
+  EXPECT_EQ(Module1::GetDurationFromFile(tiny), 0);
+  EXPECT_EQ(Module1::GetDurationFromFile(tiny), 0);
+  EXPECT_EQ(errorLog().count("Audio has 0 length in file: " + tiny), 2) << errorLog();
+}
+
+// MP3 files measure what decoding them whole delivers, to the millisecond: whether the
+// header settles the length or the file is read.
+TEST_F(AudioDuration, mp3sMeasureWhatDecodingThemWholeDelivers) {
+  const auto mp3 = [](const QString& path, double seconds, const QStringList& options) {
+    return testaudio::run(
+        "ffmpeg",
+        QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    QString("sine=frequency=440:duration=%1").arg(seconds), "-ac", "2"} +
+            options + QStringList{path});
+  };
+  struct Case {
+    const char* name;
+    QStringList options;
+    qint64 cut;  // bytes cut from the end
+  } cases[] = {
+      {"m-cbr.mp3", {"-b:a", "192k"}, 0},         {"m-vbr.mp3", {"-q:a", "4"}, 0},
+      {"m-no-xing.mp3", {"-write_xing", "0"}, 0}, {"m-cut.mp3", {"-b:a", "128k"}, 40000},
+      {"m-cut-vbr.mp3", {"-q:a", "4"}, 3001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = audioPath(c.name);
+    ASSERT_TRUE(mp3(path, 25, c.options));
+    if (c.cut) ASSERT_TRUE(testaudio::cutFile(path, QFileInfo(path).size() - c.cut));
+    auto source = std::make_unique<QFile>(path);
+    ASSERT_TRUE(source->open(QIODevice::ReadOnly));
+    const auto file = platform::AudioFile::open(std::move(source));
+    ASSERT_TRUE(file);
+    const double decoded = double(file->count(file->length() + 441000).frames) / 44100;
+    EXPECT_NEAR(Module1::GetDurationFromFile(path), decoded, 0.001);
+  }
 }
