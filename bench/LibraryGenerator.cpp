@@ -87,6 +87,19 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
     file.write(t);
   }
   file.write("\t</dict>\n\t<key>Playlists</key>\n\t<array>\n");
+  // The master playlist first, holding every track, as real exports have it.
+  QByteArray master = "\t\t<dict>\n";
+  master += key("Name", "string", "Library");
+  master += "\t\t\t<key>Master</key><true/>\n";
+  master += key("Playlist ID", "integer", "89999");
+  master += key("Playlist Persistent ID", "string", "C0FFEE0000000999");
+  master += "\t\t\t<key>Visible</key><false/>\n\t\t\t<key>All Items</key><true/>\n";
+  master += "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+  for (int i = 0; i < tracks; ++i)
+    master += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" +
+              QByteArray::number(1000 + i) + "</integer>\n\t\t\t\t</dict>\n";
+  master += "\t\t\t</array>\n\t\t</dict>\n";
+  file.write(master);
   const int wantedSize = tracks / 10, otherSize = tracks / 125;
   for (int p = 0; p < kPlaylists; ++p) {
     const bool wanted = p % (kPlaylists / kWantedPlaylists) == 7;
