@@ -38,6 +38,8 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
       "\t<key>Music Folder</key><string>file:///home/dj/Music/iTunes/iTunes%20Media/</string>\n"
       "\t<key>Tracks</key>\n\t<dict>\n");
   const QByteArray comment(300, 'c');
+  // Each Size is its file's, as iTunes records it; a file not made yet gets a made-up one.
+  const qint64 audioSize = QFileInfo(QFile::decodeName(GeneratedAudioName(audioDir, 0))).size();
   for (int i = 0; i < tracks; ++i) {
     const QByteArray id = QByteArray::number(1000 + i);
     // Both names of the pair are the artist's own, as separation splits at " & ".
@@ -55,7 +57,8 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
     t += key("Album", "string", album);
     t += key("Genre", "string", i % 2 ? "Rock" : "Pop");
     t += key("Kind", "string", "WAV audio file");
-    t += key("Size", "integer", QByteArray::number(3000000 + random.bounded(9000000)));
+    const qint64 madeUp = 3000000 + random.bounded(9000000);
+    t += key("Size", "integer", QByteArray::number(audioSize > 0 ? audioSize : madeUp));
     t += key("Total Time", "integer", QByteArray::number(120000 + random.bounded(240000)));
     t += key("Disc Number", "integer", "1");
     t += key("Disc Count", "integer", "1");

@@ -108,8 +108,8 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 bool benchSize(const QString& driver, const QString& base, int tracks, int runs) {
   // The folder names the layout, so that a library written before the master playlist
-  // was added is not taken.
-  const QString root = base + "/station-" + QString::number(tracks) + "-master";
+  // and the files' own sizes were added is not taken.
+  const QString root = base + "/station-" + QString::number(tracks) + "-v2";
   const QString audio = base + "/audio";
   const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
   QDir().mkpath(root + "/Music/iTunes");

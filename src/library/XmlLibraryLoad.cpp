@@ -247,8 +247,8 @@ std::shared_ptr<const LibraryScan> keptScan;  // guarded by keptScanLock
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
-  std::string_view persistentId, name, artist, composer, album, genre, kind, year, totalTime,
-      trackNumber, comments, location;
+  std::string_view persistentId, name, artist, composer, album, genre, kind, size, year,
+      totalTime, trackNumber, comments, location;
 };
 
 // Reads the values of a wanted track's entry [from, end). Keys are looked for in the
@@ -274,6 +274,7 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end) {
   entry.album = take("<key>Album</key><string>", kStringEnd);
   entry.genre = take("<key>Genre</key><string>", kStringEnd);
   entry.kind = take("<key>Kind</key><string>", kStringEnd);
+  entry.size = take("<key>Size</key><integer>", kIntegerEnd);
   entry.totalTime = take("<key>Total Time</key><integer>", kIntegerEnd);
   entry.trackNumber = take("<key>Track Number</key><integer>", kIntegerEnd);
   entry.year = take("<key>Year</key><integer>", kIntegerEnd);
@@ -335,6 +336,17 @@ QString toText(std::string_view bytes) {
 // A whole number read by the leading-number rule and cut toward zero.
 qint64 wholeNumber(std::string_view bytes) {
   return store::truncatedToInt(store::leadingNumber(bytesOf(bytes)));
+}
+
+// The file size that an entry records: plain decimal digits, else none (-1).
+qint64 fileSizeOf(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > 15) return -1;
+  qint64 size = 0;
+  for (char c : bytes) {
+    if (c < '0' || c > '9') return -1;
+    size = size * 10 + (c - '0');
+  }
+  return size;
 }
 
 // A path as a shell would take it, for the log.
@@ -1038,6 +1050,7 @@ class XmlRoad {
     row.filepath = plainLocation ? entry.location : std::string_view(changedLocation);
     row.trackNumber = wholeNumber(entry.trackNumber);
     row.libraryLength = wholeNumber(entry.totalTime);
+    row.fileSize = fileSizeOf(entry.size);
     row.playlists = wanted_->playlists(wantedAs);
     // The frame copies the row before the window or the decoded texts move on.
     frame_.addRow(row, location);
