@@ -91,6 +91,13 @@ void PopulatePages(QByteArray& buffer) {
   const uintptr_t start = uintptr_t(buffer.data());
   const uintptr_t begin = (start + page - 1) & ~(page - 1);
   const uintptr_t end = (start + uintptr_t(buffer.size())) & ~(page - 1);
+  // The whole huge pages inside a large buffer are asked for where the system gives them
+  // on request: a few faults and mappings in place of hundreds of small ones each.
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  const uintptr_t hugeBegin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t hugeEnd = (start + uintptr_t(buffer.size())) & ~(kHugePage - 1);
+  if (hugeEnd > hugeBegin)
+    madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 

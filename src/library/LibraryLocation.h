@@ -65,9 +65,10 @@ qsizetype FindByAnchor(const char* data, qsizetype size, std::string_view needle
 qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,
                            size_t anchor);
 
-// Faults in the pages of a fresh buffer in one call: on some virtual machines a fault per
-// page costs more than the read that fills the page. Where the call fails, the pages come
-// one by one as without it.
+// Faults in the pages of a fresh buffer in one call, in huge pages where the buffer spans
+// them and the system gives them on request: on some virtual machines a fault per page,
+// and the first touch of each page, cost more than the read that fills the page. Where
+// the calls fail, the pages come one by one as without them.
 void PopulatePages(QByteArray& buffer);
 
 }  // namespace Library
