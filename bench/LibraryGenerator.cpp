@@ -38,6 +38,8 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
       "\t<key>Music Folder</key><string>file:///home/dj/Music/iTunes/iTunes%20Media/</string>\n"
       "\t<key>Tracks</key>\n\t<dict>\n");
   const QByteArray comment(300, 'c');
+  // Each Size is its file's, as iTunes records it; a file not made yet gets a made-up one.
+  const qint64 audioSize = QFileInfo(QFile::decodeName(GeneratedAudioName(audioDir, 0))).size();
   for (int i = 0; i < tracks; ++i) {
     const QByteArray id = QByteArray::number(1000 + i);
     // Both names of the pair are the artist's own, as separation splits at " & ".
@@ -55,7 +57,8 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
     t += key("Album", "string", album);
     t += key("Genre", "string", i % 2 ? "Rock" : "Pop");
     t += key("Kind", "string", "WAV audio file");
-    t += key("Size", "integer", QByteArray::number(3000000 + random.bounded(9000000)));
+    const qint64 madeUp = 3000000 + random.bounded(9000000);
+    t += key("Size", "integer", QByteArray::number(audioSize > 0 ? audioSize : madeUp));
     t += key("Total Time", "integer", QByteArray::number(120000 + random.bounded(240000)));
     t += key("Disc Number", "integer", "1");
     t += key("Disc Count", "integer", "1");
@@ -87,6 +90,19 @@ bool WriteGeneratedLibrary(const QString& path, int tracks, const QString& audio
     file.write(t);
   }
   file.write("\t</dict>\n\t<key>Playlists</key>\n\t<array>\n");
+  // The master playlist first, holding every track, as real exports have it.
+  QByteArray master = "\t\t<dict>\n";
+  master += key("Name", "string", "Library");
+  master += "\t\t\t<key>Master</key><true/>\n";
+  master += key("Playlist ID", "integer", "89999");
+  master += key("Playlist Persistent ID", "string", "C0FFEE0000000999");
+  master += "\t\t\t<key>Visible</key><false/>\n\t\t\t<key>All Items</key><true/>\n";
+  master += "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+  for (int i = 0; i < tracks; ++i)
+    master += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" +
+              QByteArray::number(1000 + i) + "</integer>\n\t\t\t\t</dict>\n";
+  master += "\t\t\t</array>\n\t\t</dict>\n";
+  file.write(master);
   const int wantedSize = tracks / 10, otherSize = tracks / 125;
   for (int p = 0; p < kPlaylists; ++p) {
     const bool wanted = p % (kPlaylists / kWantedPlaylists) == 7;

@@ -1,5 +1,6 @@
 // The generated music library the benchmarks load: a library XML like a real export
-// (about 2.4 KB a track, then 200 playlists of which ten are the wanted ones) whose every
+// (about 2.4 KB a track, then the master playlist "Library" of every track and 200
+// playlists of which ten are the wanted ones) whose every
 // Location names an audio file in one folder, and those audio files, each a short sound
 // with a track-properties trailer.
 #pragma once

@@ -1,10 +1,12 @@
 // Times the build's library load as a station runs it: a whole process (the driver in
-// drivers/) loading ten playlists of a generated library whose every location is a real
-// audio file with a track-properties trailer, (a) with iTunesXMLLocation set and (b) with
-// it empty and the file in the default place; against xmllint --stream and python's
-// plistlib reading the same file as whole processes, interleaved, medians of several
-// runs; at 10,000, 50,000 and 150,000 tracks. Prints each figure, the ratios, the peak
-// resident memory of each process and where the load's time goes.
+// drivers/) loading ten playlists of a generated library (a master "Library" playlist of
+// every track, as real exports have, and 200 others) whose every location is a real audio
+// file with a track-properties trailer, waiting for the playlist list refresh that the
+// load starts as --build does; (a) with iTunesXMLLocation set and (b) with it empty and the
+// file in the default place; against `xmllint --stream --noout` and /usr/bin/python3's
+// plistlib reading the same file as whole processes, interleaved, medians of five rounds;
+// at 10,000, 50,000 and 150,000 tracks. Prints the wall and CPU time of each process kind,
+// each ratio beside its target, the peak resident memory and where the load's time goes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "LibraryGenerator.h"
@@ -27,11 +30,12 @@ namespace {
 
 struct Run {
   double ms = -1;
+  double cpuMs = 0;  // user + system time of the process and its threads
   double peakMB = 0;
   QByteArray output;
 };
 
-// A whole process: wall time from start to exit and its peak resident memory.
+// A whole process: wall time from start to exit, its CPU time and its peak resident memory.
 Run runProcess(const QStringList& arguments) {
   std::vector<QByteArray> bytes;
   for (const QString& argument : arguments) bytes.push_back(argument.toLocal8Bit());
@@ -64,6 +68,8 @@ Run runProcess(const QStringList& arguments) {
     return run;
   }
   run.ms = ms;
+  auto milliseconds = [](const timeval& t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  run.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
   run.peakMB = double(usage.ru_maxrss) / 1024.0;
   return run;
 }
@@ -84,9 +90,10 @@ double field(const QByteArray& output, const char* name) {
 }
 
 struct Figures {
-  std::vector<double> ms, peak, total, inserts, insertWait, index, wait, read;
+  std::vector<double> ms, cpu, peak, total, inserts, insertWait, index, wait, read;
   void add(const Run& run) {
     ms.push_back(run.ms);
+    cpu.push_back(run.cpuMs);
     peak.push_back(run.peakMB);
     total.push_back(field(run.output, "total"));
     inserts.push_back(field(run.output, "inserts"));
@@ -97,21 +104,26 @@ struct Figures {
   }
 };
 
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
 bool benchSize(const QString& driver, const QString& base, int tracks, int runs) {
-  const QString root = base + "/station-" + QString::number(tracks);
+  // The folder names the layout, so that a library written before the master playlist
+  // and the files' own sizes were added is not taken.
+  const QString root = base + "/station-" + QString::number(tracks) + "-v2";
   const QString audio = base + "/audio";
   const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
   QDir().mkpath(root + "/Music/iTunes");
   if (!bench::GenerateLibrary(path, tracks, audio, true)) return false;
   const double fileMB = double(QFileInfo(path).size()) / 1e6;
-  std::printf("-- %d tracks, library XML %.1f MB, %d runs each (interleaved)\n", tracks, fileMB,
-              runs);
+  std::printf("-- %d tracks, library XML %.1f MB, %d rounds (interleaved, medians)\n", tracks,
+              fileMB, runs);
 
   QStringList withPath{driver, root, path}, withoutPath{driver, root, "-"};
   withPath += bench::GeneratedWantedPlaylists();
   withoutPath += bench::GeneratedWantedPlaylists();
   QStringList xmllint{"xmllint", "--stream", "--noout", path};
-  QStringList plistlib{"python3", "-c",
+  // The system's own interpreter, not whatever "python3" the PATH finds first.
+  QStringList plistlib{"/usr/bin/python3", "-c",
                        "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path};
   // One untimed round warms the file cache and the audio files' pages.
   for (QStringList* command : {&withPath, &withoutPath, &xmllint})
@@ -130,26 +142,32 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
     std::rotate(order.begin(), order.begin() + 1, order.end());
   }
   const double ma = median(a.ms), mb = median(b.ms), ml = median(lint.ms), mp = median(python.ms);
-  std::printf("(a) load, iTunesXMLLocation set:     %8.1f ms   peak %6.1f MB = %.2fx the file\n",
-              ma, median(a.peak), median(a.peak) / fileMB);
-  std::printf("(b) load, iTunesXMLLocation empty:   %8.1f ms   peak %6.1f MB = %.2fx the file\n",
-              mb, median(b.peak), median(b.peak) / fileMB);
-  std::printf("    (b)/(a) = %.2f (aim within 10%%)\n", mb / ma);
-  std::printf(
-      "xmllint --stream --noout:            %8.1f ms   peak %6.1f MB -> (a) %.1fx, "
-      "(b) %.1fx faster (aim 5x)\n",
-      ml, median(lint.peak), ml / ma, ml / mb);
-  std::printf(
-      "python3 plistlib.load:               %8.1f ms   peak %6.1f MB -> (a) %.1fx, "
-      "(b) %.1fx faster (aim 30x)\n",
-      mp, median(python.peak), mp / ma, mp / mb);
+  const double ca = median(a.cpu), cb = median(b.cpu), cl = median(lint.cpu),
+               cp = median(python.cpu);
+  auto line = [&](const char* name, const Figures& f) {
+    std::printf("%-36s wall %8.1f ms   CPU %8.1f ms   peak %6.1f MB = %.2fx the file\n", name,
+                median(f.ms), median(f.cpu), median(f.peak), median(f.peak) / fileMB);
+  };
+  line("(a) load, iTunesXMLLocation set:", a);
+  line("(b) load, default location:", b);
+  line("xmllint --stream --noout:", lint);
+  line("/usr/bin/python3 plistlib.load:", python);
+  std::printf("    wall (b)/(a) = %.2f (target within 10%%: %s)\n", mb / ma,
+              verdict(mb <= 1.1 * ma));
+  for (auto [name, wall, cpu] : {std::tuple{"(a)", ma, ca}, std::tuple{"(b)", mb, cb}}) {
+    std::printf("    %s wall: %.1fx faster than xmllint (target >= 5x: %s), %.1fx faster than "
+                "plistlib (target >= 30x: %s)\n",
+                name, ml / wall, verdict(ml >= 5 * wall), mp / wall, verdict(mp >= 30 * wall));
+    std::printf("    %s CPU: %.2fx xmllint's (target <= 0.4x: %s), %.3fx plistlib's\n", name,
+                cpu / cl, verdict(cpu <= 0.4 * cl), cpu / cp);
+  }
   for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}}) {
     const double total = median(f->total), insertWait = median(f->insertWait),
                  index = median(f->index), wait = median(f->wait);
     std::printf(
         "    %s in the process: load %.1f ms = scan %.1f + waiting for trailers %.1f + waiting "
         "for inserts %.1f + index %.1f; inserts on their thread %.1f ms, trailers read on the "
-        "pool %.1f ms; start-up and exit %.1f ms\n",
+        "pool %.1f ms; start-up, the playlist list refresh and exit %.1f ms\n",
         name, total, total - insertWait - index - wait, wait, insertWait, index, median(f->inserts),
         median(f->read), median(f->ms) - total);
   }
@@ -171,7 +189,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s\n", qPrintable(driver));
     return 1;
   }
-  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 3}, std::pair{150000, 3}})
+  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{150000, 5}})
     if (!benchSize(driver, base, tracks, runs)) return 1;
   return 0;
 }

@@ -3,11 +3,13 @@
 // library_load_driver ROOT PATH|- PLAYLIST...  (ROOT becomes QUILLSTONE_HOME; "-" leaves
 // iTunesXMLLocation empty). Prints the load's phase times; exits 0 when the cache is ready.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <cstdio>
 
 #include "engine/timing/TrackTiming.h"
 #include "library/LibraryLoad.h"
+#include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -38,10 +40,21 @@ int main(int argc, char** argv) {
   const Library::LoadPhaseTimes t = Library::LastLoadPhaseTimes();
   Module1::CloseDatabase();
   Module1::DeleteDatabases();
-  // The playlist-list refresh that the load started ends before the process does.
+  // As --build does, the playlist list refresh that the load started runs to its end and
+  // is published before the process ends.
+  const auto& thread = ThreadsMod::GetPLThreadA;
+  while (thread && thread->busy()) {
+    thread->wait(QDeadlineTimer(50));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  const bool listed = Module1::PlaylistsReady && Module1::ITPlaylists.size() > 2;
   Library::ResetState();
   if (!ok) {
     std::fprintf(stderr, "load failed:\n%s\n", qPrintable(log.join('\n')));
+    return 1;
+  }
+  if (!listed) {
+    std::fprintf(stderr, "the playlist list refresh listed no playlist\n");
     return 1;
   }
   std::printf(

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
@@ -151,9 +152,11 @@ bool anotherBuildRuns() {
 // not stop it half-way; a signal ends the wait.
 void waitForPlaylistLists() {
   const auto& thread = ThreadsMod::GetPLThreadA;
+  // The wait returns as soon as the run ends; its lists are then published by the event
+  // that the end queued.
   while (thread && thread->busy() && !signalled) {
+    thread->wait(QDeadlineTimer(50));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
   }
 }
 

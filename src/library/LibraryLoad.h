@@ -16,9 +16,14 @@ namespace Library {
 // touches no program) and returns the rest of the call, which the load runs on the main
 // thread in track order with the track's length in milliseconds, to which it bounds the
 // reduction. The load uses it only while Module1::GetTrackProperties is set.
+// `fileSize` is the file's size in bytes as the library records it (-1 when it records
+// none): where it is right, the file is read without asking its size first.
 using InOutReduction = std::function<int(FormatSegment& program, qint64 length)>;
 using InOutReductionHook = std::function<InOutReduction(const QString& url, bool useOverlap)>;
+using SizedInOutReductionHook =
+    std::function<InOutReduction(const QString& url, bool useOverlap, qint64 fileSize)>;
 void setInOutReductionHook(InOutReductionHook hook);
+void setSizedInOutReductionHook(SizedInOutReductionHook hook);
 
 // FormatSegment::StartiTunesPlaylist, registered by the build output. Without it,
 // "•Rotated Playlist" resolves to the program's last rotated playlist (empty at first).

@@ -1,6 +1,7 @@
 #include "library/LibraryLocation.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
@@ -58,6 +60,19 @@ QString LibraryFileInTheWay(const QString& chosenPath) {
   return standsInTheWay(taken) ? taken.absoluteFilePath() : QString();
 }
 
+qsizetype FindByAnchor(const char* data, qsizetype size, std::string_view needle, size_t anchor) {
+  if (size < qsizetype(needle.size())) return -1;
+  const char* at = data + anchor;
+  const char* const last = data + (size - qsizetype(needle.size())) + anchor;  // its last place
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, needle[anchor], size_t(last - at + 1)));
+    if (!at) return -1;
+    if (std::memcmp(at - anchor, needle.data(), needle.size()) == 0) return (at - anchor) - data;
+    ++at;
+  }
+  return -1;
+}
+
 qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,
                            size_t anchor) {
   qsizetype last = size - qsizetype(needle.size());  // the last start
@@ -76,6 +91,13 @@ void PopulatePages(QByteArray& buffer) {
   const uintptr_t start = uintptr_t(buffer.data());
   const uintptr_t begin = (start + page - 1) & ~(page - 1);
   const uintptr_t end = (start + uintptr_t(buffer.size())) & ~(page - 1);
+  // The whole huge pages inside a large buffer are asked for where the system gives them
+  // on request: a few faults and mappings in place of hundreds of small ones each.
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  const uintptr_t hugeBegin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t hugeEnd = (start + uintptr_t(buffer.size())) & ~(kHugePage - 1);
+  if (hugeEnd > hugeBegin)
+    madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
@@ -109,6 +131,57 @@ std::optional<PlaylistsSection> ReadPlaylistsSection(int fd, qsizetype size,
     if (at >= 0) section.keyAt = from + at;
   }
   return section;
+}
+
+namespace {
+
+// Which file a section was read from.
+struct SectionStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  qint64 modified = 0, changed = 0;  // nanoseconds
+  bool operator==(const SectionStamp&) const = default;
+};
+
+std::optional<SectionStamp> sectionStampOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  auto nanoseconds = [](const timespec& at) {
+    return qint64(at.tv_sec) * 1'000'000'000 + qint64(at.tv_nsec);
+  };
+  return SectionStamp{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                      nanoseconds(info.st_ctim)};
+}
+
+// Held while a section is read, so that a second reader waits for the first one's read.
+std::mutex sectionLock;
+SectionStamp sectionStamp;                              // guarded by sectionLock
+std::shared_ptr<const PlaylistsSection> sectionKept;  // guarded by sectionLock
+
+}  // namespace
+
+std::shared_ptr<const PlaylistsSection> SharedPlaylistsSection(
+    int fd, qsizetype size, const std::function<bool()>& stopped) {
+  const std::optional<SectionStamp> before = sectionStampOf(fd);
+  const std::lock_guard lock(sectionLock);
+  if (before && sectionKept && sectionStamp == *before && before->size == size) return sectionKept;
+  std::optional<PlaylistsSection> read = ReadPlaylistsSection(fd, size, stopped);
+  if (!read) return nullptr;
+  auto section = std::make_shared<const PlaylistsSection>(std::move(*read));
+  // Only a whole read of a file that stayed as it was serves the next reader.
+  const std::optional<SectionStamp> after = sectionStampOf(fd);
+  if (before && after && *before == *after && before->size == size &&
+      section->from + section->bytes.size() == size) {
+    sectionStamp = *before;
+    sectionKept = section;
+  }
+  return section;
+}
+
+void ForgetPlaylistsSection() {
+  const std::lock_guard lock(sectionLock);
+  sectionKept.reset();
 }
 
 }  // namespace Library

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -43,15 +44,31 @@ struct PlaylistsSection {
 std::optional<PlaylistsSection> ReadPlaylistsSection(int fd, qsizetype size,
                                                      const std::function<bool()>& stopped = {});
 
+// ReadPlaylistsSection for every reader of the same file as it is now (device, inode, size,
+// modification and change times to the nanosecond): the build's load and the playlist
+// list refresh that it starts want the same section at once, so one reads it and the
+// other takes that read (waiting for it when it is under way). The last whole read is
+// kept until the file changes or ForgetPlaylistsSection.
+std::shared_ptr<const PlaylistsSection> SharedPlaylistsSection(
+    int fd, qsizetype size, const std::function<bool()>& stopped = {});
+void ForgetPlaylistsSection();
+
+// The offset of the first match of `needle` in [data, data + size), or -1; found by
+// memchr for the needle's byte at `anchor`: a byte that is rare in the text makes few
+// stops, and unlike memmem nothing is prepared on each call, which counts for many
+// short searches.
+qsizetype FindByAnchor(const char* data, qsizetype size, std::string_view needle, size_t anchor);
+
 // The offset of the last match of `needle` in [data, data + size), or -1; searched
 // backwards for the needle's byte at `anchor`: a byte that is rare in the text makes few
 // stops.
 qsizetype FindLastByAnchor(const char* data, qsizetype size, std::string_view needle,
                            size_t anchor);
 
-// Faults in the pages of a fresh buffer in one call: on some virtual machines a fault per
-// page costs more than the read that fills the page. Where the call fails, the pages come
-// one by one as without it.
+// Faults in the pages of a fresh buffer in one call, in huge pages where the buffer spans
+// them and the system gives them on request: on some virtual machines a fault per page,
+// and the first touch of each page, cost more than the read that fills the page. Where
+// the calls fail, the pages come one by one as without them.
 void PopulatePages(QByteArray& buffer);
 
 }  // namespace Library

@@ -47,8 +47,8 @@ bool diskFullBeingHandled() {
   return false;
 }
 
-InOutReductionHook& inOutReductionHook() {
-  static InOutReductionHook hook;
+SizedInOutReductionHook& inOutReductionHook() {
+  static SizedInOutReductionHook hook;
   return hook;
 }
 
@@ -112,7 +112,7 @@ class RowInsert {
 // not once a file; each result is published on its own, so the load takes it at once.
 class ReductionReader {
  public:
-  explicit ReductionReader(InOutReductionHook hook) : hook_(std::move(hook)) {
+  explicit ReductionReader(SizedInOutReductionHook hook) : hook_(std::move(hook)) {
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores, 2u, 4u);
     for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
@@ -126,11 +126,12 @@ class ReductionReader {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  void submit(const QString& url) {
+  void submit(const QString& url, qint64 fileSize) {
     if (batches_.empty() || batches_.back()->published || batches_.back()->urls.size() >= kBatch)
       batches_.push_back(std::make_unique<Batch>());
     Batch& batch = *batches_.back();
     batch.urls.push_back(url);
+    batch.sizes.push_back(fileSize);
     if (batch.urls.size() == kBatch) publish(batch);
   }
   bool oldestDone() const {
@@ -164,6 +165,7 @@ class ReductionReader {
 
   struct Batch {
     std::vector<QString> urls;
+    std::vector<qint64> sizes;
     std::vector<InOutReduction> results;
     std::unique_ptr<std::atomic<bool>[]> finished;
     bool published = false;  // handed to the workers; from then on only they fill it
@@ -197,7 +199,7 @@ class ReductionReader {
       for (size_t i = 0; i < count; ++i) {
         InOutReduction result;
         try {
-          result = hook_(batch->urls[i], true);
+          result = hook_(batch->urls[i], true, batch->sizes[i]);
         } catch (...) {
         }
         batch->results[i] = std::move(result);
@@ -214,7 +216,7 @@ class ReductionReader {
     }
   }
 
-  InOutReductionHook hook_;
+  SizedInOutReductionHook hook_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   // The load's side: the batches whose results are still to be taken, oldest first, and
@@ -466,7 +468,7 @@ class RowWriter {
     if (needsReduction) {
       waiting_.push_back({&batch, batch.rows.size() - 1, row.libraryLength});
       ++batch.unresolved;
-      reader_->submit(location);
+      reader_->submit(location, row.fileSize);
       ++times_.trailers;
     } else {
       batch.rows.back().duration = durationWithoutProperties(row.libraryLength);
@@ -564,7 +566,18 @@ class RowWriter {
   std::optional<InsertThread> inserter_;
 };
 
-void setInOutReductionHook(InOutReductionHook hook) { inOutReductionHook() = std::move(hook); }
+void setInOutReductionHook(InOutReductionHook hook) {
+  if (!hook) {
+    inOutReductionHook() = {};
+    return;
+  }
+  inOutReductionHook() = [hook = std::move(hook)](const QString& url, bool useOverlap, qint64) {
+    return hook(url, useOverlap);
+  };
+}
+void setSizedInOutReductionHook(SizedInOutReductionHook hook) {
+  inOutReductionHook() = std::move(hook);
+}
 void setStartPlaylistHook(StartPlaylistHook hook) { startPlaylistHook() = std::move(hook); }
 
 QString SilenceTrackURL() {

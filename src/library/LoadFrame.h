@@ -27,6 +27,7 @@ struct TrackRow {
       playlists;
   qint64 trackNumber = 0;    // the track's own number; the row holds it plus 10000
   qint64 libraryLength = 0;  // milliseconds; the row's duration is taken from it
+  qint64 fileSize = -1;      // the file's size as the library records it; -1: none
 };
 
 // Which containers hold each identifier, so that the "playlists" column and the

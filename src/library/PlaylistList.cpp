@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <string_view>
 
 #include "library/LibraryLocation.h"
 #include "library/LibraryThreads.h"
@@ -29,14 +31,19 @@ const QString kRotatedName = QStringLiteral("•Rotated Playlist");
 // A refresh ends early, without publishing, when the application stops the thread.
 bool stopAsked() { return QThread::currentThread()->isInterruptionRequested(); }
 
-qsizetype countBetween(QByteArrayView text, QByteArrayView needle, qsizetype from, qsizetype to) {
+// The matches of "Track ID" in [from, to), found by its 'I', which in a playlist entry
+// stands almost only in that key.
+qsizetype countTrackIds(QByteArrayView text, qsizetype from, qsizetype to) {
+  constexpr std::string_view kTrackId = "Track ID";
+  constexpr size_t kAnchor = 6;
   if (from < 0 || to <= from) return 0;
-  const QByteArrayView range = text.sliced(from, to - from);
   qsizetype count = 0;
-  for (qsizetype at = store::findBytes(range, needle); at >= 0;
-       at = store::findBytes(range, needle, at + needle.size()))
+  for (qsizetype at = from;;) {
+    const qsizetype hit = Library::FindByAnchor(text.data() + at, to - at, kTrackId, kAnchor);
+    if (hit < 0) return count;
     ++count;
-  return count;
+    at += hit + qsizetype(kTrackId.size());
+  }
 }
 
 QString menuText(const QString& name, qsizetype count) {
@@ -110,8 +117,9 @@ bool readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
     if (attempt == 20 || stopAsked()) return true;
     QThread::msleep(300);
   }
-  const std::optional<Library::PlaylistsSection> section =
-      Library::ReadPlaylistsSection(file.handle(), file.size(), stopAsked);
+  // The build's load that started this refresh reads the same section: one read serves both.
+  const std::shared_ptr<const Library::PlaylistsSection> section =
+      Library::SharedPlaylistsSection(file.handle(), file.size(), stopAsked);
   file.close();
   if (!section) return false;
   // The playlists, from their key on; none when the file has no such key.
@@ -148,7 +156,7 @@ bool readXmlPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
                               name.compare(u"iTunes DJ", Qt::CaseInsensitive) == 0;
     if (special && !alwaysListed) continue;
     if (!listedByFilter(name, in.regExFilter)) continue;
-    const qsizetype count = countBetween(entry, "Track ID", nameStart, entry.size());
+    const qsizetype count = countTrackIds(entry, nameStart, entry.size());
     texts.append(menuText(name, count));
     names.append(name);
   }

@@ -61,20 +61,10 @@ QByteArrayView bytesOf(std::string_view text) {
   return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
-// The first match of `needle` in [data, data + size), found by the needle's byte at
-// `anchor`: a byte that is rare in the text makes few stops, and unlike memmem nothing is
-// prepared on each call, which counts for the many short searches of an entry.
+// The first match of `needle` in [data, data + size), or null; see Library::FindByAnchor.
 const char* findByAnchor(const char* data, size_t size, std::string_view needle, size_t anchor) {
-  if (size < needle.size()) return nullptr;
-  const char* at = data + anchor;
-  const char* const last = data + (size - needle.size()) + anchor;  // the last place for it
-  while (at <= last) {
-    at = static_cast<const char*>(std::memchr(at, needle[anchor], size_t(last - at + 1)));
-    if (!at) return nullptr;
-    if (std::memcmp(at - anchor, needle.data(), needle.size()) == 0) return at - anchor;
-    ++at;
-  }
-  return nullptr;
+  const qsizetype at = Library::FindByAnchor(data, qsizetype(size), needle, anchor);
+  return at < 0 ? nullptr : data + at;
 }
 
 // A part of the library file in memory, [begin, end) of the file, with byte searches at
@@ -163,7 +153,22 @@ class FileWindow {
       buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
       Library::PopulatePages(buffer_);
     }
-    const qsizetype wanted = std::min(limit_, from + buffer_.size());
+    return fill(from, std::min(limit_, from + buffer_.size()));
+  }
+
+  // Holds [from, to) of the file, less where the file ends sooner; reads only what it does
+  // not hold yet.
+  ByteText range(qsizetype from, qsizetype to) {
+    to = std::min(to, limit_);
+    if (to - from > buffer_.size()) {
+      buffer_.resize(to - from);
+      Library::PopulatePages(buffer_);
+    }
+    return fill(from, std::max(from, to));
+  }
+
+ private:
+  ByteText fill(qsizetype from, qsizetype wanted) {
     if (from < begin_ || from > end_) {
       begin_ = end_ = from;
     } else if (from > begin_) {
@@ -185,7 +190,6 @@ class FileWindow {
     return ByteText(buffer_.constData(), end_ - begin_, begin_);
   }
 
- private:
   int fd_ = -1;
   qsizetype limit_ = 0;
   QByteArray buffer_;
@@ -243,8 +247,8 @@ std::shared_ptr<const LibraryScan> keptScan;  // guarded by keptScanLock
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
-  std::string_view persistentId, name, artist, composer, album, genre, kind, year, totalTime,
-      trackNumber, comments, location;
+  std::string_view persistentId, name, artist, composer, album, genre, kind, size, year,
+      totalTime, trackNumber, comments, location;
 };
 
 // Reads the values of a wanted track's entry [from, end). Keys are looked for in the
@@ -270,6 +274,7 @@ TrackEntry readEntry(const ByteText& text, qsizetype from, qsizetype end) {
   entry.album = take("<key>Album</key><string>", kStringEnd);
   entry.genre = take("<key>Genre</key><string>", kStringEnd);
   entry.kind = take("<key>Kind</key><string>", kStringEnd);
+  entry.size = take("<key>Size</key><integer>", kIntegerEnd);
   entry.totalTime = take("<key>Total Time</key><integer>", kIntegerEnd);
   entry.trackNumber = take("<key>Track Number</key><integer>", kIntegerEnd);
   entry.year = take("<key>Year</key><integer>", kIntegerEnd);
@@ -331,6 +336,17 @@ QString toText(std::string_view bytes) {
 // A whole number read by the leading-number rule and cut toward zero.
 qint64 wholeNumber(std::string_view bytes) {
   return store::truncatedToInt(store::leadingNumber(bytesOf(bytes)));
+}
+
+// The file size that an entry records: plain decimal digits, else none (-1).
+qint64 fileSizeOf(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > 15) return -1;
+  qint64 size = 0;
+  for (char c : bytes) {
+    if (c < '0' || c > '9') return -1;
+    size = size * 10 + (c - '0');
+  }
+  return size;
 }
 
 // A path as a shell would take it, for the log.
@@ -634,20 +650,36 @@ class XmlRoad {
   bool scanTracks() {
     frame_.beginRows();
     ByteText text;
-    for (const Match& match : matches_) {
+    for (size_t m = 0; m < matches_.size(); ++m) {
+      const Match& match = matches_[m];
       if (++pass_ % 250 == 0) platform::DoEvents();
       if (Module1::CancelScheduling) return false;
       // A track that an entry before this one dropped is no longer wanted.
       if (match.wantedAs->dropped) continue;
       const TrackSpan& span = spans_[match.span];
       if (span.start < text.begin() || span.end > text.end())
-        text = window_.from(span.start, span.end - span.start);
+        text = window_.range(span.start, readEnd(m));
       // An entry that a file cut short meanwhile no longer holds is not read.
       if (span.end > text.end()) break;
       addTrack(text, span, match.id, *match.wantedAs);
     }
     wanted_->removeFrom(program_, false);
     return true;
+  }
+
+  // Where the read for the wanted entry matches_[m] ends: the wanted entries that follow
+  // it closely come in the same read, since a short gap costs less to copy than another
+  // system call; the entries between them, which the index already holds, are not read.
+  qsizetype readEnd(size_t m) const {
+    constexpr qsizetype kGap = 4096;
+    const qsizetype start = spans_[matches_[m].span].start;
+    qsizetype end = spans_[matches_[m].span].end;
+    for (size_t next = m + 1; next < matches_.size(); ++next) {
+      const TrackSpan& span = spans_[matches_[next].span];
+      if (span.start - end > kGap || span.end - start > FileWindow::kSize) break;
+      end = std::max(end, span.end);
+    }
+    return end;
   }
 
   // Frees what the scans held once every row is written, before the table is indexed.
@@ -729,12 +761,13 @@ class XmlRoad {
 
   // Holds the file from its playlists key on in memory.
   void readPlaylists() {
-    std::optional<Library::PlaylistsSection> section =
-        Library::ReadPlaylistsSection(file_.handle(), window_.limit());
+    // The playlist list refresh that this load started reads the same section.
+    const std::shared_ptr<const Library::PlaylistsSection> section =
+        Library::SharedPlaylistsSection(file_.handle(), window_.limit());
     if (!section) throw std::runtime_error(std::strerror(errno));
     playlistsMark_ = section->keyAt;
     playlistsFrom_ = section->from;
-    playlistsBytes_ = std::move(section->bytes);
+    playlistsBytes_ = section->bytes;
     viewPlaylists();
   }
 
@@ -1017,6 +1050,7 @@ class XmlRoad {
     row.filepath = plainLocation ? entry.location : std::string_view(changedLocation);
     row.trackNumber = wholeNumber(entry.trackNumber);
     row.libraryLength = wholeNumber(entry.totalTime);
+    row.fileSize = fileSizeOf(entry.size);
     row.playlists = wanted_->playlists(wantedAs);
     // The frame copies the row before the window or the decoded texts move on.
     frame_.addRow(row, location);
@@ -1049,8 +1083,11 @@ class XmlRoad {
 }  // namespace
 
 void Library::ForgetLibraryScan() {
-  const std::lock_guard lock(keptScanLock);
-  keptScan.reset();
+  {
+    const std::lock_guard lock(keptScanLock);
+    keptScan.reset();
+  }
+  ForgetPlaylistsSection();
 }
 
 bool FormatSegment::GetXMLLibrary() {

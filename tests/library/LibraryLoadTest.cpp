@@ -604,3 +604,34 @@ TEST_F(LibraryLoad, aRepeatedLoadGivesTheSameTableAndSeesAChangedFile) {
   EXPECT_EQ(after.log, fresh.log);
   EXPECT_EQ(after.last, fresh.last);
 }
+
+// The wanted entries are read in runs: near ones together, far ones and an entry larger
+// than the read buffer each on their own. Every row has its own entry's values.
+TEST_F(LibraryLoad, wantedEntriesNearFarAndLargeKeepTheirValues) {
+  constexpr int kTracks = 120;
+  LibraryXml xml = manyTracks(audio, kTracks, 40);
+  QList<int>& wanted = xml.playlists.front().trackIds;
+  wanted.clear();
+  QList<int> expected;
+  for (int n = 0; n < kTracks; ++n) {
+    XmlTrack& track = xml.tracks[size_t(n)];
+    if (n % 10 == 3) track.comments = QString(6000, QChar('x'));  // beyond the gap
+    if (n == 80) track.comments = QString(2 << 20, QChar('z'));  // beyond the buffer, unwanted
+    if (n == 57) track.comments = QString(1500000, QChar('y'));  // beyond the buffer, wanted
+    if (n % 3 == 1 && n != 57) continue;
+    wanted.append(track.trackId);
+    if (n % 50 != 49) expected.append(n);  // streams give no row
+  }
+  writeLibrary(xml.text());
+  auto program = programWith({"Many"});
+  ASSERT_TRUE(attempt(*program, false));
+  const auto table = rows();
+  ASSERT_EQ(table.size(), size_t(expected.size()) + 1);
+  for (qsizetype r = 0; r < expected.size(); ++r) {
+    const int n = expected[r];
+    EXPECT_EQ(table[size_t(r)]["title"], QString("Song %1 & more").arg(n)) << n;
+    EXPECT_EQ(table[size_t(r)]["comment"], xml.tracks[size_t(n)].comments) << n;
+    EXPECT_EQ(numberOf(table[size_t(r)]["filepath"]), n);
+  }
+  EXPECT_EQ(table.back()["id"], "9999999");
+}

@@ -1,10 +1,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QThread>
+#include <algorithm>
 
 #include "LibraryFixture.h"
+#include "library/LibraryLoad.h"
 #include "library/PlaylistList.h"
+#include "library/SchedulingDatabase.h"
+#include "store/FormatSegment.h"
 #include "store/Module1.h"
 
 namespace {
@@ -146,5 +152,46 @@ TEST_F(PlaylistList, aLibraryCutShortWhileItIsReadDoesNotCrash) {
     ASSERT_TRUE(QFile::resize(defaultLibraryPath(), 100));
     ASSERT_TRUE(waitForRefresh());
     EXPECT_LE(Module1::ITPlaylists.size(), 15002);
+  }
+}
+
+// The refresh that a build's load starts shares the load's read of the playlists; it lists
+// what a refresh of its own lists, and a file changed since is read again.
+TEST_F(PlaylistList, theRefreshThatALoadStartsListsWhatARefreshAloneLists) {
+  ASSERT_TRUE(refresh());
+  const QStringList alone = Module1::ITPlaylists, aloneNames = Module1::ExistingPlaylists;
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    if (changed) {
+      LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+      for (XmlPlaylist& playlist : xml.playlists)
+        if (playlist.name == "Last") playlist.name = "Lost";
+      writeLibrary(xml.text());
+      QFile file(defaultLibraryPath());
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                   QFileDevice::FileModificationTime));
+    }
+    Library::ResetState();
+    Module1::iTunesXMLModificationDate = 0;
+    Module1::PlaylistsReady = false;
+    auto program = programWith({"Mixed", "Lost"});
+    ASSERT_TRUE(attempt(*program, false));
+    ASSERT_TRUE(ThreadsMod::GetPLThreadA);
+    ASSERT_TRUE(waitForRefresh());
+    ASSERT_TRUE(Module1::PlaylistsReady);
+    QStringList texts = alone, names = aloneNames;
+    if (changed) {
+      texts.replace(texts.indexOf("Last [2]"), "Lost [2]");
+      names.replace(names.indexOf("Last"), "Lost");
+    }
+    EXPECT_EQ(Module1::ITPlaylists, texts);
+    EXPECT_EQ(Module1::ExistingPlaylists, names);
+    const bool lostLoaded =
+        std::any_of(program->PlaylistContents.begin(), program->PlaylistContents.end(),
+                    [](const PlaylistCont& c) { return c.name == "Lost"; });
+    EXPECT_EQ(lostLoaded, changed);
+    Module1::CloseDatabase();
+    Module1::DeleteDatabases();
   }
 }

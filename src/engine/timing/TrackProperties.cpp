@@ -69,7 +69,45 @@ TrailerText FindTrailer(const QString& path) {
   return FindTrailerAt(QFile::encodeName(path));
 }
 
-TrailerText FindTrailerAt(const QByteArray& nativePath) {
+namespace {
+
+// The block found in `tail`, the bytes [from, from + got) of a file of `length` bytes.
+TrailerText trailerInTail(const char* tail, qint64 from, qint64 got, qint64 length) {
+  TrailerText result;
+  for (const qint64 offset : {length - 256, length - 384}) {
+    if (offset < from) continue;
+    const qint64 at = offset - from;
+    if (at + 5 > got || !isMagic(QByteArray(tail + at, 5))) continue;
+    if (at + 5 + TrackProperties::kTextSize > got) break;
+    result.status = TrailerStatus::Found;
+    result.text = QByteArray(tail + at + 5, TrackProperties::kTextSize);
+    return result;
+  }
+  return result;
+}
+
+// One read from a little before the recorded end to a little after it. A read that stops
+// short ended at the file's end, so it tells the length, and holds the last 384 bytes when
+// they lie in it. Anything else (the end elsewhere, an error, no byte at all, which is
+// also what some devices give) leaves it to the read that asks the file's size.
+std::optional<TrailerText> trailerNearSize(int fd, qint64 sizeHint) {
+  constexpr qint64 kTail = 384, kSlack = 4096;
+  char buffer[kTail + 2 * kSlack];
+  const qint64 from = std::max<qint64>(0, sizeHint - kTail - kSlack);
+  const qint64 wanted = sizeHint + kSlack - from;
+  ssize_t n;
+  do {
+    n = ::pread(fd, buffer, size_t(wanted), off_t(from));
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || n >= wanted) return std::nullopt;
+  const qint64 length = from + n;
+  if (from > 0 && length - kTail < from) return std::nullopt;
+  return trailerInTail(buffer, from, n, length);
+}
+
+}  // namespace
+
+TrailerText FindTrailerAt(const QByteArray& nativePath, qint64 sizeHint) {
   TrailerText result;
   if (nativePath.isEmpty()) return result;
   auto failed = [&](int error) {
@@ -81,6 +119,15 @@ TrailerText FindTrailerAt(const QByteArray& nativePath) {
   // Non-blocking, so that a FIFO in place of an audio file cannot hold the caller.
   const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? result : failed(errno);
+  if (sizeHint >= 0) {
+    // A read that does not settle it leaves errno as the open left it.
+    const int openErrno = errno;
+    if (std::optional<TrailerText> near = trailerNearSize(fd, sizeHint)) {
+      ::close(fd);
+      return *near;
+    }
+    errno = openErrno;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
@@ -104,16 +151,7 @@ TrailerText FindTrailerAt(const QByteArray& nativePath) {
     got += n;
   }
   ::close(fd);
-  for (const qint64 offset : {length - 256, length - 384}) {
-    if (offset < from) continue;
-    const qint64 at = offset - from;
-    if (at + 5 > got || !isMagic(QByteArray(tail + at, 5))) continue;
-    if (at + 5 + TrackProperties::kTextSize > got) break;
-    result.status = TrailerStatus::Found;
-    result.text = QByteArray(tail + at + 5, TrackProperties::kTextSize);
-    return result;
-  }
-  return result;
+  return trailerInTail(tail, from, got, length);
 }
 
 namespace {
@@ -157,10 +195,10 @@ std::optional<QByteArray> plainFileUrlPath(const QString& url) {
 
 }  // namespace
 
-TrailerText FindTrailerOfURL(const QString& url, QString* path) {
+TrailerText FindTrailerOfURL(const QString& url, QString* path, qint64 sizeHint) {
   if (const auto plain = plainFileUrlPath(url)) {
     if (path) *path = QString::fromUtf8(*plain);
-    return FindTrailerAt(*plain);
+    return FindTrailerAt(*plain, sizeHint);
   }
   const auto local = Logging::PathFromURL(url);
   if (!local) {

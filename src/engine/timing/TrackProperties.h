@@ -44,11 +44,13 @@ struct TrailerText {
 TrailerText FindTrailer(const QString& path);
 // The same for a path given as the bytes the file system takes: one read of the file's
 // last 384 bytes, which hold both places. A missing file has no trailer; a file that
-// cannot be opened, or is no regular file, is Failed.
-TrailerText FindTrailerAt(const QByteArray& nativePath);
+// cannot be opened, or is no regular file, is Failed. With the file's size as a library
+// records it (`sizeHint` >= 0), one read around that end finds the real end when it lies
+// near it, without asking the file's size; else the file is read as without it.
+TrailerText FindTrailerAt(const QByteArray& nativePath, qint64 sizeHint = -1);
 // The trailer of the file that a "file:" URL names (no host, or "localhost"); `path` gets
 // the file's native path. A URL that names no local file is Failed ("not a file URL").
-TrailerText FindTrailerOfURL(const QString& url, QString* path);
+TrailerText FindTrailerOfURL(const QString& url, QString* path, qint64 sizeHint = -1);
 
 // Reads the block of the file at the native path into `values`. NotFound leaves
 // `values` exactly as they were; Failed (the file cannot be opened or read) too, with the

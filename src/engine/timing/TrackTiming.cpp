@@ -18,7 +18,8 @@
 namespace {
 // GetInOutReduction's file read, which may run on any thread; its result finishes the
 // call on a program.
-Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap);
+Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap,
+                                      qint64 fileSize);
 
 // The files whose reduction was bounded, each logged once.
 std::mutex boundedFilesMutex;
@@ -53,7 +54,9 @@ QString fileURL(const QString& path) {
   return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-void registerLibraryHooks() { Library::setInOutReductionHook(readReduction); }
+void registerLibraryHooks() {
+  Library::setSizedInOutReductionHook(readReduction);
+}
 
 double PlayedLength(FormatSegment& program, const QString& file, double length,
                     bool withDefaultOverlap) {
@@ -72,11 +75,12 @@ namespace {
 
 // The trailer of the file a location names. A location that is not plain ASCII counts as
 // a missing file; one that names no local file is a failure.
-SaveRestoreResources::TrailerText trailerOf(const QString& location, QString& file) {
+SaveRestoreResources::TrailerText trailerOf(const QString& location, QString& file,
+                                            qint64 fileSize = -1) {
   const QString cleaned = Module1::CleanURLPath(location);
   file.clear();
   if (cleaned.isEmpty()) return {};
-  return SaveRestoreResources::FindTrailerOfURL(cleaned, &file);
+  return SaveRestoreResources::FindTrailerOfURL(cleaned, &file, fileSize);
 }
 
 // The trailer's values that GetInOutReduction reads, taken from its text.
@@ -122,9 +126,10 @@ int reductionFrom(FormatSegment& program, const ReductionValues& values, const Q
 
 // The trailer is read and its values taken on the calling thread; what is left for the
 // program is a few sums.
-Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap) {
+Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap,
+                                      qint64 fileSize) {
   QString file;
-  const ReductionValues values = reductionValues(trailerOf(url, file));
+  const ReductionValues values = reductionValues(trailerOf(url, file, fileSize));
   return [values, file = std::move(file), url, withDefaultOverlap](FormatSegment& program,
                                                                    qint64 length) {
     const int reduction = reductionFrom(program, values, file, url, withDefaultOverlap);

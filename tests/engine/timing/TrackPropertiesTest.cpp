@@ -1,5 +1,11 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/EngineStation.h"
 #include "engine/timing/TrackProperties.h"
@@ -134,6 +140,38 @@ TEST_F(TrackPropertiesTest, unreadableFileIsAFailureNotAMissingBlock) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(read, sample());
   EXPECT_FALSE(WriteProperties(path, sample()));
+}
+
+// The size a library records for a file only spares asking the file's size: whether it is
+// right, a little off or far off, the block found (or not found, or the failure) is the
+// one found without it.
+TEST_F(TrackPropertiesTest, aRecordedSizeGivesWhatTheFileItselfGives) {
+  using SaveRestoreResources::FindTrailerAt;
+  const QByteArray big = QByteArray(20000, 'a') + blockOf("1|2|3|") + id3Tag();
+  const QByteArray before = kAudio + blockOf("4|5|6|");
+  const QByteArray pushed = kAudio + blockOf("7|8|") + QByteArray(10, 'x');
+  const QString folder = home() + "/folder.mp3";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString fifo = home() + "/fifo.mp3";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const std::vector<QString> paths{file("big.mp3", big),       file("before.mp3", before),
+                                   file("pushed.mp3", pushed), file("tiny.mp3", "KVTP=1|"),
+                                   file("empty.mp3", ""),      folder,
+                                   fifo,                       home() + "/missing.mp3"};
+  for (const QString& path : paths) {
+    const auto plain = FindTrailerAt(QFile::encodeName(path));
+    const qint64 size = QFileInfo(path).size();
+    for (qint64 hint : {size, size - 1, size + 1, size - 300, size + 300, size - 5000,
+                        size + 5000, qint64(0), qint64(10'000'000)}) {
+      SCOPED_TRACE(path.toStdString() + " " + std::to_string(hint));
+      const auto hinted = FindTrailerAt(QFile::encodeName(path), std::max<qint64>(0, hint));
+      EXPECT_EQ(hinted.status, plain.status);
+      EXPECT_EQ(hinted.text, plain.text);
+      EXPECT_EQ(hinted.error, plain.error);
+    }
+  }
+  EXPECT_EQ(FindTrailerAt(QFile::encodeName(paths[0]), 20512).status, TrailerStatus::Found);
+  EXPECT_EQ(FindTrailerAt(QFile::encodeName(paths[6]), 0).status, TrailerStatus::Failed);
 }
 
 // Timing of a build from the trailer: ramp, reduction and played length.
