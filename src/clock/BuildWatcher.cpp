@@ -4,6 +4,7 @@
 #include "clock/ClockTimers.h"
 #include "clock/GuardedStep.h"
 #include "clock/MinuteCheck.h"
+#include "clock/PresentTime.h"
 #include "clock/SlotWalk.h"
 #include "engine/builder/BuildDisplay.h"
 #include "engine/builder/Builder.h"
@@ -15,6 +16,8 @@
 
 namespace Module1 {
 namespace {
+
+using clockjobs::PresentTime;
 
 constexpr int kIdleLogTimerMs = 500;
 
@@ -47,8 +50,9 @@ void idleUpkeep(engine::BuildDisplay& display) {
 
 // A kept build also waits on a build that never came to an end (one BeginScheduling
 // refused), so the idle ticks start it as well.
-void startKeptWhileIdle(double now) {
+void startKeptWhileIdle(PresentTime& present) {
   if (KeptBuilds().empty() || CancelButtonVisible()) return;
+  const double now = present();
   clockjobs::RunGuarded(QStringLiteral("Starting a kept build"),
                         [now] { StartNextKeptBuild(now); });
 }
@@ -62,7 +66,8 @@ void lastBuildLabel(engine::BuildDisplay& display) {
   }
 }
 
-void recordBuildEnd(engine::BuildDisplay& display, double now) {
+void recordBuildEnd(engine::BuildDisplay& display, PresentTime& present) {
+  const double now = present();
   const auto step = [](const char* what, const std::function<void()>& work) {
     clockjobs::RunGuarded(QStringLiteral("After the build, ") + QLatin1String(what), work);
   };
@@ -81,9 +86,7 @@ void recordBuildEnd(engine::BuildDisplay& display, double now) {
   step("starting a kept build", [now] { StartNextKeptBuild(now); });
 }
 
-}  // namespace
-
-void BuildWatcherTick(double now) {
+void tick(PresentTime& now) {
   const QueuedStartHold hold;
   engine::BuildDisplay& display = engine::CurrentBuildDisplay();
   showMovedPlaylist(display);
@@ -93,6 +96,18 @@ void BuildWatcherTick(double now) {
     return;
   }
   recordBuildEnd(display, now);
+}
+
+}  // namespace
+
+void BuildWatcherTick() {
+  PresentTime now;
+  tick(now);
+}
+
+void BuildWatcherTick(double now) {
+  PresentTime given(now);
+  tick(given);
 }
 
 }  // namespace Module1

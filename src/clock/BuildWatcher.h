@@ -20,5 +20,7 @@ namespace Module1 {
 // `now` is platform::LocalSeconds::now(): the next-program check and the kept builds'
 // end times are measured from it.
 void BuildWatcherTick(double now);
+// The timer's tick: the clock is read only when a kept build or a build's end needs it.
+void BuildWatcherTick();
 
 }  // namespace Module1

@@ -1,7 +1,5 @@
 #include "clock/ClockTimers.h"
 
-#include <QDateTime>
-
 #include "clock/Housekeeping.h"
 #include "clock/MinuteCheck.h"
 #include "platform/Calendar.h"
@@ -14,7 +12,7 @@ TimerClass* Timer1 = nullptr;
 
 ExecutionTimer::ExecutionTimer(QObject* parent) : QTimer(parent) {
   connect(this, &QTimer::timeout, this, [] {
-    if (!Module1::IsQuitting) Module1::CheckProgram(QDateTime::currentDateTime());
+    if (!Module1::IsQuitting) Module1::CheckProgram(platform::currentLocalMoment());
   });
 }
 
@@ -24,7 +22,7 @@ ExecutionTimer::~ExecutionTimer() {
 
 TimerClass::TimerClass(QObject* parent) : QTimer(parent) {
   connect(this, &QTimer::timeout, this, [] {
-    if (!Module1::IsQuitting) Module1::HousekeepingTick(platform::LocalSeconds::now());
+    if (!Module1::IsQuitting) Module1::HousekeepingTick();
   });
 }
 

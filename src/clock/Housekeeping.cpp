@@ -8,6 +8,7 @@
 #include "clock/ClockHooks.h"
 #include "clock/ClockTimers.h"
 #include "clock/GuardedStep.h"
+#include "clock/PresentTime.h"
 #include "clock/SlotWalk.h"
 #include "engine/builder/DJLaunch.h"
 #include "library/PlaylistList.h"
@@ -19,6 +20,8 @@
 
 namespace Module1 {
 namespace {
+
+using clockjobs::PresentTime;
 
 // How long a due refresh waits for a running flight evaluation to give way: 10 ticks
 // of 1/60 s.
@@ -49,12 +52,13 @@ void waitForFlightEvaluation() {
   }
 }
 
-void weekRefresh(TimerClass& timer, double now) {
+void weekRefresh(TimerClass& timer, PresentTime& present) {
   if (++timer.minuteInterleve != 14) return;
   timer.minuteInterleve = 0;
   const ClockHooks& hooks = CurrentClockHooks();
   const bool typing = hooks.focusInTrafficText && hooks.focusInTrafficText();
   if (!typing) {
+    const double now = present();
     waitForFlightEvaluation();
     TrafficModule::RedoRefreshWeek = false;
     if (hooks.weekRefresh)
@@ -76,8 +80,9 @@ void playlistMenus() {
   }
 }
 
-void programChecks(TimerClass& timer, double now) {
+void programChecks(TimerClass& timer, PresentTime& present) {
   if (timer.ProgramstatusLine == 5) {
+    const double now = present();
     clockjobs::RunGuarded(QStringLiteral("The program-on-air check"),
                           [now] { CheckForCurrentProgram(now); });
     clockjobs::RunGuarded(QStringLiteral("The time-list check"), [now] {
@@ -86,15 +91,14 @@ void programChecks(TimerClass& timer, double now) {
     });
   } else if (timer.ProgramstatusLine == 0) {
     timer.ProgramstatusLine = 10;
+    const double now = present();
     clockjobs::RunGuarded(QStringLiteral("The next-program check"),
                           [now] { CheckForNextProgram(now); });
   }
   --timer.ProgramstatusLine;
 }
 
-}  // namespace
-
-void HousekeepingTick(double now) {
+void tick(PresentTime& now) {
   if (IsQuitting) return;
   const QueuedStartHold hold;
   if (const auto& taskCheck = CurrentClockHooks().taskCheck)
@@ -106,6 +110,18 @@ void HousekeepingTick(double now) {
   if (!Timer1) return;
   playlistMenus();
   programChecks(*Timer1, now);
+}
+
+}  // namespace
+
+void HousekeepingTick() {
+  PresentTime now;
+  tick(now);
+}
+
+void HousekeepingTick(double now) {
+  PresentTime given(now);
+  tick(given);
 }
 
 void RequestWeekRefresh() {

@@ -12,6 +12,8 @@ namespace Module1 {
 // that failed comes due again. Does nothing until the timers exist. A build asked for
 // during the tick begins after it (clock/BuildStarter.h).
 void HousekeepingTick(double now);
+// The timer's tick: the clock is read only when a job that needs the time is due.
+void HousekeepingTick();
 
 // Asks for a week view and traffic refresh on the next housekeeping tick (editors and
 // handlers call it after a change the week view or the traffic grid shows).

@@ -185,6 +185,14 @@ double wallMinute(const QDateTime& moment) {
   return local - LocalSeconds::secondsOfDay(local) % 60 - (local - std::floor(local));
 }
 
+// `now` moved by some seconds, in its own zone; a moment with a fixed offset (what the
+// clock's timer passes) stands for local time, whose offset there may differ.
+QDateTime movedBy(const QDateTime& now, qint64 secs) {
+  if (now.timeSpec() == Qt::OffsetFromUTC)
+    return QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + secs * 1000);
+  return now.addSecs(secs);
+}
+
 qint64 utcMinute(const QDateTime& moment) {
   const qint64 secs = moment.toSecsSinceEpoch();
   return secs - ((secs % 60) + 60) % 60;
@@ -211,7 +219,7 @@ void CheckProgram(const QDateTime& now) {
   // After a gap of two or three minutes the oldest missed minute is handled, one per call.
   qint64 target = gap == 120 || gap == 180 ? s.utc + 60 : utc;
   for (;;) {
-    const QDateTime moment = target == utc ? now : now.addSecs(target - utc);
+    const QDateTime moment = target == utc ? now : movedBy(now, target - utc);
     const double minute = wallMinute(moment);
     const int offset = moment.offsetFromUtc();
     if (gap > 0) {

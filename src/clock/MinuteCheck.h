@@ -11,13 +11,15 @@
 namespace Module1 {
 
 // Handles the minute of `now`, read on its own wall clock (the timer passes the local
-// time). Each minute is handled once; a gap of two or three minutes of real time is made
-// up one minute per call, a longer one is not. Across a daylight-saving change: when the
-// clocks go forward between two successive minutes, the wall-clock minutes that never
-// came have their build passes (and a skipped 00:00 maintenance) replayed one per later
-// call, except those whose start would fall in that skipped range too; when they go
-// back, no wall-clock minute is handled a second time and LastScheduledMark is kept,
-// however long the gap. Only a clock set back in real time empties LastScheduledMark.
+// time, as platform::currentLocalMoment gives it; a moment with a fixed offset stands for
+// local time wherever another moment is worked out from it). Each minute is handled once;
+// a gap of two or three minutes of real time is made up one minute per call, a longer one
+// is not. Across a daylight-saving change: when the clocks go forward between two
+// successive minutes, the wall-clock minutes that never came have their build passes (and
+// a skipped 00:00 maintenance) replayed one per later call, except those whose start
+// would fall in that skipped range too; when they go back, no wall-clock minute is handled
+// a second time and LastScheduledMark is kept, however long the gap. Only a clock set
+// back in real time empties LastScheduledMark.
 void CheckProgram(const QDateTime& now);
 
 // An automatic build whose minute came while another build ran: kept, and started by the

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "log/Logging.h"
 #include "platform/Folders.h"
@@ -48,6 +49,13 @@ bool readWindow(const QString& path, qint64 size, qint64& from, QByteArray& byte
   return true;
 }
 
+// Makes the folder of a missing log for its writer. A plain mkdir answers for the usual
+// case, a folder that exists, in one call; only a missing parent takes the full walk.
+void ensureFolder(const QByteArray& folder, const QString& path) {
+  if (::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST) return;
+  platform::Folders::ensure(QFileInfo(path).absolutePath());
+}
+
 }  // namespace
 
 bool ReadShownText(const QString& path, QString& text, bool& cut) {
@@ -65,11 +73,17 @@ void LogShownCut(const QString& path) {
            QStringLiteral(" is larger than 16 MB; only its last 16 MB are shown"));
 }
 
-LogFollower::LogFollower(QString path) : path_(std::move(path)) {}
+LogFollower::LogFollower(QString path) : path_(std::move(path)) { encodeNames(); }
+
+void LogFollower::encodeNames() {
+  encodedPath_ = QFile::encodeName(path_);
+  encodedFolder_ = QFile::encodeName(QFileInfo(path_).absolutePath());
+}
 
 void LogFollower::setPath(const QString& path) {
   if (path == path_) return;
   path_ = path;
+  encodeNames();
   loaded_ = false;
   unread_ = false;
   state_ = {};
@@ -83,9 +97,9 @@ double LogFollower::modifiedSeconds() const {
 LogChange LogFollower::check() {
   struct stat st {};
   if (path_.isEmpty()) return {};
-  if (::stat(QFile::encodeName(path_).constData(), &st) != 0) {
+  if (::stat(encodedPath_.constData(), &st) != 0) {
     // A missing log keeps the view; the folders on its path are made for its writer.
-    platform::Folders::ensure(QFileInfo(path_).absolutePath());
+    ensureFolder(encodedFolder_, path_);
     return {};
   }
   if (!S_ISREG(st.st_mode)) return {};

@@ -56,8 +56,13 @@ class LogFollower {
   LogChange reload(const FileState& now);
   LogChange append(const FileState& now);
   void noteCut(bool cut);
+  void encodeNames();
 
   QString path_;
+  // The path and its folder as the file system takes them, made once per path: the
+  // check runs on every housekeeping tick.
+  QByteArray encodedPath_;
+  QByteArray encodedFolder_;
   bool loaded_ = false;
   FileState state_;
   // Bytes of the file consumed: up to and after its last line feed seen.

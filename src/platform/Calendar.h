@@ -28,6 +28,11 @@ struct LocalSeconds {
   static QDateTime toDateTime(double seconds);  // local time
 };
 
+// The present local date and time from one read of the clock and one look-up of the zone,
+// as a moment with that UTC offset fixed: its date, time, offset and epoch seconds then
+// cost no further look-ups, where a local-time QDateTime looks the zone up for each.
+QDateTime currentLocalMoment();
+
 // Day of the week with 1 = Sunday … 7 = Saturday.
 int dayOfWeek(const QDate& date);
 // Week of the year: Sunday-to-Saturday weeks, week 1 being the week that holds 1 January.
@@ -36,11 +41,11 @@ int weekOfYear(const QDate& date);
 // The locale whose texts the user sees: QUILLSTONE_LOCALE when set, else the system's.
 QLocale systemLocale();
 
-QString shortTimeText(const QTime& time);     // e.g. "12:30 AM"
-QString longTimeText(const QTime& time);      // e.g. "12:30:05 AM"
-QString shortDateText(const QDate& date);     // e.g. "12/16/26"
-QString abbreviatedDateText(const QDate& date);  // e.g. "Dec 16, 2026"
-QString sqlDateText(const QDate& date);       // YYYY-MM-DD
+QString shortTimeText(const QTime& time);          // e.g. "12:30 AM"
+QString longTimeText(const QTime& time);           // e.g. "12:30:05 AM"
+QString shortDateText(const QDate& date);          // e.g. "12/16/26"
+QString abbreviatedDateText(const QDate& date);    // e.g. "Dec 16, 2026"
+QString sqlDateText(const QDate& date);            // YYYY-MM-DD
 QString sqlDateTimeText(const QDateTime& moment);  // YYYY-MM-DD HH:MM:SS
 
 // Reads a stored date: the locale's abbreviated form, then ISO 8601, then the en_US

@@ -183,4 +183,16 @@ TEST_F(LogFollowing, showsTheLastSixteenMegabytesOfALargeLogFromALineStartLogged
   EXPECT_EQ(text.at(10), ' ');
 }
 
+// The view's writer finds the folders of a missing log made, whether only the last one or
+// the whole path was missing.
+TEST_F(LogFollowing, aMissingLogHasItsFoldersMadeForItsWriter) {
+  for (const QString& folder : {home() + "/gone", home() + "/deep/er/still"}) {
+    follower.setPath(folder + "/Errors.log");
+    EXPECT_EQ(follower.check().kind, LogChange::None);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    ASSERT_TRUE(writeFile(folder + "/Errors.log", "line\n"));
+    EXPECT_EQ(follower.check().text, "line\n");
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Defaults.h"
+#include "platform/Folders.h"
 #include "support/QtPrinters.h"
 
 using platform::Defaults;
@@ -16,8 +17,12 @@ class DefaultsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     qputenv("QUILLSTONE_HOME", home_.path().toUtf8());
+    platform::Folders::forgetKept();
   }
-  void TearDown() override { qunsetenv("QUILLSTONE_HOME"); }
+  void TearDown() override {
+    qunsetenv("QUILLSTONE_HOME");
+    platform::Folders::forgetKept();
+  }
 
   QTemporaryDir home_;
 };

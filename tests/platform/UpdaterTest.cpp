@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Defaults.h"
+#include "platform/Folders.h"
 #include "platform/Updater.h"
 #include "support/HttpsServer.h"
 #include "support/QtPrinters.h"
@@ -147,8 +148,12 @@ class UpdateCheckTest : public ::testing::Test {
     if (!startError_.isEmpty()) GTEST_FAIL() << startError_.toStdString();
     ASSERT_TRUE(home_.isValid());
     qputenv("QUILLSTONE_HOME", home_.path().toUtf8());
+    platform::Folders::forgetKept();
   }
-  void TearDown() override { qunsetenv("QUILLSTONE_HOME"); }
+  void TearDown() override {
+    qunsetenv("QUILLSTONE_HOME");
+    platform::Folders::forgetKept();
+  }
 
   // Runs one check of `address` + the release path as the running version 1.2 (build 5).
   static UpdateCheck check(const QString& address, const QString& caFile = server_->caFile(),

@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/Folders.h"
 #include "store/Module1.h"
 
 void TestStation::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   previousHome_ = qgetenv("QUILLSTONE_HOME");
   qputenv("QUILLSTONE_HOME", dir_.path().toUtf8());
+  platform::Folders::forgetKept();
   Module1::ResetState();
 }
 
@@ -20,6 +22,7 @@ void TestStation::TearDown() {
     qunsetenv("QUILLSTONE_HOME");
   else
     qputenv("QUILLSTONE_HOME", previousHome_);
+  platform::Folders::forgetKept();
 }
 
 QString TestStation::musicFolder() const { return home() + "/Music/" + Module1::KVFolder; }

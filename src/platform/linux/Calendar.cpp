@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 
@@ -43,6 +44,17 @@ double LocalSeconds::from(const QDateTime& moment) {
 }
 
 double LocalSeconds::now() { return from(QDateTime::currentDateTime()); }
+
+QDateTime currentLocalMoment() {
+  const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+  const std::time_t seconds = static_cast<std::time_t>(msecs / 1000);
+  // tzset notices a changed system zone, as Qt's own local-time conversions do.
+  tzset();
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return QDateTime::currentDateTime();
+  return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC,
+                                        static_cast<int>(local.tm_gmtoff));
+}
 
 QDate LocalSeconds::date(double seconds) {
   return kEpoch.addDays(static_cast<qint64>(std::floor(seconds / kDay)));

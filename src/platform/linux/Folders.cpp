@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <QStandardPaths>
+#include <array>
 
 namespace platform {
 
@@ -13,9 +15,7 @@ QString fromEnvironment(const char* name, const QString& fallback) {
   return value.isEmpty() ? fallback : value;
 }
 
-}  // namespace
-
-QString Folders::special(SpecialFolder which) {
+QString fromEnvironmentNow(SpecialFolder which) {
   const QString home = qEnvironmentVariable("QUILLSTONE_HOME");
   if (!home.isEmpty()) {
     switch (which) {
@@ -39,8 +39,52 @@ QString Folders::special(SpecialFolder which) {
   return user;
 }
 
+constexpr std::size_t kSpecialFolders = 4;
+
+// The special folders worked out so far, and for each the last data folder asked for
+// (the housekeeping ticks ask for the same one every time).
+struct Kept {
+  std::array<QString, kSpecialFolders> special;
+  std::array<QString, kSpecialFolders> dataName;
+  std::array<QString, kSpecialFolders> data;
+};
+
+// Paths are asked for from the library threads too.
+QMutex& keptLock() {
+  static QMutex mutex;
+  return mutex;
+}
+
+Kept& kept() {
+  static Kept k;
+  return k;
+}
+
+}  // namespace
+
+QString Folders::special(SpecialFolder which) {
+  const auto index = static_cast<std::size_t>(which);
+  const QMutexLocker locker(&keptLock());
+  QString& path = kept().special[index];
+  if (path.isNull()) path = fromEnvironmentNow(which);
+  return path;
+}
+
 QString Folders::data(SpecialFolder which, const QString& dataFolderName) {
-  return special(which) + "/" + dataFolderName;
+  const auto index = static_cast<std::size_t>(which);
+  const QString folder = special(which);
+  const QMutexLocker locker(&keptLock());
+  Kept& k = kept();
+  if (k.data[index].isNull() || k.dataName[index] != dataFolderName) {
+    k.dataName[index] = dataFolderName;
+    k.data[index] = folder + "/" + dataFolderName;
+  }
+  return k.data[index];
+}
+
+void Folders::forgetKept() {
+  const QMutexLocker locker(&keptLock());
+  kept() = Kept{};
 }
 
 bool Folders::ensure(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }

@@ -11,7 +11,6 @@
 
 #include "clock/BuildWatcher.h"
 #include "library/PlaylistList.h"
-#include "platform/Calendar.h"
 #include "platform/MusicApp.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "silence/ui/SilenceSensorPage.h"
@@ -211,7 +210,7 @@ void ProgramList::updateTitle() {
   if (windowTitle() != title) setWindowTitle(title);
 }
 
-void ProgramList::Timer1W_Action() { Module1::BuildWatcherTick(platform::LocalSeconds::now()); }
+void ProgramList::Timer1W_Action() { Module1::BuildWatcherTick(); }
 
 void ProgramList::closeEvent(QCloseEvent* event) {
   // Closing the window only hides it; the run ends by Quit.
