@@ -28,9 +28,10 @@ class Processes {
   // comm or the file name of its argv[0]).
   static bool isRunning(const QString& executableName);
 
-  // What a scan sees of one live process: its comm (cut to 15 bytes by the kernel) and
-  // its argument vector, argv[0] first.
+  // What a scan sees of one live process: its id, its comm (cut to 15 bytes by the
+  // kernel) and its argument vector, argv[0] first.
   struct Entry {
+    qint64 pid = 0;
     QString comm;
     QStringList arguments;
   };
@@ -38,6 +39,9 @@ class Processes {
   // entry is our uid); the scan stops at the first one. Zombies and kernel threads (no
   // command line) are not offered.
   static bool anyProcess(const std::function<bool(const Entry&)>& match);
+  // The same test for the one process `pid`: false when it is gone, another user's, a
+  // zombie or a kernel thread, or does not match.
+  static bool processMatches(qint64 pid, const std::function<bool(const Entry&)>& match);
 
   // Starts a program detached, with an argument vector and /dev/null as its standard
   // input, output and error; true when it started.

@@ -22,6 +22,10 @@ namespace {
 
 constexpr qsizetype kCommBytes = 15;
 
+// The process that the last check found to be the DJ (or its updater); the next check
+// looks at it first, so a build with the DJ running reads one /proc entry, not all.
+qint64 lastDJProcess = 0;
+
 // Follows QProcess::splitCommand's quoting (double quotes; three in a row are one literal
 // quote) to tell whether the text ends inside a quote, which splitCommand accepts silently.
 bool endsInsideQuote(const QString& command) {
@@ -140,9 +144,16 @@ QString SendAEtoDJ(bool run) {
   const DJWatchdog dj = OpenDJAS.built ? OpenDJAS : watchdogFor(KVDJName, DJCommand);
   if (dj.executable.isEmpty()) return QStringLiteral("not found");
   // One scan answers both questions; an updater of this DJ counts as running.
+  const auto isDJ = [&dj](const platform::Processes::Entry& process) {
+    return djRunning(process, dj) || updatesThisDJ(process, dj);
+  };
+  if (platform::Processes::processMatches(lastDJProcess, isDJ)) return QStringLiteral("running");
+  lastDJProcess = 0;
   const bool running =
-      platform::Processes::anyProcess([&dj](const platform::Processes::Entry& process) {
-        return djRunning(process, dj) || updatesThisDJ(process, dj);
+      platform::Processes::anyProcess([&isDJ](const platform::Processes::Entry& process) {
+        if (!isDJ(process)) return false;
+        lastDJProcess = process.pid;
+        return true;
       });
   if (running) return QStringLiteral("running");
   if (platform::Processes::launch(dj.program, dj.arguments)) return QStringLiteral("launched");
@@ -162,6 +173,9 @@ bool iTunesBusy(bool busy) {
   return true;
 }
 
-void ResetDJWatchdog() { OpenDJAS = DJWatchdog{}; }
+void ResetDJWatchdog() {
+  OpenDJAS = DJWatchdog{};
+  lastDJProcess = 0;
+}
 
 }  // namespace Module1

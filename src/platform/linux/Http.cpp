@@ -1,5 +1,9 @@
 #include "platform/Http.h"
 
+#include <dlfcn.h>
+
+// The functions are called through the table below, not by name: no type-checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <QCoreApplication>
@@ -46,16 +50,68 @@ QString sizeText(qint64 bytes) {
   return QString::number(bytes) + " bytes";
 }
 
-// libcurl's global set-up is not thread-safe: it runs once, before the first transfer.
-void initialiseCurl() {
+// libcurl and its TLS, Kerberos and LDAP libraries are a few dozen shared libraries, so they
+// are loaded at the first transfer rather than with every start of the program (a
+// `--send` or `--build` never fetches). The header gives only types and constants.
+struct Curl {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+};
+
+Curl cu;
+
+// Loads libcurl and runs its global set-up, which is not thread-safe, once per process,
+// before the first transfer. Empty when it is usable, else the reason it is not.
+const QString& initialiseCurl() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static QString failure;
+  std::call_once(once, [] {
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = ::dlerror();
+      failure = QStringLiteral("libcurl is not available: ") +
+                (reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libcurl.so.4"));
+      return;
+    }
+    Curl table;
+    bool resolved = true;
+    const auto resolve = [handle, &resolved](const char* name, auto& function) {
+      void* symbol = ::dlsym(handle, name);
+      if (!symbol) {
+        failure = QStringLiteral("libcurl is not available: it has no function ") +
+                  QString::fromLatin1(name);
+        resolved = false;
+        return;
+      }
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
+    };
+    resolve("curl_global_init", table.global_init);
+    resolve("curl_easy_init", table.easy_init);
+    resolve("curl_easy_setopt", table.easy_setopt);
+    resolve("curl_easy_perform", table.easy_perform);
+    resolve("curl_easy_getinfo", table.easy_getinfo);
+    resolve("curl_easy_cleanup", table.easy_cleanup);
+    resolve("curl_easy_strerror", table.easy_strerror);
+    if (!resolved) return;
+    cu = table;
+    cu.global_init(CURL_GLOBAL_DEFAULT);
+  });
+  return failure;
 }
 
 HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& stopping) {
   HttpResult result;
   result.url = url;
-  CURL* curl = curl_easy_init();
+  if (const QString& failure = initialiseCurl(); !failure.isEmpty()) {
+    result.error = failure;
+    return result;
+  }
+  CURL* curl = cu.easy_init();
   if (!curl) {
     result.error = QStringLiteral("the transfer could not be set up");
     return result;
@@ -69,45 +125,43 @@ HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& 
   // Every limit must take: a libcurl that refuses one (an older one at run time, say)
   // would otherwise fetch without it.
   const bool safe =
-      curl_easy_setopt(curl, CURLOPT_URL, address.constData()) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      (caFile.isEmpty() ||
-       curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData()) == CURLE_OK) &&
-      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)) ==
+      cu.easy_setopt(curl, CURLOPT_URL, address.constData()) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      (caFile.isEmpty() || cu.easy_setopt(curl, CURLOPT_CAINFO, caFile.constData()) == CURLE_OK) &&
+      cu.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs)) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) ==
           CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs)) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) ==
-          CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping) == CURLE_OK;
+      cu.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_WRITEDATA, &received) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked) == CURLE_OK &&
+      cu.easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping) == CURLE_OK;
   if (!safe) {
-    curl_easy_cleanup(curl);
+    cu.easy_cleanup(curl);
     result.error = QStringLiteral("the transfer could not be set up safely");
     return result;
   }
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, limits.userAgent.constData());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  cu.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  cu.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  cu.easy_setopt(curl, CURLOPT_USERAGENT, limits.userAgent.constData());
+  cu.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = cu.easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+  cu.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  cu.easy_cleanup(curl);
 
   result.status = int(status);
   if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = QStringLiteral("the answer is larger than ") + sizeText(limits.maxBodyBytes);
   } else if (code != CURLE_OK) {
     const QString detail = QString::fromUtf8(errorText).trimmed();
-    result.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+    result.error = detail.isEmpty() ? QString::fromUtf8(cu.easy_strerror(code)) : detail;
   } else {
     result.body = std::move(received.body);
   }

@@ -45,6 +45,26 @@ bool isDigits(const QString& text) {
   return true;
 }
 
+// The entry of /proc/<pid> when the process is of our user and has a command line.
+bool readEntry(const QString& pid, uid_t ourUid, Processes::Entry* entry) {
+  const QString base = QStringLiteral("/proc/") + pid;
+  // Only our own user's processes: another user's program of the same name is theirs.
+  struct stat owner {};
+  if (::stat(QFile::encodeName(base).constData(), &owner) != 0 || owner.st_uid != ourUid)
+    return false;
+  const QByteArray cmdline = readProcFile(base + QStringLiteral("/cmdline"), kCmdlineLimit);
+  if (cmdline.isEmpty()) return false;
+  QByteArray comm = readProcFile(base + QStringLiteral("/comm"), 64);
+  if (comm.endsWith('\n')) comm.chop(1);
+  entry->pid = pid.toLongLong();
+  entry->comm = QString::fromUtf8(comm);
+  // Arguments are NUL-terminated; a process may also have rewritten them as one text.
+  for (const QByteArray& argument : cmdline.split('\0'))
+    entry->arguments.append(QString::fromUtf8(argument));
+  if (cmdline.endsWith('\0')) entry->arguments.removeLast();
+  return true;
+}
+
 }  // namespace
 
 QByteArray Processes::currentProcessSerial() {
@@ -67,24 +87,16 @@ bool Processes::anyProcess(const std::function<bool(const Entry&)>& match) {
   const uid_t ourUid = ::getuid();
   for (const QString& pid : entries) {
     if (!isDigits(pid)) continue;
-    const QString base = QStringLiteral("/proc/") + pid;
-    // Only our own user's processes: another user's program of the same name is theirs.
-    struct stat owner {};
-    if (::stat(QFile::encodeName(base).constData(), &owner) != 0 || owner.st_uid != ourUid)
-      continue;
-    const QByteArray cmdline = readProcFile(base + QStringLiteral("/cmdline"), kCmdlineLimit);
-    if (cmdline.isEmpty()) continue;
-    QByteArray comm = readProcFile(base + QStringLiteral("/comm"), 64);
-    if (comm.endsWith('\n')) comm.chop(1);
     Entry entry;
-    entry.comm = QString::fromUtf8(comm);
-    // Arguments are NUL-terminated; a process may also have rewritten them as one text.
-    for (const QByteArray& argument : cmdline.split('\0'))
-      entry.arguments.append(QString::fromUtf8(argument));
-    if (cmdline.endsWith('\0')) entry.arguments.removeLast();
-    if (match(entry)) return true;
+    if (readEntry(pid, ourUid, &entry) && match(entry)) return true;
   }
   return false;
+}
+
+bool Processes::processMatches(qint64 pid, const std::function<bool(const Entry&)>& match) {
+  if (pid <= 0) return false;
+  Entry entry;
+  return readEntry(QString::number(pid), ::getuid(), &entry) && match(entry);
 }
 
 bool Processes::isAlive(qint64 pid) {

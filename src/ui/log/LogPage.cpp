@@ -98,8 +98,8 @@ LogPage::LogPage(QWidget* page) : QObject(page), page_(page) {
 }
 
 void LogPage::connectHandlers() {
-  // The view takes the lines at most every kFlushMs: drawing it after every line of a
-  // build would cost more than the build's own work.
+  // The view takes the lines at most every kFlushMs: laying out and drawing it after
+  // every line of a build would cost more than the build's own work.
   flushTimer_ = new QTimer(this);
   flushTimer_->setSingleShot(true);
   flushTimer_->setInterval(kFlushMs);

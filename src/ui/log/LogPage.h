@@ -22,8 +22,9 @@ class LogPage : public QObject {
 
  public:
   static constexpr int kBrowseAllTab = 2;
-  // How soon new lines of the run's log reach LogField1.
-  static constexpr int kFlushMs = 40;
+  // How soon new lines of the run's log reach LogField1: a few times a second, so a
+  // build's stream of lines costs the view a few inserts and redraws a second.
+  static constexpr int kFlushMs = 200;
 
   // page: the container (with its AnchorLayout) the controls go on.
   explicit LogPage(QWidget* page);

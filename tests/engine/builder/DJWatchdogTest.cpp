@@ -159,6 +159,28 @@ TEST_F(DJWatchdog, eachInstanceCountsOnlyItsOwnDJAndLaunchesItsDefaultExecutable
   }
 }
 
+// A check looks first at the process the last one found: that one counts only while it
+// runs and is still this DJ.
+TEST_F(DJWatchdog, theDJFoundRunningCountsOnlyWhileItRuns) {
+  const QString name = "qsdjgone" + QString::number(::getpid());
+  std::unique_ptr<RunningProgram> program = startSleeper(name);
+  ASSERT_TRUE(program);
+  Module1::DJCommand = bin_ + "/" + name;
+  Module1::BuildOpenDJAS();
+  EXPECT_EQ(Module1::SendAEtoDJ(true), "running");
+  EXPECT_EQ(Module1::SendAEtoDJ(true), "running");
+  // Another instance's DJ is not this process, though it still runs.
+  Module1::DJCommand = bin_ + "/other" + name;
+  Module1::BuildOpenDJAS();
+  EXPECT_EQ(Module1::SendAEtoDJ(true), "not found");
+  Module1::DJCommand = bin_ + "/" + name;
+  Module1::BuildOpenDJAS();
+  EXPECT_EQ(Module1::SendAEtoDJ(true), "running");
+  program.reset();
+  // Ended: the DJ is launched again (sleep without its argument ends at once).
+  EXPECT_EQ(Module1::SendAEtoDJ(true), "launched");
+}
+
 TEST_F(DJWatchdog, isSkippedWhileMonitoringIsOff) {
   Module1::DJCommand = writeStandIn("qsdjoff" + QString::number(::getpid()));
   Module1::MonitorDJ = false;
