@@ -20,6 +20,7 @@
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "platform/AudioFile.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "store/FormatSegment.h"
@@ -174,6 +175,8 @@ int RunCommandLineBuild(const BuildRequest& request) {
               stderr);
     return kBuildBadArguments;
   }
+  // The build may measure audio files: FFmpeg loads beside the library load.
+  platform::AudioFile::preload();
   FormatSegment& program = *Module1::FormatSet[*index];
   if (const auto unread = Module1::UnreadFileOf(program)) {
     printLine(
