@@ -123,26 +123,37 @@ struct Sample {
   qint64 bytesTarget;  // < 0: none
 };
 
-// The first call in fresh processes, median of seven.
-void firstCalls(const std::vector<Sample>& samples) {
+// The first call in fresh processes, median of seven: with nothing run before it, and,
+// for the files read with FFmpeg, as a build makes it (FFmpeg's load started at the
+// process's start, the call when a build's first measurement comes).
+double firstCall(const QString& mode, const QString& path, QString* seconds) {
   const QString self = QCoreApplication::applicationFilePath();
+  std::vector<double> ms;
+  for (int i = 0; i < 7; ++i) {
+    const Run run = timedRun(self, {mode, path});
+    if (run.ms < 0) break;
+    *seconds = run.output.section('\n', 0, 0);
+    ms.push_back(run.output.section('\n', 1, 1).section(' ', 0, 0).toDouble());
+  }
+  return median(ms);
+}
+
+void firstCalls(const std::vector<Sample>& samples) {
   std::printf("\nfirst call in a fresh process (median of 7 processes):\n");
   for (const Sample& s : samples) {
-    std::vector<double> ms;
     QString seconds;
-    for (int i = 0; i < 7; ++i) {
-      const Run run = timedRun(self, {"--duration", s.path});
-      if (run.ms < 0) break;
-      seconds = run.output.section('\n', 0, 0);
-      ms.push_back(run.output.section('\n', 1, 1).section(' ', 0, 0).toDouble());
-    }
-    const double m = median(ms);
-    if (s.firstTarget > 0)
+    const double m = firstCall("--duration", s.path, &seconds);
+    if (s.firstTarget > 0) {
       std::printf("  %-28s %8.2f ms  (%s s)   target <= %.0f ms: %s\n", s.what, m,
                   qPrintable(seconds), s.firstTarget, verdict(m >= 0 && m <= s.firstTarget));
-    else
-      std::printf("  %-28s %8.2f ms  (%s s)   no target (read with FFmpeg)\n", s.what, m,
-                  qPrintable(seconds));
+      continue;
+    }
+    const double inBuild = firstCall("--duration-in-a-build", s.path, &seconds);
+    std::printf(
+        "  %-28s %8.2f ms with FFmpeg's load in the call; %.2f ms in a build (load started "
+        "%d ms before)  (%s s)   target <= 25 ms: %s\n",
+        s.what, m, inBuild, kBeforeFirstMeasurement, qPrintable(seconds),
+        verdict(inBuild >= 0 && inBuild <= 25));
   }
 }
 
@@ -258,27 +269,56 @@ void largestDifference(const std::vector<Sample>& samples) {
   add("cut.aiff", [&](const QString& p) {
     return QFile::copy(samples[4].path, p) && QFile::resize(p, QFileInfo(p).size() / 2 + 1);
   });
-  // Files the header settles must give what decoding gives; files read with FFmpeg are
-  // measured as before, by their tail, and shown beside it.
-  double largest = 0, largestRead = 0;
+  // MP3 files without a Xing frame, counted from their frame headers.
+  const QString plain = folder->filePath("plain.mp3");
+  const QString plainVbr = folder->filePath("plain-vbr.mp3");
+  files.push_back(plain);
+  files.push_back(plainVbr);
+  add("no-xing-trailer.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(plain, p) && f.open(QIODevice::Append) &&
+           f.write(QByteArray("KVTP=25|5|12||20|") + QByteArray(256 - 17, '\0')) == 256;
+  });
+  add("no-xing-cut.mp3", [&](const QString& p) {
+    return QFile::copy(plainVbr, p) && QFile::resize(p, QFileInfo(p).size() * 2 / 3 + 77);
+  });
+  add("no-xing-zeros-after.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(plain, p) && f.open(QIODevice::Append) &&
+           f.write(QByteArray(200000, '\0')) == 200000;
+  });
+  // Files the header or the frame headers settle must give what decoding gives; files
+  // read with FFmpeg are measured as before, by their tail, and shown beside it.
+  enum Kind { kHeader, kFrames, kRead };
+  const char* kindText[] = {"from the header", "from the frame headers", "read with FFmpeg"};
+  double largest[3] = {0, 0, 0};
   std::printf("\nmeasured against decoding the whole file:\n");
   for (const QString& path : files) {
-    QFile source(path);
-    const bool settled = source.open(QIODevice::ReadOnly) &&
-                         platform::AudioFile::extentFromHeader(source.handle(), source.size());
+    auto source = std::make_unique<QFile>(path);
+    Kind kind = kRead;
+    if (source->open(QIODevice::ReadOnly)) {
+      if (platform::AudioFile::extentFromHeader(source->handle(), source->size())) {
+        kind = kHeader;
+      } else if (const auto file = platform::AudioFile::open(std::move(source))) {
+        if (file->extentFromFrameHeaders()) kind = kFrames;
+      }
+    }
     const double measured = Module1::GetDurationFromFile(path);
     const double decoded = decodedSeconds(path);
     const double difference = std::abs(measured - decoded) * 1000;
-    (settled ? largest : largestRead) = std::max(settled ? largest : largestRead, difference);
+    largest[kind] = std::max(largest[kind], difference);
     std::printf("  %-24s %12.6f s, decoded %12.6f s, difference %7.3f ms (%s)\n",
                 qPrintable(QFileInfo(path).fileName()), measured, decoded, difference,
-                settled ? "from the header" : "read with FFmpeg");
+                kindText[kind]);
   }
   std::printf(
       "largest difference, files settled by their header: %.3f ms   target < 1 ms: %s\n"
+      "largest difference, MP3 without Xing counted from frame headers: %.3f ms   "
+      "target < 1 ms: %s\n"
       "largest difference, files read with FFmpeg (measured by their tail as before): "
       "%.3f ms\n",
-      largest, verdict(largest < 1), largestRead);
+      largest[kHeader], verdict(largest[kHeader] < 1), largest[kFrames],
+      verdict(largest[kFrames] < 1), largest[kRead]);
 }
 
 void unfinishedDownload() {
@@ -327,14 +367,16 @@ int main(int argc, char** argv) {
   };
   const std::vector<Sample> others = {
       {"5-minute M4A (AAC)", at("track.m4a"), -1, 30, -1},
-      {"5-minute MP3 without Xing", at("plain.mp3"), -1, 30, -1},
+      {"5-minute MP3 without Xing, CBR", at("plain.mp3"), -1, 5, 1 << 20},
+      {"5-minute MP3 without Xing, VBR", at("plain-vbr.mp3"), -1, 5, 1 << 20},
   };
   const bool made = makeEncoded(samples[0].path, 300, {"-b:a", "192k"}) &&
                     makeEncoded(samples[1].path, 300, {"-q:a", "0"}) &&
                     makePcm(samples[2].path, 30) && makePcm(samples[3].path, 300) &&
                     makePcm(samples[4].path, 30) && makePcm(samples[5].path, 300) &&
                     makeEncoded(others[0].path, 300, {}) &&
-                    makeEncoded(others[1].path, 300, {"-b:a", "192k", "-write_xing", "0"});
+                    makeEncoded(others[1].path, 300, {"-b:a", "192k", "-write_xing", "0"}) &&
+                    makeEncoded(others[2].path, 300, {"-q:a", "0", "-write_xing", "0"});
   if (!made) {
     std::fprintf(stderr, "ffmpeg or sox could not make the test audio\n");
     return 1;

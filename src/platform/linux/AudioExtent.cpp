@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/AudioFile.h"
 #include "platform/linux/AudioExtent.h"
@@ -369,10 +370,18 @@ std::optional<Mp3FrameWalk> walkMp3Frames(int fd, qint64 fileSize) {
       (first->mpeg1 ? (first->channels == 1 ? 17 : 32) : (first->channels == 1 ? 9 : 17));
   qint64 frames = 0;
   qint64 at = start;
-  // Only the four bytes of each header are read.
+  // The audio is read in large pieces: a read per header would cost a system call per
+  // frame, a file's size in bytes costs less.
+  constexpr qint64 kPiece = 256 * 1024;
+  std::vector<unsigned char> piece(kPiece);
+  qint64 pieceStart = 0, pieceEnd = 0;  // the file's bytes that `piece` holds
   while (at + 4 <= end) {
-    unsigned char bytes[4];
-    if (!readAt(fd, at, bytes, sizeof bytes)) return std::nullopt;
+    if (at + 4 > pieceEnd) {
+      pieceStart = at;
+      pieceEnd = std::min(end, at + kPiece);
+      if (!readAt(fd, pieceStart, piece.data(), pieceEnd - pieceStart)) return std::nullopt;
+    }
+    const unsigned char* bytes = piece.data() + (at - pieceStart);
     const std::optional<Mp3Header> h = mp3Header(bytes);
     if (!h || !sameStream(*h, *first)) break;
     if (at + h->bytes > end) {
