@@ -30,6 +30,7 @@
 #include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
+#include "traffic/TrafficModule.h"
 
 namespace app {
 
@@ -175,8 +176,11 @@ int RunCommandLineBuild(const BuildRequest& request) {
               stderr);
     return kBuildBadArguments;
   }
-  // The build may measure audio files: FFmpeg loads beside the library load.
-  platform::AudioFile::preload();
+  // A build that measures its tracks or places spots may open audio files with FFmpeg:
+  // the libraries load beside the library load. A process that ends before the load is
+  // done waits for it at exit, so a build that measures nothing does not start it.
+  if (Module1::OpenAudioFilesToGetTimes || !TrafficModule::Flight.empty())
+    platform::AudioFile::preload();
   FormatSegment& program = *Module1::FormatSet[*index];
   if (const auto unread = Module1::UnreadFileOf(program)) {
     printLine(
