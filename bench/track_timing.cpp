@@ -77,7 +77,9 @@ double median(std::vector<double> values) {
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // What a `--build` does before its first measurement (start-up, preparation, the
-// library load of a 10,000-track station), in ms: the time FFmpeg's early load has.
+// library load), in ms: the time FFmpeg's early load has. On the demo station the first
+// track is placed about 210 ms after the process starts; a 10,000-track station takes
+// longer.
 constexpr int kBeforeFirstMeasurement = 120;
 
 // The driver: prints the file's length in seconds on its first line, as ffprobe prints
@@ -155,6 +157,30 @@ void firstCalls(const std::vector<Sample>& samples) {
         s.what, m, inBuild, kBeforeFirstMeasurement, qPrintable(seconds),
         verdict(inBuild >= 0 && inBuild <= 25));
   }
+}
+
+// What the early load costs a process that never needs FFmpeg (every file settled by
+// its header): whole processes measuring a WAV file, with and without the early load.
+void earlyLoadCost(const Sample& s) {
+  const QString self = QCoreApplication::applicationFilePath();
+  const auto cpuOfChildren = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  };
+  std::vector<double> plainCpu, earlyCpu;
+  for (int i = 0; i < 9; ++i) {
+    for (const bool early : {false, true}) {
+      const double before = cpuOfChildren();
+      if (timedRun(self, {early ? "--duration-in-a-build" : "--duration", s.path}).ms < 0) return;
+      (early ? earlyCpu : plainCpu).push_back(cpuOfChildren() - before);
+    }
+  }
+  std::printf(
+      "\nFFmpeg's early load in a process that does not need it (%s, median of 9): CPU %.1f ms "
+      "without, %.1f ms with (its exit waits for a load still running)\n",
+      s.what, median(plainCpu), median(earlyCpu));
 }
 
 // Warm calls, each on a file this process has not measured, and a repeat on one it has.
@@ -388,6 +414,7 @@ int main(int argc, char** argv) {
   std::vector<Sample> all = samples;
   all.insert(all.end(), others.begin(), others.end());
   firstCalls(all);
+  earlyLoadCost(samples[2]);
   warmCalls(all);
   std::printf(
       "\nwhole processes, median of 15 interleaved runs (ffprobe -v quiet -show_entries "

@@ -324,11 +324,14 @@ std::optional<Extent> mp3Extent(int fd, qint64 fileSize) {
   return extent;
 }
 
-// Where a layer III frame's tag of a Xing, Info or VBRI header would stand, as the
-// demuxer looks for them.
+// The bytes of a layer III frame's side information.
+int sideInfoBytes(const Mp3Header& h) {
+  return h.mpeg1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
+}
+
+// True when the frame carries a Xing, Info or VBRI tag where the demuxer looks for one.
 bool carriesFrameCountTag(const unsigned char* frame, const Mp3Header& h) {
-  const int sideInfo = h.mpeg1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
-  const unsigned char* xing = frame + 4 + sideInfo;
+  const unsigned char* xing = frame + 4 + sideInfoBytes(h);
   return std::memcmp(xing, "Xing", 4) == 0 || std::memcmp(xing, "Info", 4) == 0 ||
          std::memcmp(frame + 4 + 32, "VBRI", 4) == 0;
 }
@@ -365,9 +368,6 @@ std::optional<Mp3FrameWalk> walkMp3Frames(int fd, qint64 fileSize) {
   if (mainDataBegin != 0) return std::nullopt;
 
   const qint64 end = audioEnd(fd, fileSize);
-  // Side information of the last frame, as much as a cut frame must keep to decode.
-  const int sideInfo =
-      (first->mpeg1 ? (first->channels == 1 ? 17 : 32) : (first->channels == 1 ? 9 : 17));
   qint64 frames = 0;
   qint64 at = start;
   // The audio is read in large pieces: a read per header would cost a system call per
@@ -387,7 +387,7 @@ std::optional<Mp3FrameWalk> walkMp3Frames(int fd, qint64 fileSize) {
     if (at + h->bytes > end) {
       // The file ends inside this frame: a frame that keeps its side information is
       // decoded (the missing bytes count as silence); a shorter stub is not settled here.
-      if (end - at < 4 + ((bytes[1] & 1) ? 0 : 2) + sideInfo) return std::nullopt;
+      if (end - at < 4 + ((bytes[1] & 1) ? 0 : 2) + sideInfoBytes(*h)) return std::nullopt;
       ++frames;
       at = end;
       break;
