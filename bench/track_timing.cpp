@@ -76,16 +76,16 @@ double median(std::vector<double> values) {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
-// What a `--build` does before its first measurement (start-up, preparation, the
-// library load), in ms: the time FFmpeg's early load has. On the demo station the first
-// track is placed about 210 ms after the process starts; a 10,000-track station takes
-// longer.
+// What a build does before its first measurement (start-up, preparation, the library
+// load), in ms: the time FFmpeg's early load has. On the demo station a `--build` places
+// its first track about 210 ms after the process starts; the application's start-up
+// build comes later still.
 constexpr int kBeforeFirstMeasurement = 120;
 
 // The driver: prints the file's length in seconds on its first line, as ffprobe prints
 // a duration, and the time of this first call and peak memory on the second. `preloaded`:
-// FFmpeg's load is started at the process's start, as `--build` and the application
-// start it, and the call comes when a build's first measurement would.
+// FFmpeg's load is started at the process's start, as the application starts it, and the
+// call comes when a build's first measurement would.
 int measureOne(const QString& path, bool preloaded) {
   if (preloaded) {
     QElapsedTimer sinceStart;
@@ -151,11 +151,13 @@ void firstCalls(const std::vector<Sample>& samples) {
       continue;
     }
     const double inBuild = firstCall("--duration-in-a-build", s.path, &seconds);
+    // `--build` does not load FFmpeg early (its own loader uses would wait for the load):
+    // its first such call pays the load.
     std::printf(
-        "  %-28s %8.2f ms with FFmpeg's load in the call; %.2f ms in a build (load started "
-        "%d ms before)  (%s s)   target <= 25 ms: %s\n",
-        s.what, m, inBuild, kBeforeFirstMeasurement, qPrintable(seconds),
-        verdict(inBuild >= 0 && inBuild <= 25));
+        "  %-28s %8.2f ms with FFmpeg's load in the call (--build), target <= 25 ms: %s; "
+        "%.2f ms loaded early (the application; load started %d ms before): %s  (%s s)\n",
+        s.what, m, verdict(m >= 0 && m <= 25), inBuild, kBeforeFirstMeasurement,
+        verdict(inBuild >= 0 && inBuild <= 25), qPrintable(seconds));
   }
 }
 

@@ -20,7 +20,6 @@
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
-#include "platform/AudioFile.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "store/FormatSegment.h"
@@ -30,7 +29,6 @@
 #include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
-#include "traffic/TrafficModule.h"
 
 namespace app {
 
@@ -176,11 +174,6 @@ int RunCommandLineBuild(const BuildRequest& request) {
               stderr);
     return kBuildBadArguments;
   }
-  // A build that measures its tracks or places spots may open audio files with FFmpeg:
-  // the libraries load beside the library load. A process that ends before the load is
-  // done waits for it at exit, so a build that measures nothing does not start it.
-  if (Module1::OpenAudioFilesToGetTimes || !TrafficModule::Flight.empty())
-    platform::AudioFile::preload();
   FormatSegment& program = *Module1::FormatSet[*index];
   if (const auto unread = Module1::UnreadFileOf(program)) {
     printLine(

@@ -40,7 +40,10 @@ class AudioFile {
   // Starts loading FFmpeg on a thread of its own, so that the first open of a process
   // that will measure files does not wait for the libraries (well over a hundred of
   // them). An open that comes before the load is done waits for it; the libraries are
-  // loaded once whatever the order. Returns at once; later calls do nothing.
+  // loaded once whatever the order. Returns at once; later calls do nothing. While the
+  // libraries load, the caller's own uses of the dynamic loader (a library or plugin
+  // opened, a thread_local first used) wait for them: worth it only in a process that
+  // runs on long after, like the application.
   static void preload();
 
   // What opening a file and counting its frames would give, worked out from the header
