@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,9 +76,23 @@ double median(std::vector<double> values) {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// What a build does before its first measurement (start-up, preparation, the library
+// load), in ms: the time FFmpeg's early load has. On the demo station a `--build` places
+// its first track about 210 ms after the process starts; the application's start-up
+// build comes later still.
+constexpr int kBeforeFirstMeasurement = 120;
+
 // The driver: prints the file's length in seconds on its first line, as ffprobe prints
-// a duration, and the time of this first call and peak memory on the second.
-int measureOne(const QString& path) {
+// a duration, and the time of this first call and peak memory on the second. `preloaded`:
+// FFmpeg's load is started at the process's start, as the application starts it, and the
+// call comes when a build's first measurement would.
+int measureOne(const QString& path, bool preloaded) {
+  if (preloaded) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    platform::AudioFile::preload();
+    QThread::msleep(std::max<qint64>(0, kBeforeFirstMeasurement - sinceStart.elapsed()));
+  }
   QElapsedTimer timer;
   timer.start();
   const double seconds = Module1::GetDurationFromFile(path);
@@ -110,27 +125,64 @@ struct Sample {
   qint64 bytesTarget;  // < 0: none
 };
 
-// The first call in fresh processes, median of seven.
-void firstCalls(const std::vector<Sample>& samples) {
+// The first call in fresh processes, median of seven: with nothing run before it, and,
+// for the files read with FFmpeg, as a build makes it (FFmpeg's load started at the
+// process's start, the call when a build's first measurement comes).
+double firstCall(const QString& mode, const QString& path, QString* seconds) {
   const QString self = QCoreApplication::applicationFilePath();
+  std::vector<double> ms;
+  for (int i = 0; i < 7; ++i) {
+    const Run run = timedRun(self, {mode, path});
+    if (run.ms < 0) break;
+    *seconds = run.output.section('\n', 0, 0);
+    ms.push_back(run.output.section('\n', 1, 1).section(' ', 0, 0).toDouble());
+  }
+  return median(ms);
+}
+
+void firstCalls(const std::vector<Sample>& samples) {
   std::printf("\nfirst call in a fresh process (median of 7 processes):\n");
   for (const Sample& s : samples) {
-    std::vector<double> ms;
     QString seconds;
-    for (int i = 0; i < 7; ++i) {
-      const Run run = timedRun(self, {"--duration", s.path});
-      if (run.ms < 0) break;
-      seconds = run.output.section('\n', 0, 0);
-      ms.push_back(run.output.section('\n', 1, 1).section(' ', 0, 0).toDouble());
-    }
-    const double m = median(ms);
-    if (s.firstTarget > 0)
+    const double m = firstCall("--duration", s.path, &seconds);
+    if (s.firstTarget > 0) {
       std::printf("  %-28s %8.2f ms  (%s s)   target <= %.0f ms: %s\n", s.what, m,
                   qPrintable(seconds), s.firstTarget, verdict(m >= 0 && m <= s.firstTarget));
-    else
-      std::printf("  %-28s %8.2f ms  (%s s)   no target (read with FFmpeg)\n", s.what, m,
-                  qPrintable(seconds));
+      continue;
+    }
+    const double inBuild = firstCall("--duration-in-a-build", s.path, &seconds);
+    // `--build` does not load FFmpeg early (its own loader uses would wait for the load):
+    // its first such call pays the load.
+    std::printf(
+        "  %-28s %8.2f ms with FFmpeg's load in the call (--build), target <= 25 ms: %s; "
+        "%.2f ms loaded early (the application; load started %d ms before): %s  (%s s)\n",
+        s.what, m, verdict(m >= 0 && m <= 25), inBuild, kBeforeFirstMeasurement,
+        verdict(inBuild >= 0 && inBuild <= 25), qPrintable(seconds));
   }
+}
+
+// What the early load costs a process that never needs FFmpeg (every file settled by
+// its header): whole processes measuring a WAV file, with and without the early load.
+void earlyLoadCost(const Sample& s) {
+  const QString self = QCoreApplication::applicationFilePath();
+  const auto cpuOfChildren = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  };
+  std::vector<double> plainCpu, earlyCpu;
+  for (int i = 0; i < 9; ++i) {
+    for (const bool early : {false, true}) {
+      const double before = cpuOfChildren();
+      if (timedRun(self, {early ? "--duration-in-a-build" : "--duration", s.path}).ms < 0) return;
+      (early ? earlyCpu : plainCpu).push_back(cpuOfChildren() - before);
+    }
+  }
+  std::printf(
+      "\nFFmpeg's early load in a process that does not need it (%s, median of 9): CPU %.1f ms "
+      "without, %.1f ms with (its exit waits for a load still running)\n",
+      s.what, median(plainCpu), median(earlyCpu));
 }
 
 // Warm calls, each on a file this process has not measured, and a repeat on one it has.
@@ -245,27 +297,56 @@ void largestDifference(const std::vector<Sample>& samples) {
   add("cut.aiff", [&](const QString& p) {
     return QFile::copy(samples[4].path, p) && QFile::resize(p, QFileInfo(p).size() / 2 + 1);
   });
-  // Files the header settles must give what decoding gives; files read with FFmpeg are
-  // measured as before, by their tail, and shown beside it.
-  double largest = 0, largestRead = 0;
+  // MP3 files without a Xing frame, counted from their frame headers.
+  const QString plain = folder->filePath("plain.mp3");
+  const QString plainVbr = folder->filePath("plain-vbr.mp3");
+  files.push_back(plain);
+  files.push_back(plainVbr);
+  add("no-xing-trailer.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(plain, p) && f.open(QIODevice::Append) &&
+           f.write(QByteArray("KVTP=25|5|12||20|") + QByteArray(256 - 17, '\0')) == 256;
+  });
+  add("no-xing-cut.mp3", [&](const QString& p) {
+    return QFile::copy(plainVbr, p) && QFile::resize(p, QFileInfo(p).size() * 2 / 3 + 77);
+  });
+  add("no-xing-zeros-after.mp3", [&](const QString& p) {
+    QFile f(p);
+    return QFile::copy(plain, p) && f.open(QIODevice::Append) &&
+           f.write(QByteArray(200000, '\0')) == 200000;
+  });
+  // Files the header or the frame headers settle must give what decoding gives; files
+  // read with FFmpeg are measured as before, by their tail, and shown beside it.
+  enum Kind { kHeader, kFrames, kRead };
+  const char* kindText[] = {"from the header", "from the frame headers", "read with FFmpeg"};
+  double largest[3] = {0, 0, 0};
   std::printf("\nmeasured against decoding the whole file:\n");
   for (const QString& path : files) {
-    QFile source(path);
-    const bool settled = source.open(QIODevice::ReadOnly) &&
-                         platform::AudioFile::extentFromHeader(source.handle(), source.size());
+    auto source = std::make_unique<QFile>(path);
+    Kind kind = kRead;
+    if (source->open(QIODevice::ReadOnly)) {
+      if (platform::AudioFile::extentFromHeader(source->handle(), source->size())) {
+        kind = kHeader;
+      } else if (const auto file = platform::AudioFile::open(std::move(source))) {
+        if (file->extentFromFrameHeaders()) kind = kFrames;
+      }
+    }
     const double measured = Module1::GetDurationFromFile(path);
     const double decoded = decodedSeconds(path);
     const double difference = std::abs(measured - decoded) * 1000;
-    (settled ? largest : largestRead) = std::max(settled ? largest : largestRead, difference);
+    largest[kind] = std::max(largest[kind], difference);
     std::printf("  %-24s %12.6f s, decoded %12.6f s, difference %7.3f ms (%s)\n",
                 qPrintable(QFileInfo(path).fileName()), measured, decoded, difference,
-                settled ? "from the header" : "read with FFmpeg");
+                kindText[kind]);
   }
   std::printf(
       "largest difference, files settled by their header: %.3f ms   target < 1 ms: %s\n"
+      "largest difference, MP3 without Xing counted from frame headers: %.3f ms   "
+      "target < 1 ms: %s\n"
       "largest difference, files read with FFmpeg (measured by their tail as before): "
       "%.3f ms\n",
-      largest, verdict(largest < 1), largestRead);
+      largest[kHeader], verdict(largest[kHeader] < 1), largest[kFrames],
+      verdict(largest[kFrames] < 1), largest[kRead]);
 }
 
 void unfinishedDownload() {
@@ -299,7 +380,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QUILLSTONE_HOME"))
     qputenv("QUILLSTONE_HOME", QFile::encodeName(folder->path()));
   if (argc == 3 && QByteArray(argv[1]) == "--duration")
-    return measureOne(QString::fromLocal8Bit(argv[2]));
+    return measureOne(QString::fromLocal8Bit(argv[2]), false);
+  if (argc == 3 && QByteArray(argv[1]) == "--duration-in-a-build")
+    return measureOne(QString::fromLocal8Bit(argv[2]), true);
 
   const auto at = [](const char* name) { return folder->filePath(name); };
   const std::vector<Sample> samples = {
@@ -312,14 +395,16 @@ int main(int argc, char** argv) {
   };
   const std::vector<Sample> others = {
       {"5-minute M4A (AAC)", at("track.m4a"), -1, 30, -1},
-      {"5-minute MP3 without Xing", at("plain.mp3"), -1, 30, -1},
+      {"5-minute MP3 without Xing, CBR", at("plain.mp3"), -1, 5, 1 << 20},
+      {"5-minute MP3 without Xing, VBR", at("plain-vbr.mp3"), -1, 5, 1 << 20},
   };
   const bool made = makeEncoded(samples[0].path, 300, {"-b:a", "192k"}) &&
                     makeEncoded(samples[1].path, 300, {"-q:a", "0"}) &&
                     makePcm(samples[2].path, 30) && makePcm(samples[3].path, 300) &&
                     makePcm(samples[4].path, 30) && makePcm(samples[5].path, 300) &&
                     makeEncoded(others[0].path, 300, {}) &&
-                    makeEncoded(others[1].path, 300, {"-b:a", "192k", "-write_xing", "0"});
+                    makeEncoded(others[1].path, 300, {"-b:a", "192k", "-write_xing", "0"}) &&
+                    makeEncoded(others[2].path, 300, {"-q:a", "0", "-write_xing", "0"});
   if (!made) {
     std::fprintf(stderr, "ffmpeg or sox could not make the test audio\n");
     return 1;
@@ -331,6 +416,7 @@ int main(int argc, char** argv) {
   std::vector<Sample> all = samples;
   all.insert(all.end(), others.begin(), others.end());
   firstCalls(all);
+  earlyLoadCost(samples[2]);
   warmCalls(all);
   std::printf(
       "\nwhole processes, median of 15 interleaved runs (ffprobe -v quiet -show_entries "

@@ -23,6 +23,7 @@
 #include "library/PlaylistList.h"
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
+#include "platform/AudioFile.h"
 #include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
@@ -170,7 +171,12 @@ bool StartUp::applyInstanceNames() {
 
 bool StartUp::takeInstanceLock() {
   lock_ = std::make_unique<InstanceLock>();
-  if (lock_->acquire()) return true;
+  if (lock_->acquire()) {
+    // This copy runs: its builds may measure audio files, so FFmpeg loads while the
+    // rest of start-up goes on.
+    platform::AudioFile::preload();
+    return true;
+  }
   // Another copy of this instance runs (it shows its window), or something stands in the
   // lock's place: this one ends.
   QCoreApplication::exit(InstanceLock::RefuseStart());

@@ -37,6 +37,15 @@ class AudioFile {
   // stream, or none within kBytesWithoutAudio.
   static std::unique_ptr<AudioFile> open(std::unique_ptr<QFile> source, QString* error = nullptr);
 
+  // Starts loading FFmpeg on a thread of its own, so that the first open of a process
+  // that will measure files does not wait for the libraries (well over a hundred of
+  // them). An open that comes before the load is done waits for it; the libraries are
+  // loaded once whatever the order. Returns at once; later calls do nothing. While the
+  // libraries load, the caller's own uses of the dynamic loader (a library or plugin
+  // opened, a thread_local first used) wait for them: worth it only in a process that
+  // runs on long after, like the application.
+  static void preload();
+
   // What opening a file and counting its frames would give, worked out from the header
   // and the file's size alone: no FFmpeg, nothing decoded.
   struct Extent {
@@ -49,6 +58,12 @@ class AudioFile {
   // header and size fix it exactly: PCM WAV and AIFF, and MP3 files with a Xing or Info
   // frame count and LAME tag that match the file. nullopt for any other file (open it).
   static std::optional<Extent> extentFromHeader(int fd, qint64 fileSize);
+
+  // For an MP3 file without a frame-count header, opened and not read yet: its extent,
+  // with the frames that count() from frame 0 to the end would deliver counted from the
+  // frame headers instead of decoded. nullopt for other files, and for MP3 files whose
+  // headers do not settle it (a damaged or odd stream: seek and count).
+  std::optional<Extent> extentFromFrameHeaders() const;
 
   // The length the file reports, in frames (0 when it reports none).
   qint64 length() const;

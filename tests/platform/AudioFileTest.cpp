@@ -199,20 +199,50 @@ TEST_F(AudioFileTest, opensFailPlainlyWhenFFmpegCannotBeLoaded) {
       ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(libc.dli_fname), fake));
     const QByteArray before = qgetenv("LD_LIBRARY_PATH");
     qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.path()));
-    EXPECT_EXIT(
-        {
-          QString error;
-          const bool opened = bool(open("a.wav", &error));
-          std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-          std::exit(opened ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), c.expected)
-        << c.what;
+    // Opened with nothing before it, and after the load was started early: the open
+    // waits for that load and gives its reason.
+    for (const bool early : {false, true}) {
+      EXPECT_EXIT(
+          {
+            if (early) AudioFile::preload();
+            QString error;
+            const bool opened = bool(open("a.wav", &error));
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            std::exit(opened ? 1 : 0);
+          },
+          ::testing::ExitedWithCode(0), c.expected)
+          << c.what << (early ? ", loaded early" : "");
+    }
     if (before.isNull())
       qunsetenv("LD_LIBRARY_PATH");
     else
       qputenv("LD_LIBRARY_PATH", before);
   }
+}
+
+// The early load runs beside the caller: an open that comes while it loads waits for
+// it, repeated starts do nothing, and a process may end while it is still loading.
+TEST_F(AudioFileTest, ffmpegLoadedEarlyServesTheFirstOpen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(testaudio::makeTone(path("a.wav"), 1000));
+  EXPECT_EXIT(
+      {
+        AudioFile::preload();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "ended while loading";
+  EXPECT_EXIT(
+      {
+        AudioFile::preload();
+        AudioFile::preload();
+        QString error;
+        const auto file = open("a.wav", &error);
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        std::exit(file && file->count(2000).frames == 1000 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "opened while loading";
 }
 
 namespace {
@@ -378,5 +408,115 @@ TEST_F(AudioFileTest, extentFromTheHeaderIsWhatDecodingTheWholeFileGives) {
     EXPECT_EQ(extent->sampleRate, file->sampleRate());
     EXPECT_EQ(extent->bitRate, file->bitRate());
     EXPECT_EQ(extent->arriving, file->count(file->length() + 10 * 44100).frames);
+  }
+}
+
+namespace {
+
+// An MP3 without a Xing frame, encoded by LAME from a WAV that sox made.
+bool makePlainMp3(const QString& path, double seconds, int rate, int channels,
+                  const QStringList& options) {
+  const QString wav = path + ".wav";
+  return testaudio::run("sox", {"-D", "-r", QString::number(rate), "-c", QString::number(channels),
+                                "-b", "16", "-n", wav, "synth", QString::number(seconds), "sine",
+                                "440", "vol", "0.5"}) &&
+         testaudio::run("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error",
+                                              "-y", "-i", wav, "-c:a", "libmp3lame",
+                                              "-write_xing", "0"} +
+                                      options + QStringList{path}) &&
+         QFile::remove(wav);
+}
+
+}  // namespace
+
+// For an MP3 without a frame count, the frames its headers count must be exactly what
+// decoding the whole file delivers; files whose headers do not settle it are decoded.
+TEST_F(AudioFileTest, framesCountedFromMp3FrameHeadersAreWhatDecodingDelivers) {
+  const auto plain = [](const QString& p) { return makePlainMp3(p, 12, 44100, 2, {}); };
+  const auto lastFrameAt = [](const QString& p) {
+    // The last frame starts where the last sync word of the file stands.
+    QFile file(p);
+    if (!file.open(QIODevice::ReadOnly)) return qint64(-1);
+    const QByteArray bytes = file.readAll();
+    for (qint64 at = bytes.size() - 4; at > 0; --at)
+      if (uchar(bytes[at]) == 0xFF && (uchar(bytes[at + 1]) & 0xE0) == 0xE0) return at;
+    return qint64(-1);
+  };
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool fromHeaders;
+  } cases[] = {
+      {"cbr.mp3", [](const QString& p) { return makePlainMp3(p, 30, 44100, 2, {"-b:a", "192k"}); },
+       true},
+      {"vbr.mp3", [](const QString& p) { return makePlainMp3(p, 30, 44100, 2, {"-q:a", "0"}); },
+       true},
+      {"vbr-mono-48k.mp3",
+       [](const QString& p) { return makePlainMp3(p, 21.3, 48000, 1, {"-q:a", "6"}); }, true},
+      {"mpeg2-22k.mp3",
+       [](const QString& p) { return makePlainMp3(p, 17.1, 22050, 2, {"-b:a", "64k"}); }, true},
+      {"big-id3v2.mp3",
+       [&](const QString& p) {
+         return makePlainMp3(p, 12, 44100, 2,
+                             {"-metadata", "comment=" + QString(70000, u'x'), "-id3v2_version",
+                              "4"});
+       },
+       true},
+      {"trailer.mp3", [&](const QString& p) { return plain(p) && append(p, trailer()); }, true},
+      {"id3v1-and-trailer.mp3",
+       [&](const QString& p) {
+         return plain(p) && append(p, trailer()) &&
+                append(p, QByteArray("TAG") + QByteArray(125, ' '));
+       },
+       true},
+      {"cut-mid-frame.mp3",
+       [&](const QString& p) { return plain(p) && testaudio::cutFile(p, lastFrameAt(p) + 200); },
+       true},
+      {"cut-after-side-info.mp3",
+       [&](const QString& p) { return plain(p) && testaudio::cutFile(p, lastFrameAt(p) + 40); },
+       true},
+      {"zeros-after.mp3",
+       [&](const QString& p) { return plain(p) && append(p, QByteArray(9000, '\0')); }, true},
+      {"cut-then-zeros.mp3",
+       [&](const QString& p) {
+         return plain(p) && testaudio::cutFile(p, lastFrameAt(p) - 2000) &&
+                append(p, QByteArray(9000, '\0'));
+       },
+       true},
+      // Files the headers do not settle.
+      {"cut-in-header.mp3",
+       [&](const QString& p) { return plain(p) && testaudio::cutFile(p, lastFrameAt(p) + 2); },
+       false},
+      {"cut-in-side-info.mp3",
+       [&](const QString& p) { return plain(p) && testaudio::cutFile(p, lastFrameAt(p) + 9); },
+       false},
+      {"damaged-tail.mp3",
+       [&](const QString& p) {
+         return plain(p) && overwriteAt(p, QFileInfo(p).size() - 700, QByteArray(700, char(0x55)));
+       },
+       false},
+      {"junk-after.mp3",
+       [&](const QString& p) { return plain(p) && append(p, QByteArray(3000, char(0xFF))); },
+       false},
+      {"xing.mp3", [](const QString& p) { return makeMp3(p, 12, 44100, 2, {}); }, false},
+      {"tone.m4a", [](const QString& p) { return testaudio::makeEncoded(p, 3); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.make(path(c.name)));
+    QString error;
+    const auto file = open(c.name, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    const std::optional<AudioFile::Extent> extent = file->extentFromFrameHeaders();
+    EXPECT_EQ(extent.has_value(), c.fromHeaders);
+    if (!extent) continue;
+    EXPECT_EQ(extent->length, file->length());
+    EXPECT_EQ(extent->sampleRate, file->sampleRate());
+    EXPECT_EQ(extent->bitRate, file->bitRate());
+    const auto decoded = open(c.name);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(extent->arriving, decoded->count(decoded->length() + 100 * 44100).frames);
+    // Once the file has been read, its frames are counted by reading on.
+    EXPECT_FALSE(decoded->extentFromFrameHeaders().has_value());
   }
 }

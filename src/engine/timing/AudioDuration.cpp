@@ -172,6 +172,12 @@ bool measure(const QString& path, Measured& m) {
     m.log << "Unable to open file: " + error + " " + path;
     return false;
   }
+  // An MP3 without a frame count: its frame headers say what decoding it would deliver.
+  if (const auto extent = file->extentFromFrameHeaders()) {
+    KnownFrames known(*extent);
+    m.seconds = measuredByTheTail(known, fileBytes, path, m);
+    return true;
+  }
   m.seconds = measuredByTheTail(*file, fileBytes, path, m);
   return true;
 }

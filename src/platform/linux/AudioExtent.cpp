@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/AudioFile.h"
+#include "platform/linux/AudioExtent.h"
 
 // The lengths FFmpeg would report and deliver for the plainest files, worked out from
 // their headers and the file's size without loading FFmpeg or decoding anything. Each
@@ -322,7 +324,83 @@ std::optional<Extent> mp3Extent(int fd, qint64 fileSize) {
   return extent;
 }
 
+// The bytes of a layer III frame's side information.
+int sideInfoBytes(const Mp3Header& h) {
+  return h.mpeg1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
+}
+
+// True when the frame carries a Xing, Info or VBRI tag where the demuxer looks for one.
+bool carriesFrameCountTag(const unsigned char* frame, const Mp3Header& h) {
+  const unsigned char* xing = frame + 4 + sideInfoBytes(h);
+  return std::memcmp(xing, "Xing", 4) == 0 || std::memcmp(xing, "Info", 4) == 0 ||
+         std::memcmp(frame + 4 + 32, "VBRI", 4) == 0;
+}
+
+// True when the bytes from `at` to `end` are all zero (at most `limit` of them): no
+// frame can be found there.
+bool onlyZeros(int fd, qint64 at, qint64 end, qint64 limit) {
+  if (end - at > limit) return false;
+  unsigned char buffer[16384];
+  while (at < end) {
+    const qint64 size = std::min<qint64>(sizeof buffer, end - at);
+    if (!readAt(fd, at, buffer, size)) return false;
+    for (qint64 i = 0; i < size; ++i)
+      if (buffer[i] != 0) return false;
+    at += size;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<Mp3FrameWalk> walkMp3Frames(int fd, qint64 fileSize) {
+  if (fd < 0 || fileSize <= 0) return std::nullopt;
+  const qint64 start = leadingTags(fd);
+  unsigned char head[4 + 32 + 4];
+  if (!readAt(fd, start, head, sizeof head)) return std::nullopt;
+  const std::optional<Mp3Header> first = mp3Header(head);
+  if (!first || carriesFrameCountTag(head, *first)) return std::nullopt;
+  // The first frame takes nothing from frames before it (its main data begins in
+  // itself), so it decodes whole: the file was not cut at its front.
+  const int sideStart = (head[1] & 1) ? 4 : 6;
+  const int mainDataBegin =
+      first->mpeg1 ? (head[sideStart] << 1) | (head[sideStart + 1] >> 7) : head[sideStart];
+  if (mainDataBegin != 0) return std::nullopt;
+
+  const qint64 end = audioEnd(fd, fileSize);
+  qint64 frames = 0;
+  qint64 at = start;
+  // The audio is read in large pieces: a read per header would cost a system call per
+  // frame, a file's size in bytes costs less.
+  constexpr qint64 kPiece = 256 * 1024;
+  std::vector<unsigned char> piece(kPiece);
+  qint64 pieceStart = 0, pieceEnd = 0;  // the file's bytes that `piece` holds
+  while (at + 4 <= end) {
+    if (at + 4 > pieceEnd) {
+      pieceStart = at;
+      pieceEnd = std::min(end, at + kPiece);
+      if (!readAt(fd, pieceStart, piece.data(), pieceEnd - pieceStart)) return std::nullopt;
+    }
+    const unsigned char* bytes = piece.data() + (at - pieceStart);
+    const std::optional<Mp3Header> h = mp3Header(bytes);
+    if (!h || !sameStream(*h, *first)) break;
+    if (at + h->bytes > end) {
+      // The file ends inside this frame: a frame that keeps its side information is
+      // decoded (the missing bytes count as silence); a shorter stub is not settled here.
+      if (end - at < 4 + ((bytes[1] & 1) ? 0 : 2) + sideInfoBytes(*h)) return std::nullopt;
+      ++frames;
+      at = end;
+      break;
+    }
+    ++frames;
+    at += h->bytes;
+  }
+  // After the last frame only zeros may follow (a padded download): anything else might
+  // hold a frame the decoder finds by searching.
+  if (at < end && !onlyZeros(fd, at, end, 1 << 20)) return std::nullopt;
+  if (frames == 0) return std::nullopt;
+  return Mp3FrameWalk{first->rate, frames * first->samples};
+}
 
 std::optional<AudioFile::Extent> AudioFile::extentFromHeader(int fd, qint64 fileSize) {
   if (fd < 0 || fileSize <= 0) return std::nullopt;

@@ -8,8 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+
+#include "platform/linux/AudioExtent.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,12 +75,28 @@ FFmpeg ff;
 #define QS_SONAME_TEXT(major) #major
 #define QS_SONAME(lib, major) "lib" lib ".so." QS_SONAME_TEXT(major)
 
-// Loads the libraries and resolves the table, once per process. Empty when FFmpeg is
-// usable, else the reason it is not.
+// The one load of the libraries in this process, and the thread that may start it
+// early. A process that ends while the thread is still loading waits for it here, before
+// anything the load writes to is destroyed.
+struct Loader {
+  std::once_flag once;
+  QString failure;  // empty when FFmpeg is usable, else the reason it is not
+  std::mutex lock;
+  bool started = false;
+  std::thread early;
+  ~Loader() {
+    if (early.joinable()) early.join();
+  }
+};
+
+Loader loader;
+
+// Loads the libraries and resolves the table, once per process; a caller that comes
+// while another thread loads waits for that load. Empty when FFmpeg is usable, else the
+// reason it is not.
 const QString& loadFFmpeg() {
-  static std::once_flag once;
-  static QString failure;
-  std::call_once(once, [] {
+  QString& failure = loader.failure;
+  std::call_once(loader.once, [&failure] {
     struct Library {
       const char* soname;
       void* handle = nullptr;
@@ -95,7 +116,7 @@ const QString& loadFFmpeg() {
       }
     }
     FFmpeg table;
-    const auto resolve = [](Library& library, const char* name, auto& function) {
+    const auto resolve = [&failure](Library& library, const char* name, auto& function) {
       void* symbol = ::dlsym(library.handle, name);
       if (!symbol) {
         failure = QStringLiteral("FFmpeg is not available: %1 has no function %2")
@@ -363,6 +384,17 @@ struct AudioFile::Impl {
   }
 };
 
+void AudioFile::preload() {
+  const std::lock_guard<std::mutex> hold(loader.lock);
+  if (loader.started) return;
+  loader.started = true;
+  try {
+    loader.early = std::thread([] { loadFFmpeg(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first open loads the libraries itself.
+  }
+}
+
 AudioFile::AudioFile(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 AudioFile::~AudioFile() = default;
 
@@ -446,6 +478,18 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
   d->bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate
                                               : std::max<int64_t>(d->format->bit_rate, 0);
   return std::unique_ptr<AudioFile>(new AudioFile(std::move(d)));
+}
+
+std::optional<AudioFile::Extent> AudioFile::extentFromFrameHeaders() const {
+  if (d_->touched || d_->length <= 0 || std::strcmp(d_->format->iformat->name, "mp3") != 0 ||
+      d_->codec->codec_id != AV_CODEC_ID_MP3)
+    return std::nullopt;
+  const int fd = d_->source->handle();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  const std::optional<Mp3FrameWalk> walk = walkMp3Frames(fd, qint64(info.st_size));
+  if (!walk || walk->sampleRate != d_->rate) return std::nullopt;
+  return Extent{d_->length, d_->rate, d_->bitRate, walk->arriving};
 }
 
 qint64 AudioFile::length() const { return d_->length; }
