@@ -129,7 +129,13 @@ bool makeAudio(const QString& audio, std::vector<std::pair<qint64, qint64>>* bas
 // The generated library with each track's location, kind, size and length those of its MP3.
 bool writeLibrary(const QString& path, const QString& audio,
                   const std::vector<std::pair<qint64, qint64>>& bases) {
-  if (QFileInfo::exists(path)) return true;
+  // A library kept from an older layout of this benchmark names placeholder WAVs, which
+  // a build with measuring on cannot open: it is made again.
+  if (QFile kept(path); kept.open(QIODevice::ReadOnly)) {
+    if (!kept.read(1 << 16).contains(".wav</string>")) return true;
+    kept.close();
+    QFile::remove(path);
+  }
   const QString generated = path + ".generated";
   if (!bench::WriteGeneratedLibrary(generated, kTracks, audio)) return false;
   QFile in(generated);
@@ -515,7 +521,7 @@ void busBuilds(const QString& root, const QString& binary) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString base =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + "/qs-bench-program-build";
+      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + "/qs-bench-program-build-2";
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const QString root = base + "/station";
   qputenv("QUILLSTONE_HOME", root.toUtf8());
