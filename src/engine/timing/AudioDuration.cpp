@@ -185,7 +185,6 @@ bool measure(const QString& path, Measured& m) {
 // A file as one stat sees it: any change of its contents (a write, a replacement by
 // rename) changes the size, a time or the inode.
 struct FileIdentity {
-  QString path;
   qint64 size = 0;
   qint64 modified = 0;  // nanoseconds
   qint64 changed = 0;   // nanoseconds
@@ -194,24 +193,26 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-size_t qHash(const FileIdentity& f, size_t seed = 0) {
-  return qHashMulti(seed, f.path, f.size, f.modified, f.inode);
-}
-
 std::optional<FileIdentity> identityOf(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
     return std::nullopt;
   const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
-  return FileIdentity{path,        qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim),
-                      info.st_ino, info.st_dev};
+  return FileIdentity{qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim), info.st_ino,
+                      info.st_dev};
 }
 
-// Lengths measured in this process, so that the next build does not measure the same
-// file again; with the lines each measurement logged, which a repeat logs again.
+// The last measurement of a path in this process, so that the next build does not measure
+// the same file again; with the lines it logged, which a repeat logs again. A changed file
+// replaces its entry, so there is one per path.
+struct KeptLength {
+  FileIdentity identity;
+  Measured measured;
+};
+
 struct MeasuredFiles {
   std::mutex lock;
-  QHash<FileIdentity, Measured> lengths;
+  QHash<QString, KeptLength> lengths;
 };
 
 MeasuredFiles& measuredFiles() {
@@ -231,15 +232,16 @@ double GetDurationFromFile(const QString& path) {
   if (identity) {
     MeasuredFiles& files = measuredFiles();
     const std::lock_guard<std::mutex> hold(files.lock);
-    if (const auto it = files.lengths.constFind(*identity); it != files.lengths.cend()) {
-      m = *it;
+    if (const auto it = files.lengths.constFind(path);
+        it != files.lengths.cend() && it->identity == *identity) {
+      m = it->measured;
       known = true;
     }
   }
   if (!known && measure(path, m) && identity) {
     MeasuredFiles& files = measuredFiles();
     const std::lock_guard<std::mutex> hold(files.lock);
-    files.lengths.insert(*identity, m);
+    files.lengths.insert(path, KeptLength{*identity, m});
   }
   for (const QString& line : m.log) Logging::LogError(line);
   return m.seconds;

@@ -41,50 +41,33 @@ QString fromEnvironmentNow(SpecialFolder which) {
 
 constexpr std::size_t kSpecialFolders = 4;
 
-// The special folders worked out so far, and for each the last data folder asked for
-// (the housekeeping ticks ask for the same one every time).
-struct Kept {
-  std::array<QString, kSpecialFolders> special;
-  std::array<QString, kSpecialFolders> dataName;
-  std::array<QString, kSpecialFolders> data;
-};
-
-// Paths are asked for from the library threads too.
+// The special folders worked out so far. Paths are asked for from the library threads too.
 QMutex& keptLock() {
   static QMutex mutex;
   return mutex;
 }
 
-Kept& kept() {
-  static Kept k;
-  return k;
+std::array<QString, kSpecialFolders>& kept() {
+  static std::array<QString, kSpecialFolders> special;
+  return special;
 }
 
 }  // namespace
 
 QString Folders::special(SpecialFolder which) {
-  const auto index = static_cast<std::size_t>(which);
   const QMutexLocker locker(&keptLock());
-  QString& path = kept().special[index];
+  QString& path = kept()[static_cast<std::size_t>(which)];
   if (path.isNull()) path = fromEnvironmentNow(which);
   return path;
 }
 
 QString Folders::data(SpecialFolder which, const QString& dataFolderName) {
-  const auto index = static_cast<std::size_t>(which);
-  const QString folder = special(which);
-  const QMutexLocker locker(&keptLock());
-  Kept& k = kept();
-  if (k.data[index].isNull() || k.dataName[index] != dataFolderName) {
-    k.dataName[index] = dataFolderName;
-    k.data[index] = folder + "/" + dataFolderName;
-  }
-  return k.data[index];
+  return special(which) + "/" + dataFolderName;
 }
 
 void Folders::forgetKept() {
   const QMutexLocker locker(&keptLock());
-  kept() = Kept{};
+  kept() = {};
 }
 
 bool Folders::ensure(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
