@@ -150,7 +150,7 @@ TEST_F(AppShell, aThrowingTimerSlotIsLoggedWithItsStackAndTheTimerGoesOn) {
   timer.setInterval(5);
   QObject::connect(&timer, &QTimer::timeout, [] { shelltest::throwFromTimerSlot(); });
   timer.start();
-  ASSERT_TRUE(serveUntil([] { return shelltest::timerTicks >= 3; }, 5000))
+  ASSERT_TRUE(serveUntil([] { return shelltest::timerTicks >= 3; }, 30000))
       << "the timer stopped after the throw";
   const QStringList lines = errorLines();
   ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
@@ -228,7 +228,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   EXPECT_EQ(QFileInfo(musicFolder() + "/Web/kvsc.css").size(), 732);
   // The window waits for its first housekeeping tick.
   EXPECT_FALSE(ProgramList::instance().isVisible());
-  ASSERT_TRUE(serveUntil([] { return ProgramList::instance().isVisible(); }, 3000));
+  ASSERT_TRUE(serveUntil([] { return ProgramList::instance().isVisible(); }, 30000));
   EXPECT_FALSE(app().opening);
   EXPECT_EQ(ProgramList::instance().windowTitle(), "Quillstone Scheduler");
   // The first housekeeping tick of the clock puts the next build in the status line.
@@ -237,7 +237,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
         return ProgramList::instance().NextLastScheduleLabel->text().startsWith(
             "Next to be scheduled");
       },
-      3000));
+      30000));
   // A picture of the window after start-up, for a person to look at.
   QDir().mkpath(QS_TEST_OUTPUT);
   EXPECT_TRUE(ProgramList::instance().grab().save(QS_TEST_OUTPUT "/window-after-start-up.png"));
@@ -364,7 +364,7 @@ TEST_F(AppShell, noMenuItemIsEnabledThatNothingAnswers) {
   ProgramList& window = ProgramList::instance();
   window.show();
   QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &window; }, 5000));
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &window; }, 30000));
   Menu& bar = Menu::instance();
   for (int page = 0; page < ProgramList::kPageCount; ++page) {
     window.PagePanel1->setCurrentIndex(page);

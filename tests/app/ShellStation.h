@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QUrl>
 
 #include "support/AudioFixtures.h"
@@ -12,6 +13,9 @@
 
 // A station the whole application starts on: "All Day", a 30-minute program in every half
 // hour of every day, picking from a library of short sox tones, and a preferences file.
+// The half hours whose build minute (20 minutes ahead, the default lead) falls within the
+// next quarter hour are left out, so the clock starts no build of its own while a test
+// runs; the half hour on air now always stays in.
 class ShellStation : public TestStation {
  protected:
   static constexpr int kTrackCount = 6;
@@ -25,8 +29,13 @@ class ShellStation : public TestStation {
 
   // The program definition file of a program in every half hour, 30 minutes long.
   static QByteArray allDayProgram(const QStringList& script, const QString& preScript = {}) {
+    constexpr int kLeadMinutes = 20, kQuietMinutes = 15;
+    const QTime now = QTime::currentTime();
+    const int minuteNow = now.hour() * 60 + now.minute();
     QStringList startSlots, masks;
     for (int slot = 0; slot < 48; ++slot) {
+      const int untilBuild = ((slot * 30 - kLeadMinutes - minuteNow) % 1440 + 1440) % 1440;
+      if (untilBuild <= kQuietMinutes) continue;
       startSlots << QString::number(slot);
       masks << QStringLiteral("SMTWTFS");
     }

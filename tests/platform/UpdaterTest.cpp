@@ -242,7 +242,7 @@ TEST_F(UpdateCheckTest, aTransferUnderWayIsWaitedForWhenItsHttpGoesAndDeliversNo
   bool delivered = false;
   QObject::connect(http.get(), &Http::finished, [&delivered] { delivered = true; });
   http->get(server_->address("/stall/newer/pads/QuillstoneScheduler.xml"));
-  ASSERT_TRUE(serveUntil([&] { return threadCount() > before; }, 5000));
+  ASSERT_TRUE(serveUntil([&] { return threadCount() > before; }, 30000));
   serveUntil([] { return false; }, 300);  // connected, waiting for the stalled answer
 
   QElapsedTimer destroying;

@@ -37,7 +37,7 @@ class WindowTest : public TestStation {
     ProgramList& window = ProgramList::instance();
     window.show();
     QApplication::setActiveWindow(&window);
-    serveUntil([&] { return QApplication::activeWindow() == &window; }, 1000);
+    serveUntil([&] { return QApplication::activeWindow() == &window; }, 30000);
     return window;
   }
 

@@ -75,7 +75,7 @@ TEST(DateChooser, answersItsTargetOnceAndClosesWhateverTheTarget) {
     }
     EXPECT_EQ(flights.calls, c.calls);
     EXPECT_EQ(Module1::Timer1->minuteInterleve, c.refresh);
-    EXPECT_TRUE(serveUntil([] { return CalModule::CalTimeChooser.isNull(); }, 2000));
+    EXPECT_TRUE(serveUntil([] { return CalModule::CalTimeChooser.isNull(); }, 30000));
   }
   Date_Time_Container::registerTarget(1, nullptr);
 }

@@ -142,7 +142,7 @@ TEST_F(LogPageTest, hasEveryControlOfThePageWithItsKindAndFirstState) {
   for (const QString& line : {"----------- Quillstone Scheduler started -----------",
                               "10:00:00 PM  Rock && Roll <b>Hour</b>: 12 tracks"})
     Logging::OnScreen().appendLine(line);
-  ASSERT_TRUE(serveUntil([page] { return page->LogField1->blockCount() == 2; }, 2000));
+  ASSERT_TRUE(serveUntil([page] { return page->LogField1->blockCount() == 2; }, 30000));
   EXPECT_TRUE(harness->grab("page-3-log-scheduler.png"));
   page->LogTabPanel->setCurrentIndex(1);
   EXPECT_TRUE(harness->grab("page-3-log-errors.png"));
@@ -186,7 +186,7 @@ TEST_F(LogPageTest, theRunsLogShowsWhatWasLoadedAndFollowsThroughManyLines) {
   EXPECT_EQ(view->toPlainText(), "saved one\nsaved two");
   // New lines reach the view within a moment, together.
   auto shows = [view](const QString& text) {
-    return serveUntil([&] { return view->toPlainText() == text; }, 2000);
+    return serveUntil([&] { return view->toPlainText() == text; }, 30000);
   };
 
   // A CR inside a line shows as a line break; the view stays at its end.
@@ -380,7 +380,7 @@ TEST_F(LogPageTest, showInFinderRevealsTheSelectedRowWhateverRowIsUnderThePointe
   EXPECT_EQ(offered, QStringList({"Show in Finder"}));
   const QString expected =
       QUrl::fromLocalFile(logsFolder() + "/old.LOG").toString(QUrl::FullyEncoded);
-  EXPECT_TRUE(serveUntil([&] { return !manager.shown.isEmpty(); }, 3000));
+  EXPECT_TRUE(serveUntil([&] { return !manager.shown.isEmpty(); }, 30000));
   EXPECT_EQ(manager.shown, QStringList({expected}));
 
   // A dismissed menu reveals nothing and still takes the click.

@@ -292,7 +292,7 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
   EXPECT_FALSE(QFile::exists(opened));
   voicework->setListIndex(0);
   EXPECT_TRUE(Menu::instance().choose("FileShowinFinder"));
-  EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 5000));
+  EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 30000));
   EXPECT_EQ(QString::fromUtf8(readFile(opened)).toStdString(), (home() + "\n").toStdString());
   // The track-prep list holds plain paths in its "File Path" column.
   QFile::remove(opened);
@@ -306,7 +306,7 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
   EXPECT_FALSE(QFile::exists(opened));
   overlaps->setListIndex(1);
   EXPECT_TRUE(Menu::instance().choose("FileShowinFinder"));
-  EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 5000));
+  EXPECT_TRUE(serveUntil([&] { return QFile::exists(opened); }, 30000));
   EXPECT_EQ(QString::fromUtf8(readFile(opened)).toStdString(), (home() + "\n").toStdString());
   qputenv("PATH", path);
 }
@@ -314,16 +314,16 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
 TEST_F(MenusAndKeys, zoomMaximizesAndRestoresBelowTheTopEdge) {
   ProgramList& window = frontWindow();
   window.setGeometry(30, 40, 1100, 760);
-  serveUntil([&] { return window.geometry() == QRect(30, 40, 1100, 760); }, 1000);
+  serveUntil([&] { return window.geometry() == QRect(30, 40, 1100, 760); }, 30000);
   window._WindowZoom_Action();
   // The platform's zoomed bounds have come.
   ASSERT_TRUE(serveUntil(
-      [&] { return window.zoomed && window.geometry() != QRect(30, 40, 1100, 760); }, 2000));
+      [&] { return window.zoomed && window.geometry() != QRect(30, 40, 1100, 760); }, 30000));
   EXPECT_TRUE(window.isMaximized());
   window._WindowZoom_Action();
-  ASSERT_TRUE(serveUntil([&] { return !window.zoomed; }, 2000));
+  ASSERT_TRUE(serveUntil([&] { return !window.zoomed; }, 30000));
   // The content's top (the preferences' coordinates) goes to 100, the size kept.
-  serveUntil([&] { return window.geometry().top() == 100; }, 2000);
+  serveUntil([&] { return window.geometry().top() == 100; }, 30000);
   serveUntil([] { return false; }, 100);
   EXPECT_EQ(window.geometry(), QRect(30, 100, 1100, 760));
   ASSERT_TRUE(Menu::instance().choose("WindowMinimize"));

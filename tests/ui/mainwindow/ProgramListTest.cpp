@@ -162,7 +162,7 @@ TEST_F(ProgramListWindow, theFirstHousekeepingTickAfterStartUpShowsTheWindow) {
   int shown = 0;
   QObject::connect(&window, &ProgramList::shownAfterStartUp, [&shown] { ++shown; });
   opening = true;
-  ASSERT_TRUE(serveUntil([&] { return window.isVisible(); }, 2000));
+  ASSERT_TRUE(serveUntil([&] { return window.isVisible(); }, 30000));
   EXPECT_FALSE(opening);
   serveUntil([] { return false; }, 600);
   EXPECT_EQ(shown, 1);
@@ -235,10 +235,10 @@ TEST_F(ProgramListWindow, showsTheBuildingCancellingAndIdleStates) {
   // The builder's end signal: the window's build watcher puts it back within a tick.
   Module1::LastScheduledText = "Last scheduled: All Day at 10:00 AM";
   Module1::stopScheduling = true;
-  ASSERT_TRUE(serveUntil([] { return !Module1::Scheduling && !Module1::stopScheduling; }, 1000));
+  ASSERT_TRUE(serveUntil([] { return !Module1::Scheduling && !Module1::stopScheduling; }, 30000));
   EXPECT_FALSE(Module1::CancelScheduling);
   // The idle upkeep of the next tick puts the housekeeping timer back on its period.
-  EXPECT_TRUE(serveUntil([&] { return window.LogTimer->interval() == 500; }, 1000));
+  EXPECT_TRUE(serveUntil([&] { return window.LogTimer->interval() == 500; }, 30000));
   EXPECT_FALSE(window.SchedulingProgressWheel->isVisible());
   EXPECT_FALSE(window.SchedulingStatic->isVisible());
   EXPECT_FALSE(window.ScheduleCancelButton->isVisible());

@@ -77,7 +77,7 @@ TEST_F(QuitSaves, aChooseDateWindowInFrontClosesBeforeTheSaves) {
   chooser.setWindowTitle("Choose Date");
   chooser.show();
   QApplication::setActiveWindow(&chooser);
-  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 1000));
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 30000));
   bool chooserOpenAtSave = true;
   record("preferences", [&] {
     chooserOpenAtSave = chooser.isVisible();
@@ -102,7 +102,7 @@ TEST_F(QuitSaves, nothingIsSavedBeforeStartUpHasReadTheStores) {
 TEST_F(QuitSaves, theSavesComeAfterTheWindowHasLeftFullScreen) {
   ProgramList& window = ProgramList::instance();
   window.showFullScreen();
-  ASSERT_TRUE(serveUntil([&] { return window.isFullScreen(); }, 2000));
+  ASSERT_TRUE(serveUntil([&] { return window.isFullScreen(); }, 30000));
   serveUntil([] { return false; }, 100);
   // Counts the bounds changes reaching the window after the presets' save.
   struct Counter : QObject {

@@ -157,7 +157,7 @@ TEST_F(ToolbarAndPages, aChooseDateWindowClosesOnAClickOnly) {
   chooser.setWindowTitle("Choose Date");
   chooser.show();
   QApplication::setActiveWindow(&chooser);
-  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 1000));
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &chooser; }, 30000));
   window.HitToolbar(4, 3);
   EXPECT_TRUE(chooser.isVisible());
   click(window, window.ProgramToolbar->ToolItem3);

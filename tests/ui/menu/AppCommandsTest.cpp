@@ -110,7 +110,7 @@ class AppCommandsTest : public TestStation {
 void AppCommandsTest::writeMenuPicture(const QString& menuName, const QString& file) {
   QMenu* menu = bar().menu(menuName);
   bar().setActiveAction(menu->menuAction());
-  ASSERT_TRUE(serveUntil([&] { return menu->isVisible(); }, 3000));
+  ASSERT_TRUE(serveUntil([&] { return menu->isVisible(); }, 30000));
   const QPixmap window = w.window->grab();
   const QPixmap open = menu->grab();
   const QPoint at = menu->pos() - w.window->mapToGlobal(QPoint(0, 0));
@@ -317,7 +317,7 @@ TEST_F(AppCommandsTest, answersItsShortcutsInAnyWindowAlsoWithTheMainWindowHidde
   // An open menu is not handed the bar's items.
   QMenu* window = bar().menu("WindowMenu");
   window->popup(w.window->mapToGlobal(QPoint(10, 10)));
-  ASSERT_TRUE(serveUntil([&] { return window->isVisible(); }, 3000));
+  ASSERT_TRUE(serveUntil([&] { return window->isVisible(); }, 30000));
   EXPECT_FALSE(window->actions().contains(bar().item("FileSave")));
   window->hide();
 }

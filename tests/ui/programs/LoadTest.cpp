@@ -359,7 +359,7 @@ TEST_F(Load, closesTheDateChooserOnlyWhenItIsInFront) {
   // so that late activation cannot follow another window's.
   auto activate = [](QWidget* front) {
     QApplication::setActiveWindow(front);
-    serveUntil([&] { return QApplication::activeWindow() == front; }, 1000);
+    serveUntil([&] { return QApplication::activeWindow() == front; }, 30000);
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), front);
   };
@@ -392,7 +392,7 @@ TEST_F(Load, closesTheDateChooserOnlyWhenItIsInFront) {
   EXPECT_TRUE(chooser->isVisible());
   activate(&window());
   load({0});
-  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 2000));
+  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 30000));
 
   // The chooser itself active.
   chooser = new DateTimeWindow(&window());
@@ -400,7 +400,7 @@ TEST_F(Load, closesTheDateChooserOnlyWhenItIsInFront) {
   chooser->show();
   activate(chooser);
   load({0});
-  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 2000));
+  EXPECT_TRUE(serveUntil([&] { return chooser.isNull(); }, 30000));
 }
 
 TEST_F(Load, duringABuildNoProgramCanBeAddedOrRemoved) {

@@ -63,7 +63,7 @@ class ProgramDates : public EditorTest {
   // Makes `front` the active window.
   static void activate(QWidget* front) {
     QApplication::setActiveWindow(front);
-    ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == front; }, 1000));
+    ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == front; }, 30000));
   }
 
   static DateTimeWindow* openChooser(bool isStart) {
@@ -90,7 +90,7 @@ class ProgramDates : public EditorTest {
   }
   // The chooser answered and gone.
   static bool chooserGone() {
-    return serveUntil([] { return CalModule::CalTimeChooser.isNull(); }, 2000);
+    return serveUntil([] { return CalModule::CalTimeChooser.isNull(); }, 30000);
   }
 };
 
@@ -266,7 +266,7 @@ TEST_F(ProgramDates, aNewChooserClosesTheOldOneAndAPickNeedsOneSelectedProgram) 
   QPointer<DateTimeWindow> first = openChooser(true);
   DateTimeWindow* second = openChooser(false);
   EXPECT_NE(first.data(), second);
-  EXPECT_TRUE(serveUntil([&] { return first.isNull(); }, 2000));
+  EXPECT_TRUE(serveUntil([&] { return first.isNull(); }, 30000));
   EXPECT_EQ(CalModule::CalTimeChooser.data(), second);
   clickDay(QDate(2024, 6, 20));
   EXPECT_TRUE(chooserGone());

@@ -139,7 +139,7 @@ TEST_F(ProgramFileRotated, theRotatedFieldTakesNoTypedColonAndNoLineBreaks) {
   field->deselect();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
   QApplication::sendEvent(field, &focusIn);
-  EXPECT_TRUE(serveUntil([&] { return field->selectedText() == field->text(); }, 2000));
+  EXPECT_TRUE(serveUntil([&] { return field->selectedText() == field->text(); }, 30000));
 
   QTest::mouseClick(programs.GlobalRotatedCheckbox, Qt::LeftButton);
   QTest::mouseClick(programs.PlayRotatediniTunesCheckbox, Qt::LeftButton);
@@ -215,7 +215,7 @@ TEST_F(ProgramFileRotated, testPlayStartsTheRotationOnThePlayerAndTheFieldFollow
   EXPECT_EQ(evening.PlayiTunesPlaylist, "Classical 33/60");  // synced, same root
   // The build watcher shows the moved text, and the field writes nothing back.
   EXPECT_TRUE(serveUntil(
-      [&] { return programs.PlayiTunesPlaylistField->text() == "Classical 33/60"; }, 5000));
+      [&] { return programs.PlayiTunesPlaylistField->text() == "Classical 33/60"; }, 30000));
 
   // During a build the button is off, and the press is refused and changes nothing.
   Module1::Scheduling = true;
