@@ -21,7 +21,7 @@
 #include "StationFiles.h"
 #include "app/App.h"
 #include "app/StartUp.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 
 // Start-up: the real application object offscreen on a generated station (300 programs,
 // 1,000 flights, a 1,500-line saved log, preferences with the DJ watchdog on and a

@@ -20,7 +20,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 
 // The main window's housekeeping tick on a station with a 10 MB "Errors.log" and a 1 MB
 // "Silence Sensor.log": an ordinary tick (target 0.1 ms, median of 1,000), the tick that

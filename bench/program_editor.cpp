@@ -17,7 +17,7 @@
 #include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "ui/controls/Listbox.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramsPage.h"
 

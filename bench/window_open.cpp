@@ -14,7 +14,7 @@
 #include "log/Logging.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 
 // The main window offscreen on a generated station (300 program files, a 1,450-line
 // on-screen log): making it with its ten pages, its first Open (the program list filled),

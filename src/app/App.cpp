@@ -23,7 +23,7 @@
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/Stores.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/menu/AppCommands.h"
 #include "voicework/Voicework.h"
 

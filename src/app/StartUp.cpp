@@ -35,7 +35,7 @@
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
 
 namespace app {

@@ -26,7 +26,7 @@
 #include "store/Stores.h"
 #include "support/Fifo.h"
 #include "support/ServeUntil.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
 
 // The application object inside the test process: its instance names, the screens, the

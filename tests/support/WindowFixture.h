@@ -10,7 +10,7 @@
 #include "store/Stores.h"
 #include "support/ServeUntil.h"
 #include "support/TestStation.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "voicework/Voicework.h"
 
 // The main window on a fresh test station, destroyed after each test.

@@ -13,7 +13,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/Folders.h"
 #include "store/SystemServices.h"
-#include "ui/mainwindow/Housekeeping.h"
+#include "window/HousekeepingTimer.h"
 #include "ui/programs/EditorFixture.h"
 #include "ui/programs/ScopedFlag.h"
 

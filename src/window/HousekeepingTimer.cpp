@@ -1,4 +1,4 @@
-#include "ui/mainwindow/Housekeeping.h"
+#include "window/HousekeepingTimer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -20,7 +20,7 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"
 

@@ -21,7 +21,7 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/Toolbar1.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 #include "podcasts/ui/PodcastsPage.h"

@@ -4,7 +4,7 @@
 
 #include "store/Module1.h"
 #include "store/Stores.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 
 namespace {
 

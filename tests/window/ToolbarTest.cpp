@@ -10,7 +10,7 @@
 #include "support/WindowFixture.h"
 #include "clock/ClockTimers.h"
 #include "ui/controls/Listbox.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/Toolbar1.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
 // The toolbar, the View commands and the page panel's change.

@@ -12,8 +12,8 @@
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/ProgramList.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/ProgramList.h"
+#include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,8 +25,8 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/Housekeeping.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/HousekeepingTimer.h"
+#include "window/Toolbar1.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/week/WeekViewPage.h"

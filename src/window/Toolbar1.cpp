@@ -1,4 +1,4 @@
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/Toolbar1.h"
 
 #include <QAction>
 #include <QActionGroup>

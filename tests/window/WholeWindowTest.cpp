@@ -8,7 +8,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
 
 // The whole window with every page: how its controls follow a larger window, and a picture

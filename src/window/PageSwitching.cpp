@@ -8,8 +8,8 @@
 #include "log/Logging.h"
 #include "ui/controls/Listbox.h"
 #include "ui/controls/Pages.h"
-#include "ui/mainwindow/ProgramList.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/ProgramList.h"
+#include "window/Toolbar1.h"
 #include "voicework/Voicework.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 

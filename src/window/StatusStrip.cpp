@@ -16,8 +16,8 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "ui/mainwindow/ProgramList.h"
-#include "ui/mainwindow/Toolbar1.h"
+#include "window/ProgramList.h"
+#include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/resources/Pictures.h"
 

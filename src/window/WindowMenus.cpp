@@ -16,7 +16,7 @@
 #include "trackprep/ui/TrackPrepPage.h"
 #include "ui/controls/Listbox.h"
 #include "ui/controls/Pages.h"
-#include "ui/mainwindow/ProgramList.h"
+#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"

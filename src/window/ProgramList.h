@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
 #include "ui/controls/Pages.h"
-#include "ui/mainwindow/Housekeeping.h"
+#include "window/HousekeepingTimer.h"
 #include "ui/programs/ProgramsPageHost.h"
 
 class FlightSearching;
