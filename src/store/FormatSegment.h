@@ -23,6 +23,16 @@ struct RGBColor {
   bool operator==(const RGBColor&) const = default;
 };
 
+// How GetTracks takes the positions of a playlist: from the playlist's rotation point, in a
+// shuffled order, each track in the playlist's own order (a "play" line), or the draw of a
+// twin line.
+namespace SelectionMode {
+inline constexpr int kRotation = 0;
+inline constexpr int kRandom = -1;
+inline constexpr int kInOrder = -3;
+inline constexpr int kTwin = -4;
+}  // namespace SelectionMode
+
 // One program of the station: its stored definition, and the working state of one
 // build of it. Operations of later subsystems are declared here, in the order of the
 // record's method table, and defined by the subsystem that owns them.
@@ -128,6 +138,7 @@ class FormatSegment {
   bool HasDups(const QString& location, const QString& artist, const QString& composer,
                const QString& title, bool separations, bool unique, bool hourAvoidance,
                const QString& album);  // 1
+  // `mode` is one of the SelectionMode values.
   void GetTracks(int mode, bool single, const QString& letters, const QString& marks,
                  const QString& studioTimer, const QString& streamProfile);  // 2
   void WriteProgram();                                  // 3

@@ -13,9 +13,10 @@
 
 // A station the whole application starts on: "All Day", a 30-minute program in every half
 // hour of every day, picking from a library of short sox tones, and a preferences file.
-// The half hours whose build minute (20 minutes ahead, the default lead) falls within the
-// next quarter hour are left out, so the clock starts no build of its own while a test
-// runs; the half hour on air now always stays in.
+// The half hours whose build minute (20 minutes ahead, the default lead) is this minute or
+// falls within the next quarter hour are left out, so the clock starts no build of its own
+// while a test runs; the half hour on air now stays in, and so does the one a start-up
+// finds missed once its build minute has passed.
 class ShellStation : public TestStation {
  protected:
   static constexpr int kTrackCount = 6;

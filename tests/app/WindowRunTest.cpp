@@ -94,9 +94,10 @@ class WindowRun : public ShellStation {
 
 TEST_F(WindowRun, buildsTheMissedProgramOnceAndQuitsWithTheStoresSaved) {
   writeLibrary();
+  // The program is written in the steady half hour, so the missed one is among its own.
+  waitForASteadyHalfHour();
   writeAllDay();
   writePreferences({"CheckForUnscheduled=True"});
-  waitForASteadyHalfHour();
 
   startWindow();
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(handOff()); }, 90))
@@ -144,10 +145,10 @@ TEST_F(WindowRun, aQuitDuringABuildCancelsItAndQuitsWhenItHasEnded) {
                 ("#!/bin/sh\ntouch '" + markers + "/holding'\ni=0\nwhile [ ! -e '" + markers +
                  "/release' ] && [ $i -lt 300 ]; do\n  sleep 0.1; i=$((i+1))\ndone\n")
                     .toUtf8()));
+  waitForASteadyHalfHour();
   ASSERT_TRUE(writeFile(musicFolder() + "/Schedule/001 - All Day",
                         allDayProgram({scriptLine("pick", "Tones")}, "Hold")));
   writePreferences({"CheckForUnscheduled=True"});
-  waitForASteadyHalfHour();
   startWindow();
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(markers + "/holding"); }, 60))
       << QString::fromUtf8(process_.readAll()).toStdString();

@@ -29,7 +29,7 @@ void play(BuildRun& run, const LineValues& v) {
   FormatSegment& p = run.seg;
   p.minsecs = 44100;
   p.maxsecs = 44101;
-  p.GetTracks(-3, false, QStringLiteral("n"), v.marks, v.studioTimer, v.streamProfile);
+  p.GetTracks(SelectionMode::kInOrder, false, QStringLiteral("n"), v.marks, v.studioTimer, v.streamProfile);
 }
 
 // Two twin lines share one artist; the second line closes the pair.
@@ -39,7 +39,7 @@ void twin(BuildRun& run, const LineValues& v) {
   QString letters = v.letters;
   letters.remove(u'a');
   letters += QStringLiteral("ru");
-  p.GetTracks(-4, false, letters, v.marks, v.studioTimer, v.streamProfile);
+  p.GetTracks(SelectionMode::kTwin, false, letters, v.marks, v.studioTimer, v.streamProfile);
   if (pairOpen) p.twinArtist.clear();
 }
 

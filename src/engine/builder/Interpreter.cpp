@@ -97,7 +97,7 @@ void RunInterpreter(BuildRun& run) {
     if (LineRuns(letters, previousFailed)) {
       if (!letters.contains(u'f') && previousFailed) p.introtrigger = 0;
       values.marks = IdMarks(letters);
-      values.mode = letters.contains(u'r') ? -1 : 0;
+      values.mode = letters.contains(u'r') ? SelectionMode::kRandom : SelectionMode::kRotation;
       if (timeTheLine(p, i)) {
         p.search.clear();
         DispatchCommand(run, values);

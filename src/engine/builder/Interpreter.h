@@ -28,7 +28,7 @@ struct LineValues {
   QString command;
   QString letters;
   QString marks;  // "", "ID", then "2" or "1" for the line-in arrows
-  int mode = 0;   // -1 random order
+  int mode = 0;   // a SelectionMode: kRotation, or kRandom for the "r" letter
   QString studioTimer;
   QString streamProfile;
 };

@@ -92,7 +92,7 @@ void JudgeCandidate(Selection& s, const std::vector<CandidateRow>& rows) {
   if (s.row.location.isEmpty() && rows.size() > 1) s.row = rows[1];
   const CandidateRow& row = s.row;
 
-  if (s.mode >= 0 && !s.single &&
+  if (s.mode >= SelectionMode::kRotation && !s.single &&
       row.title.compare(QLatin1String("-break-"), Qt::CaseInsensitive) == 0) {
     s.refused = true;
     s.stop = true;

@@ -134,7 +134,7 @@ std::vector<CandidateRow> dateSearch(Selection& s) {
   }
 
   QString chosen;
-  if (s.mode == -1 && s.candidates.size() >= 2) {
+  if (s.mode == SelectionMode::kRandom && s.candidates.size() >= 2) {
     Shuffle(s.candidates);
     chosen = s.candidates.first();
   } else if (s.candidates.size() == 1) {
@@ -203,7 +203,7 @@ std::vector<CandidateRow> endTimeWindows(Selection& s) {
                QStringLiteral(" second window of target"),
            QStringLiteral(" tracks with endtime within a ") + seconds +
                QStringLiteral(" second window of target"));
-  if (s.mode == -1 && s.candidates.size() >= 2) Shuffle(s.candidates);
+  if (s.mode == SelectionMode::kRandom && s.candidates.size() >= 2) Shuffle(s.candidates);
   s.walk = 1;
   return rowsWithId(s, s.candidates.first());
 }
@@ -300,7 +300,7 @@ std::vector<CandidateRow> FindCandidate(Selection& s, int position) {
   FormatSegment& p = s.program;
   if (!p.search.isEmpty()) return dateSearch(s);
   if (p.minsecs != p.maxsecs || s.windowWidth > 9999) {
-    if (s.mode == -4) return twinDraw(s);
+    if (s.mode == SelectionMode::kTwin) return twinDraw(s);
     if (s.windowWidth == 10000) s.windowWidth = 10500;
     if (position >= s.current->ids.size()) return {};
     return rowsWithId(s, s.current->ids[position]);

@@ -38,7 +38,7 @@ int Selection::firstPositionOf(const QString& key) {
 void Selection::makeShuffledOrder() {
   shuffled.clear();
   for (int i = 0; i < trackCount; ++i) shuffled.append(i);
-  if (mode == -1 && trackCount >= 2) Shuffle(shuffled);
+  if (mode == SelectionMode::kRandom && trackCount >= 2) Shuffle(shuffled);
 }
 
 }  // namespace engine::selection
@@ -56,15 +56,15 @@ const PlaylistCont* findPlaylist(const FormatSegment& program, const QString& na
 // The position a pass takes, or -1 for none.
 int takePosition(Selection& s) {
   switch (s.mode) {
-    case -3:
+    case SelectionMode::kInOrder:
       ++s.sequence;
       if (s.sequence == s.trackCount - 1) s.stop = true;
       return s.sequence;
-    case -1:
+    case SelectionMode::kRandom:
       if (s.trackCount < 2) return 0;
       s.orderPosition = s.orderPosition < s.trackCount ? s.orderPosition + 1 : 1;
       return s.shuffled.value(s.orderPosition - 1, 0);
-    case -4: return 0;
+    case SelectionMode::kTwin: return 0;
     default: return s.program.FindRotationPoint(s.current->name, s.trackCount, s.noLoop);
   }
 }
@@ -108,7 +108,7 @@ bool ladderCheck(Selection& s) {
 // no line places tracks without end. A single line ends anyway; a play line's walk is
 // bounded by its playlist.
 bool endsAfterPlacement(const Selection& s, double timeBefore) {
-  if (s.single || s.mode == -3) return false;
+  if (s.single || s.mode == SelectionMode::kInOrder) return false;
   const QString line =
       QStringLiteral(", ending this script line (") + Module1::CurrentScriptLineText + u')';
   if (s.program.totaltime <= timeBefore) {
@@ -162,7 +162,7 @@ void FormatSegment::GetTracks(int mode, bool single, const QString& letters, con
     bool complete = false;
     do {
       // A play line ends its walk at the playlist's last position.
-      if (mode == -3 && s.sequence + 1 >= s.trackCount) break;
+      if (mode == SelectionMode::kInOrder && s.sequence + 1 >= s.trackCount) break;
       platform::DoEvents();
       ++s.passes;
       s.placed = false;
