@@ -29,7 +29,8 @@ void play(BuildRun& run, const LineValues& v) {
   FormatSegment& p = run.seg;
   p.minsecs = 44100;
   p.maxsecs = 44101;
-  p.GetTracks(SelectionMode::kInOrder, false, QStringLiteral("n"), v.marks, v.studioTimer, v.streamProfile);
+  p.GetTracks(SelectionMode::kInOrder, false, QStringLiteral("n"), v.marks, v.studioTimer,
+              v.streamProfile);
 }
 
 // Two twin lines share one artist; the second line closes the pair.
