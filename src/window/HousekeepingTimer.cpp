@@ -1,13 +1,6 @@
 #include "window/HousekeepingTimer.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QSignalBlocker>
 #include <exception>
 
 #include "library/PlaylistList.h"
@@ -18,7 +11,6 @@
 #include "tasks/TransferResults.h"
 #include "tasks/ui/TasksPage.h"
 #include "ui/controls/Controls.h"
-#include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
 #include "window/ProgramList.h"
 #include "ui/programs/ProgramsPage.h"
@@ -31,37 +23,9 @@ LaterWork& Later() {
   return work;
 }
 
-void Controls::find(const ProgramList& window) {
-  found = true;
-  if (const LogPage* log = window.logPage()) ErrorsLogField = log->ErrorsLogField;
-  if (const SilenceSensorPage* silence = window.silenceSensorPage()) {
-    SilenceLogField = silence->SilenceLogField;
-    SilenceProfileListbox = silence->SilenceProfileListbox;
-  }
-  if (const TasksPage* tasks = window.tasksPage()) {
-    TasksFileTransferProgressBar = tasks->TasksFileTransferProgressBar;
-    TasksFileTransferStatusLabel = tasks->TasksFileTransferStatusLabel;
-    TasksFileTransferRunButton = tasks->TasksFileTransferRunButton;
-    transferControls.clear();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             tasks->TasksDownloadButton, tasks->TasksUploadButton, tasks->TasksURLPathField,
-             tasks->TasksUsernameField, tasks->TasksPasswordField,
-             tasks->TasksFileTransferChooseButton, tasks->TasksFileTransferRevealButton,
-             tasks->TasksFileTransferRemoveButton, tasks->TasksListBox})
-      transferControls.append(control);
-  }
-  if (const ProgramsPage* programs = window.programsPage()) {
-    SilenceSensorProfileMenu = programs->SilenceSensorProfileMenu;
-    if (programs->script) ProgScriptRectangle = programs->script->ProgScriptRectangle;
-  }
-}
-
 }  // namespace housekeeping
 
 namespace {
-
-constexpr QRgb kLightStrip = 0xF6F6F6;
-constexpr QRgb kDarkStrip = 0x222222;
 
 void run(const std::function<void()>& work) {
   if (work) work();
@@ -88,7 +52,6 @@ void ProgramList::LogTimer_Action() {
 }
 
 void ProgramList::housekeepingStep1To8(QString& marker, QString& step) {
-  if (!housekeepingControls_.found) housekeepingControls_.find(*this);
   housekeeping::LaterWork& later = housekeeping::Later();
 
   step = QStringLiteral("preference-set menus");
@@ -109,14 +72,13 @@ void ProgramList::housekeepingStep1To8(QString& marker, QString& step) {
   ++ErrorLogTimerSkip;
   if (ErrorLogTimerSkip >= 4) {
     ErrorLogTimerSkip = 0;
-    reloadLogView(errorLog_, Logging::ErrorLogPath(), housekeepingControls_.ErrorsLogField,
-                  ErrorLogDateModified);
+    logPage_->ShowErrorLog(followLog(errorLog_, Logging::ErrorLogPath(), ErrorLogDateModified));
   }
 
   step = QStringLiteral("silence log view");
   if (ErrorLogTimerSkip == 2)
-    reloadLogView(silenceLog_, Logging::SilenceLogPath(), housekeepingControls_.SilenceLogField,
-                  SilenceLogDateModified);
+    silencePage_->ShowSilenceLog(
+        followLog(silenceLog_, Logging::SilenceLogPath(), SilenceLogDateModified));
 
   step = QStringLiteral("file transfer");
   followTransfers();
@@ -131,30 +93,24 @@ void ProgramList::housekeepingStep1To8(QString& marker, QString& step) {
   if (ThreadsMod::GetPLThreadA && Module1::PlaylistsReady) afterPlaylistRefresh(marker, step);
 }
 
-void ProgramList::reloadLogView(Logging::LogFollower& follower, const QString& path, QWidget* view,
-                                double& modified) {
+Logging::LogChange ProgramList::followLog(Logging::LogFollower& follower, const QString& path,
+                                          double& modified) {
   follower.setPath(path);
-  const Logging::LogChange change = follower.check();
+  Logging::LogChange change = follower.check();
   modified = follower.modifiedSeconds();
-  ShowLogChange(qobject_cast<QPlainTextEdit*>(view), change);
+  return change;
 }
 
 void ProgramList::followTransfers() {
-  housekeeping::Controls& c = housekeepingControls_;
-  if (FTModule::Test && c.TasksFileTransferProgressBar) {
+  if (FTModule::Test) {
     if (const std::optional<int> progress = FTModule::CurrentProgress())
-      c.TasksFileTransferProgressBar->setValue(*progress);
+      tasksPage_->ShowTransferProgress(*progress);
   }
   // Each ended transfer once: a followed one shown on the Tasks page, every error logged
   // under its own task's name.
   for (const FTModule::TransferResult& result : FTModule::TakeResults()) {
     if (result.followed) {
-      if (c.TasksFileTransferStatusLabel) c.TasksFileTransferStatusLabel->setText(result.status);
-      if (c.TasksFileTransferProgressBar) c.TasksFileTransferProgressBar->setValue(0);
-      if (c.TasksFileTransferRunButton)
-        c.TasksFileTransferRunButton->setText(QStringLiteral("Test Run"));
-      for (const QPointer<QWidget>& control : c.transferControls)
-        if (control) control->setEnabled(true);
+      tasksPage_->ShowTransferEnded(result);
       FTModule::Test = false;
     }
     if (result.failed())
@@ -164,14 +120,7 @@ void ProgramList::followTransfers() {
 }
 
 void ProgramList::followDarkAppearance() {
-  ui::Shape* strip = housekeepingControls_.ProgScriptRectangle;
-  if (!strip) return;
-  const QRgb fill = strip->fillColor().rgb() & 0xFFFFFF;
-  const bool dark = ui::isDarkAppearance();
-  if (dark && fill == kLightStrip)
-    strip->setFillColor(QColor(kDarkStrip));
-  else if (!dark && fill == kDarkStrip)
-    strip->setFillColor(QColor(kLightStrip));
+  if (programsPage_->script) programsPage_->script->FollowDarkAppearance(ui::isDarkAppearance());
 }
 
 void ProgramList::completeStartUp() {
@@ -205,23 +154,6 @@ void ProgramList::afterPlaylistRefresh(QString& marker, QString& step) {
 }
 
 void ProgramList::rebuildSilenceProfileMenu(QString& marker) {
-  QComboBox* menu = housekeepingControls_.SilenceSensorProfileMenu;
-  ui::Listbox* profiles = housekeepingControls_.SilenceProfileListbox;
-  if (!menu) return;
-  // Refilled without running the menu's change handler: the program keeps its profile.
-  const QSignalBlocker blocker(menu);
-  const QString remembered = menu->currentIndex() < 0 ? QString() : menu->currentText();
-  menu->clear();
-  menu->addItem(QString());
-  menu->addItem(QStringLiteral("\u2022Off\u2022"));
-  int selected = -1;
   marker = QStringLiteral("before loop of Silence sensor profile menu");
-  const int count = profiles ? profiles->listCount() : 0;
-  for (int row = 0; row < count; ++row) {
-    // Names go in as they are: an "&" or a "-" of a profile's name is no caption mark.
-    const QString name = profiles->cell(row, 0);
-    menu->addItem(name);
-    if (name.compare(remembered, Qt::CaseInsensitive) == 0) selected = menu->count() - 1;
-  }
-  menu->setCurrentIndex(selected);
+  programsPage_->SetSilenceProfileNames(silencePage_->ProfileNames());
 }

@@ -6,11 +6,9 @@
 
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
-#include "ui/controls/Listbox.h"
 #include "ui/controls/Pages.h"
 #include "window/ProgramList.h"
 #include "window/Toolbar1.h"
-#include "voicework/Voicework.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
@@ -52,20 +50,11 @@ void ProgramList::SetToolbarCaption(int position, const QString& caption) {
 }
 
 void ProgramList::PagePanel1_Change() {
-  ui::Listbox* list = introsOutrosPage_->VoiceworkList;
   if (PagePanel1->currentIndex() == int(ui::Page::IntrosOutros)) {
     VoiceworkPlayerTimer->start();
-    // A signed comparison: -1 passes and selects nothing.
-    if (list && Voicework::VoiceworkListLastIndex < list->listCount()) {
-      list->setListIndex(Voicework::VoiceworkListLastIndex);
-      list->setFocus();
-      Voicework::DigVoiceFiles();
-    }
+    introsOutrosPage_->PageShown();
     return;
   }
-  if (list) {
-    Voicework::VoiceworkListLastIndex = list->listIndex();
-    list->setListIndex(-1);
-  }
+  introsOutrosPage_->PageLeft();
   VoiceworkPlayerTimer->stop();
 }

@@ -191,6 +191,15 @@ void ProgramList::ClearScriptUndo() {
   ScriptUndoSelections.clear();
 }
 
+// A page not built yet (the Programs page fills itself first) shows them when it is.
+void ProgramList::ShowProgramNames(const QStringList& names) {
+  if (trafficPage_) trafficPage_->SetProgramNames(names);
+}
+
+void ProgramList::ShowVoices(const QStringList& voices) {
+  if (introsOutrosPage_) introsOutrosPage_->SetVoices(voices);
+}
+
 void ProgramList::PopulateMenus() {
   // The housekeeping tick's refill (Module1.PopulateMenus) while the hooks are registered.
   if (const auto& refill = housekeeping::Later().PopulateMenus)
@@ -201,9 +210,7 @@ void ProgramList::PopulateMenus() {
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }
 
-void ProgramList::Notify(int, const QString& message) {
-  if (programsPage_->NotfiyLabel) programsPage_->NotfiyLabel->setText(message);
-}
+void ProgramList::Notify(int, const QString& message) { programsPage_->ShowNotification(message); }
 
 void ProgramList::updateTitle() {
   const QString title = (badge_ ? QStringLiteral("\u2022 ") : QString()) + Module1::KVDisplayName;

@@ -185,8 +185,8 @@ class ProgramList : public QMainWindow,
   bool& dayClick() override { return DayClick; }
   void ClearScriptUndo() override;
   void refreshweek() override;
-  TrafficEditorPage* trafficPage() override { return trafficPage_; }
-  IntrosOutrosPage* introsOutrosPage() override { return introsOutrosPage_; }
+  void ShowProgramNames(const QStringList& names) override;
+  void ShowVoices(const QStringList& voices) override;
   void PopulateMenus() override;
 
   // The message dialogs.
@@ -307,8 +307,10 @@ class ProgramList : public QMainWindow,
 
  private:
   void housekeepingStep1To8(QString& marker, QString& step);
-  void reloadLogView(Logging::LogFollower& follower, const QString& path, QWidget* view,
-                     double& modified);
+  // The follower's change of the log at path since the last look; modified becomes the
+  // file's modification time.
+  Logging::LogChange followLog(Logging::LogFollower& follower, const QString& path,
+                               double& modified);
   void followTransfers();
   void followDarkAppearance();
   void completeStartUp();
@@ -317,5 +319,4 @@ class ProgramList : public QMainWindow,
 
   Logging::LogFollower errorLog_;
   Logging::LogFollower silenceLog_;
-  housekeeping::Controls housekeepingControls_;
 };

@@ -24,8 +24,6 @@
 namespace {
 
 const int kLogPosition = ui::ToolbarPositionOfPage(int(ui::Page::Log));
-const char* const kBuildingCaption = "Building...";
-const char* const kManualBuildCaption = "Manually Build";
 // How far right of the button's centre each arrow's picture sits.
 constexpr int kForwardArrowShift = 5;
 constexpr int kBackwardArrowShift = 3;
@@ -119,10 +117,7 @@ void ProgramList::DisclosureCanvas_MouseUp() {
 
 void ProgramList::ShowBuilding() {
   SetToolbarCaption(kLogPosition, QStringLiteral("Log\u2022"));
-  if (ui::BevelButton* button = programsPage_->ScheduleButton) {
-    button->setEnabled(false);
-    button->setText(QString::fromLatin1(kBuildingCaption));
-  }
+  programsPage_->ShowScheduleButtonBuilding();
   badge_ = true;
   updateTitle();
   SchedulingProgressWheel->show();
@@ -146,12 +141,11 @@ void ProgramList::RestartBuildTimers() {
 
 void ProgramList::ShowLogPage() {
   HitToolbar(kLogPosition, int(ui::Page::Log));
-  if (logPage_->LogTabPanel) logPage_->LogTabPanel->setCurrentIndex(0);
+  logPage_->ShowRunLogTab();
 }
 
 void ProgramList::ShowIdle() {
-  if (ui::BevelButton* button = programsPage_->ScheduleButton)
-    button->setText(QString::fromLatin1(kManualBuildCaption));
+  programsPage_->ShowScheduleButtonIdle();
   SchedulingProgressWheel->hide();
   SchedulingStatic->hide();
   ScheduleCancelButton->hide();
@@ -161,19 +155,13 @@ void ProgramList::ShowIdle() {
   programsPage_->BuildStateChanged(false);
 }
 
-void ProgramList::EnableManualBuildButton() {
-  ui::BevelButton* button = programsPage_->ScheduleButton;
-  const ui::Listbox* times = programsPage_->TimeListbox;
-  if (button && times && times->selectedCount() == 1) button->setEnabled(true);
-}
+void ProgramList::EnableManualBuildButton() { programsPage_->EnableScheduleButton(); }
 
 void ProgramList::SetNextLastScheduleLabel(const QString& text) {
   NextLastScheduleLabel->setText(text);
 }
 
-int ProgramList::SelectedProgram() const {
-  return programsPage_->ProgramListBox ? programsPage_->ProgramListBox->listIndex() : -1;
-}
+int ProgramList::SelectedProgram() const { return programsPage_->selectedIndex(); }
 
 void ProgramList::SetPlaylistField(const QString& text) {
   programsPage_->ShowRotatedPlaylist(text);

@@ -1,35 +1,18 @@
 // What the window registers with the other subsystems: the build display, the preferences'
 // hooks, the message dialogs, bringing the process to the front, the Traffic page's views.
-#include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
-#include <QSlider>
-#include <QTabWidget>
 
 #include "clock/ClockHooks.h"
 #include "platform/Processes.h"
 #include "traffic/TrafficViews.h"
+#include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
 #include "window/ProgramList.h"
 #include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
-
-namespace {
-
-const char* sliderName(Preferences::TrackPrepSlider slider) {
-  switch (slider) {
-    case Preferences::TrackPrepSlider::StartTrim: return "StartTrimSlider";
-    case Preferences::TrackPrepSlider::FadeTime: return "FadeTimeSlider";
-    case Preferences::TrackPrepSlider::MaxOverlap: return "MaxOverlapCheckbox";
-    case Preferences::TrackPrepSlider::AddSeconds: return "AddSecondsSlider";
-    case Preferences::TrackPrepSlider::Threshold: return "ThresholdSlider";
-  }
-  return "";
-}
-
-}  // namespace
 
 void ProgramList::registerHooks() {
   engine::SetBuildDisplay(this);
@@ -92,21 +75,16 @@ void ProgramList::ApplyWindowBounds(const Preferences::WindowBounds& bounds) {
 }
 
 void ProgramList::TrackPrepSliderSet(Preferences::TrackPrepSlider slider, int value) {
-  if (auto* control = findChild<QSlider*>(QString::fromLatin1(sliderName(slider))))
-    control->setValue(value);
+  trackPrepPage_->SetSliderValue(slider, value);
 }
 
 void ProgramList::ControlSettingsChanged() {
   const Preferences::WindowSettings& settings = Preferences::Window();
-  if (auto* box = control<QCheckBox>(QStringLiteral("ShowLogBuildingButton")))
-    box->setChecked(settings.ShowLogBuildingButton);
-  if (programsPage_->ProgramListBox)
-    programsPage_->ProgramListBox->setColumnWidths(settings.ProgramListBoxColumnWidths);
-  if (trafficPage_->FlightsListBox)
-    trafficPage_->FlightsListBox->setColumnWidths(settings.FlightsListBoxColumnWidths);
-  if (auto* label = control<QLabel>(QStringLiteral("SchBLabel")))
-    label->setText(settings.SchBLabel);
-  NextLastScheduleLabel->setText(settings.NextLastScheduleLabel);
+  programsPage_->SetShowLogWhenBuilding(settings.ShowLogBuildingButton);
+  programsPage_->SetProgramColumnWidths(settings.ProgramListBoxColumnWidths);
+  trafficPage_->SetFlightsColumnWidths(settings.FlightsListBoxColumnWidths);
+  programsPage_->SetBuildNote(settings.SchBLabel);
+  SetNextLastScheduleLabel(settings.NextLastScheduleLabel);
 }
 
 void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
@@ -114,8 +92,7 @@ void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
   settings.Bounds = Preferences::WindowBounds{frame.left(), frame.top(),
                                               frame.height() - chromeHeight(), frame.width()};
   settings.NextLastScheduleLabel = NextLastScheduleLabel->text();
-  if (const auto* box = control<QCheckBox>(QStringLiteral("ShowLogBuildingButton")))
-    settings.ShowLogBuildingButton = box->isChecked();
+  settings.ShowLogBuildingButton = programsPage_->ShowLogWhenBuilding();
   const std::pair<Preferences::TrackPrepSlider, int*> sliders[] = {
       {Preferences::TrackPrepSlider::StartTrim, &settings.StartTrimSlider},
       {Preferences::TrackPrepSlider::FadeTime, &settings.FadeTimeSlider},
@@ -123,7 +100,5 @@ void ProgramList::StoreControlSettings(Preferences::WindowSettings& settings) {
       {Preferences::TrackPrepSlider::AddSeconds, &settings.AddSecondsSlider},
       {Preferences::TrackPrepSlider::Threshold, &settings.ThresholdSlider},
   };
-  for (const auto& [slider, value] : sliders)
-    if (const auto* control = findChild<QSlider*>(QString::fromLatin1(sliderName(slider))))
-      *value = control->value();
+  for (const auto& [slider, value] : sliders) *value = trackPrepPage_->SliderValue(slider);
 }

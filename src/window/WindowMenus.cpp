@@ -27,19 +27,6 @@ namespace {
 constexpr int kTrackPrepPage = int(ui::Page::TrackPrep);
 constexpr int kIntrosOutrosPage = int(ui::Page::IntrosOutros);
 constexpr int kScriptTab = 1;
-// The "File Path" column of the track-prep list and the file-URL column of the voicework list.
-constexpr int kOverlapPathColumn = 7;
-constexpr int kVoiceworkURLColumn = 8;
-
-// A cell's local path: an absolute path as it stands, or a file URL's path. Anything else
-// (a web address, a relative name, an empty cell) is none.
-std::optional<QString> localPathOf(const QString& cell) {
-  if (cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-    return Logging::PathFromURL(cell);
-  if (QDir::isAbsolutePath(cell)) return cell;
-  return std::nullopt;
-}
-
 int selectedRow(const ui::Listbox* list) { return list ? list->listIndex() : -1; }
 
 }  // namespace
@@ -111,53 +98,24 @@ bool ProgramList::KeyDown(QKeyEvent* key) {
     if (helpOpener_) helpOpener_(QString());
     return true;
   }
-  const ScriptTab* script = programsPage_->script;
+  ScriptTab* script = programsPage_->script;
   const QTabWidget* tabs = programsPage_->TabPanel1;
   if (currentPage() != 0 || !script || !tabs || tabs->currentIndex() != kScriptTab ||
-      !script->BuildGroupBox || !script->BuildGroupBox->isEnabled() ||
-      !script->AttributesGroupBox || !script->AttributesGroupBox->isEnabled())
+      !script->TakesAttributeKeys())
     return true;
   const QString text = key->text().toLower();
   if (text.size() != 1) return true;
-  const std::pair<QChar, QCheckBox*> boxes[] = {
-      {u'd', script->DependentCheckbox}, {u'c', script->ContingentCheckbox},
-      {u'f', script->FailoverCheckbox},  {u'r', script->RandomCheckbox},
-      {u'n', script->noLoopCheckbox},    {u'u', script->UniqueCheckbox},
-      {u'a', script->ArtistCheckbox},    {u'h', script->HourAvoidanceCheckbox},
-      {u'i', script->IDCheckbox},
-  };
-  for (const auto& [letter, box] : boxes) {
-    if (text.at(0) != letter || !box) continue;
-    if (box->isEnabled()) {
-      box->click();
-    } else if (box->parentWidget() && box->parentWidget()->isEnabled()) {
-      // A box disabled on its own still takes its letter: set to the opposite of its
-      // value, then its click handler runs as for a click.
-      box->setChecked(!box->isChecked());
-      emit box->clicked(box->isChecked());
-    }
-  }
+  script->PressAttributeKey(text.at(0));
   return true;
 }
 
 void ProgramList::_FileShowinFinder_Action() {
-  const ui::Listbox* list = nullptr;
-  int column = 0;
-  if (currentPage() == kTrackPrepPage) {
-    list = trackPrepPage_->OverlapListBox;
-    column = kOverlapPathColumn;
-  } else if (currentPage() == kIntrosOutrosPage) {
-    list = introsOutrosPage_->VoiceworkList;
-    column = kVoiceworkURLColumn;
-  }
-  const int row = selectedRow(list);
-  if (row < 0) return;
-  QString cell = list->cell(row, column);
-  // The voicework list holds file URLs only.
-  if (column == kVoiceworkURLColumn &&
-      !cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-    return;
-  if (const std::optional<QString> path = localPathOf(cell)) Module1::RevealinFinder(*path);
+  std::optional<QString> path;
+  if (currentPage() == kTrackPrepPage)
+    path = trackPrepPage_->SelectedTrackPath();
+  else if (currentPage() == kIntrosOutrosPage)
+    path = introsOutrosPage_->SelectedTrackPath();
+  if (path) Module1::RevealinFinder(*path);
 }
 
 void ProgramList::_FileCloseWindow_Action() { hide(); }

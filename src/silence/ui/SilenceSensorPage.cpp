@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/LogView.h"
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
@@ -216,3 +217,15 @@ void SilenceSensorPage::createLog() {
 
 // Connects the controls to the page's handlers.
 void SilenceSensorPage::connectHandlers() {}
+
+void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {
+  ShowLogChange(SilenceLogField, change);
+}
+
+QStringList SilenceSensorPage::ProfileNames() const {
+  QStringList names;
+  const int count = SilenceProfileListbox->listCount();
+  names.reserve(count);
+  for (int row = 0; row < count; ++row) names.append(SilenceProfileListbox->cell(row, 0));
+  return names;
+}

@@ -9,6 +9,10 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 
+namespace Logging {
+struct LogChange;
+}
+
 // The Silence Sensor page (panel value 8): profiles, input, thresholds and the silence log.
 // The controls are members under their names, created in their order with their
 // settings, then connected.
@@ -22,6 +26,11 @@ class SilenceSensorPage : public QObject {
   // Called when the window opens, after the week grid is built. Nothing to prepare yet: the
   // sensor's devices and profiles are read by the silence sensor itself.
   void Init() {}
+
+  // Brings the silence log view up to date with its file's change.
+  void ShowSilenceLog(const Logging::LogChange& change);
+  // The profiles' names, in the order of the list.
+  QStringList ProfileNames() const;
 
   // The profile list.
   ui::Listbox* SilenceProfileListbox = nullptr;

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "store/LocalizedStrings.h"
+#include "tasks/TransferResults.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/PaletteKeeper.h"
 
@@ -302,3 +303,18 @@ void TasksPage::createScriptAfter() {
 
 // Connects the controls to the page's handlers.
 void TasksPage::connectHandlers() {}
+
+void TasksPage::ShowTransferProgress(int percent) {
+  TasksFileTransferProgressBar->setValue(percent);
+}
+
+void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
+  TasksFileTransferStatusLabel->setText(result.status);
+  TasksFileTransferProgressBar->setValue(0);
+  TasksFileTransferRunButton->setText(QStringLiteral("Test Run"));
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           TasksDownloadButton, TasksUploadButton, TasksURLPathField, TasksUsernameField,
+           TasksPasswordField, TasksFileTransferChooseButton, TasksFileTransferRevealButton,
+           TasksFileTransferRemoveButton, TasksListBox})
+    control->setEnabled(true);
+}

@@ -12,6 +12,10 @@ class QLabel;
 class QProgressBar;
 class QRadioButton;
 
+namespace FTModule {
+struct TransferResult;
+}
+
 // The Tasks page (panel value 7): timed tasks and their file transfer.
 // The controls are members under their names, created in their order with their
 // settings, then connected.
@@ -22,6 +26,12 @@ class TasksPage : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit TasksPage(QWidget* page);
   QWidget* page() const { return page_; }
+
+  // The file transfer started from this page: its progress (0 to 100) on the bar.
+  void ShowTransferProgress(int percent);
+  // The file transfer started from this page has ended: its status, the bar back to 0,
+  // the run button's caption, and the transfer's controls and the task list enabled again.
+  void ShowTransferEnded(const FTModule::TransferResult& result);
 
   // The task list.
   ui::Listbox* TasksListBox = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QSlider>
 #include <iterator>
 
+#include "store/Utilities.h"
 #include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
@@ -192,3 +194,35 @@ void TrackPrepPage::applyTabOrder() {
 }
 
 void TrackPrepPage::connectHandlers() {}
+
+QSlider* TrackPrepPage::slider(Preferences::TrackPrepSlider slider) const {
+  switch (slider) {
+    case Preferences::TrackPrepSlider::StartTrim: return StartTrimSlider;
+    case Preferences::TrackPrepSlider::FadeTime: return FadeTimeSlider;
+    case Preferences::TrackPrepSlider::MaxOverlap: return MaxOverlapCheckbox;
+    case Preferences::TrackPrepSlider::AddSeconds: return AddSecondsSlider;
+    case Preferences::TrackPrepSlider::Threshold: return ThresholdSlider;
+  }
+  return nullptr;
+}
+
+void TrackPrepPage::SetSliderValue(Preferences::TrackPrepSlider which, int value) {
+  if (QSlider* control = slider(which)) control->setValue(value);
+}
+
+int TrackPrepPage::SliderValue(Preferences::TrackPrepSlider which) const {
+  const QSlider* control = slider(which);
+  return control ? control->value() : 0;
+}
+
+std::optional<QString> TrackPrepPage::SelectedTrackPath() const {
+  // The "File Path" column.
+  constexpr int kPathColumn = 7;
+  const int row = OverlapListBox->listIndex();
+  if (row < 0) return std::nullopt;
+  const QString cell = OverlapListBox->cell(row, kPathColumn);
+  if (cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    return Logging::PathFromURL(cell);
+  if (QDir::isAbsolutePath(cell)) return cell;
+  return std::nullopt;
+}

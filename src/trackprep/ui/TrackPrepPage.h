@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
+#include "settings/WindowSettings.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
@@ -21,6 +23,14 @@ class TrackPrepPage : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit TrackPrepPage(QWidget* page);
   QWidget* page() const { return page_; }
+
+  // The sliders whose values the window settings keep.
+  void SetSliderValue(Preferences::TrackPrepSlider slider, int value);
+  int SliderValue(Preferences::TrackPrepSlider slider) const;
+  // The local path of the selected track: its "File Path" cell as an absolute path or a
+  // file URL's path; none without a selection or for anything else (a web address, a
+  // relative name, an empty cell).
+  std::optional<QString> SelectedTrackPath() const;
 
   // Description and presets.
   QLabel* PresetsLabel = nullptr;
@@ -72,6 +82,7 @@ class TrackPrepPage : public QObject {
   QLabel* LeaveLabel1 = nullptr;
 
  private:
+  QSlider* slider(Preferences::TrackPrepSlider slider) const;
   void makePresetRow();
   void makeSliders();
   void makeLengthLimit();

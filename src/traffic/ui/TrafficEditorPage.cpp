@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 #include "store/LocalizedStrings.h"
@@ -314,4 +315,16 @@ QString TrafficEditorPage::SerialOfRow(int row) const {
 bool TrafficEditorPage::TrafficPageShown() const {
   const auto* panel = qobject_cast<const QStackedWidget*>(page_->parentWidget());
   return panel && panel->currentWidget() == page_;
+}
+
+void TrafficEditorPage::SetProgramNames(const QStringList& names) {
+  const QSignalBlocker blocker(CheckButtonProgramsMenu);
+  CheckButtonProgramsMenu->clear();
+  CheckButtonProgramsMenu->addItem(QStringLiteral("All Programs"));
+  CheckButtonProgramsMenu->addItems(names);
+  CheckButtonProgramsMenu->setCurrentIndex(0);
+}
+
+void TrafficEditorPage::SetFlightsColumnWidths(const QString& widths) {
+  FlightsListBox->setColumnWidths(widths);
 }

@@ -26,6 +26,12 @@ class TrafficEditorPage : public QObject,
   ~TrafficEditorPage() override;
   QWidget* page() const { return page_; }
 
+  // The program menu of the flight check: "All Programs", then the programs' names as they
+  // are (a row shows "&" as it is); "All Programs" chosen, without running its handler.
+  void SetProgramNames(const QStringList& names);
+  // The flights list's column widths, as the window settings keep them.
+  void SetFlightsColumnWidths(const QString& widths);
+
   // TrafficModule::FlightsListView, on FlightsListBox (Serial in column 6, never shown).
   void AddRow(const QStringList& cells) override;
   void MarkEvaluating(const QString& serial) override;

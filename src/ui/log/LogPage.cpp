@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScrollBar>
 #include <QStandardItem>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -16,6 +15,7 @@
 #include "platform/Folders.h"
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/LogView.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -26,11 +26,6 @@ constexpr QChar kCr(u'\r');
 QString viewText(QString text) {
   if (text.endsWith(kCr)) text.chop(1);
   return text.replace(kCr, u'\n');
-}
-
-void scrollToEnd(QPlainTextEdit* view) {
-  view->moveCursor(QTextCursor::End);
-  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
 
 // A read-only log view in the fixed font, black on white.
@@ -105,7 +100,7 @@ void LogPage::connectHandlers() {
   flushTimer_->setInterval(kFlushMs);
   connect(flushTimer_, &QTimer::timeout, this, [this] {
     flushOnScreenLines();
-    scrollToEnd(LogField1);
+    ScrollLogViewToEnd(LogField1);
   });
   connect(LogTabPanel, &QTabWidget::currentChanged, this, &LogPage::LogTabPanel_Change);
   connect(LogAllListRefresh, &QToolButton::clicked, this, &LogPage::LogAllListRefresh_Action);
@@ -222,14 +217,8 @@ void LogPage::PopulateBrowseLogs() {
   list->setUpdatesEnabled(true);
 }
 
-void ShowLogChange(QPlainTextEdit* view, const Logging::LogChange& change) {
-  if (!view || change.kind == Logging::LogChange::None) return;
-  if (change.kind == Logging::LogChange::Reload) {
-    view->setPlainText(change.text);
-  } else {
-    QTextCursor cursor(view->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(change.text);
-  }
-  scrollToEnd(view);
+void LogPage::ShowErrorLog(const Logging::LogChange& change) {
+  ShowLogChange(ErrorsLogField, change);
 }
+
+void LogPage::ShowRunLogTab() { LogTabPanel->setCurrentIndex(0); }

@@ -6,7 +6,6 @@
 #include "ui/controls/Controls.h"
 #include "ui/log/VolumeBrowserList.h"
 
-class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
 
@@ -36,6 +35,10 @@ class LogPage : public QObject {
   void LogAllListRefresh_Action();
   // The application came to the front: the browser is refilled while its tab is chosen.
   void ApplicationActivated();
+  // Brings the error log view up to date with its file's change.
+  void ShowErrorLog(const Logging::LogChange& change);
+  // Chooses the tab of the run's log.
+  void ShowRunLogTab();
 
   QTabWidget* LogTabPanel = nullptr;
   ui::TextArea* LogField1 = nullptr;
@@ -60,7 +63,3 @@ class LogPage : public QObject {
   QString pendingLines_;
   QTimer* flushTimer_ = nullptr;
 };
-
-// Brings a log view up to date with a follower's change, then puts the insertion point
-// and the scroll at the end.
-void ShowLogChange(QPlainTextEdit* view, const Logging::LogChange& change);

@@ -88,8 +88,8 @@ void ProgramsPage::connectHandlers() {
 
 namespace {
 
-// The host of a page built without its window: its own DayClick, no other pages; the
-// script menus are the page's own.
+// The host of a page built without its window: its own DayClick, nothing shown on other
+// pages; the script menus are the page's own.
 class StandAloneHost : public ProgramsPageHost {
  public:
   explicit StandAloneHost(ProgramsPage& page) : page_(page) {}
@@ -97,8 +97,8 @@ class StandAloneHost : public ProgramsPageHost {
   bool& dayClick() override { return dayClick_; }
   void ClearScriptUndo() override {}
   void refreshweek() override {}
-  TrafficEditorPage* trafficPage() override { return nullptr; }
-  IntrosOutrosPage* introsOutrosPage() override { return nullptr; }
+  void ShowProgramNames(const QStringList&) override {}
+  void ShowVoices(const QStringList&) override {}
   void PopulateMenus() override { page_.PopulateAppleScriptMenus(); }
 
  private:

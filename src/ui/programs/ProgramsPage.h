@@ -63,6 +63,23 @@ class ProgramsPage : public QObject {
   // Playlist audit and the preference-set and DJ-voice menus (ProgramsPageMenus.cpp).
   void AuditPlaylists();
   void ResetPrefSetMenu();
+  // The silence sensor's profile menu refilled with the profiles' names after a blank row
+  // and "•Off•", the row shown before chosen again (case ignored), none when it is gone.
+  // The menu's handler does not run: the program keeps its profile.
+  void SetSilenceProfileNames(const QStringList& names);
+
+  // What the frame shows here (ProgramsPageBuildNow.cpp): the Schedule button disabled
+  // under "Building..." while a build runs, "Manually Build" when idle, enabled again when
+  // one start time is selected; the notification label; the window settings this page
+  // shows (Show Log when building, the program list's column widths, the build note).
+  void ShowScheduleButtonBuilding();
+  void ShowScheduleButtonIdle();
+  void EnableScheduleButton();
+  void ShowNotification(const QString& message);
+  void SetShowLogWhenBuilding(bool show);
+  bool ShowLogWhenBuilding() const;
+  void SetProgramColumnWidths(const QString& widths);
+  void SetBuildNote(const QString& text);
 
   // The load (ProgramsPageLoad.cpp): fills and enables the editor from the one selected
   // program, or empties and disables it.

@@ -170,3 +170,28 @@ QString ProgramsPage::ProgramCopyLocation(const QString& suggestedName, bool bun
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.chosen();
 }
+
+void ProgramsPage::ShowScheduleButtonBuilding() {
+  ScheduleButton->setEnabled(false);
+  ScheduleButton->setText(QStringLiteral("Building..."));
+}
+
+void ProgramsPage::ShowScheduleButtonIdle() {
+  ScheduleButton->setText(QStringLiteral("Manually Build"));
+}
+
+void ProgramsPage::EnableScheduleButton() {
+  if (TimeListbox->selectedCount() == 1) ScheduleButton->setEnabled(true);
+}
+
+void ProgramsPage::ShowNotification(const QString& message) { NotfiyLabel->setText(message); }
+
+void ProgramsPage::SetShowLogWhenBuilding(bool show) { ShowLogBuildingButton->setChecked(show); }
+
+bool ProgramsPage::ShowLogWhenBuilding() const { return ShowLogBuildingButton->isChecked(); }
+
+void ProgramsPage::SetProgramColumnWidths(const QString& widths) {
+  ProgramListBox->setColumnWidths(widths);
+}
+
+void ProgramsPage::SetBuildNote(const QString& text) { SchBLabel->setText(text); }

@@ -1,12 +1,13 @@
 #pragma once
 
-class IntrosOutrosPage;
+#include <QStringList>
+
 class QWidget;
-class TrafficEditorPage;
 
 // What the Programs page asks of the window that holds it: the window's own properties,
-// the other pages it fills and the week refresh. The main window implements it; a page
-// built on its own (tests of the layout) gets a stand-in with its own flag and no pages.
+// what it shows on the other pages and the week refresh. The main window implements it; a
+// page built on its own (tests of the layout) gets a stand-in with its own flag that shows
+// nothing elsewhere.
 class ProgramsPageHost {
  public:
   virtual ~ProgramsPageHost() = default;
@@ -20,10 +21,12 @@ class ProgramsPageHost {
   virtual void ClearScriptUndo() = 0;
   // The window's refreshweek: the week grid, then the playlist audit.
   virtual void refreshweek() = 0;
-  // The Traffic page (its program menu and its flights filter); nullptr when absent.
-  virtual TrafficEditorPage* trafficPage() = 0;
-  // The Intros & Outros page (its DJ-voice menu); nullptr when absent.
-  virtual IntrosOutrosPage* introsOutrosPage() = 0;
+  // The programs' names, in the order of the program set, for the pages that choose a
+  // program by name (the Traffic page's program menu).
+  virtual void ShowProgramNames(const QStringList& names) = 0;
+  // The DJ voices read again, for the other pages' voice menus (the Intros & Outros
+  // page's).
+  virtual void ShowVoices(const QStringList& voices) = 0;
   // Refills the menus that list the scripts, as the housekeeping tick does when it finds
   // Module1::PopulateMenusNow set (Module1.PopulateMenus).
   virtual void PopulateMenus() = 0;

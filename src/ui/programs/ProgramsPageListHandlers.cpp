@@ -11,7 +11,6 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
-#include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramRows.h"
@@ -194,17 +193,10 @@ void ProgramsPage::ProgramListBox_MouseExit() {
 }
 
 void ProgramsPage::ResetCheckButtonProgramsMenu() {
-  TrafficEditorPage* traffic = host().trafficPage();
-  if (!traffic || !traffic->CheckButtonProgramsMenu) return;
-  ui::PopupMenu* menu = traffic->CheckButtonProgramsMenu;
-  QStringList rows{QStringLiteral("All Programs")};
-  rows.reserve(static_cast<qsizetype>(Module1::FormatSet.size()) + 1);
-  for (const auto& program : Module1::FormatSet) rows.append(program ? program->name : QString());
-  const QSignalBlocker blocker(menu);
-  menu->clear();
-  // Names as they stand: a menu row shows "&" as it is.
-  menu->addItems(rows);
-  menu->setCurrentIndex(0);
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(Module1::FormatSet.size()));
+  for (const auto& program : Module1::FormatSet) names.append(program ? program->name : QString());
+  host().ShowProgramNames(names);
 }
 
 void ProgramsPage::UpdateProgramListWithTimes() {

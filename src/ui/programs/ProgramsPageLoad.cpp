@@ -133,15 +133,12 @@ QList<QWidget*> ProgramsPage::loadedControls() const {
                               ProgramLengthMenu,
                               TimeListbox,
                               NewTimeButton,
-                              script->ScriptListBox,
-                              script->AddScriptLineButton,
                               PreAppleScriptMenu,
                               PostAppleScriptMenu,
                               PreAppleScriptNew,
                               PostAppleScriptNew,
                               NotesArea};
   controls += QList<QWidget*>(SendtoButton.begin(), SendtoButton.end());
-  for (QLabel* heading : script->ProgramScriptLabel) controls << heading;
   return controls;
 }
 
@@ -173,10 +170,9 @@ void ProgramsPage::ProgramListBoxSelChange() {
 }
 
 void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
-  script->ScriptListBox->setEnabled(true);
-  script->AddScriptLineButton->setEnabled(true);
+  script->EnableScriptList();
   BuildScriptList(row);
-  for (QLabel* heading : script->ProgramScriptLabel) heading->setEnabled(true);
+  script->EnableHeadings();
 
   enable({ProgramNameLabel, LengthLabel, ProgramNameField}, true);
   setText(ProgramNameField, p.name);
@@ -237,7 +233,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
 
   ProgramLengthMenu->setEnabled(true);
   setRow(ProgramLengthMenu, lengthRow(p.Lengthmins));
-  script->ScriptListBox->scrollToTop();
+  script->ScrollScriptListToTop();
   TimeListbox->setEnabled(true);
   emptyTimeList();
 
@@ -264,7 +260,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
 void ProgramsPage::emptyEditor() {
   for (QWidget* control : loadedControls()) control->setEnabled(false);
   Displaybox->setEnabled(false);
-  script->RemoveScriptLineButton->setEnabled(false);
+  script->DisableScriptList();
   StartDatePopup->setEnabled(false);
   StopDatePopup->setEnabled(false);
   PreAppleScriptEdit->setEnabled(false);

@@ -5,37 +5,16 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PlaylistAudit.h"
+#include "ui/controls/MenuRefill.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ScopedFlag.h"
-#include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
-
-const QString kOrphan = QStringLiteral("orphan");
 
 // A tag set only when it changes, so an unchanged row is not repainted.
 void setTag(ui::Listbox* list, int row, int column, const QString& tag) {
   if (list->cellTag(row, column).toString() == tag) return;
   list->setCellTag(row, column, tag.isEmpty() ? QVariant() : QVariant(tag));
-}
-
-// Refills a menu with the fixed rows and the names, as they are (an "&" or a "-" is no
-// caption mark), then shows again the last row equal to the text shown before (case
-// ignored); none when no row is equal. The row chosen, -1 for none.
-int refill(QComboBox* menu, const QStringList& fixedRows, const QStringList& names) {
-  const QString kept = menu->currentText();
-  menu->clear();
-  menu->addItems(fixedRows);
-  menu->addItems(names);
-  int row = -1;
-  for (int k = menu->count() - 1; k >= 0; --k) {
-    if (menu->itemText(k).compare(kept, Qt::CaseInsensitive) == 0) {
-      row = k;
-      break;
-    }
-  }
-  menu->setCurrentIndex(row);
-  return row;
 }
 
 }  // namespace
@@ -56,15 +35,7 @@ void ProgramsPage::AuditPlaylists() {
   if (!program || b >= rows) return;
   const std::vector<store::PlaylistAuditLine> lines =
       store::PlaylistAudit::lineMarks(program->Script, (*marks)[static_cast<size_t>(b)]);
-  ui::Listbox* scriptList = script->ScriptListBox;
-  const int scriptRows = qMin(scriptList->listCount(), static_cast<int>(lines.size()));
-  for (int j = 0; j < scriptRows; ++j) {
-    const store::PlaylistAuditLine& line = lines[static_cast<size_t>(j)];
-    // Lines whose command names no playlist keep their marks.
-    if (!line.audited) continue;
-    setTag(scriptList, j, 5, line.playlistOrphan ? kOrphan : QString());
-    setTag(scriptList, j, 6, line.fallbackOrphan ? kOrphan : QString());
-  }
+  script->ShowPlaylistOrphans(lines);
 }
 
 void ProgramsPage::ResetPrefSetMenu() {
@@ -74,7 +45,7 @@ void ProgramsPage::ResetPrefSetMenu() {
   // A preference-set folder that is no folder leaves its menu as it is.
   if (const std::optional<QStringList> sets = DJFolderLists::PreferenceSets()) {
     const QSignalBlocker blocker(PreferenceSetMenu);
-    if (refill(PreferenceSetMenu, {QString(), QStringLiteral("Default")}, *sets) < 0 &&
+    if (ui::refillMenu(PreferenceSetMenu, {QString(), QStringLiteral("Default")}, *sets) < 0 &&
         PreferenceSetMenu->isEnabled())
       PreferenceSetMenu->setCurrentIndex(0);
   }
@@ -82,17 +53,26 @@ void ProgramsPage::ResetPrefSetMenu() {
   const QStringList voices = DJFolderLists::Voices();
   {
     const QSignalBlocker blocker(DJVoiceMenu);
-    if (refill(DJVoiceMenu, {QStringLiteral("Default")}, voices) < 0 && DJVoiceMenu->isEnabled())
+    if (ui::refillMenu(DJVoiceMenu, {QStringLiteral("Default")}, voices) < 0 &&
+        DJVoiceMenu->isEnabled())
       DJVoiceMenu->setCurrentIndex(0);
   }
 
-  IntrosOutrosPage* voicework = host().introsOutrosPage();
-  if (!voicework || !voicework->VoiceworkDJVoiceMenu) return;
-  {
-    const QSignalBlocker blocker(voicework->VoiceworkDJVoiceMenu);
-    if (refill(voicework->VoiceworkDJVoiceMenu, {QStringLiteral("Default")}, voices) < 0)
-      voicework->VoiceworkDJVoiceMenu->setCurrentIndex(0);
+  host().ShowVoices(voices);
+}
+
+void ProgramsPage::SetSilenceProfileNames(const QStringList& names) {
+  ui::PopupMenu* menu = SilenceSensorProfileMenu;
+  const QSignalBlocker blocker(menu);
+  const QString remembered = menu->currentIndex() < 0 ? QString() : menu->currentText();
+  menu->clear();
+  menu->addItem(QString());
+  menu->addItem(QStringLiteral("\u2022Off\u2022"));
+  int selected = -1;
+  for (const QString& name : names) {
+    // Names go in as they are: an "&" or a "-" of a profile's name is no caption mark.
+    menu->addItem(name);
+    if (name.compare(remembered, Qt::CaseInsensitive) == 0) selected = menu->count() - 1;
   }
-  // The page works out its voice folder again from the row chosen.
-  voicework->VoiceworkDJVoiceMenu_Change();
+  menu->setCurrentIndex(selected);
 }

@@ -51,8 +51,8 @@ void ProgramsPage::NewProgramButton_Action() {
   if (TabPanel1->currentIndex() == 0) {
     ProgramNameField->setFocus(Qt::OtherFocusReason);
     ProgramNameField->setSelection(0, static_cast<int>(ProgramNameField->text().size()));
-  } else if (script && script->ScriptListBox) {
-    script->ScriptListBox->setFocus(Qt::OtherFocusReason);
+  } else if (script) {
+    script->FocusScriptList();
   }
   // A rotation synced by myIndex must reach this program, not the one now after it.
   Module1::RenumberMyIndex();

@@ -142,7 +142,7 @@ StartTimeList::Lists listsOf(const FormatSegment& program) {
   return {program.starttime, program.daysoftheweek};
 }
 
-void store(FormatSegment& program, const StartTimeList::Lists& lists) {
+void storeLists(FormatSegment& program, const StartTimeList::Lists& lists) {
   program.starttime = lists.starttime;
   program.daysoftheweek = lists.daysoftheweek;
 }
@@ -233,7 +233,7 @@ void ProgramsPage::NewTimeButton_Action() {
                        .arg(StartTimeList::Count(program->starttime)));
     return;
   }
-  store(*program, *lists);
+  storeLists(*program, *lists);
 
   // The new start time is entry `row` of both lists; a mask list that was longer than the
   // start list keeps its extra entries after it.
@@ -258,7 +258,7 @@ void ProgramsPage::DeleteTimeAction() {
   if (!program) return;
   const auto lists = StartTimeList::Delete(listsOf(*program), row);
   if (!lists) return;
-  store(*program, *lists);
+  storeLists(*program, *lists);
   {
     QSignalBlocker quiet(TimeListbox->selectionModel());
     TimeListbox->removeRow(row);
@@ -284,7 +284,7 @@ bool ProgramsPage::TimeListbox_DragReorderRows(int target) {
   // A short mask list, or a row or target outside the lists, moves nothing.
   const auto lists = StartTimeList::Move(listsOf(*program), row, target);
   if (!lists || row >= TimeListbox->listCount() || target >= TimeListbox->listCount()) return true;
-  store(*program, *lists);
+  storeLists(*program, *lists);
   UpdateProgramListWithTimes();
   return false;
 }

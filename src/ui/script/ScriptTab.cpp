@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "store/LocalizedStrings.h"
+#include "store/PlaylistAudit.h"
 #include "ui/controls/AnchorLayout.h"
 
 namespace {
@@ -350,3 +351,72 @@ void ScriptTab::createActions() {
 
 // The script editor connects its handlers here.
 void ScriptTab::connectHandlers() {}
+
+void ScriptTab::EnableScriptList() {
+  ScriptListBox->setEnabled(true);
+  AddScriptLineButton->setEnabled(true);
+}
+
+void ScriptTab::EnableHeadings() {
+  for (QLabel* heading : ProgramScriptLabel) heading->setEnabled(true);
+}
+
+void ScriptTab::DisableScriptList() {
+  ScriptListBox->setEnabled(false);
+  AddScriptLineButton->setEnabled(false);
+  for (QLabel* heading : ProgramScriptLabel) heading->setEnabled(false);
+  RemoveScriptLineButton->setEnabled(false);
+}
+
+void ScriptTab::ScrollScriptListToTop() { ScriptListBox->scrollToTop(); }
+
+void ScriptTab::FocusScriptList() { ScriptListBox->setFocus(Qt::OtherFocusReason); }
+
+void ScriptTab::ShowPlaylistOrphans(const std::vector<store::PlaylistAuditLine>& lines) {
+  const QString orphan = QStringLiteral("orphan");
+  // A tag set only when it changes, so an unchanged row is not repainted.
+  const auto mark = [this](int row, int column, const QString& tag) {
+    if (ScriptListBox->cellTag(row, column).toString() == tag) return;
+    ScriptListBox->setCellTag(row, column, tag.isEmpty() ? QVariant() : QVariant(tag));
+  };
+  const int rows = qMin(ScriptListBox->listCount(), static_cast<int>(lines.size()));
+  for (int j = 0; j < rows; ++j) {
+    const store::PlaylistAuditLine& line = lines[static_cast<size_t>(j)];
+    if (!line.audited) continue;
+    mark(j, 5, line.playlistOrphan ? orphan : QString());
+    mark(j, 6, line.fallbackOrphan ? orphan : QString());
+  }
+}
+
+void ScriptTab::FollowDarkAppearance(bool dark) {
+  constexpr QRgb kLightStrip = 0xF6F6F6;
+  constexpr QRgb kDarkStrip = 0x222222;
+  const QRgb fill = ProgScriptRectangle->fillColor().rgb() & 0xFFFFFF;
+  if (dark && fill == kLightStrip)
+    ProgScriptRectangle->setFillColor(QColor(kDarkStrip));
+  else if (!dark && fill == kDarkStrip)
+    ProgScriptRectangle->setFillColor(QColor(kLightStrip));
+}
+
+bool ScriptTab::TakesAttributeKeys() const {
+  return BuildGroupBox->isEnabled() && AttributesGroupBox->isEnabled();
+}
+
+void ScriptTab::PressAttributeKey(QChar letter) {
+  const std::pair<QChar, QCheckBox*> boxes[] = {
+      {u'd', DependentCheckbox}, {u'c', ContingentCheckbox},    {u'f', FailoverCheckbox},
+      {u'r', RandomCheckbox},    {u'n', noLoopCheckbox},        {u'u', UniqueCheckbox},
+      {u'a', ArtistCheckbox},    {u'h', HourAvoidanceCheckbox}, {u'i', IDCheckbox},
+  };
+  for (const auto& [key, box] : boxes) {
+    if (letter != key) continue;
+    if (box->isEnabled()) {
+      box->click();
+    } else if (box->parentWidget() && box->parentWidget()->isEnabled()) {
+      // A box disabled on its own still takes its letter: set to the opposite of its
+      // value, then its click handler runs as for a click.
+      box->setChecked(!box->isChecked());
+      emit box->clicked(box->isChecked());
+    }
+  }
+}

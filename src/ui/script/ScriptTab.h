@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <array>
+#include <vector>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -10,6 +11,10 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+
+namespace store {
+struct PlaylistAuditLine;
+}
 
 // The script tab (tab 2 of TabPanel1): the heading strip, the script list with its line
 // buttons and the script-line editor with its attribute and action boxes. The controls are
@@ -21,6 +26,26 @@ class ScriptTab : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit ScriptTab(QWidget* page);
   QWidget* page() const { return page_; }
+
+  // A program is loaded: its script list and the Add button are enabled, then the
+  // column headings.
+  void EnableScriptList();
+  void EnableHeadings();
+  // No program is loaded: the script list, the Add button, the headings and the Remove
+  // button are disabled.
+  void DisableScriptList();
+  void ScrollScriptListToTop();
+  void FocusScriptList();
+  // The playlist audit's marks on the script's rows: "orphan" in the playlist and
+  // fallback columns of a line whose playlist the library no longer has. Lines that name
+  // no playlist keep their marks.
+  void ShowPlaylistOrphans(const std::vector<store::PlaylistAuditLine>& lines);
+  // The heading strip follows the system's light or dark appearance.
+  void FollowDarkAppearance(bool dark);
+  // The attribute keys: true when the boxes take their letters (both groups enabled).
+  bool TakesAttributeKeys() const;
+  // The key of an attribute box's letter (d, c, f, r, n, u, a, h, i) clicks that box.
+  void PressAttributeKey(QChar letter);
 
   // Heading strip: the list's column headings, indexes 0 to 9, inside the rectangle.
   ui::Shape* ProgScriptRectangle = nullptr;

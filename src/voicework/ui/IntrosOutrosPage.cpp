@@ -4,10 +4,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <optional>
 
+#include "store/Utilities.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/MenuRefill.h"
 #include "ui/resources/Pictures.h"
+#include "voicework/Voicework.h"
 
 namespace {
 
@@ -231,3 +235,36 @@ void IntrosOutrosPage::createFooter() {
 }
 
 void IntrosOutrosPage::connectHandlers() {}
+
+void IntrosOutrosPage::SetVoices(const QStringList& voices) {
+  {
+    const QSignalBlocker blocker(VoiceworkDJVoiceMenu);
+    if (ui::refillMenu(VoiceworkDJVoiceMenu, {QStringLiteral("Default")}, voices) < 0)
+      VoiceworkDJVoiceMenu->setCurrentIndex(0);
+  }
+  VoiceworkDJVoiceMenu_Change();
+}
+
+void IntrosOutrosPage::PageShown() {
+  // A signed comparison: -1 passes and selects nothing.
+  if (Voicework::VoiceworkListLastIndex < VoiceworkList->listCount()) {
+    VoiceworkList->setListIndex(Voicework::VoiceworkListLastIndex);
+    VoiceworkList->setFocus();
+    Voicework::DigVoiceFiles();
+  }
+}
+
+void IntrosOutrosPage::PageLeft() {
+  Voicework::VoiceworkListLastIndex = VoiceworkList->listIndex();
+  VoiceworkList->setListIndex(-1);
+}
+
+std::optional<QString> IntrosOutrosPage::SelectedTrackPath() const {
+  // The file-URL column.
+  constexpr int kURLColumn = 8;
+  const int row = VoiceworkList->listIndex();
+  if (row < 0) return std::nullopt;
+  const QString cell = VoiceworkList->cell(row, kURLColumn);
+  if (!cell.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return std::nullopt;
+  return Logging::PathFromURL(cell);
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <array>
+#include <optional>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -21,6 +23,19 @@ class IntrosOutrosPage : public QObject {
   // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
   // the page works out its voice folder again.
   void VoiceworkDJVoiceMenu_Change() {}
+
+  // The DJ voices read again: the voice menu refilled with "Default" and the voices, the
+  // row shown before chosen again (case ignored), else "Default"; then the menu's change
+  // handler runs, as the row may stand for another folder now.
+  void SetVoices(const QStringList& voices);
+  // The page comes into view: the track selected when it was left is selected again and
+  // its voice files are looked up. It goes out of view: the selection is kept for then
+  // and cleared.
+  void PageShown();
+  void PageLeft();
+  // The local path of the selected track; none without a selection or when its location
+  // is no file URL.
+  std::optional<QString> SelectedTrackPath() const;
 
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;

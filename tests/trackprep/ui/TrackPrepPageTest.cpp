@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "support/PageHarness.h"
 #include "trackprep/ui/PageChecks.h"
@@ -113,6 +114,52 @@ TEST_F(TrackPrepPageTest, slidersStartAtTheirValuesWithTheirLabelsTexts) {
     EXPECT_EQ(r.slider->tickPosition(), QSlider::NoTicks);
     EXPECT_TRUE(r.slider->hasTracking());
     EXPECT_EQ(r.label->text(), r.text);
+  }
+}
+
+TEST_F(TrackPrepPageTest, sliderValuesAreReadAndSetOnTheSliderTheSettingNames) {
+  using Slider = Preferences::TrackPrepSlider;
+  const std::pair<Slider, QSlider*> sliders[] = {
+      {Slider::StartTrim, page->StartTrimSlider},     {Slider::FadeTime, page->FadeTimeSlider},
+      {Slider::MaxOverlap, page->MaxOverlapCheckbox}, {Slider::AddSeconds, page->AddSecondsSlider},
+      {Slider::Threshold, page->ThresholdSlider},
+  };
+  for (const auto& [which, slider] : sliders) {
+    SCOPED_TRACE(slider->objectName().toStdString());
+    EXPECT_EQ(page->SliderValue(which), slider->value());
+    // A value inside every range, unlike any slider's first value.
+    page->SetSliderValue(which, 30);
+    EXPECT_EQ(slider->value(), 30);
+    for (const auto& [other, otherSlider] : sliders)
+      if (other != which)
+        EXPECT_NE(otherSlider->value(), 30) << otherSlider->objectName().toStdString();
+    slider->setValue(40);
+    EXPECT_EQ(page->SliderValue(which), 40);
+  }
+}
+
+TEST_F(TrackPrepPageTest, selectedTrackPathIsTheFilePathCellsLocalPath) {
+  struct Row {
+    const char* cell;
+    std::optional<QString> path;
+  };
+  const Row rows[] = {
+      {"/Music/a b.m4a", QStringLiteral("/Music/a b.m4a")},
+      {"file:///Music/a%20b.m4a", QStringLiteral("/Music/a b.m4a")},
+      {"FILE:///Music/c.m4a", QStringLiteral("/Music/c.m4a")},
+      {"https://example.com/a.m4a", std::nullopt},
+      {"Music/a.m4a", std::nullopt},
+      {"", std::nullopt},
+  };
+  ui::Listbox* list = page->OverlapListBox;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.cell);
+    list->deleteAllRows();
+    list->addRow({"00001", "Processed", "1.2", "0.5", "2.0", "-36.0", "", r.cell});
+    list->setListIndex(-1);
+    EXPECT_EQ(page->SelectedTrackPath(), std::nullopt);
+    list->setListIndex(0);
+    EXPECT_EQ(page->SelectedTrackPath(), r.path);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -359,6 +360,30 @@ TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderUntilAHeadingIsClicked) {
                            header->height() / 2));
   EXPECT_EQ(header->sortIndicatorSection(), 3);
   EXPECT_EQ(column3(), QStringList({"Ella", "Nina", "Sarah"}));
+}
+
+TEST_F(IntrosOutrosPageTest, selectedTrackPathIsTheLocalPathOfAFileURLOnly) {
+  struct Row {
+    const char* url;
+    std::optional<QString> path;
+  };
+  const Row rows[] = {
+      {"file:///Music/a%20b.m4a", QStringLiteral("/Music/a b.m4a")},
+      // The list holds file URLs: a bare path or a web address is no track's file.
+      {"/Music/a.m4a", std::nullopt},
+      {"https://example.com/a.m4a", std::nullopt},
+      {"", std::nullopt},
+  };
+  ui::Listbox* list = p->VoiceworkList;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.url);
+    list->deleteAllRows();
+    list->addRow({"0.0", "3:00", "", "Nina", "", "", "", "", r.url});
+    list->setListIndex(-1);
+    EXPECT_EQ(p->SelectedTrackPath(), std::nullopt);
+    list->setListIndex(0);
+    EXPECT_EQ(p->SelectedTrackPath(), r.path);
+  }
 }
 
 TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {
