@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
 
 class FormatSegment;
@@ -45,6 +46,11 @@ struct LoadPhaseTimes {
   int trailers = 0;        // files read
 };
 LoadPhaseTimes LastLoadPhaseTimes();
+// The milliseconds from `start` until now, as the phase times count them.
+inline double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 // Puts the library subsystem's state back to its start-up value (for tests): closes
 // and forgets the database, the library object, the hooks and the kept scan of the

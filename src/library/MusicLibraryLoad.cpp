@@ -6,8 +6,9 @@
 
 #include "library/LibraryThreads.h"
 #include "library/LoadFrame.h"
+#include "library/PlaylistOrder.h"
 #include "platform/DoEvents.h"
-#include "platform/MusicApp.h"
+#include "platform/MusicLibrary.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -31,21 +32,14 @@ bool isUsable(const platform::MediaItem& item) {
   return Module1::isValidAudioType(item.location);
 }
 
-// While the load runs, the music application's order of a playlist is the one of the
-// library the load opened: its first playlist of the name, else of the name without
-// regard to case.
+// The music application's order of a playlist in the library the load opened: its first
+// playlist of the name, else of the name without regard to case.
 class OrderFromLibrary {
  public:
   explicit OrderFromLibrary(std::shared_ptr<const platform::MusicLibrary> library)
-      : library_(std::move(library)) {
-    platform::MusicApp::setOrderSource([this](const QString& name) { return answer(name); });
-  }
-  ~OrderFromLibrary() { platform::MusicApp::setOrderSource({}); }
-  OrderFromLibrary(const OrderFromLibrary&) = delete;
-  OrderFromLibrary& operator=(const OrderFromLibrary&) = delete;
+      : library_(std::move(library)) {}
 
- private:
-  std::optional<QString> answer(const QString& name) const {
+  std::optional<QString> operator()(const QString& name) const {
     const platform::LibraryPlaylist* found = nullptr;
     for (const platform::LibraryPlaylist& playlist : library_->allPlaylists()) {
       if (playlist.name == name) {
@@ -62,6 +56,7 @@ class OrderFromLibrary {
     return ids.join(u',');
   }
 
+ private:
   std::shared_ptr<const platform::MusicLibrary> library_;
 };
 
@@ -80,7 +75,7 @@ bool FormatSegment::GetMusicLibrary() {
       throw std::runtime_error(why.isEmpty() ? std::string("the music library did not open")
                                              : why.toStdString());
     }
-    const OrderFromLibrary order(library);
+    const Library::ReadOrder order = OrderFromLibrary(library);
 
     // The silence break needs no library playlist, so it is taken apart from the walk
     // and every library playlist is compared under its own name.
@@ -107,7 +102,7 @@ bool FormatSegment::GetMusicLibrary() {
       frame.take(name);
       const int index = int(PlaylistContents.size()) - 1;
       QStringList ids;
-      for (const QString& id : GetOrderedPlaylistIDs(name)) {
+      for (const QString& id : Library::OrderedPlaylistIds(name, order)) {
         const QString trimmed = id.trimmed();
         if (!trimmed.isEmpty()) ids.append(trimmed);
       }

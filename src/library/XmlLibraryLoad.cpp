@@ -1,11 +1,8 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 #include <QUtf8StringView>
 #include <algorithm>
 #include <array>
@@ -13,20 +10,21 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "library/ByteText.h"
 #include "library/LibraryLocation.h"
 #include "library/LoadFrame.h"
+#include "library/PlaylistOrder.h"
+#include "library/WantedIds.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
-#include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -40,15 +38,17 @@
 
 namespace {
 
+using Library::bytesOfText;
+using Library::ByteText;
+using Library::FileWindow;
 using Library::LoadFrame;
+using Library::WantedIds;
 
 constexpr std::string_view kNameKey = "<key>Name</key><string>";
 constexpr std::string_view kNameKeyOnly = "<key>Name</key>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
 constexpr std::string_view kTrackIdKeyOnly = "<key>Track ID</key>";
 constexpr std::string_view kPersistentIdKey = "<key>Persistent ID</key><string>";
-// The byte after "<key>", the first letter of a key's name.
-constexpr size_t kKeyAnchor = 5;
 // The "I" of "Track ID", rarer in track entries than the key's first letter.
 constexpr size_t kTrackIdAnchor = 11;
 // The 'P' of the key, which is rare where it is looked for from the end.
@@ -66,135 +66,6 @@ const char* findByAnchor(const char* data, size_t size, std::string_view needle,
   const qsizetype at = Library::FindByAnchor(data, qsizetype(size), needle, anchor);
   return at < 0 ? nullptr : data + at;
 }
-
-// A part of the library file in memory, [begin, end) of the file, with byte searches at
-// file positions that give -1 when there is no match.
-class ByteText {
- public:
-  ByteText() = default;
-  ByteText(const char* data, qsizetype size, qsizetype begin)
-      : data_(data), size_(size), begin_(begin) {}
-  qsizetype begin() const { return begin_; }
-  qsizetype end() const { return begin_ + size_; }
-  const char* data() const { return data_; }
-  qsizetype size() const { return size_; }
-
-  // The needles are keys and tags; the byte after "<key>" or "</" is the first letter of a
-  // name, far rarer than the '<' that opens every tag.
-  qsizetype find(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype to = limit < 0 ? end() : std::min(limit, end());
-    from = std::max(from, begin_);
-    if (from >= to) return -1;
-    const size_t anchor = needle.size() > kKeyAnchor ? kKeyAnchor : 0;
-    const char* hit = findByAnchor(data_ + (from - begin_), size_t(to - from), needle, anchor);
-    return hit ? begin_ + (hit - data_) : -1;
-  }
-  // For a closing tag, which follows within a few bytes: a first-byte scan finds it
-  // sooner than a full search, which prepares itself on every call.
-  qsizetype findNear(std::string_view needle, qsizetype from, qsizetype limit = -1) const {
-    const qsizetype to = limit < 0 ? end() : std::min(limit, end());
-    from = std::max(from, begin_);
-    if (from >= to) return -1;
-    const size_t at = std::string_view(data_ + (from - begin_), size_t(to - from)).find(needle);
-    return at == std::string_view::npos ? -1 : from + qsizetype(at);
-  }
-  // The last match that lies wholly in [from, to); searched backwards from `to` for the
-  // needle's byte at `anchor`: a byte that is rare in the text makes fewer stops.
-  qsizetype findLast(std::string_view needle, qsizetype from, qsizetype to,
-                     size_t anchor = 0) const {
-    from = std::max(from, begin_);
-    to = std::min(to, end());
-    if (to <= from) return -1;
-    const qsizetype at =
-        Library::FindLastByAnchor(data_ + (from - begin_), to - from, needle, anchor);
-    return at < 0 ? -1 : from + at;
-  }
-  std::string_view view(qsizetype from, qsizetype to) const {
-    return std::string_view(data_ + (from - begin_), size_t(to - from));
-  }
-
- private:
-  const char* data_ = nullptr;
-  qsizetype size_ = 0;
-  qsizetype begin_ = 0;
-};
-
-// Reads the library file through one reused buffer of 1 MiB (less for a smaller file),
-// which stays in the cache, with read() at given positions: never a mapping, which a file
-// cut short meanwhile would turn into a crash, and never a buffer the size of a large
-// file, whose fresh pages cost more than the reading.
-class FileWindow {
- public:
-  static constexpr qsizetype kSize = 1 << 20;
-
-  void open(int fd, qsizetype limit) {
-    fd_ = fd;
-    limit_ = limit;
-    buffer_.resize(std::min(kSize, limit));
-    Library::PopulatePages(buffer_);
-    begin_ = end_ = 0;
-  }
-  void release() {
-    buffer_ = QByteArray();
-    begin_ = end_ = 0;
-  }
-  qsizetype limit() const { return limit_; }
-  void setLimit(qsizetype limit) {
-    limit_ = limit;
-    end_ = std::min(end_, limit_);
-    begin_ = std::min(begin_, end_);
-  }
-
-  // Holds the file from `from` on, as far as the buffer and the limit allow, and at least
-  // `atLeast` bytes when the file has them (the buffer grows for them).
-  ByteText from(qsizetype from, qsizetype atLeast = 0) {
-    atLeast = std::min(atLeast, limit_ - from);
-    if (atLeast > buffer_.size()) {
-      buffer_.resize(std::max(atLeast, 2 * buffer_.size()));
-      Library::PopulatePages(buffer_);
-    }
-    return fill(from, std::min(limit_, from + buffer_.size()));
-  }
-
-  // Holds [from, to) of the file, less where the file ends sooner; reads only what it does
-  // not hold yet.
-  ByteText range(qsizetype from, qsizetype to) {
-    to = std::min(to, limit_);
-    if (to - from > buffer_.size()) {
-      buffer_.resize(to - from);
-      Library::PopulatePages(buffer_);
-    }
-    return fill(from, std::max(from, to));
-  }
-
- private:
-  ByteText fill(qsizetype from, qsizetype wanted) {
-    if (from < begin_ || from > end_) {
-      begin_ = end_ = from;
-    } else if (from > begin_) {
-      std::memmove(buffer_.data(), buffer_.constData() + (from - begin_), size_t(end_ - from));
-      begin_ = from;
-    }
-    while (end_ < wanted) {
-      const ssize_t n =
-          ::pread(fd_, buffer_.data() + (end_ - begin_), size_t(wanted - end_), off_t(end_));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw std::runtime_error(std::strerror(errno));
-      // A file cut short meanwhile ends here.
-      if (n == 0) {
-        limit_ = end_;
-        break;
-      }
-      end_ += n;
-    }
-    return ByteText(buffer_.constData(), end_ - begin_, begin_);
-  }
-
-  int fd_ = -1;
-  qsizetype limit_ = 0;
-  QByteArray buffer_;
-  qsizetype begin_ = 0, end_ = 0;
-};
 
 // One track entry of the library: from its "Track ID" key up to the next track's, or up
 // to the playlists for the last one. Its Track ID and Persistent ID are kept in the
@@ -223,7 +94,11 @@ std::optional<FileStamp> stampOf(int fd, const QString& path) {
   auto nanoseconds = [](const timespec& at) {
     return qint64(at.tv_sec) * 1'000'000'000 + qint64(at.tv_nsec);
   };
-  return FileStamp{path,         info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+  return FileStamp{path,
+                   info.st_dev,
+                   info.st_ino,
+                   info.st_size,
+                   nanoseconds(info.st_mtim),
                    nanoseconds(info.st_ctim)};
 }
 
@@ -242,13 +117,38 @@ struct LibraryScan {
   bool tracksInOtherLayout = false;
 };
 
-std::mutex keptScanLock;
-std::shared_ptr<const LibraryScan> keptScan;  // guarded by keptScanLock
+// Where the road keeps its last scan for the next load. The process has one
+// (processKeptScan): each build makes its load afresh, and what the scan saves is the
+// scanning of an unchanged file by every build after the first.
+class KeptScan {
+ public:
+  std::shared_ptr<const LibraryScan> get() const {
+    const std::lock_guard lock(lock_);
+    return scan_;
+  }
+  void keep(std::shared_ptr<const LibraryScan> scan) {
+    const std::lock_guard lock(lock_);
+    scan_ = std::move(scan);
+  }
+  void forget() {
+    const std::lock_guard lock(lock_);
+    scan_.reset();
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::shared_ptr<const LibraryScan> scan_;  // guarded by lock_
+};
+
+KeptScan& processKeptScan() {
+  static KeptScan kept;
+  return kept;
+}
 
 // The values of one track entry that the load reads, each the first of its key.
 struct TrackEntry {
-  std::string_view persistentId, name, artist, composer, album, genre, kind, size, year,
-      totalTime, trackNumber, comments, location;
+  std::string_view persistentId, name, artist, composer, album, genre, kind, size, year, totalTime,
+      trackNumber, comments, location;
 };
 
 // Reads the values of a wanted track's entry [from, end). Keys are looked for in the
@@ -318,17 +218,6 @@ std::string_view rowText(std::string& decoded, std::string_view bytes) {
   return decoded;
 }
 
-// The UTF-8 bytes of a text, in a buffer that is used again for the next one.
-std::string_view bytesOfText(const QString& text, std::string& buffer) {
-  buffer.resize(size_t(text.size()));
-  const QChar* from = text.constData();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (from[i].unicode() >= 0x80) return buffer = text.toStdString();
-    buffer[size_t(i)] = char(from[i].unicode());
-  }
-  return buffer;
-}
-
 QString toText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
@@ -384,122 +273,11 @@ QString replacedLocation(const QString& location, bool& replaced) {
   return subject;
 }
 
-// The wanted identifiers of the track scan, keyed by their bytes as the file writes them,
-// so that an entry is tested without making a QString. Each knows the containers that
-// hold it and its "playlists" value; only its own drop changes them, and a dropped
-// identifier is no longer wanted, so both are fixed before the scan. Identifiers held by
-// the same containers share one record of them.
-class WantedIds {
- public:
-  struct Entry {
-    QString id;
-    size_t holders = 0;     // index into holders_
-    bool answered = false;  // a track entry of the library has it
-    bool dropped = false;
-  };
-
-  explicit WantedIds(const FormatSegment& program) {
-    holders_.push_back({{}, "|+|"});
-    std::map<std::pair<size_t, size_t>, size_t> extended;  // (holders, container) -> holders
-    size_t count = 0;
-    for (const PlaylistCont& container : program.PlaylistContents) count += container.ids.size();
-    byBytes_.reserve(count);
-    std::string buffer;
-    for (size_t c = 0; c < program.PlaylistContents.size(); ++c) {
-      const PlaylistCont& container = program.PlaylistContents[c];
-      // The silence break holds the silence row's id, never a library track's.
-      if (container.name == store::kBreakPlaylistName) continue;
-      for (const QString& id : container.ids) {
-        const std::string_view bytes = bytesOfText(id, buffer);
-        auto found = byBytes_.find(bytes);
-        const bool isNew = found == byBytes_.end();
-        if (isNew) {
-          found = byBytes_.emplace(keepBytes(bytes), Entry{id}).first;
-          if (found->first.size() >= lengths_.size()) lengths_.resize(found->first.size() + 1);
-          lengths_[found->first.size()] = true;
-        }
-        Entry& entry = found->second;
-        const std::vector<size_t>& held = holders_[entry.holders].containers;
-        if (!held.empty() && held.back() == c) continue;
-        const auto [next, added] = extended.try_emplace({entry.holders, c}, holders_.size());
-        if (added) {
-          Holders more = holders_[entry.holders];
-          more.containers.push_back(c);
-          more.playlists += container.name.toStdString() + "|+|";
-          holders_.push_back(std::move(more));
-        }
-        entry.holders = next->second;
-      }
-    }
-  }
-
-  // The entry under which `bytes` is wanted; none when it is not (or no longer) wanted.
-  Entry* find(std::string_view bytes) {
-    // Most lookups are of the other identifier kind, which has another length.
-    if (bytes.empty() || bytes.size() >= lengths_.size() || !lengths_[bytes.size()]) return nullptr;
-    const auto found = byBytes_.find(bytes);
-    return found == byBytes_.end() || found->second.dropped ? nullptr : &found->second;
-  }
-  // "|+|" + the names of the containers that hold the entry + "|+|", in container order.
-  std::string_view playlists(const Entry& entry) const { return holders_[entry.holders].playlists; }
-  // An unusable track: its identifier is no longer wanted, and leaves the containers
-  // when the scan is over (removeDropped).
-  void drop(Entry& entry) {
-    entry.dropped = true;
-    droppedIds_.insert(entry.id);
-  }
-  // Removes from every library container the identifiers that the drops name, and with
-  // `unanswered` those that no track entry had, each container in one pass.
-  void removeFrom(FormatSegment& program, bool unanswered) const {
-    if (!unanswered && droppedIds_.isEmpty()) return;
-    std::string buffer;
-    for (PlaylistCont& container : program.PlaylistContents) {
-      if (container.name == store::kBreakPlaylistName) continue;
-      container.ids.removeIf([&](const QString& id) {
-        if (droppedIds_.contains(id)) return true;
-        if (!unanswered) return false;
-        const auto found = byBytes_.find(bytesOfText(id, buffer));
-        return found == byBytes_.end() || !found->second.answered;
-      });
-    }
-  }
-
- private:
-  struct Holders {
-    std::vector<size_t> containers;  // ascending
-    std::string playlists;
-  };
-  struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
-  };
-  // A copy of an identifier's bytes for the table's key, in blocks that never move: one
-  // allocation for many identifiers.
-  std::string_view keepBytes(std::string_view bytes) {
-    constexpr size_t kBlock = 64 * 1024;
-    if (blocks_.empty() || blockUsed_ + bytes.size() > kBlock) {
-      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
-      blockUsed_ = 0;
-    }
-    char* at = blocks_.back().get() + blockUsed_;
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-    blockUsed_ += bytes.size();
-    return std::string_view(at, bytes.size());
-  }
-
-  std::vector<Holders> holders_;
-  std::vector<bool> lengths_;                    // by length: a wanted identifier's bytes have it
-  std::vector<std::unique_ptr<char[]>> blocks_;  // see keepBytes
-  size_t blockUsed_ = 0;
-  std::unordered_map<std::string_view, Entry, BytesHash, std::equal_to<>> byBytes_;
-  QSet<QString> droppedIds_;
-};
-
 // The library-XML road, one operation per step, in the order the load takes them.
 class XmlRoad {
  public:
-  XmlRoad(FormatSegment& program, LoadFrame& frame) : program_(program), frame_(frame) {}
-  ~XmlRoad() { platform::MusicApp::setOrderSource({}); }
+  XmlRoad(FormatSegment& program, LoadFrame& frame, KeptScan& kept)
+      : program_(program), frame_(frame), kept_(kept) {}
 
   // Finds the library file; without one, logs why and marks the attempt "NoXML".
   bool findLibraryFile() {
@@ -570,9 +348,6 @@ class XmlRoad {
       indexTracks();
       keepScan(stamp);
     }
-    // The music application's answer on this system is the order the file gives.
-    if (askApp_)
-      platform::MusicApp::setOrderSource([this](const QString& name) { return orderAnswer(name); });
   }
 
   // A file that stops before its closing "</plist>" was cut short (a copy or a write
@@ -739,7 +514,7 @@ class XmlRoad {
     const size_t from = inPlaylists ? size_t(playlistsMark_ - playlistsFrom_) : 0;
     const std::string_view key = inPlaylists ? kNameKey : kTrackIdKey;
     const qsizetype found = Library::FindLastByAnchor(
-        text.data() + from, qsizetype(text.size() - from), key, kKeyAnchor);
+        text.data() + from, qsizetype(text.size() - from), key, ByteText::kKeyAnchor);
     if (found < 0)
       return inPlaylists ? QStringLiteral("before its first playlist entry.")
                          : QStringLiteral("before its first track entry.");
@@ -782,11 +557,7 @@ class XmlRoad {
   // needs; false when the file is to be scanned.
   bool takeKeptScan(const std::optional<FileStamp>& stamp) {
     if (!stamp) return false;
-    std::shared_ptr<const LibraryScan> scan;
-    {
-      const std::lock_guard lock(keptScanLock);
-      scan = keptScan;
-    }
+    const std::shared_ptr<const LibraryScan> scan = kept_.get();
     if (!scan || scan->stamp != *stamp || (askApp_ && !scan->persistentIds)) return false;
     playlistsMark_ = scan->playlistsMark;
     playlistsFrom_ = scan->playlistsFrom;
@@ -814,8 +585,7 @@ class XmlRoad {
     scan->spans = spans_;
     scan->ids = ids_;
     scan->tracksInOtherLayout = tracksInOtherLayout_;
-    const std::lock_guard lock(keptScanLock);
-    keptScan = std::move(scan);
+    kept_.keep(std::move(scan));
   }
 
   // Every track entry, in file order, bounded by the next one, read through the window.
@@ -983,7 +753,12 @@ class XmlRoad {
     if (askApp_) {
       currentName_ = name;
       currentItems_ = position_;
-      for (const QString& id : program_.GetOrderedPlaylistIDs(name)) {
+      // The music application's order on this system is the file's, which the road
+      // has read already.
+      const Library::ReadOrder readOrder = [this](const QString& playlist) {
+        return orderAnswer(playlist);
+      };
+      for (const QString& id : Library::OrderedPlaylistIds(name, readOrder)) {
         const QString trimmed = id.trimmed();
         if (!trimmed.isEmpty()) ids.append(trimmed);
       }
@@ -1058,6 +833,7 @@ class XmlRoad {
 
   FormatSegment& program_;
   LoadFrame& frame_;
+  KeptScan& kept_;
   QString path_;
   QFile file_;
   bool askApp_ = false;
@@ -1083,17 +859,14 @@ class XmlRoad {
 }  // namespace
 
 void Library::ForgetLibraryScan() {
-  {
-    const std::lock_guard lock(keptScanLock);
-    keptScan.reset();
-  }
+  processKeptScan().forget();
   ForgetPlaylistsSection();
 }
 
 bool FormatSegment::GetXMLLibrary() {
   LoadFrame frame(*this, LoadFrame::Road::LibraryXml);
   try {
-    XmlRoad road(*this, frame);
+    XmlRoad road(*this, frame, processKeptScan());
     if (!frame.prepareDatabase()) return frame.fail();
     if (!road.findLibraryFile()) return frame.fail();
     road.logModificationDate();

@@ -3,7 +3,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace platform {
 
@@ -58,12 +57,10 @@ class MusicApp {
   using LibraryLocator = std::function<QString()>;
   static void setLibraryLocator(LibraryLocator locator);
 
-  // A library load that has read the library already answers from what it read while it
-  // runs, so that the Linux application does not read the file a second time: the source
-  // gives a playlist's answer by name, or none when the library has no such playlist.
-  // An empty source ends that.
-  using OrderSource = std::function<std::optional<QString>(const QString& playlistName)>;
-  static void setOrderSource(OrderSource source);
+  // True when the order this application gives is the one of the library file (the Linux
+  // application): a library load that has read that file answers from what it read, so
+  // that the file is not read a second time.
+  virtual bool ordersFromLibraryFile() const { return false; }
 };
 
 }  // namespace platform

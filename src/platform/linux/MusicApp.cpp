@@ -26,11 +26,6 @@ class LibraryFileMusicApp : public MusicApp {
  public:
   TrackOrderAnswer playlistTrackOrder(const QString& playlistName, MusicAppKind) override {
     TrackOrderAnswer answer;
-    if (source_) {
-      answer.answered = true;
-      answer.text = source_(playlistName).value_or(QString());
-      return answer;
-    }
     const QString path = locator_ ? locator_() : QString();
     if (path.isEmpty()) {
       answer.answered = true;
@@ -46,8 +41,9 @@ class LibraryFileMusicApp : public MusicApp {
     return answer;
   }
 
+  bool ordersFromLibraryFile() const override { return true; }
+
   LibraryLocator locator_;
-  OrderSource source_;
 
  private:
   bool refresh(const QString& path, QString* error) {
@@ -98,8 +94,6 @@ MusicApp& MusicApp::instance() {
 }
 
 void MusicApp::setInstance(std::unique_ptr<MusicApp> app) { installed() = std::move(app); }
-
-void MusicApp::setOrderSource(OrderSource source) { linuxApp().source_ = std::move(source); }
 
 void MusicApp::setLibraryLocator(LibraryLocator locator) {
   linuxApp().locator_ = std::move(locator);
