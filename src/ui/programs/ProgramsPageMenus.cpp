@@ -5,8 +5,8 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PlaylistAudit.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ScopedFlag.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
