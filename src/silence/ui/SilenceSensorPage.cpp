@@ -13,8 +13,8 @@ namespace {
 
 using ui::place;
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftBottom;
+using ui::kLeftTopRight;
 // The page's text is at the system's standard size unless a control says 11 (the
 // window's default).
 template <class W>

@@ -18,10 +18,10 @@ using ui::AnchorRight;
 using ui::AnchorTop;
 using ui::place;
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(AnchorLeft | AnchorBottom);
-constexpr ui::Anchors kTopRight = ui::Anchors(AnchorTop | AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(AnchorLeft | AnchorTop | AnchorRight);
-constexpr ui::Anchors kLeftTopBottom = ui::Anchors(AnchorLeft | AnchorTop | AnchorBottom);
+using ui::kLeftBottom;
+using ui::kLeftTopBottom;
+using ui::kLeftTopRight;
+using ui::kTopRight;
 // The page's labels end next to the control they name.
 QLabel* nameLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
                   ui::Anchors anchors = ui::kLeftTop) {

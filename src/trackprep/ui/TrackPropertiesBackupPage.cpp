@@ -22,8 +22,8 @@ const char* const kAboutLine2 =
     "switch from m4a to mp3 or vice-versa. This utility uses the iTunes database as its source "
     "for the audio files.";
 
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftTopRight;
+using ui::kTopRight;
 
 }  // namespace
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftBottom;
+using ui::kRightBottom;
+using ui::kTopRight;
 constexpr int kSerialColumn = 6;
 constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);

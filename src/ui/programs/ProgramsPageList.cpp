@@ -7,8 +7,8 @@
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ProgramsPageBuild.h"
 
-using ProgramsPageBuild::kLeftBottom;
 using ProgramsPageBuild::takesFocus;
+using ui::kLeftBottom;
 
 namespace {
 

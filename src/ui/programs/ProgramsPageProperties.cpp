@@ -11,9 +11,9 @@
 #include "ui/programs/ProgramsPageBuild.h"
 
 using ProgramsPageBuild::editorBevel;
-using ProgramsPageBuild::kLeftBottom;
-using ProgramsPageBuild::kLeftOnly;
 using ProgramsPageBuild::takesFocus;
+using ui::kLeftBottom;
+using ui::kLeftOnly;
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "ui/resources/Pictures.h"
 
 using ProgramsPageBuild::editorBevel;
-using ProgramsPageBuild::kLeftBottom;
-using ProgramsPageBuild::kLeftOnly;
 using ProgramsPageBuild::takesFocus;
+using ui::kLeftBottom;
+using ui::kLeftOnly;
 
 namespace {
 

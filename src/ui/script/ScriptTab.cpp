@@ -11,13 +11,12 @@
 
 namespace {
 
-constexpr ui::Anchors kLeftOnly = ui::Anchors(ui::AnchorLeft);
-constexpr ui::Anchors kTopOnly = ui::Anchors(ui::AnchorTop);
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kLeftTopBottom =
-    ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom);
-constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
+using ui::kLeftBottom;
+using ui::kLeftOnly;
+using ui::kLeftTopBottom;
+using ui::kRightBottom;
+using ui::kTopOnly;
+using ui::kTopRight;
 
 // A single-line label, vertically centred in its box.
 QLabel* makeLabel(QWidget* container, const QString& name, const QRect& rect, const QString& text,

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftTopRight;
+using ui::kTopRight;
 // How far left of the button's centre the cue and play buttons show their picture.
 constexpr int kCuePlayPictureShift = 12;
 
