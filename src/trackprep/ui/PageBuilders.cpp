@@ -1,29 +1,17 @@
 #include "trackprep/ui/PageBuilders.h"
 
-#include <QLabel>
 #include <QPalette>
 #include <QSlider>
 
-namespace trackprep {
+#include "ui/controls/Builders.h"
 
-QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const QString& text,
-                  Qt::Alignment alignment, ui::Anchors anchors) {
-  auto* label = ui::place(new QLabel(page), name, design, anchors);
-  label->setAlignment(alignment);
-  label->setText(text);
-  return label;
-}
+namespace trackprep {
 
 QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design,
                     Preferences::TrackPrepSlider kind, int value) {
-  auto* slider = ui::place(new QSlider(Qt::Horizontal, page), name, design);
   const Preferences::SliderRange range = Preferences::TrackPrepSliderRange(kind);
-  slider->setRange(range.lowest, range.highest);
-  slider->setSingleStep(1);
+  auto* slider = ui::makeSlider(page, name, design, range.lowest, range.highest, value);
   slider->setPageStep(1);
-  slider->setTickPosition(QSlider::NoTicks);
-  slider->setTracking(true);
-  slider->setValue(value);
   return slider;
 }
 

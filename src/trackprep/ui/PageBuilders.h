@@ -6,17 +6,11 @@
 #include "settings/WindowSettings.h"
 #include "ui/controls/AnchorLayout.h"
 
-class QLabel;
 class QSlider;
 class QWidget;
 
 // Small builders the two track-prep pages share.
 namespace trackprep {
-
-// A one-line plain-text label at its design rect.
-QLabel* makeLabel(QWidget* page, const QString& name, const QRect& design, const QString& text,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
-                  ui::Anchors anchors = ui::kLeftTop);
 
 // A horizontal slider over the range of its kind, moving in steps of 1, without ticks,
 // reporting while dragged.

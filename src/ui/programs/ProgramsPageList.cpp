@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ProgramsPageBuild.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 ui::BevelButton* listButton(QWidget* page, const char* name, const QRect& rect,
                             const QString& caption) {
-  auto* button = ui::place(new ui::BevelButton(page), QString::fromLatin1(name), rect, kLeftBottom);
-  button->setText(caption);
+  auto* button = ui::makeBevelButton(page, QString::fromLatin1(name), rect, caption, kLeftBottom);
   takesFocus(button);
   return button;
 }
