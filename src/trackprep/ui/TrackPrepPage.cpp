@@ -9,16 +9,24 @@
 #include <QSlider>
 #include <iterator>
 
-#include "trackprep/ui/PageBuilders.h"
+#include "settings/WindowSettings.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
-
-using trackprep::makeSlider;
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// A slider over the range of its kind, moving by 1 on a page step too.
+QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design,
+                    Preferences::TrackPrepSlider kind, int value) {
+  const Preferences::SliderRange range = Preferences::TrackPrepSliderRange(kind);
+  auto* slider = ui::makeSlider(page, name, design, range.lowest, range.highest, value);
+  slider->setPageStep(1);
+  return slider;
+}
 
 const char* const kDescription =
     "Track Prep sets track properties for best overlaps by examining the audio levels. Select a "
@@ -113,7 +121,7 @@ void TrackPrepPage::makeLengthLimit() {
   MaxLengthField = ui::place(new ui::TextField(p), "MaxLengthField", QRect(746, 145, 37, 20));
   MaxLengthField->setDigitMask(4);
   MaxLengthField->setFrame(true);
-  trackprep::setWhiteBackground(MaxLengthField);
+  ui::setBlackOnWhite(MaxLengthField, ui::DisabledText::Black);
   MaxLengthField->setEnabled(false);
 
   MaxTrimBox = ui::place(new QCheckBox(p), "MaxTrimBox", QRect(563, 146, 181, 20));

@@ -5,10 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TrackPropertiesBackupPage::TrackPropertiesBackupPage(QWidget* page) : QObject(pa
   TrackPropertiesEditField->setReadOnly(true);
   TrackPropertiesEditField->setHorizontalScrolling(true);
   TrackPropertiesEditField->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  trackprep::setWhiteBackground(TrackPropertiesEditField);
+  ui::setBlackOnWhite(TrackPropertiesEditField, ui::DisabledText::Black);
 
   filenameLabel = ui::makeLabel(p, "filenameLabel", {348, 161, 578, 20}, QString(),
                                 Qt::AlignLeft | Qt::AlignVCenter, kLeftTopRight);

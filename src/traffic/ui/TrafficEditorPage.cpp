@@ -10,6 +10,7 @@
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
+#include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -21,14 +22,6 @@ using ui::kTopRight;
 constexpr int kSerialColumn = 6;
 constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
-
-// White background as the design gives it, also under a dark desktop.
-void setWhiteBase(QWidget* w) {
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  w->setPalette(palette);
-}
 
 }  // namespace
 
@@ -128,7 +121,7 @@ void TrafficEditorPage::createFlightEditor() {
 
   FlightInfoTextArea = ui::place(new ui::TextArea(page_), QStringLiteral("FlightInfoTextArea"),
                                  QRect(21, 491, 243, 137), kLeftBottom);
-  setWhiteBase(FlightInfoTextArea);
+  ui::setBlackOnWhite(FlightInfoTextArea, ui::DisabledText::Black);
   FlightInfoTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   {
     // The selection shows only while the area has the focus.
@@ -150,7 +143,7 @@ void TrafficEditorPage::createFlightEditor() {
 
   AccountNameField = ui::place(new ui::TextField(page_), QStringLiteral("AccountNameField"),
                                QRect(21, 407, 243, 22), kLeftBottom);
-  setWhiteBase(AccountNameField);
+  ui::setBlackOnWhite(AccountNameField, ui::DisabledText::Black);
   AccountNameField->setMaxLength(255);
 
   FlightParametersStatic = ui::makeLabel(
