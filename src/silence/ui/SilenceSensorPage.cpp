@@ -48,9 +48,9 @@ SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page)
 }
 
 void SilenceSensorPage::createProfileList() {
-  SilenceProfileListbox = atControlSize(
-      place(new ui::Listbox(page_), QStringLiteral("SilenceProfileListbox"), QRect(0, 47, 209, 581),
-            ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom)));
+  SilenceProfileListbox =
+      atControlSize(place(new ui::Listbox(page_), QStringLiteral("SilenceProfileListbox"),
+                          QRect(0, 47, 209, 581), ui::kLeftTopBottom));
   SilenceProfileListbox->setColumnCount(1);
   SilenceProfileListbox->setHeadings(QStringLiteral("Profile"));
   SilenceProfileListbox->setColumnWidths(QStringLiteral("*"));
@@ -197,7 +197,7 @@ void SilenceSensorPage::createLog() {
   Separator4 = separator(page_, QStringLiteral("Separator4"), QRect(268, 361, 663, 20));
   BevelButton1 = ui::withFocus(
       ui::makeBevelButton(page_, QStringLiteral("BevelButton1"), QRect(941, 359, 57, 20),
-                          QStringLiteral("Clear"), ui::Anchors(ui::AnchorTop | ui::AnchorRight)),
+                          QStringLiteral("Clear"), ui::kTopRight),
       Qt::TabFocus);
 
   SilenceLogField = place(new ui::TextArea(page_), QStringLiteral("SilenceLogField"),

@@ -170,9 +170,8 @@ void TasksPage::createSchedule() {
       Qt::TabFocus);
   TaskNoDaysButton->setEnabled(false);
 
-  Separator1 =
-      place(new ui::Shape(page_, ui::Shape::Separator), QStringLiteral("Separator1"),
-            QRect(215, 188, 830, 10), ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+  Separator1 = place(new ui::Shape(page_, ui::Shape::Separator), QStringLiteral("Separator1"),
+                     QRect(215, 188, 830, 10), ui::kLeftRightBottom);
 }
 
 void TasksPage::createScriptBefore() {
@@ -198,7 +197,7 @@ void TasksPage::createFileTransfer() {
   // The members keep their own enabled state; the disabled group disables them all.
   FileTransferGroupBox = place(new QGroupBox(QStringLiteral("File Transfer"), page_),
                                QStringLiteral("FileTransferGroupBox"), QRect(226, 249, 807, 240),
-                               ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+                               ui::kLeftRightBottom);
   FileTransferGroupBox->setEnabled(false);
   ui::makeContainer(FileTransferGroupBox);
   QWidget* group = FileTransferGroupBox;
@@ -279,11 +278,11 @@ void TasksPage::createShellCommand() {
                          QStringLiteral("Shell Command:"), Qt::AlignRight | Qt::AlignVCenter,
                          kLeftBottom);
   TaskShellEdit = whiteField(page_, QStringLiteral("TaskShellEdit"), QRect(313, 506, 616, 65),
-                             ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+                             ui::kLeftRightBottom);
   TaskShellEdit->setEnabled(false);
   TaskShellRunButton = ui::withFocus(
       ui::makeBevelButton(page_, QStringLiteral("TaskShellRunButton"), QRect(941, 526, 68, 22),
-                          QStringLiteral("Test Run"), ui::Anchors(AnchorRight | AnchorBottom)),
+                          QStringLiteral("Test Run"), ui::kRightBottom),
       Qt::TabFocus);
   TaskShellRunButton->setEnabled(false);
 }

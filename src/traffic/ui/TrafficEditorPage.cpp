@@ -155,9 +155,8 @@ void TrafficEditorPage::createFlightEditor() {
 }
 
 void TrafficEditorPage::createGrid() {
-  FlightTimesBox =
-      ui::place(new ui::Listbox(page_), QStringLiteral("FlightTimesBox"), QRect(639, 85, 393, 522),
-                ui::Anchors(ui::AnchorTop | ui::AnchorRight | ui::AnchorBottom));
+  FlightTimesBox = ui::place(new ui::Listbox(page_), QStringLiteral("FlightTimesBox"),
+                             QRect(639, 85, 393, 522), ui::kTopRightBottom);
   FlightTimesBox->setFont(ui::sansFont(11));
   FlightTimesBox->setColumnCount(8);
   // Seven widths for eight columns: the last column holds the slot key and is not shown.
@@ -202,8 +201,7 @@ void TrafficEditorPage::createHintAndAudioPath() {
 
   AudioFileStatic =
       ui::makeLabel(page_, QStringLiteral("AudioFileStatic"), QRect(322, 588, 295, 53), QString(),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
+                    Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
   AudioFileStatic->setWordWrap(true);
   AudioFileStatic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

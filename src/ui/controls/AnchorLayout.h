@@ -26,6 +26,9 @@ constexpr Anchors kLeftBottom = Anchors(AnchorLeft | AnchorBottom);
 constexpr Anchors kRightBottom = Anchors(AnchorRight | AnchorBottom);
 constexpr Anchors kLeftTopRight = Anchors(AnchorLeft | AnchorTop | AnchorRight);
 constexpr Anchors kLeftTopBottom = Anchors(AnchorLeft | AnchorTop | AnchorBottom);
+constexpr Anchors kLeftRight = Anchors(AnchorLeft | AnchorRight);
+constexpr Anchors kLeftRightBottom = Anchors(AnchorLeft | AnchorRight | AnchorBottom);
+constexpr Anchors kTopRightBottom = Anchors(AnchorTop | AnchorRight | AnchorBottom);
 
 // Places each child of one container at its design rect, given in window coordinates,
 // and moves or stretches it by its anchors when the container grows. The container's

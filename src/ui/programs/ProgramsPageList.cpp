@@ -75,9 +75,8 @@ void ProgramsPage::createEditorChecksAndNotice() {
                                      "with other programs with the same playlist root name that "
                                      "have this option on."));
 
-  NotfiyLabel =
-      ui::place(new QLabel(tabPages_[2]), QStringLiteral("NotfiyLabel"), QRect(260, 391, 771, 17),
-                ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom);
+  NotfiyLabel = ui::place(new QLabel(tabPages_[2]), QStringLiteral("NotfiyLabel"),
+                          QRect(260, 391, 771, 17), ui::kLeftRightBottom);
   NotfiyLabel->setFont(ui::systemFont(11, true));
   QPalette red = NotfiyLabel->palette();
   red.setColor(QPalette::WindowText, QColor(0xFB, 0x34, 0x2A));

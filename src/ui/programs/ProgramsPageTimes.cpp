@@ -19,9 +19,8 @@ using ui::kLeftBottom;
 using ui::kLeftOnly;
 
 void ProgramsPage::createTabPanel() {
-  TabPanel1 =
-      ui::place(new QTabWidget(page_), QStringLiteral("TabPanel1"), QRect(184, 30, 860, 598),
-                ui::AnchorTop | ui::AnchorRight | ui::AnchorBottom);
+  TabPanel1 = ui::place(new QTabWidget(page_), QStringLiteral("TabPanel1"),
+                        QRect(184, 30, 860, 598), ui::kTopRightBottom);
   // The panel's 13-point font is its tab captions'; the controls on its tabs keep the
   // window's 11 points.
   TabPanel1->tabBar()->setFont(ui::systemFont(13));
@@ -68,9 +67,8 @@ void ProgramsPage::createStartTimes() {
       ui::startDisabled(ui::makeCheckBox(tab, "FridayCheckbox", QRect(860, 233, 109, 20),
                                          LocalizedStrings::dkWeekdayFriday(), kLeftOnly));
 
-  TimeListbox =
-      ui::place(new ui::Listbox(tab), QStringLiteral("TimeListbox"), QRect(658, 67, 158, 501),
-                ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom);
+  TimeListbox = ui::place(new ui::Listbox(tab), QStringLiteral("TimeListbox"),
+                          QRect(658, 67, 158, 501), ui::kLeftTopBottom);
   TimeListbox->setColumnCount(3);
   TimeListbox->setHeadings(QStringLiteral("Days\tStart Time\t"));
   TimeListbox->setColumnWidths(QStringLiteral("79,79,0"));

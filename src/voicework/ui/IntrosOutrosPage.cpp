@@ -213,12 +213,10 @@ void IntrosOutrosPage::createVoiceoverRow() {
 void IntrosOutrosPage::createFooter() {
   VoiceworkPathLabel =
       ui::makeLabel(page_, QStringLiteral("VoiceworkPathLabel"), QRect(20, 624, 862, 20), QString(),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
-  VoiceworkTrackCountLabel =
-      ui::makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"), QRect(888, 624, 144, 20),
-                    QStringLiteral("0/0 (0.0%)"), Qt::AlignRight | Qt::AlignVCenter,
-                    ui::Anchors(ui::AnchorRight | ui::AnchorBottom));
+                    Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
+  VoiceworkTrackCountLabel = ui::makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"),
+                                           QRect(888, 624, 144, 20), QStringLiteral("0/0 (0.0%)"),
+                                           Qt::AlignRight | Qt::AlignVCenter, ui::kRightBottom);
 }
 
 void IntrosOutrosPage::connectHandlers() {}
