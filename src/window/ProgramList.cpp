@@ -114,7 +114,7 @@ void ProgramList::buildFrame() {
   setCentralWidget(root);
 
   NextLastScheduleLabel = ui::place(new QLabel(root), QStringLiteral("NextLastScheduleLabel"),
-                                    QRect(24, 3, 709, 22), ui::AnchorLeft | ui::AnchorRight);
+                                    QRect(24, 3, 709, 22), ui::kLeftRight);
   // The cancel button lies on the status line, which is its container.
   ui::makeContainer(NextLastScheduleLabel);
   ScheduleCancelButton =

@@ -64,9 +64,9 @@ void ProgramList::buildStrip() {
   SchedulingStatic->hide();
   // The line's right end follows the window's width.
   Line1 = ui::place(new ui::Shape(root, ui::Shape::Line), QStringLiteral("Line1"),
-                    QRect(0, 26, ui::kWindowDesignWidth, 1), ui::AnchorLeft | ui::AnchorRight);
+                    QRect(0, 26, ui::kWindowDesignWidth, 1), ui::kLeftRight);
   Line1->setBorderColor(QColor(0x7D, 0x7D, 0x7D));
-  const ui::Anchors topRight = ui::AnchorTop | ui::AnchorRight;
+  const ui::Anchors topRight = ui::kTopRight;
   BevelButton5 = ui::place(new ui::BevelButton(root), QStringLiteral("BevelButton5"),
                            QRect(991, 2, 59, 22), topRight);
   BevelButton5->setText(QStringLiteral("Current"));

@@ -30,7 +30,7 @@ void PodcastsPage::createEpisodesTab(QWidget* tab) {
 void PodcastsPage::createEpisodeRules(QWidget* tab) {
   using namespace ui;
   PodcastKeepDownloadsLabel1 = label(tab, QStringLiteral("PodcastKeepDownloadsLabel1"),
-                                     QStringLiteral("Limit:"), QRect(241, 75, 37, 20), Size::Small);
+                                     QRect(241, 75, 37, 20), QStringLiteral("Limit:"), Size::Small);
   PodcastLimitEpisodesMenu = menu(
       tab, QStringLiteral("PodcastLimitEpisodesMenu"), QRect(279, 75, 100, 20), Size::Small,
       {QStringLiteral("1 episode"), QStringLiteral("2 episodes"), QStringLiteral("5 episodes"),
@@ -44,14 +44,14 @@ void PodcastsPage::createEpisodeRules(QWidget* tab) {
   Separator5 =
       place(new Shape(tab, Shape::Separator), QStringLiteral("Separator5"), QRect(469, 68, 13, 65));
 
-  PodcastSelectLabel = label(tab, QStringLiteral("PodcastSelectLabel"), QStringLiteral("Select:"),
-                             QRect(486, 75, 40, 20), Size::Small);
+  PodcastSelectLabel = label(tab, QStringLiteral("PodcastSelectLabel"), QRect(486, 75, 40, 20),
+                             QStringLiteral("Select:"), Size::Small);
   PodcastSelectOrderMenu =
       menu(tab, QStringLiteral("PodcastSelectOrderMenu"), QRect(530, 75, 60, 20), Size::Small,
            {QStringLiteral("First"), QStringLiteral("Last")});
   PodcastSelectDurationLabel =
-      label(tab, QStringLiteral("PodcastSelectDurationLabel"), QStringLiteral("with duration"),
-            QRect(602, 75, 72, 20), Size::Small);
+      label(tab, QStringLiteral("PodcastSelectDurationLabel"), QRect(602, 75, 72, 20),
+            QStringLiteral("with duration"), Size::Small);
   PodcastSelectDurationMenu =
       menu(tab, QStringLiteral("PodcastSelectDurationMenu"), QRect(686, 75, 100, 20), Size::Small,
            {QStringLiteral("greater than"), QStringLiteral("less than")});
@@ -62,22 +62,21 @@ void PodcastsPage::createEpisodeRules(QWidget* tab) {
   PodcastSelectDurationField->setMaxLength(6);
   PodcastSelectDurationField->setEnabled(false);
   PodcastSelectPlaycountLabel =
-      label(tab, QStringLiteral("PodcastSelectPlaycountLabel"),
-            QStringLiteral("and plays less than"), QRect(860, 75, 108, 20), Size::Small);
+      label(tab, QStringLiteral("PodcastSelectPlaycountLabel"), QRect(860, 75, 108, 20),
+            QStringLiteral("and plays less than"), Size::Small);
   PodcastSelectPlaysMenu =
       menu(tab, QStringLiteral("PodcastSelectPlaysMenu"), QRect(972, 75, 60, 20), Size::Small,
            {QStringLiteral("any"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
             QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")});
 
-  PodcastHelpLabel =
-      label(tab, QStringLiteral("PodcastHelpLabel"),
-            QStringLiteral("The podcast command uses the episode highlighted in green"),
-            QRect(241, 102, 208, 31), Size::Small);
+  PodcastHelpLabel = label(
+      tab, QStringLiteral("PodcastHelpLabel"), QRect(241, 102, 208, 31),
+      QStringLiteral("The podcast command uses the episode highlighted in green"), Size::Small);
   PodcastHelpLabel->setWordWrap(true);
   PodcastSelectTitleLabel =
-      label(tab, QStringLiteral("PodcastSelectTitleLabel"), QStringLiteral("and title"),
-            QRect(486, 108, 50, 20), Size::Small);
+      label(tab, QStringLiteral("PodcastSelectTitleLabel"), QRect(486, 108, 50, 20),
+            QStringLiteral("and title"), Size::Small);
   PodcastSelectTitleMenu =
       menu(tab, QStringLiteral("PodcastSelectTitleMenu"), QRect(543, 108, 114, 20), Size::Small,
            {QStringLiteral("contains"), QStringLiteral("doesn't contain")});
@@ -105,9 +104,9 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
   PodcastEpisodeListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
   ui::keepActiveLook(PodcastEpisodeListbox);
 
-  const Anchors bottomLeft = AnchorLeft | AnchorBottom;
-  const Anchors bottomRight = AnchorRight | AnchorBottom;
-  const Anchors bottomStretch = AnchorLeft | AnchorRight | AnchorBottom;
+  const Anchors bottomLeft = ui::kLeftBottom;
+  const Anchors bottomRight = ui::kRightBottom;
+  const Anchors bottomStretch = ui::kLeftRightBottom;
 
   // Their pictures come first, before any other setting.
   PodcastCueButton = place(new BevelButton(tab), QStringLiteral("PodcastCueButton"),

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 
 PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {
   createChannelColumn();
@@ -19,20 +20,19 @@ PodcastsPage::PodcastsPage(QWidget* page) : QObject(page), page_(page) {
 
 QFont PodcastsPage::standardFont(bool bold) { return ui::systemFont(13, bold); }
 
-QLabel* PodcastsPage::label(QWidget* parent, const QString& name, const QString& text,
-                            const QRect& design, Size size, bool rightAligned) {
-  auto* label = ui::place(new QLabel(parent), name, design, ui::kLeftTop);
+QLabel* PodcastsPage::label(QWidget* parent, const QString& name, const QRect& design,
+                            const QString& text, Size size, bool rightAligned) {
+  auto* label = ui::makeLabel(
+      parent, name, design, text,
+      rightAligned ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   if (size == Size::Standard) label->setFont(standardFont());
-  label->setText(text);
-  if (rightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
 
 ui::PopupMenu* PodcastsPage::menu(QWidget* parent, const QString& name, const QRect& design,
                                   Size size, const QStringList& rows) {
-  auto* menu = ui::place(new ui::PopupMenu(parent), name, design, ui::kLeftTop);
+  auto* menu = ui::makeMenu(parent, name, design, rows);
   if (size == Size::Standard) menu->setFont(standardFont());
-  menu->addRows(rows);
   menu->setListIndex(-1);
   menu->setEnabled(false);
   return menu;
@@ -41,7 +41,7 @@ ui::PopupMenu* PodcastsPage::menu(QWidget* parent, const QString& name, const QR
 void PodcastsPage::createChannelColumn() {
   using namespace ui;
   PodcastListbox = place(new Listbox(page_), QStringLiteral("PodcastListbox"),
-                         QRect(0, 47, 209, 581), AnchorLeft | AnchorTop | AnchorBottom);
+                         QRect(0, 47, 209, 581), ui::kLeftTopBottom);
   PodcastListbox->setFont(standardFont());
   PodcastListbox->setColumnCount(1);
   PodcastListbox->setHeadings(QStringLiteral("Podcast"));
@@ -58,13 +58,13 @@ void PodcastsPage::createChannelColumn() {
   PodcastListbox->setAttribute(Qt::WA_MacShowFocusRect, false);
 
   NewPodcastButton = place(new BevelButton(page_), QStringLiteral("NewPodcastButton"),
-                           QRect(0, 627, 23, 23), AnchorLeft | AnchorBottom);
+                           QRect(0, 627, 23, 23), ui::kLeftBottom);
   NewPodcastButton->setText(QStringLiteral("+"));
   NewPodcastButton->setFont(standardFont(true));
 
   // One pixel over "+", as the pair of buttons is drawn.
   DeletePodcastButton = place(new BevelButton(page_), QStringLiteral("DeletePodcastButton"),
-                              QRect(22, 627, 23, 23), AnchorLeft | AnchorBottom);
+                              QRect(22, 627, 23, 23), ui::kLeftBottom);
   DeletePodcastButton->setText(QStringLiteral("-"));
   DeletePodcastButton->setFont(standardFont(true));
   DeletePodcastButton->setEnabled(false);
@@ -81,13 +81,13 @@ void PodcastsPage::createChannelColumn() {
 void PodcastsPage::createStatusLine() {
   using namespace ui;
   PodcastDownloadLabel = place(new QLabel(page_), QStringLiteral("PodcastDownloadLabel"),
-                               QRect(221, 627, 599, 20), AnchorLeft | AnchorRight | AnchorBottom);
+                               QRect(221, 627, 599, 20), ui::kLeftRightBottom);
   PodcastDownloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   PodcastDownloadLabel->hide();
 
   PodCastDownloadProgressBar =
       place(new QProgressBar(page_), QStringLiteral("PodCastDownloadProgressBar"),
-            QRect(832, 627, 200, 20), AnchorRight | AnchorBottom);
+            QRect(832, 627, 200, 20), ui::kRightBottom);
   PodCastDownloadProgressBar->setRange(0, 200);
   PodCastDownloadProgressBar->setValue(0);
   PodCastDownloadProgressBar->setTextVisible(false);

@@ -95,8 +95,8 @@ class PodcastsPage : public QObject {
   enum class Size { Standard, Small };
   static QFont standardFont(bool bold = false);
   // A label placed at its design rect; right-aligned ones end next to their control.
-  static QLabel* label(QWidget* parent, const QString& name, const QString& text,
-                       const QRect& design, Size size, bool rightAligned = false);
+  static QLabel* label(QWidget* parent, const QString& name, const QRect& design,
+                       const QString& text, Size size, bool rightAligned = false);
   // A disabled pop-up menu with its rows and no row chosen.
   static ui::PopupMenu* menu(QWidget* parent, const QString& name, const QRect& design, Size size,
                              const QStringList& rows);

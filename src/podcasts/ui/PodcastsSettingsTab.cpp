@@ -6,11 +6,11 @@
 
 void PodcastsPage::createSettingsTab(QWidget* tab) {
   using namespace ui;
-  const Anchors stretch = AnchorLeft | AnchorTop | AnchorRight;
-  const Anchors right = AnchorTop | AnchorRight;
+  const Anchors stretch = ui::kLeftTopRight;
+  const Anchors right = ui::kTopRight;
 
-  PodcastURLLabel = label(tab, QStringLiteral("PodcastURLLabel"), QStringLiteral("URL:"),
-                          QRect(229, 76, 114, 20), Size::Standard, true);
+  PodcastURLLabel = label(tab, QStringLiteral("PodcastURLLabel"), QRect(229, 76, 114, 20),
+                          QStringLiteral("URL:"), Size::Standard, true);
   PodcastURLField = place(new TextField(tab), QStringLiteral("PodcastURLField"),
                           QRect(365, 75, 568, 22), stretch);
   PodcastURLField->setFont(standardFont());
@@ -22,8 +22,8 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   PodcastURLGetButton->setText(QStringLiteral("Get"));
   PodcastURLGetButton->setEnabled(false);
 
-  PodcastLinkLabel = label(tab, QStringLiteral("PodcastLinkLabel"), QStringLiteral("Link:"),
-                           QRect(241, 105, 102, 20), Size::Standard, true);
+  PodcastLinkLabel = label(tab, QStringLiteral("PodcastLinkLabel"), QRect(241, 105, 102, 20),
+                           QStringLiteral("Link:"), Size::Standard, true);
   PodcastLinkField = place(new TextField(tab), QStringLiteral("PodcastLinkField"),
                            QRect(365, 104, 568, 22), stretch);
   PodcastLinkField->setFont(standardFont());
@@ -34,16 +34,15 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   PodcastLinkButton->setText(QStringLiteral("Visit"));
   PodcastLinkButton->setEnabled(false);
 
-  PodcastTitleLabel = label(tab, QStringLiteral("PodcastTitleLabel"), QStringLiteral("Title:"),
-                            QRect(241, 134, 102, 20), Size::Standard, true);
+  PodcastTitleLabel = label(tab, QStringLiteral("PodcastTitleLabel"), QRect(241, 134, 102, 20),
+                            QStringLiteral("Title:"), Size::Standard, true);
   PodcastTitleField = place(new TextField(tab), QStringLiteral("PodcastTitleField"),
                             QRect(365, 133, 667, 22), stretch);
   PodcastTitleField->setFont(standardFont());
   PodcastTitleField->setReadOnly(true);
 
-  PodcastSummaryLabel =
-      label(tab, QStringLiteral("PodcastSummaryLabel"), QStringLiteral("Summary:"),
-            QRect(241, 163, 102, 20), Size::Standard, true);
+  PodcastSummaryLabel = label(tab, QStringLiteral("PodcastSummaryLabel"), QRect(241, 163, 102, 20),
+                              QStringLiteral("Summary:"), Size::Standard, true);
   PodcastDescriptionField = place(new TextArea(tab), QStringLiteral("PodcastDescriptionField"),
                                   QRect(365, 162, 509, 150), stretch);
   PodcastDescriptionField->setFont(standardFont());
@@ -57,45 +56,44 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   PodcastArtCanvas->setFocusPolicy(Qt::NoFocus);
 
   PodcastCheckEveryLabel =
-      label(tab, QStringLiteral("PodcastCheckEveryLabel"), QStringLiteral("Check every:"),
-            QRect(251, 322, 102, 20), Size::Standard, true);
+      label(tab, QStringLiteral("PodcastCheckEveryLabel"), QRect(251, 322, 102, 20),
+            QStringLiteral("Check every:"), Size::Standard, true);
   PodcastCheckEveryMenu =
       menu(tab, QStringLiteral("PodcastCheckEveryMenu"), QRect(365, 324, 120, 20), Size::Standard,
            {QStringLiteral("5 minutes"), QStringLiteral("15 minutes"), QStringLiteral("30 minutes"),
             QStringLiteral("1 hour"), QStringLiteral("6 hours"), QStringLiteral("12 hour"),
             QStringLiteral("1 day")});
-  Label34 = label(tab, QStringLiteral("Label34"), QStringLiteral("and download newest"),
-                  QRect(497, 322, 142, 20), Size::Standard);
-  Label37 = label(tab, QStringLiteral("Label37"),
+  Label34 = label(tab, QStringLiteral("Label34"), QRect(497, 322, 142, 20),
+                  QStringLiteral("and download newest"), Size::Standard);
+  Label37 = label(tab, QStringLiteral("Label37"), QRect(651, 320, 381, 31),
                   QStringLiteral("The top episode, any new episodes found on update check and "
                                  "any episodes selected on select criteria are automatically "
                                  "downloaded."),
-                  QRect(651, 320, 381, 31), Size::Small, true);
+                  Size::Small, true);
   Label37->setWordWrap(true);
   PodcastLastCheckedLabel =
-      label(tab, QStringLiteral("PodcastLastCheckedLabel"), QStringLiteral("Last checked:"),
-            QRect(378, 348, 250, 20), Size::Small);
+      label(tab, QStringLiteral("PodcastLastCheckedLabel"), QRect(378, 348, 250, 20),
+            QStringLiteral("Last checked:"), Size::Small);
 
   PodcastLatestDownloadStatic =
-      label(tab, QStringLiteral("PodcastLatestDownloadStatic"), QStringLiteral("Latest Download:"),
-            QRect(243, 382, 110, 20), Size::Standard, true);
+      label(tab, QStringLiteral("PodcastLatestDownloadStatic"), QRect(243, 382, 110, 20),
+            QStringLiteral("Latest Download:"), Size::Standard, true);
   PodcastLatestDownloadLabel = place(new QLabel(tab), QStringLiteral("PodcastLatestDownloadLabel"),
                                      QRect(365, 382, 667, 20), stretch);
   PodcastLatestDownloadLabel->setFont(standardFont());
-  PodcastLastDownloadedLabel = label(tab, QStringLiteral("PodcastLastDownloadedLabel"), QString(),
-                                     QRect(378, 405, 250, 20), Size::Small);
+  PodcastLastDownloadedLabel = label(tab, QStringLiteral("PodcastLastDownloadedLabel"),
+                                     QRect(378, 405, 250, 20), QString(), Size::Small);
 
   PodcastKeepDownloadsMenu =
       menu(tab, QStringLiteral("PodcastKeepDownloadsMenu"), QRect(365, 437, 120, 20),
            Size::Standard, {QStringLiteral("Archive"), QStringLiteral("Delete")});
   PodcastKeepDownloadsLabel =
-      label(tab, QStringLiteral("PodcastKeepDownloadsLabel"),
-            QStringLiteral("episode audio files no longer published in feed"),
-            QRect(497, 435, 305, 20), Size::Standard);
+      label(tab, QStringLiteral("PodcastKeepDownloadsLabel"), QRect(497, 435, 305, 20),
+            QStringLiteral("episode audio files no longer published in feed"), Size::Standard);
 
   PodcastSelectedEpisodeStatic =
-      label(tab, QStringLiteral("PodcastSelectedEpisodeStatic"),
-            QStringLiteral("Selected Episode:"), QRect(243, 472, 110, 20), Size::Standard, true);
+      label(tab, QStringLiteral("PodcastSelectedEpisodeStatic"), QRect(243, 472, 110, 20),
+            QStringLiteral("Selected Episode:"), Size::Standard, true);
   PodcastSelectedEpisodeCanvas =
       place(new Canvas(tab), QStringLiteral("PodcastSelectedEpisodeCanvas"),
             QRect(365, 471, 667, 24), stretch);
@@ -104,8 +102,8 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   PodcastSelectedEpisodeCanvas->setFocusPolicy(Qt::NoFocus);
 
   PodcastTrackPrepStatic =
-      label(tab, QStringLiteral("PodcastTrackPrepStatic"), QStringLiteral("Track Prep Preset:"),
-            QRect(237, 514, 116, 20), Size::Standard, true);
+      label(tab, QStringLiteral("PodcastTrackPrepStatic"), QRect(237, 514, 116, 20),
+            QStringLiteral("Track Prep Preset:"), Size::Standard, true);
   // Its rows are the track-prep presets, filled once they are loaded.
   PodcastTrackPrepMenu = menu(tab, QStringLiteral("PodcastTrackPrepMenu"), QRect(365, 516, 120, 20),
                               Size::Standard, {});

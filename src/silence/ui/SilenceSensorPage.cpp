@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/controls/LogView.h"
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
@@ -14,8 +15,9 @@ namespace {
 
 using ui::place;
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftBottom;
+using ui::kLeftTopRight;
+
 // The page's text is at the system's standard size unless a control says 11 (the
 // window's default).
 template <class W>
@@ -24,40 +26,9 @@ W* atControlSize(W* w) {
   return w;
 }
 
-QLabel* label(QWidget* page, const QString& name, const QString& text, const QRect& rect,
-              Qt::Alignment horizontal = Qt::AlignLeft) {
-  auto* l = place(new QLabel(text, page), name, rect);
-  l->setAlignment(horizontal | Qt::AlignVCenter);
-  return l;
-}
-
-// The headings of the lower areas and their captions are at 11.
-QLabel* smallLabel(QWidget* page, const QString& name, const QString& text, const QRect& rect) {
-  return place(new QLabel(text, page), name, rect);
-}
-
-ui::BevelButton* button(QWidget* page, const QString& name, const QString& caption,
-                        const QRect& rect, ui::Anchors anchors = ui::kLeftTop,
-                        ui::BevelButton::Kind kind = ui::BevelButton::Push) {
-  auto* b = new ui::BevelButton(page, kind);
-  b->setText(caption);
-  b->setFocusPolicy(Qt::TabFocus);
-  return place(b, name, rect, anchors);
-}
-
-ui::PopupMenu* menu(QWidget* page, const QString& name, const QRect& rect) {
-  auto* m = atControlSize(place(new ui::PopupMenu(page), name, rect));
-  m->setEnabled(false);
-  return m;
-}
-
 QSlider* slider(QWidget* page, const QString& name, const QRect& rect, int maximum, int value) {
-  auto* s = place(new QSlider(Qt::Horizontal, page), name, rect);
-  s->setRange(0, maximum);
-  s->setSingleStep(1);
+  auto* s = ui::makeSlider(page, name, rect, 0, maximum, value);
   s->setPageStep(20);
-  s->setValue(value);
-  s->setTracking(true);
   s->setEnabled(false);
   return s;
 }
@@ -78,9 +49,9 @@ SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page)
 }
 
 void SilenceSensorPage::createProfileList() {
-  SilenceProfileListbox = atControlSize(
-      place(new ui::Listbox(page_), QStringLiteral("SilenceProfileListbox"), QRect(0, 47, 209, 581),
-            ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom)));
+  SilenceProfileListbox =
+      atControlSize(place(new ui::Listbox(page_), QStringLiteral("SilenceProfileListbox"),
+                          QRect(0, 47, 209, 581), ui::kLeftTopBottom));
   SilenceProfileListbox->setColumnCount(1);
   SilenceProfileListbox->setHeadings(QStringLiteral("Profile"));
   SilenceProfileListbox->setColumnWidths(QStringLiteral("*"));
@@ -93,10 +64,14 @@ void SilenceSensorPage::createProfileList() {
   SilenceProfileListbox->setDropIndicatorShown(false);
 
   // "+" and "-": bold captions, no keyboard focus.
-  NewSilenceProfileButton = button(page_, QStringLiteral("NewSilenceProfileButton"),
-                                   QStringLiteral("+"), QRect(0, 627, 23, 23), kLeftBottom);
-  DeleteSilenceProfileButton = button(page_, QStringLiteral("DeleteSilenceProfileButton"),
-                                      QStringLiteral("-"), QRect(22, 627, 23, 23), kLeftBottom);
+  NewSilenceProfileButton =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("NewSilenceProfileButton"),
+                                        QRect(0, 627, 23, 23), QStringLiteral("+"), kLeftBottom),
+                    Qt::TabFocus);
+  DeleteSilenceProfileButton =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("DeleteSilenceProfileButton"),
+                                        QRect(22, 627, 23, 23), QStringLiteral("-"), kLeftBottom),
+                    Qt::TabFocus);
   for (ui::BevelButton* b : {NewSilenceProfileButton, DeleteSilenceProfileButton}) {
     b->setFont(ui::standardFont(true));
     b->setFocusPolicy(Qt::NoFocus);
@@ -105,69 +80,83 @@ void SilenceSensorPage::createProfileList() {
 }
 
 void SilenceSensorPage::createSettings() {
-  SilenceButton =
-      atControlSize(button(page_, QStringLiteral("SilenceButton"), QStringLiteral("Off"),
-                           QRect(235, 50, 85, 22), ui::kLeftTop, ui::BevelButton::Toggle));
+  SilenceButton = atControlSize(ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("SilenceButton"), QRect(235, 50, 85, 22),
+                          QStringLiteral("Off"), ui::kLeftTop, ui::BevelButton::Toggle),
+      Qt::TabFocus));
   SilenceButton->setEnabled(false);
 
-  Label10 = atControlSize(label(page_, QStringLiteral("Label10"), QStringLiteral("Input:"),
-                                QRect(235, 88, 85, 20), Qt::AlignRight));
-  SilenceAudioInDevicesMenu =
-      menu(page_, QStringLiteral("SilenceAudioInDevicesMenu"), QRect(329, 89, 243, 20));
-  Label9 = atControlSize(label(page_, QStringLiteral("Label9"), QStringLiteral("Playthrough:"),
-                               QRect(698, 88, 82, 20)));
+  Label10 =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("Label10"), QRect(235, 88, 85, 20),
+                                  QStringLiteral("Input:"), Qt::AlignRight | Qt::AlignVCenter));
+  SilenceAudioInDevicesMenu = ui::startDisabled(atControlSize(
+      ui::makeMenu(page_, QStringLiteral("SilenceAudioInDevicesMenu"), QRect(329, 89, 243, 20))));
+  Label9 = atControlSize(ui::makeLabel(page_, QStringLiteral("Label9"), QRect(698, 88, 82, 20),
+                                       QStringLiteral("Playthrough:")));
   SilencePlaythroughSlider =
       slider(page_, QStringLiteral("SilencePlaythroughSlider"), QRect(781, 92, 150, 23), 100, 0);
   SilencePlaythroughSlider->setTickPosition(QSlider::NoTicks);
 
   // Meter and threshold share one scale: v from 0 to 600 is (v - 600) / 10 dB.
-  Label11 = atControlSize(label(page_, QStringLiteral("Label11"), QStringLiteral("Level:"),
-                                QRect(235, 123, 85, 20), Qt::AlignRight));
+  Label11 =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("Label11"), QRect(235, 123, 85, 20),
+                                  QStringLiteral("Level:"), Qt::AlignRight | Qt::AlignVCenter));
   audioLevelMeter =
       place(new QProgressBar(page_), QStringLiteral("audioLevelMeter"), QRect(329, 124, 600, 20));
   audioLevelMeter->setRange(0, 600);
   audioLevelMeter->setValue(0);
   audioLevelMeter->setTextVisible(false);
-  dbLabel = atControlSize(label(page_, QStringLiteral("dbLabel"), QStringLiteral("-60.0dB"),
-                                QRect(943, 123, 55, 20), Qt::AlignRight));
+  dbLabel =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("dbLabel"), QRect(943, 123, 55, 20),
+                                  QStringLiteral("-60.0dB"), Qt::AlignRight | Qt::AlignVCenter));
 
-  Label12 = atControlSize(label(page_, QStringLiteral("Label12"), QStringLiteral("Threshold:"),
-                                QRect(235, 158, 85, 20), Qt::AlignRight));
+  Label12 =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("Label12"), QRect(235, 158, 85, 20),
+                                  QStringLiteral("Threshold:"), Qt::AlignRight | Qt::AlignVCenter));
   SilenceThresholdSlider =
       slider(page_, QStringLiteral("SilenceThresholdSlider"), QRect(332, 162, 600, 23), 600, 300);
   SilenceThresholdSlider->setTickPosition(QSlider::TicksBelow);
-  dbLabel1 = atControlSize(label(page_, QStringLiteral("dbLabel1"), QStringLiteral("-30.0dB"),
-                                 QRect(943, 158, 55, 20), Qt::AlignRight));
+  dbLabel1 =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("dbLabel1"), QRect(943, 158, 55, 20),
+                                  QStringLiteral("-30.0dB"), Qt::AlignRight | Qt::AlignVCenter));
 
-  Label13 = atControlSize(label(page_, QStringLiteral("Label13"), QStringLiteral("Duration:"),
-                                QRect(235, 193, 85, 20), Qt::AlignRight));
-  SilenceDurationMenu = menu(page_, QStringLiteral("SilenceDurationMenu"), QRect(329, 193, 55, 20));
+  Label13 =
+      atControlSize(ui::makeLabel(page_, QStringLiteral("Label13"), QRect(235, 193, 85, 20),
+                                  QStringLiteral("Duration:"), Qt::AlignRight | Qt::AlignVCenter));
+  SilenceDurationMenu = ui::startDisabled(atControlSize(
+      ui::makeMenu(page_, QStringLiteral("SilenceDurationMenu"), QRect(329, 193, 55, 20))));
   // Row i stands for (i + 1) x 5 seconds.
   for (int seconds = 5; seconds <= 90; seconds += 5)
     SilenceDurationMenu->addRow(QString::number(seconds));
   SilenceDurationMenu->setListIndex(-1);
-  Label14 = atControlSize(
-      label(page_, QStringLiteral("Label14"), QStringLiteral("Seconds"), QRect(396, 193, 100, 20)));
+  Label14 = atControlSize(ui::makeLabel(page_, QStringLiteral("Label14"), QRect(396, 193, 100, 20),
+                                        QStringLiteral("Seconds")));
   SilenceTimeCanvas =
       place(new ui::Canvas(page_), QStringLiteral("SilenceTimeCanvas"), QRect(481, 193, 450, 20));
   SilenceTimeCanvas->setFocusPolicy(Qt::NoFocus);
-  silenceDurationLabel =
-      atControlSize(label(page_, QStringLiteral("silenceDurationLabel"), QStringLiteral("0.0s"),
-                          QRect(950, 193, 38, 20), Qt::AlignRight));
+  silenceDurationLabel = atControlSize(
+      ui::makeLabel(page_, QStringLiteral("silenceDurationLabel"), QRect(950, 193, 38, 20),
+                    QStringLiteral("0.0s"), Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void SilenceSensorPage::createOnError() {
-  Label16 = smallLabel(page_, QStringLiteral("Label16"), QStringLiteral("On Error"),
-                       QRect(235, 231, 53, 20));
+  Label16 = ui::makeLabel(page_, QStringLiteral("Label16"), QRect(235, 231, 53, 20),
+                          QStringLiteral("On Error"));
   Separator2 = separator(page_, QStringLiteral("Separator2"), QRect(291, 231, 707, 20));
-  Label15 = atControlSize(label(page_, QStringLiteral("Label15"), QStringLiteral("AppleScript:"),
-                                QRect(235, 258, 85, 20), Qt::AlignRight));
-  SilenceOnErrorMenu = menu(page_, QStringLiteral("SilenceOnErrorMenu"), QRect(329, 259, 243, 20));
-  SilenceOnErrEdit = button(page_, QStringLiteral("SilenceOnErrEdit"), QStringLiteral("Edit…"),
-                            QRect(589, 259, 60, 22));
+  Label15 = atControlSize(ui::makeLabel(page_, QStringLiteral("Label15"), QRect(235, 258, 85, 20),
+                                        QStringLiteral("AppleScript:"),
+                                        Qt::AlignRight | Qt::AlignVCenter));
+  SilenceOnErrorMenu = ui::startDisabled(atControlSize(
+      ui::makeMenu(page_, QStringLiteral("SilenceOnErrorMenu"), QRect(329, 259, 243, 20))));
+  SilenceOnErrEdit =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("SilenceOnErrEdit"),
+                                        QRect(589, 259, 60, 22), QStringLiteral("Edit…")),
+                    Qt::TabFocus);
   SilenceOnErrEdit->setEnabled(false);
-  SilenceOnErrNew = button(page_, QStringLiteral("SilenceOnErrNew"), QStringLiteral("New…"),
-                           QRect(661, 259, 60, 22));
+  SilenceOnErrNew =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("SilenceOnErrNew"),
+                                        QRect(661, 259, 60, 22), QStringLiteral("New…")),
+                    Qt::TabFocus);
   SilenceOnErrNew->setEnabled(false);
   // The caution picture shows only while the profile is in alarm.
   SilenceErrCanvas =
@@ -176,34 +165,41 @@ void SilenceSensorPage::createOnError() {
   SilenceErrCanvas->setBackdrop(
       ui::pictureOrEmpty(Pictures::cautionicon1(), QSize(16, 16), QStringLiteral("cautionicon1")));
   SilenceErrCanvas->setVisible(false);
-  LastErrLabel = smallLabel(page_, QStringLiteral("LastErrLabel"),
-                            QStringLiteral("Last Error: Never"), QRect(755, 259, 243, 20));
+  LastErrLabel = ui::makeLabel(page_, QStringLiteral("LastErrLabel"), QRect(755, 259, 243, 20),
+                               QStringLiteral("Last Error: Never"));
 }
 
 void SilenceSensorPage::createOnRestore() {
-  Label18 = smallLabel(page_, QStringLiteral("Label18"), QStringLiteral("On Restore"),
-                       QRect(235, 302, 60, 20));
+  Label18 = ui::makeLabel(page_, QStringLiteral("Label18"), QRect(235, 302, 60, 20),
+                          QStringLiteral("On Restore"));
   Separator3 = separator(page_, QStringLiteral("Separator3"), QRect(308, 302, 690, 20));
-  Label17 = atControlSize(label(page_, QStringLiteral("Label17"), QStringLiteral("AppleScript:"),
-                                QRect(235, 329, 85, 20), Qt::AlignRight));
-  SilenceOnRestoreMenu =
-      menu(page_, QStringLiteral("SilenceOnRestoreMenu"), QRect(329, 330, 243, 20));
-  SilenceOnRestoreEdit = button(page_, QStringLiteral("SilenceOnRestoreEdit"),
-                                QStringLiteral("Edit…"), QRect(589, 330, 60, 22));
+  Label17 = atControlSize(ui::makeLabel(page_, QStringLiteral("Label17"), QRect(235, 329, 85, 20),
+                                        QStringLiteral("AppleScript:"),
+                                        Qt::AlignRight | Qt::AlignVCenter));
+  SilenceOnRestoreMenu = ui::startDisabled(atControlSize(
+      ui::makeMenu(page_, QStringLiteral("SilenceOnRestoreMenu"), QRect(329, 330, 243, 20))));
+  SilenceOnRestoreEdit =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("SilenceOnRestoreEdit"),
+                                        QRect(589, 330, 60, 22), QStringLiteral("Edit…")),
+                    Qt::TabFocus);
   SilenceOnRestoreEdit->setEnabled(false);
-  SilenceOnRestoreNew = button(page_, QStringLiteral("SilenceOnRestoreNew"), QStringLiteral("New…"),
-                               QRect(661, 330, 60, 22));
+  SilenceOnRestoreNew =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("SilenceOnRestoreNew"),
+                                        QRect(661, 330, 60, 22), QStringLiteral("New…")),
+                    Qt::TabFocus);
   SilenceOnRestoreNew->setEnabled(false);
-  LastRestoreLabel = smallLabel(page_, QStringLiteral("LastRestoreLabel"),
-                                QStringLiteral("Last Restore:"), QRect(755, 330, 243, 20));
+  LastRestoreLabel = ui::makeLabel(page_, QStringLiteral("LastRestoreLabel"),
+                                   QRect(755, 330, 243, 20), QStringLiteral("Last Restore:"));
 }
 
 void SilenceSensorPage::createLog() {
-  Label19 =
-      smallLabel(page_, QStringLiteral("Label19"), QStringLiteral("Log"), QRect(235, 361, 28, 20));
+  Label19 = ui::makeLabel(page_, QStringLiteral("Label19"), QRect(235, 361, 28, 20),
+                          QStringLiteral("Log"));
   Separator4 = separator(page_, QStringLiteral("Separator4"), QRect(268, 361, 663, 20));
-  BevelButton1 = button(page_, QStringLiteral("BevelButton1"), QStringLiteral("Clear"),
-                        QRect(941, 359, 57, 20), ui::Anchors(ui::AnchorTop | ui::AnchorRight));
+  BevelButton1 = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("BevelButton1"), QRect(941, 359, 57, 20),
+                          QStringLiteral("Clear"), ui::kTopRight),
+      Qt::TabFocus);
 
   SilenceLogField = place(new ui::TextArea(page_), QStringLiteral("SilenceLogField"),
                           QRect(235, 386, 763, 242), ui::kAllSides);

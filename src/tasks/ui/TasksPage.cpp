@@ -9,6 +9,7 @@
 #include "store/LocalizedStrings.h"
 #include "tasks/TransferResults.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/controls/PaletteKeeper.h"
 
 namespace {
@@ -19,32 +20,16 @@ using ui::AnchorRight;
 using ui::AnchorTop;
 using ui::place;
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(AnchorLeft | AnchorBottom);
-constexpr ui::Anchors kTopRight = ui::Anchors(AnchorTop | AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(AnchorLeft | AnchorTop | AnchorRight);
-constexpr ui::Anchors kLeftTopBottom = ui::Anchors(AnchorLeft | AnchorTop | AnchorBottom);
-// The page's labels end next to the control they name.
-QLabel* nameLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
-                  ui::Anchors anchors = ui::kLeftTop) {
-  auto* label = place(new QLabel(text, parent), name, rect, anchors);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
-ui::BevelButton* button(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& rect, ui::Anchors anchors, bool takesFocus) {
-  auto* b = new ui::BevelButton(parent);
-  b->setText(caption);
-  if (takesFocus) b->setFocusPolicy(Qt::TabFocus);
-  return place(b, name, rect, anchors);
-}
+using ui::kLeftBottom;
+using ui::kLeftTopBottom;
+using ui::kLeftTopRight;
+using ui::kTopRight;
 
 // The "+" and "-" beside the lists: bold at the control text size, no keyboard focus.
-ui::BevelButton* listButton(QWidget* parent, const QString& name, const QString& caption,
-                            const QRect& rect, ui::Anchors anchors) {
-  ui::BevelButton* b = button(parent, name, caption, rect, anchors, false);
-  b->setFont(ui::standardFont(true));
-  return b;
+ui::BevelButton* listButton(QWidget* parent, const QString& name, const QRect& rect,
+                            const QString& caption, ui::Anchors anchors) {
+  return ui::withFont(ui::makeBevelButton(parent, name, rect, caption, anchors),
+                      ui::standardFont(true));
 }
 
 ui::Listbox* timesList(QWidget* parent, const QString& name, const QRect& rect,
@@ -62,7 +47,7 @@ ui::Listbox* timesList(QWidget* parent, const QString& name, const QRect& rect,
 // dimmed.
 ui::TextField* whiteField(QWidget* parent, const QString& name, const QRect& rect,
                           ui::Anchors anchors = ui::kLeftTop) {
-  auto* field = place(new ui::TextField(parent), name, rect, anchors);
+  auto* field = ui::makeField(parent, name, rect, anchors);
   ui::setBlackOnWhite(field);
   return field;
 }
@@ -91,10 +76,10 @@ void TasksPage::createTaskList() {
   TasksListBox->setDragDropMode(QAbstractItemView::InternalMove);
   TasksListBox->setDefaultDropAction(Qt::MoveAction);
 
-  NewTaskButton = listButton(page_, QStringLiteral("NewTaskButton"), QStringLiteral("+"),
-                             QRect(0, 627, 23, 23), kLeftBottom);
-  DeleteTaskButton = listButton(page_, QStringLiteral("DeleteTaskButton"), QStringLiteral("-"),
-                                QRect(22, 627, 23, 23), kLeftBottom);
+  NewTaskButton = listButton(page_, QStringLiteral("NewTaskButton"), QRect(0, 627, 23, 23),
+                             QStringLiteral("+"), kLeftBottom);
+  DeleteTaskButton = listButton(page_, QStringLiteral("DeleteTaskButton"), QRect(22, 627, 23, 23),
+                                QStringLiteral("-"), kLeftBottom);
   DeleteTaskButton->setEnabled(false);
 }
 
@@ -105,49 +90,52 @@ void TasksPage::createSchedule() {
   TaskEnabledBox->setEnabled(false);
 
   // The labels of the schedule's fields are always drawn dimmed.
-  TaskStartDateLabel = nameLabel(page_, QStringLiteral("TaskStartDateLabel"),
-                                 QStringLiteral("Start Date:"), QRect(226, 83, 80, 20));
+  TaskStartDateLabel =
+      ui::makeLabel(page_, QStringLiteral("TaskStartDateLabel"), QRect(226, 83, 80, 20),
+                    QStringLiteral("Start Date:"), Qt::AlignRight | Qt::AlignVCenter);
   TaskStartDateLabel->setEnabled(false);
-  TaskStartTimeButton =
-      button(page_, QStringLiteral("TaskStartTimeButton"), QStringLiteral("Always"),
-             QRect(313, 82, 175, 22), ui::kLeftTop, false);
+  TaskStartTimeButton = ui::makeBevelButton(page_, QStringLiteral("TaskStartTimeButton"),
+                                            QRect(313, 82, 175, 22), QStringLiteral("Always"));
   TaskStartTimeButton->setEnabled(false);
-  TaskStopDateLabel = nameLabel(page_, QStringLiteral("TaskStopDateLabel"),
-                                QStringLiteral("Stop Date:"), QRect(212, 113, 94, 20));
+  TaskStopDateLabel =
+      ui::makeLabel(page_, QStringLiteral("TaskStopDateLabel"), QRect(212, 113, 94, 20),
+                    QStringLiteral("Stop Date:"), Qt::AlignRight | Qt::AlignVCenter);
   TaskStopDateLabel->setEnabled(false);
-  TaskStopTimeButton = button(page_, QStringLiteral("TaskStopTimeButton"), QStringLiteral("Never"),
-                              QRect(313, 112, 175, 22), ui::kLeftTop, false);
+  TaskStopTimeButton = ui::makeBevelButton(page_, QStringLiteral("TaskStopTimeButton"),
+                                           QRect(313, 112, 175, 22), QStringLiteral("Never"));
   TaskStopTimeButton->setEnabled(false);
-  TaskRunButton = button(page_, QStringLiteral("TaskRunButton"), QStringLiteral("Run Now"),
-                         QRect(244, 154, 68, 22), ui::kLeftTop, true);
+  TaskRunButton =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("TaskRunButton"),
+                                        QRect(244, 154, 68, 22), QStringLiteral("Run Now")),
+                    Qt::TabFocus);
   TaskRunButton->setEnabled(false);
 
-  TaskHourLabel = nameLabel(page_, QStringLiteral("TaskHourLabel"), QStringLiteral("Hour(s):"),
-                            QRect(506, 51, 55, 20));
+  TaskHourLabel = ui::makeLabel(page_, QStringLiteral("TaskHourLabel"), QRect(506, 51, 55, 20),
+                                QStringLiteral("Hour(s):"), Qt::AlignRight | Qt::AlignVCenter);
   TaskHourLabel->setEnabled(false);
   TaskHourMenu =
       place(new ui::PopupMenu(page_), QStringLiteral("TaskHourMenu"), QRect(566, 51, 80, 20));
   TaskHourMenu->setEnabled(false);
-  TaskHourAddButton = listButton(page_, QStringLiteral("TaskHourAddButton"), QStringLiteral("+"),
-                                 QRect(522, 82, 23, 23), ui::kLeftTop);
+  TaskHourAddButton = listButton(page_, QStringLiteral("TaskHourAddButton"), QRect(522, 82, 23, 23),
+                                 QStringLiteral("+"), ui::kLeftTop);
   TaskHourAddButton->setEnabled(false);
   TaskHourRemoveButton = listButton(page_, QStringLiteral("TaskHourRemoveButton"),
-                                    QStringLiteral("-"), QRect(544, 82, 23, 23), ui::kLeftTop);
+                                    QRect(544, 82, 23, 23), QStringLiteral("-"), ui::kLeftTop);
   TaskHourRemoveButton->setEnabled(false);
   TaskHourList = timesList(page_, QStringLiteral("TaskHourList"), QRect(566, 82, 80, 98),
                            QStringLiteral("60,0"));
 
-  TaskMinuteLabel = nameLabel(page_, QStringLiteral("TaskMinuteLabel"),
-                              QStringLiteral("Minute(s):"), QRect(675, 51, 60, 20));
+  TaskMinuteLabel = ui::makeLabel(page_, QStringLiteral("TaskMinuteLabel"), QRect(675, 51, 60, 20),
+                                  QStringLiteral("Minute(s):"), Qt::AlignRight | Qt::AlignVCenter);
   TaskMinuteLabel->setEnabled(false);
   TaskMinuteMenu =
       place(new ui::PopupMenu(page_), QStringLiteral("TaskMinuteMenu"), QRect(740, 51, 80, 20));
   TaskMinuteMenu->setEnabled(false);
   TaskMinuteAddButton = listButton(page_, QStringLiteral("TaskMinuteAddButton"),
-                                   QStringLiteral("+"), QRect(696, 82, 23, 23), ui::kLeftTop);
+                                   QRect(696, 82, 23, 23), QStringLiteral("+"), ui::kLeftTop);
   TaskMinuteAddButton->setEnabled(false);
   TaskMinuteRemoveButton = listButton(page_, QStringLiteral("TaskMinuteRemoveButton"),
-                                      QStringLiteral("-"), QRect(718, 82, 23, 23), ui::kLeftTop);
+                                      QRect(718, 82, 23, 23), QStringLiteral("-"), ui::kLeftTop);
   TaskMinuteRemoveButton->setEnabled(false);
   TaskMinuteList = timesList(page_, QStringLiteral("TaskMinuteList"), QRect(740, 82, 80, 98),
                              QStringLiteral("60,2"));
@@ -167,32 +155,42 @@ void TasksPage::createSchedule() {
                            dayRects[i], kTopRight);
     TaskDOTWBox[i]->setEnabled(false);
   }
-  TaskWeekdaysButton = button(page_, QStringLiteral("TaskWeekdaysButton"),
-                              QStringLiteral("Weekdays"), QRect(941, 104, 68, 22), kTopRight, true);
+  TaskWeekdaysButton = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskWeekdaysButton"), QRect(941, 104, 68, 22),
+                          QStringLiteral("Weekdays"), kTopRight),
+      Qt::TabFocus);
   TaskWeekdaysButton->setEnabled(false);
-  TaskWeekendsButton = button(page_, QStringLiteral("TaskWeekendsButton"),
-                              QStringLiteral("Weekends"), QRect(941, 129, 68, 22), kTopRight, true);
+  TaskWeekendsButton = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskWeekendsButton"), QRect(941, 129, 68, 22),
+                          QStringLiteral("Weekends"), kTopRight),
+      Qt::TabFocus);
   TaskWeekendsButton->setEnabled(false);
-  TaskNoDaysButton = button(page_, QStringLiteral("TaskNoDaysButton"), QStringLiteral("No Days"),
-                            QRect(941, 154, 68, 22), kTopRight, true);
+  TaskNoDaysButton = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskNoDaysButton"), QRect(941, 154, 68, 22),
+                          QStringLiteral("No Days"), kTopRight),
+      Qt::TabFocus);
   TaskNoDaysButton->setEnabled(false);
 
-  Separator1 =
-      place(new ui::Shape(page_, ui::Shape::Separator), QStringLiteral("Separator1"),
-            QRect(215, 188, 830, 10), ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+  Separator1 = place(new ui::Shape(page_, ui::Shape::Separator), QStringLiteral("Separator1"),
+                     QRect(215, 188, 830, 10), ui::kLeftRightBottom);
 }
 
 void TasksPage::createScriptBefore() {
-  Label5 = nameLabel(page_, QStringLiteral("Label5"), QStringLiteral("AppleScript:"),
-                     QRect(212, 210, 94, 20), kLeftBottom);
+  Label5 =
+      ui::makeLabel(page_, QStringLiteral("Label5"), QRect(212, 210, 94, 20),
+                    QStringLiteral("AppleScript:"), Qt::AlignRight | Qt::AlignVCenter, kLeftBottom);
   TaskASMenu = place(new ui::PopupMenu(page_), QStringLiteral("TaskASMenu"),
                      QRect(313, 210, 230, 20), kLeftBottom);
   TaskASMenu->setEnabled(false);
-  TaskASEdit = button(page_, QStringLiteral("TaskASEdit"), QStringLiteral("Edit…"),
-                      QRect(560, 210, 60, 22), kLeftBottom, true);
+  TaskASEdit = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskASEdit"), QRect(560, 210, 60, 22),
+                          QStringLiteral("Edit…"), kLeftBottom),
+      Qt::TabFocus);
   TaskASEdit->setEnabled(false);
-  TaskASNew = button(page_, QStringLiteral("TaskASNew"), QStringLiteral("New…"),
-                     QRect(632, 210, 60, 22), kLeftBottom, true);
+  TaskASNew =
+      ui::withFocus(ui::makeBevelButton(page_, QStringLiteral("TaskASNew"), QRect(632, 210, 60, 22),
+                                        QStringLiteral("New…"), kLeftBottom),
+                    Qt::TabFocus);
   TaskASNew->setEnabled(false);
 }
 
@@ -200,7 +198,7 @@ void TasksPage::createFileTransfer() {
   // The members keep their own enabled state; the disabled group disables them all.
   FileTransferGroupBox = place(new QGroupBox(QStringLiteral("File Transfer"), page_),
                                QStringLiteral("FileTransferGroupBox"), QRect(226, 249, 807, 240),
-                               ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+                               ui::kLeftRightBottom);
   FileTransferGroupBox->setEnabled(false);
   ui::makeContainer(FileTransferGroupBox);
   QWidget* group = FileTransferGroupBox;
@@ -212,8 +210,8 @@ void TasksPage::createFileTransfer() {
   TasksUploadButton = place(new QRadioButton(QStringLiteral("Upload"), group),
                             QStringLiteral("TasksUploadButton"), QRect(398, 276, 73, 20));
 
-  Label7 = nameLabel(group, QStringLiteral("Label7"), QStringLiteral("URL Path:"),
-                     QRect(237, 310, 69, 20));
+  Label7 = ui::makeLabel(group, QStringLiteral("Label7"), QRect(237, 310, 69, 20),
+                         QStringLiteral("URL Path:"), Qt::AlignRight | Qt::AlignVCenter);
   TasksURLPathField = whiteField(group, QStringLiteral("TasksURLPathField"),
                                  QRect(313, 308, 696, 22), kLeftTopRight);
   TasksURLPathField->setPlaceholderText(
@@ -222,29 +220,29 @@ void TasksPage::createFileTransfer() {
                   QStringLiteral("Label33"), QRect(323, 330, 518, 20));
   Label33->setEnabled(false);
 
-  Label28 = nameLabel(group, QStringLiteral("Label28"), QStringLiteral("Username:"),
-                      QRect(237, 361, 69, 20));
+  Label28 = ui::makeLabel(group, QStringLiteral("Label28"), QRect(237, 361, 69, 20),
+                          QStringLiteral("Username:"), Qt::AlignRight | Qt::AlignVCenter);
   TasksUsernameField =
       whiteField(group, QStringLiteral("TasksUsernameField"), QRect(313, 359, 225, 22));
-  Label29 = nameLabel(group, QStringLiteral("Label29"), QStringLiteral("Password:"),
-                      QRect(550, 361, 69, 20));
+  Label29 = ui::makeLabel(group, QStringLiteral("Label29"), QRect(550, 361, 69, 20),
+                          QStringLiteral("Password:"), Qt::AlignRight | Qt::AlignVCenter);
   TasksPasswordField =
       whiteField(group, QStringLiteral("TasksPasswordField"), QRect(626, 359, 225, 22));
   TasksPasswordField->setEchoMode(QLineEdit::Password);
 
-  Label30 = nameLabel(group, QStringLiteral("Label30"), QStringLiteral("Local File:"),
-                      QRect(237, 394, 69, 20));
-  TasksFileTransferChooseButton = button(group, QStringLiteral("TasksFileTransferChooseButton"),
-                                         QStringLiteral("Choose File/Folder..."),
-                                         QRect(313, 393, 151, 22), ui::kLeftTop, false);
+  Label30 = ui::makeLabel(group, QStringLiteral("Label30"), QRect(237, 394, 69, 20),
+                          QStringLiteral("Local File:"), Qt::AlignRight | Qt::AlignVCenter);
+  TasksFileTransferChooseButton =
+      ui::makeBevelButton(group, QStringLiteral("TasksFileTransferChooseButton"),
+                          QRect(313, 393, 151, 22), QStringLiteral("Choose File/Folder..."));
   TasksFileTransferRemoveButton =
-      button(group, QStringLiteral("TasksFileTransferRemoveButton"), QStringLiteral("🗑"),
-             QRect(466, 393, 22, 22), ui::kLeftTop, false);
+      ui::makeBevelButton(group, QStringLiteral("TasksFileTransferRemoveButton"),
+                          QRect(466, 393, 22, 22), QStringLiteral("🗑"));
   TasksFileTransferRemoveButton->setCaptionAtLeadingEdge(1);
   TasksFileTransferRemoveButton->setEnabled(false);
   TasksFileTransferRevealButton =
-      button(group, QStringLiteral("TasksFileTransferRevealButton"), QStringLiteral("Reveal"),
-             QRect(490, 393, 48, 22), ui::kLeftTop, false);
+      ui::makeBevelButton(group, QStringLiteral("TasksFileTransferRevealButton"),
+                          QRect(490, 393, 48, 22), QStringLiteral("Reveal"));
   TasksFileTransferRevealButton->setEnabled(false);
   TasksFileTransferFilePathLabel =
       place(new QLabel(group), QStringLiteral("TasksFileTransferFilePathLabel"),
@@ -252,22 +250,23 @@ void TasksPage::createFileTransfer() {
   TasksFileTransferFilePathLabel->setWordWrap(true);
   TasksFileTransferFilePathLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  Label31 = nameLabel(group, QStringLiteral("Label31"), QStringLiteral("Progress:"),
-                      QRect(237, 459, 69, 20));
+  Label31 = ui::makeLabel(group, QStringLiteral("Label31"), QRect(237, 459, 69, 20),
+                          QStringLiteral("Progress:"), Qt::AlignRight | Qt::AlignVCenter);
   TasksFileTransferProgressBar =
       place(new QProgressBar(group), QStringLiteral("TasksFileTransferProgressBar"),
             QRect(314, 459, 350, 20));
   TasksFileTransferProgressBar->setRange(0, 100);
   TasksFileTransferProgressBar->setValue(0);
   TasksFileTransferProgressBar->setTextVisible(false);
-  Label32 = nameLabel(group, QStringLiteral("Label32"), QStringLiteral("Status:"),
-                      QRect(708, 459, 69, 20), kTopRight);
+  Label32 = ui::makeLabel(group, QStringLiteral("Label32"), QRect(708, 459, 69, 20),
+                          QStringLiteral("Status:"), Qt::AlignRight | Qt::AlignVCenter, kTopRight);
   TasksFileTransferStatusLabel =
       place(new QLabel(group), QStringLiteral("TasksFileTransferStatusLabel"),
             QRect(784, 459, 144, 20), kTopRight);
-  TasksFileTransferRunButton =
-      button(group, QStringLiteral("TasksFileTransferRunButton"), QStringLiteral("Test Run"),
-             QRect(941, 457, 68, 22), kTopRight, true);
+  TasksFileTransferRunButton = ui::withFocus(
+      ui::makeBevelButton(group, QStringLiteral("TasksFileTransferRunButton"),
+                          QRect(941, 457, 68, 22), QStringLiteral("Test Run"), kTopRight),
+      Qt::TabFocus);
   TasksFileTransferRunButton->setEnabled(false);
 
   // Only the scheme hint is drawn dimmed while the group is disabled.
@@ -276,28 +275,35 @@ void TasksPage::createFileTransfer() {
 }
 
 void TasksPage::createShellCommand() {
-  Label4 = nameLabel(page_, QStringLiteral("Label4"), QStringLiteral("Shell Command:"),
-                     QRect(212, 506, 94, 65), kLeftBottom);
+  Label4 = ui::makeLabel(page_, QStringLiteral("Label4"), QRect(212, 506, 94, 65),
+                         QStringLiteral("Shell Command:"), Qt::AlignRight | Qt::AlignVCenter,
+                         kLeftBottom);
   TaskShellEdit = whiteField(page_, QStringLiteral("TaskShellEdit"), QRect(313, 506, 616, 65),
-                             ui::Anchors(AnchorLeft | AnchorRight | AnchorBottom));
+                             ui::kLeftRightBottom);
   TaskShellEdit->setEnabled(false);
-  TaskShellRunButton =
-      button(page_, QStringLiteral("TaskShellRunButton"), QStringLiteral("Test Run"),
-             QRect(941, 526, 68, 22), ui::Anchors(AnchorRight | AnchorBottom), true);
+  TaskShellRunButton = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskShellRunButton"), QRect(941, 526, 68, 22),
+                          QStringLiteral("Test Run"), ui::kRightBottom),
+      Qt::TabFocus);
   TaskShellRunButton->setEnabled(false);
 }
 
 void TasksPage::createScriptAfter() {
-  Label6 = nameLabel(page_, QStringLiteral("Label6"), QStringLiteral("AppleScript:"),
-                     QRect(212, 588, 94, 20), kLeftBottom);
+  Label6 =
+      ui::makeLabel(page_, QStringLiteral("Label6"), QRect(212, 588, 94, 20),
+                    QStringLiteral("AppleScript:"), Qt::AlignRight | Qt::AlignVCenter, kLeftBottom);
   TaskASMenu1 = place(new ui::PopupMenu(page_), QStringLiteral("TaskASMenu1"),
                       QRect(313, 588, 230, 20), kLeftBottom);
   TaskASMenu1->setEnabled(false);
-  TaskASEdit1 = button(page_, QStringLiteral("TaskASEdit1"), QStringLiteral("Edit…"),
-                       QRect(560, 588, 60, 22), kLeftBottom, true);
+  TaskASEdit1 = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskASEdit1"), QRect(560, 588, 60, 22),
+                          QStringLiteral("Edit…"), kLeftBottom),
+      Qt::TabFocus);
   TaskASEdit1->setEnabled(false);
-  TaskASNew1 = button(page_, QStringLiteral("TaskASNew1"), QStringLiteral("New…"),
-                      QRect(632, 588, 60, 22), kLeftBottom, true);
+  TaskASNew1 = ui::withFocus(
+      ui::makeBevelButton(page_, QStringLiteral("TaskASNew1"), QRect(632, 588, 60, 22),
+                          QStringLiteral("New…"), kLeftBottom),
+      Qt::TabFocus);
   TaskASNew1->setEnabled(false);
 }
 

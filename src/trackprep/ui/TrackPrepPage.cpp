@@ -10,17 +10,25 @@
 #include <QSlider>
 #include <iterator>
 
+#include "settings/WindowSettings.h"
 #include "store/Utilities.h"
-#include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
-
-using trackprep::makeLabel;
-using trackprep::makeSlider;
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// A slider over the range of its kind, moving by 1 on a page step too.
+QSlider* makeSlider(QWidget* page, const QString& name, const QRect& design,
+                    Preferences::TrackPrepSlider kind, int value) {
+  const Preferences::SliderRange range = Preferences::TrackPrepSliderRange(kind);
+  auto* slider = ui::makeSlider(page, name, design, range.lowest, range.highest, value);
+  slider->setPageStep(1);
+  return slider;
+}
 
 const char* const kDescription =
     "Track Prep sets track properties for best overlaps by examining the audio levels. Select a "
@@ -54,9 +62,9 @@ TrackPrepPage::TrackPrepPage(QWidget* page) : QObject(page), page_(page) {
 
 void TrackPrepPage::makePresetRow() {
   QWidget* p = page_;
-  PresetsLabel = makeLabel(p, "PresetsLabel", {20, 110, 63, 20}, "Presets:", kRight);
-  StaticText29 =
-      makeLabel(p, "StaticText29", {24, 41, 1008, 57}, kDescription, Qt::AlignLeft | Qt::AlignTop);
+  PresetsLabel = ui::makeLabel(p, "PresetsLabel", {20, 110, 63, 20}, "Presets:", kRight);
+  StaticText29 = ui::makeLabel(p, "StaticText29", {24, 41, 1008, 57}, kDescription,
+                               Qt::AlignLeft | Qt::AlignTop);
   StaticText29->setWordWrap(true);
 
   TrackPrepPresetMenu =
@@ -80,27 +88,30 @@ void TrackPrepPage::makeSliders() {
   // until the slider's handler rewrites it.
   using Slider = Preferences::TrackPrepSlider;
   QWidget* p = page_;
-  StartTrimLabel = makeLabel(p, "StartTrimLabel", {432, 262, 50, 20}, "-36 dB");
+  StartTrimLabel = ui::makeLabel(p, "StartTrimLabel", {432, 262, 50, 20}, "-36 dB");
   StartTrimSlider = makeSlider(p, "StartTrimSlider", {221, 265, 200, 22}, Slider::StartTrim, 36);
-  StaticText19 = makeLabel(p, "StaticText19", {82, 262, 132, 20}, "Start Trim Threshold:", kRight);
+  StaticText19 =
+      ui::makeLabel(p, "StaticText19", {82, 262, 132, 20}, "Start Trim Threshold:", kRight);
 
-  FadeDownLabel = makeLabel(p, "FadeDownLabel", {426, 232, 56, 20}, "2.0 secs", kRight);
+  FadeDownLabel = ui::makeLabel(p, "FadeDownLabel", {426, 232, 56, 20}, "2.0 secs", kRight);
   FadeTimeSlider = makeSlider(p, "FadeTimeSlider", {220, 235, 200, 22}, Slider::FadeTime, 20);
-  StaticText28 = makeLabel(p, "StaticText28", {33, 232, 180, 20}, "Fade Down if trimmed:", kRight);
+  StaticText28 =
+      ui::makeLabel(p, "StaticText28", {33, 232, 180, 20}, "Fade Down if trimmed:", kRight);
 
-  MaxOverlapLabel = makeLabel(p, "MaxOverlapLabel", {426, 202, 56, 20}, "5.0 secs", kRight);
+  MaxOverlapLabel = ui::makeLabel(p, "MaxOverlapLabel", {426, 202, 56, 20}, "5.0 secs", kRight);
   MaxOverlapCheckbox =
       makeSlider(p, "MaxOverlapCheckbox", {220, 205, 200, 22}, Slider::MaxOverlap, 50);
-  StaticText20 =
-      makeLabel(p, "StaticText20", {14, 202, 199, 20}, "Maximum Overlap before trimming:", kRight);
+  StaticText20 = ui::makeLabel(p, "StaticText20", {14, 202, 199, 20},
+                               "Maximum Overlap before trimming:", kRight);
 
-  AddSecondsLabel = makeLabel(p, "AddSecondsLabel", {426, 172, 56, 20}, "-0.3 secs", kRight);
+  AddSecondsLabel = ui::makeLabel(p, "AddSecondsLabel", {426, 172, 56, 20}, "-0.3 secs", kRight);
   AddSecondsSlider = makeSlider(p, "AddSecondsSlider", {220, 175, 200, 22}, Slider::AddSeconds, -3);
-  StaticText21 = makeLabel(p, "StaticText21", {105, 172, 108, 20}, "Overlap Pad:", kRight);
+  StaticText21 = ui::makeLabel(p, "StaticText21", {105, 172, 108, 20}, "Overlap Pad:", kRight);
 
-  ThresholdLabel = makeLabel(p, "ThresholdLabel", {426, 142, 50, 20}, "-18.0 dB", kRight);
+  ThresholdLabel = ui::makeLabel(p, "ThresholdLabel", {426, 142, 50, 20}, "-18.0 dB", kRight);
   ThresholdSlider = makeSlider(p, "ThresholdSlider", {220, 145, 200, 22}, Slider::Threshold, 18);
-  StaticText22 = makeLabel(p, "StaticText22", {105, 142, 108, 20}, "Overlap Threshold:", kRight);
+  StaticText22 =
+      ui::makeLabel(p, "StaticText22", {105, 142, 108, 20}, "Overlap Threshold:", kRight);
 }
 
 void TrackPrepPage::makeLengthLimit() {
@@ -112,14 +123,14 @@ void TrackPrepPage::makeLengthLimit() {
   MaxLengthField = ui::place(new ui::TextField(p), "MaxLengthField", QRect(746, 145, 37, 20));
   MaxLengthField->setDigitMask(4);
   MaxLengthField->setFrame(true);
-  trackprep::setWhiteBackground(MaxLengthField);
+  ui::setBlackOnWhite(MaxLengthField, ui::DisabledText::Black);
   MaxLengthField->setEnabled(false);
 
   MaxTrimBox = ui::place(new QCheckBox(p), "MaxTrimBox", QRect(563, 146, 181, 20));
   MaxTrimBox->setText("Trim if length is greater than:");
 
-  LengthLimitTimeField = makeLabel(p, "LengthLimitTimeField", {869, 146, 121, 20}, QString());
-  TrackPrepSecondsLabel = makeLabel(p, "TrackPrepSecondsLabel", {795, 146, 52, 20}, "seconds");
+  LengthLimitTimeField = ui::makeLabel(p, "LengthLimitTimeField", {869, 146, 121, 20}, QString());
+  TrackPrepSecondsLabel = ui::makeLabel(p, "TrackPrepSecondsLabel", {795, 146, 52, 20}, "seconds");
 }
 
 void TrackPrepPage::makeResults() {
@@ -129,9 +140,9 @@ void TrackPrepPage::makeResults() {
   ProgressBar1->setRange(0, 500);
   ProgressBar1->setValue(0);
 
-  curTrack1 = makeLabel(p, "curTrack1", {532, 279, 100, 20}, QString());
+  curTrack1 = ui::makeLabel(p, "curTrack1", {532, 279, 100, 20}, QString());
   curTrack1->setFont(ui::standardFont());
-  TotalTracks1 = makeLabel(p, "TotalTracks1", {932, 279, 100, 20}, QString(), kRight);
+  TotalTracks1 = ui::makeLabel(p, "TotalTracks1", {932, 279, 100, 20}, QString(), kRight);
   TotalTracks1->setFont(ui::standardFont());
 
   OverlapListBox =
@@ -151,7 +162,8 @@ void TrackPrepPage::makeResults() {
 
 void TrackPrepPage::makeProcessing() {
   QWidget* p = page_;
-  TrackSourceLabel = makeLabel(p, "TrackSourceLabel", {561, 110, 79, 20}, "Track source:", kRight);
+  TrackSourceLabel =
+      ui::makeLabel(p, "TrackSourceLabel", {561, 110, 79, 20}, "Track source:", kRight);
   // Its one row comes from its open handler, which selects it.
   TrackPrepPlaylistMenu =
       ui::place(new ui::PopupMenu(p), "TrackPrepPlaylistMenu", QRect(652, 110, 257, 20));
@@ -159,8 +171,9 @@ void TrackPrepPage::makeProcessing() {
   GetPreviousProcessButton =
       ui::place(new QPushButton(p), "GetPreviousProcessButton", QRect(95, 294, 336, 25));
   GetPreviousProcessButton->setText("Get previous process settings from iTunes selection");
-  LeaveLabel = makeLabel(p, "LeaveLabel", {655, 207, 377, 25},
-                         "Removes overlap, trims and fades, leaving other track properties intact");
+  LeaveLabel =
+      ui::makeLabel(p, "LeaveLabel", {655, 207, 377, 25},
+                    "Removes overlap, trims and fades, leaving other track properties intact");
 
   RemovePropertiesButton =
       ui::place(new QPushButton(p), "RemovePropertiesButton", QRect(532, 209, 111, 20));
@@ -169,8 +182,9 @@ void TrackPrepPage::makeProcessing() {
   ProcessButton = ui::place(new QPushButton(p), "ProcessButton", QRect(532, 247, 111, 20));
   ProcessButton->setText("Process");
   ProcessButton->setFont(ui::standardFont());
-  LeaveLabel1 = makeLabel(p, "LeaveLabel1", {655, 245, 377, 25},
-                          "Analyzes audio for best segues and saves to track properties for DJ");
+  LeaveLabel1 =
+      ui::makeLabel(p, "LeaveLabel1", {655, 245, 377, 25},
+                    "Analyzes audio for best segues and saves to track properties for DJ");
 }
 
 void TrackPrepPage::applyTabOrder() {

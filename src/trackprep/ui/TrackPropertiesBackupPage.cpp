@@ -5,11 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "trackprep/ui/PageBuilders.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
-
-using trackprep::makeLabel;
+#include "ui/controls/PaletteKeeper.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ const char* const kAboutLine2 =
     "switch from m4a to mp3 or vice-versa. This utility uses the iTunes database as its source "
     "for the audio files.";
 
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftTopRight;
+using ui::kTopRight;
 
 }  // namespace
 
@@ -49,16 +48,17 @@ TrackPropertiesBackupPage::TrackPropertiesBackupPage(QWidget* page) : QObject(pa
   ProgressBar2->setRange(0, 900);
   ProgressBar2->setValue(0);
 
-  TotalTracks = makeLabel(p, "TotalTracks", {928, 102, 100, 20}, QString(),
-                          Qt::AlignRight | Qt::AlignVCenter, kTopRight);
+  TotalTracks = ui::makeLabel(p, "TotalTracks", {928, 102, 100, 20}, QString(),
+                              Qt::AlignRight | Qt::AlignVCenter, kTopRight);
   TotalTracks->setFont(ui::standardFont());
-  curTrack = makeLabel(p, "curTrack", {24, 102, 100, 20}, QString());
+  curTrack = ui::makeLabel(p, "curTrack", {24, 102, 100, 20}, QString());
   curTrack->setFont(ui::standardFont());
 
   // Two lines; the label shows the stored CR as a line break.
-  StaticText30 = makeLabel(p, "StaticText30", {24, 41, 808, 49},
-                           QString::fromUtf8(kAboutLine1) + u'\n' + QString::fromUtf8(kAboutLine2),
-                           Qt::AlignLeft | Qt::AlignTop);
+  StaticText30 =
+      ui::makeLabel(p, "StaticText30", {24, 41, 808, 49},
+                    QString::fromUtf8(kAboutLine1) + u'\n' + QString::fromUtf8(kAboutLine2),
+                    Qt::AlignLeft | Qt::AlignTop);
   StaticText30->setWordWrap(true);
 
   TrackPropertiesEditField = ui::place(new ui::TextArea(p), "TrackPropertiesEditField",
@@ -66,10 +66,10 @@ TrackPropertiesBackupPage::TrackPropertiesBackupPage(QWidget* page) : QObject(pa
   TrackPropertiesEditField->setReadOnly(true);
   TrackPropertiesEditField->setHorizontalScrolling(true);
   TrackPropertiesEditField->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  trackprep::setWhiteBackground(TrackPropertiesEditField);
+  ui::setBlackOnWhite(TrackPropertiesEditField, ui::DisabledText::Black);
 
-  filenameLabel = makeLabel(p, "filenameLabel", {348, 161, 578, 20}, QString(),
-                            Qt::AlignLeft | Qt::AlignVCenter, kLeftTopRight);
+  filenameLabel = ui::makeLabel(p, "filenameLabel", {348, 161, 578, 20}, QString(),
+                                Qt::AlignLeft | Qt::AlignVCenter, kLeftTopRight);
   applyTabOrder();
   connectHandlers();
 }

@@ -10,45 +10,19 @@
 #include "store/LocalizedStrings.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
+#include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
 
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftBottom;
+using ui::kRightBottom;
+using ui::kTopRight;
+
 constexpr int kSerialColumn = 6;
 constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
-
-ui::BevelButton* bevel(QWidget* page, const QString& name, const QString& caption,
-                       const QRect& rect, ui::Anchors anchors = kLeftBottom) {
-  auto* button = ui::place(new ui::BevelButton(page), name, rect, anchors);
-  button->setText(caption);
-  return button;
-}
-
-QLabel* label(QWidget* page, const QString& name, const QString& text, const QRect& rect,
-              ui::Anchors anchors = kLeftBottom, Qt::Alignment align = Qt::AlignLeft) {
-  auto* l = new QLabel(page);
-  l->setAlignment(align | Qt::AlignVCenter);
-  ui::place(l, name, rect, anchors);
-  l->setText(text);
-  return l;
-}
-
-ui::PopupMenu* menu(QWidget* page, const QString& name, const QRect& rect,
-                    ui::Anchors anchors = kLeftBottom) {
-  return ui::place(new ui::PopupMenu(page), name, rect, anchors);
-}
-
-// White background as the design gives it, also under a dark desktop.
-void setWhiteBase(QWidget* w) {
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  w->setPalette(palette);
-}
 
 }  // namespace
 
@@ -83,26 +57,27 @@ TrafficEditorPage::~TrafficEditorPage() {
 }
 
 void TrafficEditorPage::createGridTools() {
-  CheckButtonProgramsMenu = menu(page_, QStringLiteral("CheckButtonProgramsMenu"),
-                                 QRect(917, 608, 116, 20), kRightBottom);
-  CheckButtonHoursMenu =
-      menu(page_, QStringLiteral("CheckButtonHoursMenu"), QRect(827, 608, 85, 20), kRightBottom);
-  CheckButtonDaysMenu =
-      menu(page_, QStringLiteral("CheckButtonDaysMenu"), QRect(736, 608, 85, 20), kRightBottom);
+  CheckButtonProgramsMenu = ui::makeMenu(page_, QStringLiteral("CheckButtonProgramsMenu"),
+                                         QRect(917, 608, 116, 20), {}, kRightBottom);
+  CheckButtonHoursMenu = ui::makeMenu(page_, QStringLiteral("CheckButtonHoursMenu"),
+                                      QRect(827, 608, 85, 20), {}, kRightBottom);
+  CheckButtonDaysMenu = ui::makeMenu(page_, QStringLiteral("CheckButtonDaysMenu"),
+                                     QRect(736, 608, 85, 20), {}, kRightBottom);
   for (ui::PopupMenu* m : {CheckButtonProgramsMenu, CheckButtonHoursMenu, CheckButtonDaysMenu})
     m->setFont(ui::systemFont(10));
 
   const QSize buttonSize(46, 23);
-  CheckAllButton = bevel(page_, QStringLiteral("CheckAllButton"), QString(),
-                         QRect(684, 606, 46, 23), kRightBottom);
+  CheckAllButton = ui::makeBevelButton(page_, QStringLiteral("CheckAllButton"),
+                                       QRect(684, 606, 46, 23), QString(), kRightBottom);
   const QPixmap checked =
       ui::pictureOrEmpty(Pictures::checked(), buttonSize, QStringLiteral("checked"));
   CheckAllButton->setIcon(checked);
   CheckAllButton->setIconSize(checked.size());
   CheckAllButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  UncheckAllButton = bevel(page_, QStringLiteral("UncheckAllButton"), QStringLiteral("All"),
-                           QRect(639, 606, 46, 23), kRightBottom);
+  UncheckAllButton =
+      ui::makeBevelButton(page_, QStringLiteral("UncheckAllButton"), QRect(639, 606, 46, 23),
+                          QStringLiteral("All"), kRightBottom);
   const QPixmap unchecked =
       ui::pictureOrEmpty(Pictures::unchecked(), buttonSize, QStringLiteral("unchecked"));
   UncheckAllButton->setIcon(unchecked);
@@ -111,34 +86,43 @@ void TrafficEditorPage::createGridTools() {
 }
 
 void TrafficEditorPage::createFlightButtons() {
-  DeleteFlightButton = bevel(page_, QStringLiteral("DeleteFlightButton"), QStringLiteral("-"),
-                             QRect(43, 352, 23, 23));
-  NewFlightButton =
-      bevel(page_, QStringLiteral("NewFlightButton"), QStringLiteral("+"), QRect(21, 352, 23, 23));
+  DeleteFlightButton =
+      ui::makeBevelButton(page_, QStringLiteral("DeleteFlightButton"), QRect(43, 352, 23, 23),
+                          QStringLiteral("-"), kLeftBottom);
+  NewFlightButton = ui::makeBevelButton(page_, QStringLiteral("NewFlightButton"),
+                                        QRect(21, 352, 23, 23), QStringLiteral("+"), kLeftBottom);
   for (ui::BevelButton* b : {DeleteFlightButton, NewFlightButton})
     b->setFont(ui::standardFont(true));
 }
 
 void TrafficEditorPage::createFlightEditor() {
-  ShowAudioButton = bevel(page_, QStringLiteral("ShowAudioButton"), QStringLiteral("Reveal"),
-                          QRect(475, 556, 48, 22));
-  RemoveAudioButton = bevel(page_, QStringLiteral("RemoveAudioButton"),
-                            QString::fromUcs4(U"\U0001F5D1"), QRect(451, 556, 22, 22));
+  ShowAudioButton =
+      ui::makeBevelButton(page_, QStringLiteral("ShowAudioButton"), QRect(475, 556, 48, 22),
+                          QStringLiteral("Reveal"), kLeftBottom);
+  RemoveAudioButton =
+      ui::makeBevelButton(page_, QStringLiteral("RemoveAudioButton"), QRect(451, 556, 22, 22),
+                          QString::fromUcs4(U"\U0001F5D1"), kLeftBottom);
   RemoveAudioButton->setCaptionAtLeadingEdge(1);
-  ChooseAudioButton = bevel(page_, QStringLiteral("ChooseAudioButton"),
-                            QStringLiteral("Choose File/Folder..."), QRect(323, 556, 126, 22));
-  TrafficAudioStatic = label(page_, QStringLiteral("TrafficAudioStatic"), QStringLiteral("Audio:"),
-                             QRect(277, 557, 39, 20), kLeftBottom, Qt::AlignRight);
-  TrafficStopMenu = menu(page_, QStringLiteral("TrafficStopMenu"), QRect(322, 516, 90, 20));
-  StopTimeButton = bevel(page_, QStringLiteral("StopTimeButton"), QStringLiteral("None"),
-                         QRect(323, 482, 200, 22));
-  TrafficStopStatic = label(page_, QStringLiteral("TrafficStopStatic"), LocalizedStrings::dkStop(),
-                            QRect(277, 483, 39, 20), kLeftBottom, Qt::AlignRight);
-  TrafficStartMenu = menu(page_, QStringLiteral("TrafficStartMenu"), QRect(322, 441, 90, 20));
+  ChooseAudioButton =
+      ui::makeBevelButton(page_, QStringLiteral("ChooseAudioButton"), QRect(323, 556, 126, 22),
+                          QStringLiteral("Choose File/Folder..."), kLeftBottom);
+  TrafficAudioStatic =
+      ui::makeLabel(page_, QStringLiteral("TrafficAudioStatic"), QRect(277, 557, 39, 20),
+                    QStringLiteral("Audio:"), Qt::AlignRight | Qt::AlignVCenter, kLeftBottom);
+  TrafficStopMenu = ui::makeMenu(page_, QStringLiteral("TrafficStopMenu"), QRect(322, 516, 90, 20),
+                                 {}, kLeftBottom);
+  StopTimeButton =
+      ui::makeBevelButton(page_, QStringLiteral("StopTimeButton"), QRect(323, 482, 200, 22),
+                          QStringLiteral("None"), kLeftBottom);
+  TrafficStopStatic =
+      ui::makeLabel(page_, QStringLiteral("TrafficStopStatic"), QRect(277, 483, 39, 20),
+                    LocalizedStrings::dkStop(), Qt::AlignRight | Qt::AlignVCenter, kLeftBottom);
+  TrafficStartMenu = ui::makeMenu(page_, QStringLiteral("TrafficStartMenu"),
+                                  QRect(322, 441, 90, 20), {}, kLeftBottom);
 
   FlightInfoTextArea = ui::place(new ui::TextArea(page_), QStringLiteral("FlightInfoTextArea"),
                                  QRect(21, 491, 243, 137), kLeftBottom);
-  setWhiteBase(FlightInfoTextArea);
+  ui::setBlackOnWhite(FlightInfoTextArea, ui::DisabledText::Black);
   FlightInfoTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   {
     // The selection shows only while the area has the focus.
@@ -148,29 +132,32 @@ void TrafficEditorPage::createFlightEditor() {
     FlightInfoTextArea->setPalette(palette);
   }
 
-  FlightInfoStatic = label(page_, QStringLiteral("FlightInfoStatic"),
-                           QStringLiteral("Flight notes:"), QRect(21, 473, 100, 16));
-  StartTimeButton = bevel(page_, QStringLiteral("StartTimeButton"), QStringLiteral("None"),
-                          QRect(323, 407, 200, 22));
+  FlightInfoStatic =
+      ui::makeLabel(page_, QStringLiteral("FlightInfoStatic"), QRect(21, 473, 100, 16),
+                    QStringLiteral("Flight notes:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftBottom);
+  StartTimeButton =
+      ui::makeBevelButton(page_, QStringLiteral("StartTimeButton"), QRect(323, 407, 200, 22),
+                          QStringLiteral("None"), kLeftBottom);
   TrafficStartStatic =
-      label(page_, QStringLiteral("TrafficStartStatic"), LocalizedStrings::dkStart(),
-            QRect(277, 408, 39, 20), kLeftBottom, Qt::AlignRight);
+      ui::makeLabel(page_, QStringLiteral("TrafficStartStatic"), QRect(277, 408, 39, 20),
+                    LocalizedStrings::dkStart(), Qt::AlignRight | Qt::AlignVCenter, kLeftBottom);
 
   AccountNameField = ui::place(new ui::TextField(page_), QStringLiteral("AccountNameField"),
                                QRect(21, 407, 243, 22), kLeftBottom);
-  setWhiteBase(AccountNameField);
+  ui::setBlackOnWhite(AccountNameField, ui::DisabledText::Black);
   AccountNameField->setMaxLength(255);
 
-  FlightParametersStatic = label(page_, QStringLiteral("FlightParametersStatic"),
-                                 QStringLiteral("Flight Parameters:"), QRect(323, 389, 144, 16));
-  AccountStatic = label(page_, QStringLiteral("AccountStatic"), QStringLiteral("Account Name:"),
-                        QRect(22, 389, 123, 16));
+  FlightParametersStatic = ui::makeLabel(
+      page_, QStringLiteral("FlightParametersStatic"), QRect(323, 389, 144, 16),
+      QStringLiteral("Flight Parameters:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftBottom);
+  AccountStatic =
+      ui::makeLabel(page_, QStringLiteral("AccountStatic"), QRect(22, 389, 123, 16),
+                    QStringLiteral("Account Name:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftBottom);
 }
 
 void TrafficEditorPage::createGrid() {
-  FlightTimesBox =
-      ui::place(new ui::Listbox(page_), QStringLiteral("FlightTimesBox"), QRect(639, 85, 393, 522),
-                ui::Anchors(ui::AnchorTop | ui::AnchorRight | ui::AnchorBottom));
+  FlightTimesBox = ui::place(new ui::Listbox(page_), QStringLiteral("FlightTimesBox"),
+                             QRect(639, 85, 393, 522), ui::kTopRightBottom);
   FlightTimesBox->setFont(ui::sansFont(11));
   FlightTimesBox->setColumnCount(8);
   // Seven widths for eight columns: the last column holds the slot key and is not shown.
@@ -193,17 +180,17 @@ void TrafficEditorPage::createGrid() {
   RunOverbookingsCheckbox->setText(QStringLiteral("Run overbookings"));
   RunOverbookingsCheckbox->setChecked(false);
 
-  FlightTimesStatic = label(page_, QStringLiteral("FlightTimesStatic"),
-                            QStringLiteral("Flight Times:"), QRect(640, 67, 133, 16), kTopRight);
+  FlightTimesStatic =
+      ui::makeLabel(page_, QStringLiteral("FlightTimesStatic"), QRect(640, 67, 133, 16),
+                    QStringLiteral("Flight Times:"), Qt::AlignLeft | Qt::AlignVCenter, kTopRight);
   FlightTimesStatic->setFont(ui::systemFont(11, true));
 }
 
 void TrafficEditorPage::createHintAndAudioPath() {
-  TrafficAdvancedStatic =
-      label(page_, QStringLiteral("TrafficAdvancedStatic"),
-            QStringLiteral("Use the 'spot' command in your program scripts to allocate the times "
-                           "and number of spots that can be scheduled."),
-            QRect(21, 36, 907, 19), ui::kLeftTop);
+  TrafficAdvancedStatic = ui::makeLabel(
+      page_, QStringLiteral("TrafficAdvancedStatic"), QRect(21, 36, 907, 19),
+      QStringLiteral("Use the 'spot' command in your program scripts to allocate the times "
+                     "and number of spots that can be scheduled."));
   TrafficAdvancedStatic->setWordWrap(true);
   {
     // The hint keeps its colour while the window is inactive.
@@ -214,30 +201,33 @@ void TrafficEditorPage::createHintAndAudioPath() {
   }
 
   AudioFileStatic =
-      label(page_, QStringLiteral("AudioFileStatic"), QString(), QRect(322, 588, 295, 53),
-            ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
+      ui::makeLabel(page_, QStringLiteral("AudioFileStatic"), QRect(322, 588, 295, 53), QString(),
+                    Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
   AudioFileStatic->setWordWrap(true);
   AudioFileStatic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TrafficEditorPage::createCategoryAndReports() {
-  CategoryStatic = label(page_, QStringLiteral("CategoryStatic"), QStringLiteral("Category:"),
-                         QRect(21, 443, 60, 16));
-  FlightCategoryMenu = menu(page_, QStringLiteral("FlightCategoryMenu"), QRect(80, 441, 112, 20));
+  CategoryStatic =
+      ui::makeLabel(page_, QStringLiteral("CategoryStatic"), QRect(21, 443, 60, 16),
+                    QStringLiteral("Category:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftBottom);
+  FlightCategoryMenu = ui::makeMenu(page_, QStringLiteral("FlightCategoryMenu"),
+                                    QRect(80, 441, 112, 20), {}, kLeftBottom);
   FlightCategoryMenu->addRow(QStringLiteral("None"));
   FlightCategoryMenu->setListIndex(0);
-  CategoryDefineButton = bevel(page_, QStringLiteral("CategoryDefineButton"),
-                               QStringLiteral("Labels\u2026"), QRect(204, 440, 60, 22));
+  CategoryDefineButton =
+      ui::makeBevelButton(page_, QStringLiteral("CategoryDefineButton"), QRect(204, 440, 60, 22),
+                          QStringLiteral("Labels\u2026"), kLeftBottom);
 
-  FlightStatic = label(page_, QStringLiteral("FlightStatic"), QStringLiteral("Flights:"),
-                       QRect(21, 67, 133, 16), ui::kLeftTop);
+  FlightStatic = ui::makeLabel(page_, QStringLiteral("FlightStatic"), QRect(21, 67, 133, 16),
+                               QStringLiteral("Flights:"));
   FlightStatic->setFont(ui::systemFont(11, true));
   PreflightButton =
-      bevel(page_, QStringLiteral("PreflightButton"), QStringLiteral("Preflight\u2026"),
-            QRect(428, 352, 100, 23), kRightBottom);
+      ui::makeBevelButton(page_, QStringLiteral("PreflightButton"), QRect(428, 352, 100, 23),
+                          QStringLiteral("Preflight\u2026"), kRightBottom);
   ViewFlightLogButton =
-      bevel(page_, QStringLiteral("ViewFlightLogButton"), QStringLiteral("Flight Report\u2026"),
-            QRect(527, 352, 100, 23), kRightBottom);
+      ui::makeBevelButton(page_, QStringLiteral("ViewFlightLogButton"), QRect(527, 352, 100, 23),
+                          QStringLiteral("Flight Report\u2026"), kRightBottom);
 
   // The search field fills its host and keeps the host's width and height.
   const QRect searchRect(80, 354, 236, 22);
@@ -279,8 +269,8 @@ void TrafficEditorPage::createFlightsList() {
           });
 
   ResetActualButton =
-      bevel(page_, QStringLiteral("ResetActualButton"), QStringLiteral("Reset Run Log\u2026"),
-            QRect(329, 352, 100, 23), kRightBottom);
+      ui::makeBevelButton(page_, QStringLiteral("ResetActualButton"), QRect(329, 352, 100, 23),
+                          QStringLiteral("Reset Run Log\u2026"), kRightBottom);
 }
 
 void TrafficEditorPage::connectHandlers() {}

@@ -17,6 +17,18 @@ Q_DECLARE_FLAGS(Anchors, Anchor)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Anchors)
 constexpr Anchors kLeftTop = Anchors(AnchorLeft | AnchorTop);
 constexpr Anchors kAllSides = Anchors(AnchorLeft | AnchorTop | AnchorRight | AnchorBottom);
+// The sets the pages use besides those. Anchored to neither vertical edge, a control keeps
+// its distance to the top edge.
+constexpr Anchors kLeftOnly = Anchors(AnchorLeft);
+constexpr Anchors kTopOnly = Anchors(AnchorTop);
+constexpr Anchors kTopRight = Anchors(AnchorTop | AnchorRight);
+constexpr Anchors kLeftBottom = Anchors(AnchorLeft | AnchorBottom);
+constexpr Anchors kRightBottom = Anchors(AnchorRight | AnchorBottom);
+constexpr Anchors kLeftTopRight = Anchors(AnchorLeft | AnchorTop | AnchorRight);
+constexpr Anchors kLeftTopBottom = Anchors(AnchorLeft | AnchorTop | AnchorBottom);
+constexpr Anchors kLeftRight = Anchors(AnchorLeft | AnchorRight);
+constexpr Anchors kLeftRightBottom = Anchors(AnchorLeft | AnchorRight | AnchorBottom);
+constexpr Anchors kTopRightBottom = Anchors(AnchorTop | AnchorRight | AnchorBottom);
 
 // Places each child of one container at its design rect, given in window coordinates,
 // and moves or stretches it by its anchors when the container grows. The container's

@@ -50,12 +50,14 @@ void keepActiveLook(QWidget* w) {
   });
 }
 
-void setBlackOnWhite(QWidget* w) {
+void setBlackOnWhite(QWidget* w, DisabledText disabled) {
   QPalette palette = w->palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     palette.setColor(group, QPalette::Base, Qt::white);
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
     palette.setColor(group, QPalette::Text, Qt::black);
+  if (disabled == DisabledText::Black)
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
   w->setPalette(palette);
 }
 

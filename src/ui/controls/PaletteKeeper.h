@@ -31,7 +31,10 @@ void keepTextColourWhenDisabled(QWidget* w);
 void hideSelectionWithoutFocus(QWidget* w);
 // A control keeps the active window's look while the window is inactive.
 void keepActiveLook(QWidget* w);
-// A field black on white whatever the desktop's colours; disabled text stays dimmed.
-void setBlackOnWhite(QWidget* w);
+// What a disabled field black on white shows its text in.
+enum class DisabledText { Dimmed, Black };
+// A field black on white whatever the desktop's colours; disabled text stays dimmed unless
+// the field keeps it black.
+void setBlackOnWhite(QWidget* w, DisabledText disabled = DisabledText::Dimmed);
 
 }  // namespace ui

@@ -67,9 +67,9 @@ LogPage::LogPage(QWidget* page) : QObject(page), page_(page) {
                              QRect(27, 79, 998, 542), ui::kAllSides);
   setUpLogView(ErrorsLogField, false);
 
-  LogHistoricalListBox = ui::place(new VolumeBrowserList(browse),
-                                   QStringLiteral("LogHistoricalListBox"), QRect(27, 79, 185, 542),
-                                   ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom));
+  LogHistoricalListBox =
+      ui::place(new VolumeBrowserList(browse), QStringLiteral("LogHistoricalListBox"),
+                QRect(27, 79, 185, 542), ui::kLeftTopBottom);
   LogHistoricalListBox->setFrameShape(QFrame::StyledPanel);
 
   LogAllListRefresh = ui::place(new ui::BevelButton(browse, ui::BevelButton::Push),

@@ -20,7 +20,7 @@ std::unique_ptr<ProgramsPageHost> makeStandAloneHost(ProgramsPage& page);
 ProgramsPage::ProgramsPage(QWidget* page)
     : QObject(page), page_(page), standAloneHost_(makeStandAloneHost(*this)) {
   NewProgramButton = ui::place(new ui::BevelButton(page_), QStringLiteral("NewProgramButton"),
-                               QRect(0, 627, 23, 23), ui::AnchorLeft | ui::AnchorBottom);
+                               QRect(0, 627, 23, 23), ui::kLeftBottom);
   NewProgramButton->setText(QStringLiteral("+"));
   NewProgramButton->setFont(ui::standardFont(true));
 

@@ -1,14 +1,13 @@
 #include "ui/programs/ProgramsPageBuild.h"
 
+#include "ui/controls/Builders.h"
+
 namespace ProgramsPageBuild {
 
 ui::BevelButton* editorBevel(QWidget* tab, const QString& name, const QRect& rect,
                              const QString& caption, ui::Anchors anchors,
                              ui::BevelButton::Kind kind) {
-  auto* button = ui::place(new ui::BevelButton(tab, kind), name, rect, anchors);
-  button->setText(caption);
-  button->setEnabled(false);
-  return button;
+  return ui::startDisabled(ui::makeBevelButton(tab, name, rect, caption, anchors, kind));
 }
 
 void takesFocus(QWidget* w) { w->setFocusPolicy(Qt::StrongFocus); }

@@ -11,10 +11,6 @@ class QWidget;
 // What the Programs page's creation files share.
 namespace ProgramsPageBuild {
 
-// Controls anchored to no vertical edge keep their distance to the top edge.
-constexpr ui::Anchors kLeftOnly = ui::AnchorLeft;
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-
 // A bevel button of the program editor, created disabled.
 ui::BevelButton* editorBevel(QWidget* tab, const QString& name, const QRect& rect,
                              const QString& caption, ui::Anchors anchors = ui::kLeftTop,

@@ -8,8 +8,8 @@
 #include "store/DayMask.h"
 #include "store/FormatSegment.h"
 #include "store/StartTimeList.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ScopedFlag.h"
 
 namespace {
 

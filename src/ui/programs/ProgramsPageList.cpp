@@ -4,18 +4,18 @@
 #include <QLabel>
 
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ProgramsPageBuild.h"
 
-using ProgramsPageBuild::kLeftBottom;
 using ProgramsPageBuild::takesFocus;
+using ui::kLeftBottom;
 
 namespace {
 
 ui::BevelButton* listButton(QWidget* page, const char* name, const QRect& rect,
                             const QString& caption) {
-  auto* button = ui::place(new ui::BevelButton(page), QString::fromLatin1(name), rect, kLeftBottom);
-  button->setText(caption);
+  auto* button = ui::makeBevelButton(page, QString::fromLatin1(name), rect, caption, kLeftBottom);
   takesFocus(button);
   return button;
 }
@@ -75,9 +75,8 @@ void ProgramsPage::createEditorChecksAndNotice() {
                                      "with other programs with the same playlist root name that "
                                      "have this option on."));
 
-  NotfiyLabel =
-      ui::place(new QLabel(tabPages_[2]), QStringLiteral("NotfiyLabel"), QRect(260, 391, 771, 17),
-                ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom);
+  NotfiyLabel = ui::place(new QLabel(tabPages_[2]), QStringLiteral("NotfiyLabel"),
+                          QRect(260, 391, 771, 17), ui::kLeftRightBottom);
   NotfiyLabel->setFont(ui::systemFont(11, true));
   QPalette red = NotfiyLabel->palette();
   red.setColor(QPalette::WindowText, QColor(0xFB, 0x34, 0x2A));

@@ -16,10 +16,10 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/Utilities.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ScopedFlag.h"
 
 using platform::LocalSeconds;
 

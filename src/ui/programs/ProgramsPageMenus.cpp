@@ -6,8 +6,8 @@
 #include "store/Module1.h"
 #include "store/PlaylistAudit.h"
 #include "ui/controls/MenuRefill.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/ProgramsPage.h"
-#include "ui/programs/ScopedFlag.h"
 
 namespace {
 

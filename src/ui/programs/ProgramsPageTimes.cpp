@@ -8,38 +8,19 @@
 
 #include "store/LocalizedStrings.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/programs/ProgramsPageBuild.h"
 #include "ui/resources/Pictures.h"
 
 using ProgramsPageBuild::editorBevel;
-using ProgramsPageBuild::kLeftBottom;
-using ProgramsPageBuild::kLeftOnly;
 using ProgramsPageBuild::takesFocus;
-
-namespace {
-
-QCheckBox* weekdayBox(QWidget* tab, const char* name, const QRect& rect, const QString& caption) {
-  auto* box = ui::place(new QCheckBox(tab), QString::fromLatin1(name), rect, kLeftOnly);
-  box->setText(caption);
-  box->setEnabled(false);
-  return box;
-}
-
-QLabel* boldLabel(QWidget* tab, const char* name, const QRect& rect, const QString& text) {
-  auto* label = ui::place(new QLabel(tab), QString::fromLatin1(name), rect, kLeftOnly);
-  label->setText(text);
-  label->setFont(ui::systemFont(11, true));
-  label->setEnabled(false);
-  return label;
-}
-
-}  // namespace
+using ui::kLeftBottom;
+using ui::kLeftOnly;
 
 void ProgramsPage::createTabPanel() {
-  TabPanel1 =
-      ui::place(new QTabWidget(page_), QStringLiteral("TabPanel1"), QRect(184, 30, 860, 598),
-                ui::AnchorTop | ui::AnchorRight | ui::AnchorBottom);
+  TabPanel1 = ui::place(new QTabWidget(page_), QStringLiteral("TabPanel1"),
+                        QRect(184, 30, 860, 598), ui::kTopRightBottom);
   // The panel's 13-point font is its tab captions'; the controls on its tabs keep the
   // window's 11 points.
   TabPanel1->tabBar()->setFont(ui::systemFont(13));
@@ -55,16 +36,22 @@ void ProgramsPage::createTabPanel() {
 
 void ProgramsPage::createWeekdayBoxes() {
   QWidget* tab = tabPages_[1];
-  ThursdayCheckbox = weekdayBox(tab, "ThursdayCheckbox", QRect(860, 206, 109, 20),
-                                LocalizedStrings::dkWeekdayThursday());
-  WednesdayCheckbox = weekdayBox(tab, "WednesdayCheckbox", QRect(860, 179, 109, 20),
-                                 LocalizedStrings::dkWeekdayWednesday());
-  TuesdayCheckbox = weekdayBox(tab, "TuesdayCheckbox", QRect(860, 152, 78, 20),
-                               LocalizedStrings::dkWeekdayTuesday());
-  MondayCheckbox = weekdayBox(tab, "MondayCheckbox", QRect(860, 125, 78, 20),
-                              LocalizedStrings::dkWeekdayMonday());
-  DaysLabel =
-      boldLabel(tab, "DaysLabel", QRect(850, 98, 110, 20), QStringLiteral("Days of the week:"));
+  ThursdayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "ThursdayCheckbox", QRect(860, 206, 109, 20),
+                                         LocalizedStrings::dkWeekdayThursday(), kLeftOnly));
+  WednesdayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "WednesdayCheckbox", QRect(860, 179, 109, 20),
+                                         LocalizedStrings::dkWeekdayWednesday(), kLeftOnly));
+  TuesdayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "TuesdayCheckbox", QRect(860, 152, 78, 20),
+                                         LocalizedStrings::dkWeekdayTuesday(), kLeftOnly));
+  MondayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "MondayCheckbox", QRect(860, 125, 78, 20),
+                                         LocalizedStrings::dkWeekdayMonday(), kLeftOnly));
+  DaysLabel = ui::startDisabled(ui::withFont(
+      ui::makeLabel(tab, "DaysLabel", QRect(850, 98, 110, 20), QStringLiteral("Days of the week:"),
+                    Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly),
+      ui::systemFont(11, true)));
 }
 
 void ProgramsPage::createStartTimes() {
@@ -76,12 +63,12 @@ void ProgramsPage::createStartTimes() {
                              QRect(850, 72, 64, 20), kLeftOnly);
   StartTimeLabel->setText(QStringLiteral("Start Time:"));
   StartTimeLabel->setEnabled(false);
-  FridayCheckbox = weekdayBox(tab, "FridayCheckbox", QRect(860, 233, 109, 20),
-                              LocalizedStrings::dkWeekdayFriday());
+  FridayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "FridayCheckbox", QRect(860, 233, 109, 20),
+                                         LocalizedStrings::dkWeekdayFriday(), kLeftOnly));
 
-  TimeListbox =
-      ui::place(new ui::Listbox(tab), QStringLiteral("TimeListbox"), QRect(658, 67, 158, 501),
-                ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom);
+  TimeListbox = ui::place(new ui::Listbox(tab), QStringLiteral("TimeListbox"),
+                          QRect(658, 67, 158, 501), ui::kLeftTopBottom);
   TimeListbox->setColumnCount(3);
   TimeListbox->setHeadings(QStringLiteral("Days\tStart Time\t"));
   TimeListbox->setColumnWidths(QStringLiteral("79,79,0"));
@@ -107,16 +94,24 @@ void ProgramsPage::createStartTimes() {
                               QStringLiteral("+"), kLeftBottom);
   NewTimeButton->setFont(ui::standardFont(true));
 
-  DaysLabel1 = boldLabel(tab, "DaysLabel1", QRect(850, 273, 168, 20),
-                         QStringLiteral("Limit to DOTW of month:"));
+  DaysLabel1 =
+      ui::startDisabled(ui::withFont(ui::makeLabel(tab, "DaysLabel1", QRect(850, 273, 168, 20),
+                                                   QStringLiteral("Limit to DOTW of month:"),
+                                                   Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly),
+                                     ui::systemFont(11, true)));
   DaysLabel1->setWordWrap(true);
   DaysLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  SaturdayCheckbox = weekdayBox(tab, "SaturdayCheckbox", QRect(950, 125, 78, 20),
-                                LocalizedStrings::dkWeekdaySaturday());
-  SundayCheckbox = weekdayBox(tab, "SundayCheckbox", QRect(950, 152, 78, 20),
-                              LocalizedStrings::dkWeekdaySunday());
-  DaysLabel11 = boldLabel(tab, "DaysLabel11", QRect(850, 424, 155, 20),
-                          QStringLiteral("Limit to weeks of year:"));
+  SaturdayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "SaturdayCheckbox", QRect(950, 125, 78, 20),
+                                         LocalizedStrings::dkWeekdaySaturday(), kLeftOnly));
+  SundayCheckbox =
+      ui::startDisabled(ui::makeCheckBox(tab, "SundayCheckbox", QRect(950, 152, 78, 20),
+                                         LocalizedStrings::dkWeekdaySunday(), kLeftOnly));
+  DaysLabel11 =
+      ui::startDisabled(ui::withFont(ui::makeLabel(tab, "DaysLabel11", QRect(850, 424, 155, 20),
+                                                   QStringLiteral("Limit to weeks of year:"),
+                                                   Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly),
+                                     ui::systemFont(11, true)));
   DaysLabel11->setWordWrap(true);
   DaysLabel11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

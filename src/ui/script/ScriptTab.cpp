@@ -9,66 +9,24 @@
 #include "store/LocalizedStrings.h"
 #include "store/PlaylistAudit.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 
 namespace {
 
-constexpr ui::Anchors kLeftOnly = ui::Anchors(ui::AnchorLeft);
-constexpr ui::Anchors kTopOnly = ui::Anchors(ui::AnchorTop);
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftBottom = ui::Anchors(ui::AnchorLeft | ui::AnchorBottom);
-constexpr ui::Anchors kLeftTopBottom =
-    ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorBottom);
-constexpr ui::Anchors kRightBottom = ui::Anchors(ui::AnchorRight | ui::AnchorBottom);
-
-// A single-line label, vertically centred in its box.
-QLabel* makeLabel(QWidget* container, const QString& name, const QRect& rect, const QString& text,
-                  Qt::Alignment horizontal, ui::Anchors anchors) {
-  auto* label = ui::place(new QLabel(container), name, rect, anchors);
-  label->setText(text);
-  label->setAlignment(horizontal | Qt::AlignVCenter);
-  return label;
-}
-
-// A label whose caption holds its own line breaks: the lines stand from the top of the box.
-QLabel* makeLinesLabel(QWidget* container, const QString& name, const QRect& rect,
-                       const QString& text, Qt::Alignment horizontal, ui::Anchors anchors) {
-  auto* label = ui::place(new QLabel(container), name, rect, anchors);
-  label->setText(text);
-  label->setAlignment(horizontal | Qt::AlignTop);
-  return label;
-}
-
-ui::BevelButton* makeBevel(QWidget* container, const QString& name, const QRect& rect,
-                           const QString& caption, ui::Anchors anchors,
-                           ui::BevelButton::Kind kind = ui::BevelButton::Push) {
-  auto* button = ui::place(new ui::BevelButton(container, kind), name, rect, anchors);
-  button->setText(caption);
-  return button;
-}
+using ui::kLeftBottom;
+using ui::kLeftOnly;
+using ui::kLeftTopBottom;
+using ui::kRightBottom;
+using ui::kTopOnly;
+using ui::kTopRight;
 
 // The time fields take minutes and seconds, up to "495:00".
 ui::TextField* makeTimeField(QWidget* container, const QString& name, const QRect& rect,
                              ui::Anchors anchors) {
-  auto* field = ui::place(new ui::TextField(container), name, rect, anchors);
+  auto* field = ui::makeField(container, name, rect, anchors);
   field->setPlaceholderText(QStringLiteral("mm:ss"));
   field->setMaxLength(6);
   return field;
-}
-
-QCheckBox* makeCheckBox(QWidget* container, const QString& name, const QRect& rect,
-                        const QString& caption, const QString& tip) {
-  auto* box = ui::place(new QCheckBox(container), name, rect, ui::kLeftTop);
-  box->setText(caption);
-  ui::setPlainToolTip(box, tip);
-  return box;
-}
-
-QGroupBox* makeGroupBox(QWidget* container, const QString& name, const QRect& rect,
-                        const QString& title, ui::Anchors anchors) {
-  auto* group = ui::place(new QGroupBox(container), name, rect, anchors);
-  group->setTitle(title);
-  ui::makeContainer(group);
-  return group;
 }
 
 }  // namespace
@@ -119,20 +77,22 @@ void ScriptTab::createHeadingStrip() {
   };
   for (const Heading& h : headings) {
     QLabel* label =
-        makeLinesLabel(ProgScriptRectangle, QStringLiteral("ProgramScriptLabel(%1)").arg(h.index),
-                       h.rect, QString::fromUtf8(h.text), h.alignment, h.anchors);
+        ui::makeLabel(ProgScriptRectangle, QStringLiteral("ProgramScriptLabel(%1)").arg(h.index),
+                      h.rect, QString::fromUtf8(h.text), h.alignment | Qt::AlignTop, h.anchors);
     label->setEnabled(false);
     ProgramScriptLabel[static_cast<size_t>(h.index)] = label;
   }
 }
 
 void ScriptTab::createScriptList() {
-  RemoveScriptLineButton = makeBevel(page_, QStringLiteral("RemoveScriptLineButton"),
-                                     QRect(220, 386, 23, 23), QStringLiteral("-"), kLeftBottom);
+  RemoveScriptLineButton =
+      ui::makeBevelButton(page_, QStringLiteral("RemoveScriptLineButton"), QRect(220, 386, 23, 23),
+                          QStringLiteral("-"), kLeftBottom);
   RemoveScriptLineButton->setFont(ui::standardFont(true));
   RemoveScriptLineButton->setEnabled(false);
-  AddScriptLineButton = makeBevel(page_, QStringLiteral("AddScriptLineButton"),
-                                  QRect(198, 386, 23, 23), QStringLiteral("+"), kLeftBottom);
+  AddScriptLineButton =
+      ui::makeBevelButton(page_, QStringLiteral("AddScriptLineButton"), QRect(198, 386, 23, 23),
+                          QStringLiteral("+"), kLeftBottom);
   AddScriptLineButton->setFont(ui::standardFont(true));
   AddScriptLineButton->setEnabled(false);
 
@@ -156,12 +116,13 @@ void ScriptTab::createScriptList() {
 }
 
 void ScriptTab::createCommandRow() {
-  BuildGroupBox = makeGroupBox(page_, QStringLiteral("BuildGroupBox"), QRect(198, 413, 833, 205),
-                               QString(), kLeftBottom);
+  BuildGroupBox = ui::makeGroupBox(page_, QStringLiteral("BuildGroupBox"),
+                                   QRect(198, 413, 833, 205), QString(), kLeftBottom);
   BuildGroupBox->setEnabled(false);
 
-  StaticText15 = makeLabel(BuildGroupBox, QStringLiteral("StaticText15"), QRect(232, 427, 71, 20),
-                           QStringLiteral("Command:"), Qt::AlignRight, kLeftOnly);
+  StaticText15 =
+      ui::makeLabel(BuildGroupBox, QStringLiteral("StaticText15"), QRect(232, 427, 71, 20),
+                    QStringLiteral("Command:"), Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
   CommandMenu = ui::place(new ui::PopupMenu(BuildGroupBox), QStringLiteral("CommandMenu"),
                           QRect(310, 427, 83, 20), kLeftOnly);
   CommandMenu->addRows({"pick", "fill", "load", "play", "time", "date", "date=", "date-1", "date-2",
@@ -170,8 +131,8 @@ void ScriptTab::createCommandRow() {
   CommandMenu->setListIndex(0);
 
   // The command's help line; it wraps the text the editor writes into it.
-  CommandTip = makeLinesLabel(BuildGroupBox, QStringLiteral("CommandTip"), QRect(405, 424, 433, 30),
-                              QString(), Qt::AlignLeft, ui::kLeftTop);
+  CommandTip = ui::makeLabel(BuildGroupBox, QStringLiteral("CommandTip"), QRect(405, 424, 433, 30),
+                             QString(), Qt::AlignLeft | Qt::AlignTop);
   CommandTip->setFont(ui::systemFont(10));
   CommandTip->setWordWrap(true);
   ui::makeContainer(CommandTip);
@@ -182,39 +143,41 @@ void ScriptTab::createCommandRow() {
   SpotSetMenu->setFont(ui::systemFont(11));
   SpotSetMenu->setListIndex(0);
   SpotSetMenu->setVisible(false);
-  spotSetStaticText =
-      makeLabel(CommandTip, QStringLiteral("spotSetStaticText"), QRect(615, 427, 64, 20),
-                QStringLiteral("How many:"), Qt::AlignLeft, ui::kLeftTop);
+  spotSetStaticText = ui::makeLabel(CommandTip, QStringLiteral("spotSetStaticText"),
+                                    QRect(615, 427, 64, 20), QStringLiteral("How many:"));
   spotSetStaticText->setFont(ui::systemFont(11));
   spotSetStaticText->setVisible(false);
 }
 
 void ScriptTab::createTimeRow() {
-  MinimumStatic = makeLabel(BuildGroupBox, QStringLiteral("MinimumStatic"), QRect(444, 462, 32, 20),
-                            QStringLiteral("Min:"), Qt::AlignRight, kLeftOnly);
+  MinimumStatic =
+      ui::makeLabel(BuildGroupBox, QStringLiteral("MinimumStatic"), QRect(444, 462, 32, 20),
+                    QStringLiteral("Min:"), Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
   MinimumField = makeTimeField(BuildGroupBox, QStringLiteral("MinimumField"),
                                QRect(483, 462, 50, 20), kLeftOnly);
-  MaximumStatic = makeLabel(BuildGroupBox, QStringLiteral("MaximumStatic"), QRect(677, 462, 35, 20),
-                            QStringLiteral("Max:"), Qt::AlignRight, kLeftOnly);
+  MaximumStatic =
+      ui::makeLabel(BuildGroupBox, QStringLiteral("MaximumStatic"), QRect(677, 462, 35, 20),
+                    QStringLiteral("Max:"), Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
   MaximumField = makeTimeField(BuildGroupBox, QStringLiteral("MaximumField"),
                                QRect(719, 462, 50, 20), kLeftOnly);
-  MinimumNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("MinimumNoneBtn"),
-                             QRect(540, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
-  MaximumNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("MaximumNoneBtn"),
-                             QRect(776, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
-  MinimumTOTHBtn = makeBevel(BuildGroupBox, QStringLiteral("MinimumTOTHBtn"),
-                             QRect(600, 462, 54, 20), QStringLiteral("TOTH"), kLeftOnly);
-  InterruptNoneBtn = makeBevel(BuildGroupBox, QStringLiteral("InterruptNoneBtn"),
-                               QRect(366, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  MinimumNoneBtn = ui::makeBevelButton(BuildGroupBox, QStringLiteral("MinimumNoneBtn"),
+                                       QRect(540, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  MaximumNoneBtn = ui::makeBevelButton(BuildGroupBox, QStringLiteral("MaximumNoneBtn"),
+                                       QRect(776, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
+  MinimumTOTHBtn = ui::makeBevelButton(BuildGroupBox, QStringLiteral("MinimumTOTHBtn"),
+                                       QRect(600, 462, 54, 20), QStringLiteral("TOTH"), kLeftOnly);
+  InterruptNoneBtn =
+      ui::makeBevelButton(BuildGroupBox, QStringLiteral("InterruptNoneBtn"),
+                          QRect(366, 462, 54, 20), QStringLiteral("None"), kLeftOnly);
   InterruptField = makeTimeField(BuildGroupBox, QStringLiteral("InterruptField"),
                                  QRect(309, 462, 50, 20), kLeftOnly);
   InterruptStatic =
-      makeLabel(BuildGroupBox, QStringLiteral("InterruptStatic"), QRect(232, 462, 71, 20),
-                QStringLiteral("Interrupt:"), Qt::AlignRight, kLeftOnly);
+      ui::makeLabel(BuildGroupBox, QStringLiteral("InterruptStatic"), QRect(232, 462, 71, 20),
+                    QStringLiteral("Interrupt:"), Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
 
-  Label1 = makeLinesLabel(BuildGroupBox, QStringLiteral("Label1"), QRect(264, 486, 276, 17),
-                          QStringLiteral("Times are measured from the program start time"),
-                          Qt::AlignRight, ui::kLeftTop);
+  Label1 = ui::makeLabel(BuildGroupBox, QStringLiteral("Label1"), QRect(264, 486, 276, 17),
+                         QStringLiteral("Times are measured from the program start time"),
+                         Qt::AlignRight | Qt::AlignTop);
   Label1->setFont(ui::systemFont(11, true));
   // The warning colour, dimmed while the editor is disabled.
   QPalette colours = Label1->palette();
@@ -228,13 +191,15 @@ void ScriptTab::createTimeRow() {
 }
 
 void ScriptTab::createPlaylistRows() {
-  PlaylistStatic =
-      makeLabel(BuildGroupBox, QStringLiteral("PlaylistStatic"), QRect(208, 523, 96, 20),
-                LocalizedStrings::dkiTunesPlaylist(), Qt::AlignRight, kLeftOnly);
-  StaticText14 = makeLabel(BuildGroupBox, QStringLiteral("StaticText14"), QRect(217, 552, 87, 20),
-                           QStringLiteral("Fallback Playlist:"), Qt::AlignRight, kLeftOnly);
-  StaticText17 = makeLabel(BuildGroupBox, QStringLiteral("StaticText17"), QRect(217, 581, 87, 20),
-                           QStringLiteral("Fallback Steps:"), Qt::AlignRight, kLeftOnly);
+  PlaylistStatic = ui::makeLabel(BuildGroupBox, QStringLiteral("PlaylistStatic"),
+                                 QRect(208, 523, 96, 20), LocalizedStrings::dkiTunesPlaylist(),
+                                 Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
+  StaticText14 = ui::makeLabel(BuildGroupBox, QStringLiteral("StaticText14"),
+                               QRect(217, 552, 87, 20), QStringLiteral("Fallback Playlist:"),
+                               Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
+  StaticText17 = ui::makeLabel(BuildGroupBox, QStringLiteral("StaticText17"),
+                               QRect(217, 581, 87, 20), QStringLiteral("Fallback Steps:"),
+                               Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
 
   FallbackStepsMenu =
       ui::place(new ui::PopupMenu(BuildGroupBox), QStringLiteral("FallbackStepsMenu"),
@@ -251,8 +216,8 @@ void ScriptTab::createPlaylistRows() {
 
 void ScriptTab::createAttributes() {
   AttributesGroupBox =
-      makeGroupBox(BuildGroupBox, QStringLiteral("AttributesGroupBox"), QRect(551, 495, 280, 126),
-                   QStringLiteral("Attributes"), kLeftOnly);
+      ui::makeGroupBox(BuildGroupBox, QStringLiteral("AttributesGroupBox"),
+                       QRect(551, 495, 280, 126), QStringLiteral("Attributes"), kLeftOnly);
   struct Box {
     QCheckBox** member;
     const char* name;
@@ -306,35 +271,40 @@ void ScriptTab::createAttributes() {
        "Prevents command from looping back to the first track in the playlist. Mutually "
        "exclusive of r=Random"},
   };
-  for (const Box& b : boxes)
-    *b.member = makeCheckBox(AttributesGroupBox, QString::fromUtf8(b.name), b.rect,
-                             QString::fromUtf8(b.caption), QString::fromUtf8(b.tip));
+  for (const Box& b : boxes) {
+    *b.member = ui::makeCheckBox(AttributesGroupBox, QString::fromUtf8(b.name), b.rect,
+                                 QString::fromUtf8(b.caption));
+    ui::setPlainToolTip(*b.member, QString::fromUtf8(b.tip));
+  }
 }
 
 void ScriptTab::createActions() {
   // Its box reaches a few pixels past the line editor's; it lies in the editor all the same.
-  ActionsGroupBox = makeGroupBox(BuildGroupBox, QStringLiteral("ActionsGroupBox"),
-                                 QRect(851, 412, 183, 209), QString(), kRightBottom);
+  ActionsGroupBox = ui::makeGroupBox(BuildGroupBox, QStringLiteral("ActionsGroupBox"),
+                                     QRect(851, 412, 183, 209), QString(), kRightBottom);
   QWidget* box = ActionsGroupBox;
-  IDCheckbox = makeCheckBox(box, QStringLiteral("IDCheckbox"), QRect(860, 424, 100, 20),
-                            QStringLiteral("i=Station ID"),
-                            QStringLiteral("Press the Station ID reminder button when this "
-                                           "track plays"));
+  IDCheckbox = ui::makeCheckBox(box, QStringLiteral("IDCheckbox"), QRect(860, 424, 100, 20),
+                                QStringLiteral("i=Station ID"));
+  ui::setPlainToolTip(IDCheckbox,
+                      QStringLiteral("Press the Station ID reminder button when this track plays"));
   AppleScriptMenu = ui::place(new ui::PopupMenu(box), QStringLiteral("AppleScriptMenu"),
                               QRect(861, 465, 158, 20), kLeftOnly);
   AppleScriptMenu->addRow(QString());
   AppleScriptMenu->setListIndex(-1);
-  StaticText18 = makeLabel(box, QStringLiteral("StaticText18"), QRect(862, 445, 87, 20),
-                           QStringLiteral("s=AppleScript:"), Qt::AlignLeft, kLeftOnly);
-  LineInLabel = makeLabel(box, QStringLiteral("LineInLabel"), QRect(861, 539, 56, 20),
-                          QStringLiteral("\u21E1=Line In:"), Qt::AlignLeft, kLeftOnly);
-  LineInOffButton = makeBevel(box, QStringLiteral("LineInOffButton"), QRect(920, 538, 50, 20),
-                              QStringLiteral("Off"), kLeftOnly, ui::BevelButton::Toggle);
-  LineInOnButton = makeBevel(box, QStringLiteral("LineInOnButton"), QRect(969, 538, 50, 20),
-                             QStringLiteral("On"), kLeftOnly, ui::BevelButton::Toggle);
-  StudioTimerLabel =
-      makeLinesLabel(box, QStringLiteral("StudioTimerLabel"), QRect(862, 566, 90, 16),
-                     QStringLiteral("t=Studio Timer:"), Qt::AlignLeft, ui::kLeftTop);
+  StaticText18 =
+      ui::makeLabel(box, QStringLiteral("StaticText18"), QRect(862, 445, 87, 20),
+                    QStringLiteral("s=AppleScript:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly);
+  LineInLabel =
+      ui::makeLabel(box, QStringLiteral("LineInLabel"), QRect(861, 539, 56, 20),
+                    QStringLiteral("\u21E1=Line In:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly);
+  LineInOffButton =
+      ui::makeBevelButton(box, QStringLiteral("LineInOffButton"), QRect(920, 538, 50, 20),
+                          QStringLiteral("Off"), kLeftOnly, ui::BevelButton::Toggle);
+  LineInOnButton =
+      ui::makeBevelButton(box, QStringLiteral("LineInOnButton"), QRect(969, 538, 50, 20),
+                          QStringLiteral("On"), kLeftOnly, ui::BevelButton::Toggle);
+  StudioTimerLabel = ui::makeLabel(box, QStringLiteral("StudioTimerLabel"), QRect(862, 566, 90, 16),
+                                   QStringLiteral("t=Studio Timer:"), Qt::AlignLeft | Qt::AlignTop);
   StudioTimerMenu = ui::place(new ui::PopupMenu(box), QStringLiteral("StudioTimerMenu"),
                               QRect(861, 586, 97, 19), ui::kLeftTop);
   StudioTimerMenu->addRows({"Off", "Time", "Length"});
@@ -345,8 +315,8 @@ void ScriptTab::createActions() {
                          QRect(861, 509, 158, 20), kLeftOnly);
   StreamMenu->addRow(QString());
   StreamMenu->setListIndex(-1);
-  Label8 = makeLabel(box, QStringLiteral("Label8"), QRect(862, 489, 87, 20),
-                     QStringLiteral("m=Stream:"), Qt::AlignLeft, kLeftOnly);
+  Label8 = ui::makeLabel(box, QStringLiteral("Label8"), QRect(862, 489, 87, 20),
+                         QStringLiteral("m=Stream:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly);
 }
 
 // The script editor connects its handlers here.

@@ -9,41 +9,24 @@
 
 #include "store/Utilities.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Builders.h"
 #include "ui/controls/MenuRefill.h"
 #include "ui/resources/Pictures.h"
 #include "voicework/Voicework.h"
 
 namespace {
 
-constexpr ui::Anchors kTopRight = ui::Anchors(ui::AnchorTop | ui::AnchorRight);
-constexpr ui::Anchors kLeftTopRight = ui::Anchors(ui::AnchorLeft | ui::AnchorTop | ui::AnchorRight);
+using ui::kLeftTopRight;
+using ui::kTopRight;
 // How far left of the button's centre the cue and play buttons show their picture.
 constexpr int kCuePlayPictureShift = 12;
-
-// A label; font is set only where it differs from the page's 11-pixel default.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
-                  Qt::Alignment align, const std::optional<QFont>& font = std::nullopt,
-                  ui::Anchors anchors = ui::kLeftTop) {
-  auto* l = new QLabel(parent);
-  l->setAlignment(align | Qt::AlignVCenter);
-  if (font) l->setFont(*font);
-  ui::place(l, name, rect, anchors);
-  l->setText(text);
-  return l;
-}
-
-QPushButton* makePush(QWidget* parent, const QString& name, const QString& caption,
-                      const QRect& rect, ui::Anchors anchors) {
-  auto* b = ui::place(new QPushButton(parent), name, rect, anchors);
-  b->setText(caption);
-  return b;
-}
 
 // A transport button: a picture only, no caption, never the keyboard focus. The icon is
 // centred; shiftLeft moves the picture that many pixels left of the centre by giving it
 // twice as many transparent columns on its right.
-ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QPixmap& picture,
-                               const QString& pictureName, const QRect& rect, int shiftLeft = 0) {
+ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect& rect,
+                               const QPixmap& picture, const QString& pictureName,
+                               int shiftLeft = 0) {
   auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
   QPixmap shown = ui::pictureOrEmpty(picture, rect.size(), pictureName);
   if (shiftLeft > 0) {
@@ -62,14 +45,6 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QPixm
   if (auto* layout = dynamic_cast<ui::AnchorLayout*>(parent->layout()))
     layout->setGrowToFit(b, false, false);
   return b;
-}
-
-ui::PopupMenu* makeMenu(QWidget* parent, const QString& name, const QRect& rect,
-                        const QStringList& rows, ui::Anchors anchors = ui::kLeftTop) {
-  auto* m = ui::place(new ui::PopupMenu(parent), name, rect, anchors);
-  m->addRows(rows);
-  if (!rows.isEmpty()) m->setListIndex(0);
-  return m;
 }
 
 }  // namespace
@@ -109,51 +84,58 @@ void IntrosOutrosPage::createTrackList() {
 }
 
 void IntrosOutrosPage::createHeaderAndSource() {
-  Label27 = makeLabel(page_, QStringLiteral("Label27"),
-                      QStringLiteral("Intro, outro and combo commands pick among the .aif files "
-                                     "this page creates, tests and surveys, matched to a track's "
-                                     "artist-title, artist, album, genre or year."),
-                      QRect(21, 41, 1012, 20), Qt::AlignLeft);
+  Label27 =
+      ui::makeLabel(page_, QStringLiteral("Label27"), QRect(21, 41, 1012, 20),
+                    QStringLiteral("Intro, outro and combo commands pick among the .aif files "
+                                   "this page creates, tests and surveys, matched to a track's "
+                                   "artist-title, artist, album, genre or year."));
   Label27->setWordWrap(true);
 
-  Label21 = makeLabel(page_, QStringLiteral("Label21"), QStringLiteral("Playlist:"),
-                      QRect(21, 68, 64, 20), Qt::AlignRight, ui::standardFont());
+  Label21 =
+      ui::withFont(ui::makeLabel(page_, QStringLiteral("Label21"), QRect(21, 68, 64, 20),
+                                 QStringLiteral("Playlist:"), Qt::AlignRight | Qt::AlignVCenter),
+                   ui::standardFont());
   VoiceworkPlaylistMenu =
-      makeMenu(page_, QStringLiteral("VoiceworkPlaylistMenu"), QRect(93, 69, 218, 20), {});
-  Label20 = makeLabel(page_, QStringLiteral("Label20"), QStringLiteral("DJ Voice:"),
-                      QRect(380, 68, 61, 20), Qt::AlignLeft, ui::standardFont());
-  VoiceworkDJVoiceMenu = makeMenu(page_, QStringLiteral("VoiceworkDJVoiceMenu"),
-                                  QRect(445, 69, 188, 20), {QStringLiteral("Default")});
+      ui::makeMenu(page_, QStringLiteral("VoiceworkPlaylistMenu"), QRect(93, 69, 218, 20));
+  Label20 = ui::withFont(ui::makeLabel(page_, QStringLiteral("Label20"), QRect(380, 68, 61, 20),
+                                       QStringLiteral("DJ Voice:")),
+                         ui::standardFont());
+  VoiceworkDJVoiceMenu = ui::makeMenu(page_, QStringLiteral("VoiceworkDJVoiceMenu"),
+                                      QRect(445, 69, 188, 20), {QStringLiteral("Default")});
   VoiceworkIntroOutroMenu =
-      makeMenu(page_, QStringLiteral("VoiceworkIntroOutroMenu"), QRect(645, 69, 80, 20),
-               {QStringLiteral("Intros"), QStringLiteral("Outros")});
+      ui::makeMenu(page_, QStringLiteral("VoiceworkIntroOutroMenu"), QRect(645, 69, 80, 20),
+                   {QStringLiteral("Intros"), QStringLiteral("Outros")});
   VoiceworkInnerFolderMenu =
-      makeMenu(page_, QStringLiteral("VoiceworkInnerFolderMenu"), QRect(737, 69, 182, 20),
-               {QStringLiteral("/")}, kLeftTopRight);
-  VoiceworkOpenButton = makePush(page_, QStringLiteral("VoiceworkOpenButton"),
-                                 QStringLiteral("Show folder"), QRect(931, 69, 101, 20), kTopRight);
+      ui::makeMenu(page_, QStringLiteral("VoiceworkInnerFolderMenu"), QRect(737, 69, 182, 20),
+                   {QStringLiteral("/")}, kLeftTopRight);
+  VoiceworkOpenButton =
+      ui::makePushButton(page_, QStringLiteral("VoiceworkOpenButton"), QRect(931, 69, 101, 20),
+                         QStringLiteral("Show folder"), kTopRight);
 }
 
 void IntrosOutrosPage::createTrackRow() {
-  Label26 = makeLabel(page_, QStringLiteral("Label26"), QStringLiteral("Track:"),
-                      QRect(21, 103, 64, 20), Qt::AlignRight, ui::standardFont());
+  Label26 = ui::withFont(ui::makeLabel(page_, QStringLiteral("Label26"), QRect(21, 103, 64, 20),
+                                       QStringLiteral("Track:"), Qt::AlignRight | Qt::AlignVCenter),
+                         ui::standardFont());
   VoiceworkCueButton =
-      makeTransport(page_, QStringLiteral("VoiceworkCueButton"), Pictures::cuedisbtn(),
-                    QStringLiteral("cuedisbtn"), QRect(93, 99, 38, 29), kCuePlayPictureShift);
+      makeTransport(page_, QStringLiteral("VoiceworkCueButton"), QRect(93, 99, 38, 29),
+                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkPlayButton =
-      makeTransport(page_, QStringLiteral("VoiceworkPlayButton"), Pictures::playdisbtn(),
-                    QStringLiteral("playdisbtn"), QRect(138, 99, 38, 29), kCuePlayPictureShift);
+      makeTransport(page_, QStringLiteral("VoiceworkPlayButton"), QRect(138, 99, 38, 29),
+                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
   VoiceworkRWButton =
-      makeTransport(page_, QStringLiteral("VoiceworkRWButton"), Pictures::back5disbtn(),
-                    QStringLiteral("back5disbtn"), QRect(183, 99, 38, 29));
+      makeTransport(page_, QStringLiteral("VoiceworkRWButton"), QRect(183, 99, 38, 29),
+                    Pictures::back5disbtn(), QStringLiteral("back5disbtn"));
   VoiceworkFFButton =
-      makeTransport(page_, QStringLiteral("VoiceworkFFButton"), Pictures::forward5disbtn(),
-                    QStringLiteral("forward5disbtn"), QRect(228, 99, 38, 29));
-  VoiceworkTPlayerRampLabel =
-      makeLabel(page_, QStringLiteral("VoiceworkTPlayerRampLabel"), QStringLiteral("0.0"),
-                QRect(257, 97, 54, 20), Qt::AlignRight, ui::standardFont());
-  Label24 = makeLabel(page_, QStringLiteral("Label24"), QStringLiteral("Ramp"),
-                      QRect(274, 114, 37, 17), Qt::AlignRight, ui::systemFont(10));
+      makeTransport(page_, QStringLiteral("VoiceworkFFButton"), QRect(228, 99, 38, 29),
+                    Pictures::forward5disbtn(), QStringLiteral("forward5disbtn"));
+  VoiceworkTPlayerRampLabel = ui::withFont(
+      ui::makeLabel(page_, QStringLiteral("VoiceworkTPlayerRampLabel"), QRect(257, 97, 54, 20),
+                    QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
+      ui::standardFont());
+  Label24 = ui::withFont(ui::makeLabel(page_, QStringLiteral("Label24"), QRect(274, 114, 37, 17),
+                                       QStringLiteral("Ramp"), Qt::AlignRight | Qt::AlignVCenter),
+                         ui::systemFont(10));
 
   VoiceworkSetRampButton = ui::place(
       new ui::BevelButton(page_), QStringLiteral("VoiceworkSetRampButton"), QRect(323, 99, 40, 29));
@@ -161,11 +143,14 @@ void IntrosOutrosPage::createTrackRow() {
   VoiceworkSetRampButton->setFont(ui::standardFont());
   VoiceworkSetRampButton->setFocusPolicy(Qt::StrongFocus);
 
-  VoiceworkTPlayerTimeLabel =
-      makeLabel(page_, QStringLiteral("VoiceworkTPlayerTimeLabel"), QStringLiteral("0:00.0"),
-                QRect(365, 97, 70, 20), Qt::AlignRight, ui::standardFont());
-  Label23 = makeLabel(page_, QStringLiteral("Label23"), QStringLiteral("Remaining"),
-                      QRect(381, 114, 54, 17), Qt::AlignRight, ui::systemFont(10));
+  VoiceworkTPlayerTimeLabel = ui::withFont(
+      ui::makeLabel(page_, QStringLiteral("VoiceworkTPlayerTimeLabel"), QRect(365, 97, 70, 20),
+                    QStringLiteral("0:00.0"), Qt::AlignRight | Qt::AlignVCenter),
+      ui::standardFont());
+  Label23 =
+      ui::withFont(ui::makeLabel(page_, QStringLiteral("Label23"), QRect(381, 114, 54, 17),
+                                 QStringLiteral("Remaining"), Qt::AlignRight | Qt::AlignVCenter),
+                   ui::systemFont(10));
 
   struct AddButton {
     int index;
@@ -180,27 +165,32 @@ void IntrosOutrosPage::createTrackRow() {
       {6, "Add [Year].aif", QRect(932, 104, 100, 20)},
   };
   for (const AddButton& add : adds) {
-    QPushButton* b = makePush(page_, QStringLiteral("AddAIFButton(%1)").arg(add.index),
-                              QString::fromLatin1(add.caption), add.rect, kTopRight);
+    QPushButton* b = ui::makePushButton(page_, QStringLiteral("AddAIFButton(%1)").arg(add.index),
+                                        add.rect, QString::fromLatin1(add.caption), kTopRight);
     b->setEnabled(false);
     AddAIFButton[static_cast<size_t>(add.index)] = b;
   }
 }
 
 void IntrosOutrosPage::createVoiceoverRow() {
-  Label25 = makeLabel(page_, QStringLiteral("Label25"), QStringLiteral("Voiceover:"),
-                      QRect(21, 139, 64, 20), Qt::AlignRight, ui::standardFont());
+  Label25 =
+      ui::withFont(ui::makeLabel(page_, QStringLiteral("Label25"), QRect(21, 139, 64, 20),
+                                 QStringLiteral("Voiceover:"), Qt::AlignRight | Qt::AlignVCenter),
+                   ui::standardFont());
   VoiceworkVCueButton =
-      makeTransport(page_, QStringLiteral("VoiceworkVCueButton"), Pictures::cuedisbtn(),
-                    QStringLiteral("cuedisbtn"), QRect(93, 135, 38, 29), kCuePlayPictureShift);
+      makeTransport(page_, QStringLiteral("VoiceworkVCueButton"), QRect(93, 135, 38, 29),
+                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkVPlayButton =
-      makeTransport(page_, QStringLiteral("VoiceworkVPlayButton"), Pictures::playdisbtn(),
-                    QStringLiteral("playdisbtn"), QRect(138, 135, 38, 29), kCuePlayPictureShift);
-  VoiceworkVPlayerTimeLabel =
-      makeLabel(page_, QStringLiteral("VoiceworkVPlayerTimeLabel"), QStringLiteral("0.0"),
-                QRect(257, 132, 54, 20), Qt::AlignRight, ui::standardFont());
-  Label22 = makeLabel(page_, QStringLiteral("Label22"), QStringLiteral("Remaining"),
-                      QRect(257, 149, 54, 17), Qt::AlignRight, ui::systemFont(10));
+      makeTransport(page_, QStringLiteral("VoiceworkVPlayButton"), QRect(138, 135, 38, 29),
+                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
+  VoiceworkVPlayerTimeLabel = ui::withFont(
+      ui::makeLabel(page_, QStringLiteral("VoiceworkVPlayerTimeLabel"), QRect(257, 132, 54, 20),
+                    QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
+      ui::standardFont());
+  Label22 =
+      ui::withFont(ui::makeLabel(page_, QStringLiteral("Label22"), QRect(257, 149, 54, 17),
+                                 QStringLiteral("Remaining"), Qt::AlignRight | Qt::AlignVCenter),
+                   ui::systemFont(10));
 
   VoiceworkPreviewMixButton =
       ui::place(new ui::BevelButton(page_, ui::BevelButton::Toggle),
@@ -209,13 +199,14 @@ void IntrosOutrosPage::createVoiceoverRow() {
   VoiceworkPreviewMixButton->setFont(ui::standardFont(true));
   VoiceworkPreviewMixButton->setFocusPolicy(Qt::StrongFocus);
 
-  VoiceFilesMenu = makeMenu(page_, QStringLiteral("VoiceFilesMenu"), QRect(445, 139, 364, 20), {},
-                            kLeftTopRight);
-  VoiceFileEditButton = makePush(page_, QStringLiteral("VoiceFileEditButton"),
-                                 QStringLiteral("Edit"), QRect(821, 138, 98, 20), kTopRight);
+  VoiceFilesMenu = ui::makeMenu(page_, QStringLiteral("VoiceFilesMenu"), QRect(445, 139, 364, 20),
+                                {}, kLeftTopRight);
+  VoiceFileEditButton =
+      ui::makePushButton(page_, QStringLiteral("VoiceFileEditButton"), QRect(821, 138, 98, 20),
+                         QStringLiteral("Edit"), kTopRight);
   VoiceFileRevealButton =
-      makePush(page_, QStringLiteral("VoiceFileRevealButton"), QStringLiteral("Show in Finder"),
-               QRect(932, 139, 100, 20), kTopRight);
+      ui::makePushButton(page_, QStringLiteral("VoiceFileRevealButton"), QRect(932, 139, 100, 20),
+                         QStringLiteral("Show in Finder"), kTopRight);
 
   // No track and no voice file yet: the players and Preview Mix wait for one.
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -225,13 +216,12 @@ void IntrosOutrosPage::createVoiceoverRow() {
 }
 
 void IntrosOutrosPage::createFooter() {
-  VoiceworkPathLabel = makeLabel(page_, QStringLiteral("VoiceworkPathLabel"), QString(),
-                                 QRect(20, 624, 862, 20), Qt::AlignLeft, std::nullopt,
-                                 ui::Anchors(ui::AnchorLeft | ui::AnchorRight | ui::AnchorBottom));
-  VoiceworkTrackCountLabel =
-      makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"), QStringLiteral("0/0 (0.0%)"),
-                QRect(888, 624, 144, 20), Qt::AlignRight, std::nullopt,
-                ui::Anchors(ui::AnchorRight | ui::AnchorBottom));
+  VoiceworkPathLabel =
+      ui::makeLabel(page_, QStringLiteral("VoiceworkPathLabel"), QRect(20, 624, 862, 20), QString(),
+                    Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
+  VoiceworkTrackCountLabel = ui::makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"),
+                                           QRect(888, 624, 144, 20), QStringLiteral("0/0 (0.0%)"),
+                                           Qt::AlignRight | Qt::AlignVCenter, ui::kRightBottom);
 }
 
 void IntrosOutrosPage::connectHandlers() {}

@@ -237,6 +237,23 @@ TEST(PaletteKeeper, keepsItsRolesWhenTheDesktopPaletteChanges) {
             QColor(0x70, 0x70, 0x70));
 }
 
+TEST(PaletteKeeper, aBlackOnWhiteFieldCanKeepItsDisabledTextBlack) {
+  QWidget window;
+  QPalette dimmed;
+  dimmed.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+  window.setPalette(dimmed);
+  auto* dimmedField = new ui::TextField(&window);
+  auto* blackField = new ui::TextField(&window);
+  ui::setBlackOnWhite(dimmedField);
+  ui::setBlackOnWhite(blackField, ui::DisabledText::Black);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    EXPECT_EQ(blackField->palette().color(group, QPalette::Base), QColor(Qt::white)) << group;
+    EXPECT_EQ(blackField->palette().color(group, QPalette::Text), QColor(Qt::black)) << group;
+  }
+  EXPECT_EQ(dimmedField->palette().color(QPalette::Disabled, QPalette::Text),
+            QColor(0x70, 0x70, 0x70));
+}
+
 TEST(Controls, captionsAndPlainText) {
   EXPECT_EQ(ui::captionText(QStringLiteral("Intros && Outros")), QStringLiteral("Intros & Outros"));
   EXPECT_EQ(ui::captionText(QStringLiteral("A && B && C")), QStringLiteral("A & B & C"));

@@ -14,8 +14,8 @@
 #include "platform/Folders.h"
 #include "store/SystemServices.h"
 #include "window/HousekeepingTimer.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/EditorFixture.h"
-#include "ui/programs/ScopedFlag.h"
 
 namespace {
 

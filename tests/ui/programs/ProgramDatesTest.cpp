@@ -11,9 +11,9 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "traffic/TrafficModule.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/EditorFixture.h"
-#include "ui/programs/ScopedFlag.h"
 
 namespace {
 

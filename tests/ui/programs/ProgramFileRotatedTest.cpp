@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "platform/MusicApp.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/BuildWindow.h"
-#include "ui/programs/ScopedFlag.h"
 
 namespace {
 

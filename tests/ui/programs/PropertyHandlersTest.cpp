@@ -26,8 +26,8 @@
 #include "store/Stores.h"
 #include "support/ProgramsWindow.h"
 #include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/menu/AppCommands.h"
-#include "ui/programs/ScopedFlag.h"
 
 // The program's properties edited as a user edits them, on the real window: each control
 // writes into the selected program's record, its row, and after File > Save its file.
