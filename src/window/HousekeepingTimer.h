@@ -54,3 +54,10 @@ struct Controls {
 };
 
 }  // namespace housekeeping
+
+namespace Module1 {
+
+// The housekeeping tick's menu refill state; 0 once the lists have been read again.
+extern int populateMenusState;
+
+}  // namespace Module1

@@ -6,6 +6,7 @@
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"

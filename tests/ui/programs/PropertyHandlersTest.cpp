@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "clock/ClockHooks.h"
+#include "clock/ClockState.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
@@ -27,6 +28,7 @@
 #include "support/ProgramsWindow.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/AppCommands.h"
+#include "ui/programs/EditorFlags.h"
 #include "ui/programs/ScopedFlag.h"
 
 // The program's properties edited as a user edits them, on the real window: each control
