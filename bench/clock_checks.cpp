@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clock/BuildStarter.h"
+#include "clock/ClockState.h"
 #include "clock/MinuteCheck.h"
 #include "clock/SlotWalk.h"
 #include "platform/Calendar.h"
@@ -19,6 +20,7 @@
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 
 // 300 generated programs (1 to 48 start entries, every kind of day mask, some with start
 // and stop dates): one handled minute of the minute check with a recording starter
@@ -100,8 +102,7 @@ std::vector<double> timeRuns(int runs, Work work) {
 int builds = 0;
 
 void prepare(bool noMatch) {
-  Module1::ResetState();
-  Module1::ResetClockState();
+  store::ResetAllState();
   Module1::BuildTimeArrays();
   generate(noMatch);
   Module1::SetBuildStarter([](int, int, bool, const Module1::BuildDone&) { ++builds; });

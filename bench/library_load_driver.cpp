@@ -9,6 +9,7 @@
 
 #include "engine/timing/TrackTiming.h"
 #include "library/LibraryLoad.h"
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
 #include "store/FormatSegment.h"

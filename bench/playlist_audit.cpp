@@ -9,9 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "library/MenuLists.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PlaylistAudit.h"
+#include "store/StateReset.h"
 
 // The playlist audit of a large station: 999 programs of 30 script lines (20 of them
 // audited, 5 % of those naming a playlist the library lacks) against 2,000 playlists. A
@@ -40,7 +42,7 @@ QString scriptLine(const QString& command, const QString& playlist, const QStrin
 }
 
 void generate() {
-  Module1::ResetState();
+  store::ResetAllState();
   for (int n = 0; n < kPlaylists; ++n) Module1::ExistingPlaylists << playlistName(n);
   Module1::ExistingPlaylists << "\u2022Break (silence)"
                              << "\u2022Rotated Playlist";

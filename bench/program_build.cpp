@@ -40,6 +40,7 @@
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "StationFiles.h"
+#include "library/MenuLists.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"

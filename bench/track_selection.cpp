@@ -26,6 +26,7 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 #include "store/Utilities.h"
 
 // A build cache of 10 playlists x 5,000 tracks (indexed as the library load leaves it), a
@@ -62,7 +63,7 @@ QString audioPath(int track) {
 void buildStation() {
   station = new Station;
   qputenv("QUILLSTONE_HOME", station->home.path().toUtf8());
-  Module1::ResetState();
+  store::ResetAllState();
   Module1::BuildTimeArrays();
   Module1::OpenDatabase();
   engine::SetRandomSource(std::make_unique<engine::SeededRandom>(7));

@@ -30,11 +30,13 @@
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "platform/Updater.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "trackprep/ui/TrackPrepFlags.h"
 #include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
 

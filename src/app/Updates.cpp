@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/Updater.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
 

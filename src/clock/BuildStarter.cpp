@@ -8,6 +8,7 @@
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 
 namespace Module1 {
 namespace {
@@ -142,3 +143,10 @@ QueuedStartHold::QueuedStartHold() { ++state().holds; }
 QueuedStartHold::~QueuedStartHold() { --state().holds; }
 
 }  // namespace Module1
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Clock, "build starter", &Module1::ResetBuildStarter);
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "clock/BuildStarter.h"
 #include "clock/ClockHooks.h"
+#include "clock/ClockState.h"
 #include "clock/ClockTimers.h"
 #include "clock/GuardedStep.h"
 #include "clock/PresentTime.h"
@@ -15,6 +16,7 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "traffic/TrafficModule.h"
 

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "clock/BuildStarter.h"
+#include "clock/ClockState.h"
 #include "clock/GuardedStep.h"
 #include "clock/Housekeeping.h"
 #include "clock/SlotWalk.h"
@@ -13,9 +14,11 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/MusicApp.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
+#include "store/StateReset.h"
 #include "store/Stores.h"
 
 namespace Module1 {
@@ -280,3 +283,10 @@ void ResetClockState() {
 }
 
 }  // namespace Module1
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Clock, "minute check", &Module1::ResetClockState);
+
+}  // namespace

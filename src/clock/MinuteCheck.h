@@ -7,7 +7,7 @@
 // The minute check: once per clock minute it starts the music-application playlists of
 // the programs that begin in it, runs the 00:00 maintenance and starts the automatic build
 // of the first program whose start lies schBMins minutes ahead. Module1::lastCheckTotalSeconds
-// and Module1::runningMaintenance (store/Module1.h) are its globals.
+// and Module1::runningMaintenance (clock/ClockState.h) are its globals.
 namespace Module1 {
 
 // Handles the minute of `now`, read on its own wall clock (the timer passes the local

@@ -6,14 +6,17 @@
 
 #include "clock/BuildStarter.h"
 #include "clock/ClockHooks.h"
+#include "clock/ClockState.h"
 #include "clock/GuardedStep.h"
 #include "engine/builder/BuildDisplay.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 #include "store/TextValues.h"
 
 namespace Module1 {
@@ -277,3 +280,10 @@ void ResetSlotWalkState() {
 }
 
 }  // namespace Module1
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Clock, "slot walk", &Module1::ResetSlotWalkState);
+
+}  // namespace

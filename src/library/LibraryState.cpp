@@ -5,6 +5,7 @@
 #include "library/LoadFrame.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
+#include "store/StateReset.h"
 
 namespace Library {
 
@@ -19,3 +20,8 @@ void ResetState() {
 }
 
 }  // namespace Library
+
+// Nothing else calls into this file, so every link keeps it by this name (src/CMakeLists.txt)
+// and the library's reset is registered wherever the library is linked.
+extern "C" const bool qs_library_reset_registered =
+    store::RegisterReset(store::ResetRank::Library, "library load", &Library::ResetState);

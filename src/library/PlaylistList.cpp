@@ -11,6 +11,7 @@
 
 #include "library/LibraryLocation.h"
 #include "library/LibraryThreads.h"
+#include "library/MenuLists.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
 #include "platform/MusicLibrary.h"

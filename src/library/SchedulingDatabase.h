@@ -36,7 +36,7 @@ DatabaseOpening OpenDatabase();
 void DeleteDatabases();
 // Releases the connection (the builder does so at the end of a build and on cancel).
 void CloseDatabase();
-// ~/Library/Application Support/<folder>/Scheduler Database.
+// $XDG_DATA_HOME/<folder>/Scheduler Database (the Application Support folder).
 QString SchedulingDatabasePath();
 
 // One transaction on `db` for the lifetime of the object: the statements run meanwhile

@@ -30,7 +30,7 @@ void ResetSavedLogState();
 // run's log alone over it (start-up, before its read).
 void MarkSavedLogUnread();
 
-// ~/Library/Preferences/<KVFolder>/Last Scheduler Log.
+// $XDG_CONFIG_HOME/<KVFolder>/Last Scheduler Log (the Preferences folder).
 QString SavedLogPath();
 
 }  // namespace Logging

@@ -16,6 +16,22 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "store/StateReset.h"
+
+namespace Module1 {
+
+double logtimecache = 0;
+
+namespace {
+
+void resetLogTimeCache() { logtimecache = 0; }
+
+[[maybe_unused]] const bool kTimeCacheRegistered =
+    store::RegisterReset(store::ResetRank::Log, "log time cache", &resetLogTimeCache);
+
+}  // namespace
+
+}  // namespace Module1
 
 namespace Logging {
 
@@ -233,3 +249,10 @@ void ResetState() {
 }
 
 }  // namespace Logging
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Log, "log", &Logging::ResetState);
+
+}  // namespace

@@ -39,7 +39,7 @@ int NonReleaseVersion();
 void SetClock(std::function<QDateTime()> clock);
 QDateTime Now();
 
-// ~/Library/Logs/<KVFolder> and the files in it.
+// $XDG_STATE_HOME/<KVFolder> (the Logs folder) and the files in it.
 QString LogsFolder();
 QString SchedulerFolder();
 QString DailyLogPath(const QDate& date);
@@ -56,3 +56,10 @@ void Install();
 void ResetState();
 
 }  // namespace Logging
+
+namespace Module1 {
+
+// The moment of the last <timebegin> tag, then the seconds from it to <timeend>.
+extern double logtimecache;
+
+}  // namespace Module1

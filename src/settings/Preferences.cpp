@@ -8,9 +8,11 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "store/StateReset.h"
 #include "store/TextValues.h"
 
 namespace Preferences {
@@ -406,3 +408,10 @@ bool WritePreferences() {
 }
 
 }  // namespace Module1
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered = store::RegisterReset(
+    store::ResetRank::Settings, "preferences file", &Preferences::ResetFileState);
+
+}  // namespace

@@ -5,7 +5,7 @@
 
 namespace Preferences {
 
-// ~/Library/Preferences/<KVFolder>/Quillstone Scheduler Preferences.
+// $XDG_CONFIG_HOME/<KVFolder>/Quillstone Scheduler Preferences (the Preferences folder).
 QString FilePath();
 
 // The keys written, in order: the 32 settings, then the extra settings of this port.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/Preferences.h"
+#include "store/StateReset.h"
 
 namespace Preferences {
 
@@ -71,3 +72,10 @@ void ResetState() {
 }
 
 }  // namespace Preferences
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Settings, "window settings", &Preferences::ResetState);
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/ProgramSet.h"
+#include "store/StateReset.h"
 
 namespace Module1 {
 
@@ -20,48 +21,18 @@ QString LastScheduledText;
 QString LastScheduledMark;
 int ComboConnectorRotation;
 
-double lastCheckTotalSeconds;
-bool runningMaintenance;
-int CurrentFormatSet;
-QString CurrentHourArrayText;
-int CurrentWeekViewRow, CurrentWeekViewColumn;
-int NextUpFormatSeg, NextUpTime;
-int NextFormatSeg, NextTime;
-QString NextProgramText;
-int RefreshInSecs;
 int StartiTunesPlaylistUpdate;
-int SameTaskMinute;
+
 bool IsQuitting;
 bool alreadyrunning;
-double WeekViewDate;
 
-int schBMins;
-bool MonitorDJ;
-bool RemoteDJ;
-bool CheckForUnscheduled;
-bool OpenAudioFilesToGetTimes;
-bool RunOverbookings;
-bool AutoRefreshMenus;
 bool GetTrackProperties;
-bool UseComposerSeparation;
 QString OnlyShowPlaylistWithRegExMatch;
-bool RampOnlyToNotYetSet;
-bool LAMEVBRCorrection;
-bool FadeiTunes;
-bool SubscribeToBetas;
-QString lastupdatecheck;
 QString iTunesXMLLocation;
 QString LibraryPathSearch, LibraryPathReplace;
-bool ForceiTunes;
-QString AudioEditor1;
 QStringList SpotCategories;
 int ScriptTimeoutSecs;
-QString DJCommand;
-QString MusicAppBusName;
 QString SystemVersion = QStringLiteral("10.14");
-QString UpdateFeedAddress;
-QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
-QString ScriptEditorCommand;
 
 QString KVFolder;
 QString KVDisplayName;
@@ -71,20 +42,7 @@ int CurrentOSMinorVersion;
 bool UseMusicAPI;
 QString vchr9, vchr10, vchr13;
 
-QStringList ITPlaylists;
-QStringList ExistingPlaylists;
-QStringList ITPrograms;
-QList<int> ITProgramTimes;
 QStringList Scripts;
-bool PlaylistsReady;
-int populateMenusState;
-bool PopulateMenusNow;
-double iTunesXMLModificationDate;
-
-bool sure;
-bool SettingUpProgramSegmentInterface;
-bool TrackPrepPresetsChanging;
-double logtimecache;
 
 QStringList HourArray;
 QStringList WeekArray;
@@ -125,38 +83,17 @@ void assignDefaults() {
   LastScheduledMark.clear();
   ComboConnectorRotation = 0;
 
-  lastCheckTotalSeconds = 0;
-  runningMaintenance = false;
-  CurrentFormatSet = -1;
-  CurrentHourArrayText.clear();
-  CurrentWeekViewRow = CurrentWeekViewColumn = -1;
-  NextUpFormatSeg = NextUpTime = NextFormatSeg = NextTime = -1;
-  NextProgramText.clear();
-  RefreshInSecs = StartiTunesPlaylistUpdate = SameTaskMinute = 0;
+  StartiTunesPlaylistUpdate = 0;
   IsQuitting = alreadyrunning = false;
-  WeekViewDate = 0;
 
-  schBMins = 20;
-  MonitorDJ = RemoteDJ = CheckForUnscheduled = OpenAudioFilesToGetTimes = false;
-  RunOverbookings = AutoRefreshMenus = GetTrackProperties = UseComposerSeparation = true;
+  GetTrackProperties = true;
   OnlyShowPlaylistWithRegExMatch.clear();
-  RampOnlyToNotYetSet = LAMEVBRCorrection = FadeiTunes = SubscribeToBetas = false;
-  lastupdatecheck.clear();
   iTunesXMLLocation.clear();
   LibraryPathSearch.clear();
   LibraryPathReplace.clear();
-  ForceiTunes = false;
-  AudioEditor1 = QStringLiteral("…");
   SpotCategories = QStringList(21, QString());
   ScriptTimeoutSecs = 300;
-  DJCommand.clear();
-  MusicAppBusName.clear();
   SystemVersion = QStringLiteral("10.14");
-  UpdateFeedAddress.clear();
-  OnlineTutorialsURL.clear();
-  UserForumsURL.clear();
-  ProductSiteURL.clear();
-  ScriptEditorCommand.clear();
 
   KVFolder = QStringLiteral("Quillstone");
   KVDisplayName = QStringLiteral("Quillstone Scheduler");
@@ -166,18 +103,7 @@ void assignDefaults() {
   UseMusicAPI = false;
   vchr9.clear(), vchr10.clear(), vchr13.clear();
 
-  ITPlaylists.clear();
-  ExistingPlaylists.clear();
-  ITPrograms = QStringList(1, QString());
-  ITProgramTimes = QList<int>(1, 0);
   Scripts = QStringList(1, QString());
-  PlaylistsReady = false;
-  populateMenusState = 0;
-  PopulateMenusNow = false;
-  iTunesXMLModificationDate = 0;
-
-  sure = SettingUpProgramSegmentInterface = TrackPrepPresetsChanging = false;
-  logtimecache = 0;
 
   HourArray.clear();
   WeekArray = QStringList(7, QString());
@@ -188,7 +114,8 @@ void assignDefaults() {
 }
 
 // Runs after every definition above, which come first in this file.
-[[maybe_unused]] const bool kDefaultsAssigned = (assignDefaults(), true);
+[[maybe_unused]] const bool kDefaultsAssigned =
+    (assignDefaults(), store::RegisterReset(store::ResetRank::Store, "Module1", &assignDefaults));
 
 }  // namespace
 

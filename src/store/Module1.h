@@ -27,60 +27,25 @@ extern QString LastScheduledText;
 extern QString LastScheduledMark;
 extern int ComboConnectorRotation;
 
-// Clock, current and next program.
-extern double lastCheckTotalSeconds;
-extern bool runningMaintenance;
-extern int CurrentFormatSet;
-extern QString CurrentHourArrayText;
-extern int CurrentWeekViewRow, CurrentWeekViewColumn;
-extern int NextUpFormatSeg, NextUpTime;
-extern int NextFormatSeg, NextTime;
-extern QString NextProgramText;
-extern int RefreshInSecs;
+// Set by the build and read by the clock once it has ended: the program whose playlist
+// starts in the music application (-1: none).
 extern int StartiTunesPlaylistUpdate;
-extern int SameTaskMinute;
+
+// The run: quitting, and started past the single-instance check.
 extern bool IsQuitting;
 extern bool alreadyrunning;
-extern double WeekViewDate;
 
-// Settings mirrored from the preferences file.
-extern int schBMins;
-extern bool MonitorDJ;
-extern bool RemoteDJ;
-extern bool CheckForUnscheduled;
-extern bool OpenAudioFilesToGetTimes;
-extern bool RunOverbookings;
-extern bool AutoRefreshMenus;
+// Settings mirrored from the preferences file that the library load, traffic and the
+// store read (the other settings are in settings/PreferenceValues.h).
 extern bool GetTrackProperties;
-extern bool UseComposerSeparation;
 extern QString OnlyShowPlaylistWithRegExMatch;
-extern bool RampOnlyToNotYetSet;
-extern bool LAMEVBRCorrection;
-extern bool FadeiTunes;
-extern bool SubscribeToBetas;
-extern QString lastupdatecheck;
 extern QString iTunesXMLLocation;
 extern QString LibraryPathSearch, LibraryPathReplace;
-extern bool ForceiTunes;
-extern QString AudioEditor1;
 extern QStringList SpotCategories;  // 21 labels, indexes 0 to 20
 // Seconds a user script that is waited for may run before it is stopped.
 extern int ScriptTimeoutSecs;
-// The command line that launches Quillstone DJ (a program and its arguments, no shell);
-// empty means the executable named after KVDJName ("quillstone-dj").
-extern QString DJCommand;
-// The MPRIS player that playlists start on (empty: the first on the session bus).
-extern QString MusicAppBusName;
 // The system version the version checks compare against ("10.14": the library-XML road).
 extern QString SystemVersion;
-// The address the update feed lies under (empty: no updater).
-extern QString UpdateFeedAddress;
-// The Help menu's web addresses (empty: the item is disabled).
-extern QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
-// The command line a user script is opened with for editing (a program and its
-// arguments, no shell; the script's path is added as the last argument); empty means
-// the desktop's default application for the file.
-extern QString ScriptEditorCommand;
 
 // Instance names and system.
 extern QString KVFolder;
@@ -91,22 +56,8 @@ extern int CurrentOSMinorVersion;
 extern bool UseMusicAPI;
 extern QString vchr9, vchr10, vchr13;
 
-// Menus and library lists.
-extern QStringList ITPlaylists;
-extern QStringList ExistingPlaylists;
-extern QStringList ITPrograms;
-extern QList<int> ITProgramTimes;
-extern QStringList Scripts;  // paths; the first element is an absent entry
-extern bool PlaylistsReady;
-extern int populateMenusState;
-extern bool PopulateMenusNow;
-extern double iTunesXMLModificationDate;
-
-// Editors and logging.
-extern bool sure;
-extern bool SettingUpProgramSegmentInterface;
-extern bool TrackPrepPresetsChanging;
-extern double logtimecache;
+// The user scripts of the Scripts folder, as paths; the first element is an absent entry.
+extern QStringList Scripts;
 
 // Time tables, filled once by BuildTimeArrays.
 extern QStringList HourArray;
@@ -120,8 +71,10 @@ void BuildTimeArrays();
 // Total seconds of Sunday 00:00:00 of the week that holds the moment.
 double GetSunMidnight(double moment);
 
-// Puts every global of this module back to its value before start-up, and forgets what
+// Puts every global declared here back to its value before start-up, and forgets what
 // the last program load read (for tests). The same table gives the values at start-up.
+// The globals of the other subsystems are declared in their own headers; the reset of
+// them all is store::ResetAllState (store/StateReset.h).
 void ResetState();
 
 }  // namespace Module1

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/LogHook.h"
+#include "store/StateReset.h"
 
 namespace store {
 namespace {
@@ -122,3 +123,10 @@ void ResetStores() {
 }
 
 }  // namespace store
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Store, "stores", &store::ResetStores);
+
+}  // namespace

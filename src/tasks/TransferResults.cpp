@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <atomic>
 
+#include "store/StateReset.h"
+
 namespace FTModule {
 
 bool Test = false;
@@ -54,3 +56,10 @@ void ResetTransferState() {
 }
 
 }  // namespace FTModule
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Records, "transfers", &FTModule::ResetTransferState);
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "store/PathComponent.h"
+#include "store/StateReset.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"
 
@@ -111,3 +112,10 @@ void ResetState() {
 }
 
 }  // namespace TrafficModule
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Records, "traffic", &TrafficModule::ResetState);
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "voicework/Voicework.h"
 
+#include "store/StateReset.h"
+
 namespace Voicework {
 
 int VoiceworkListLastIndex = 0;
@@ -9,3 +11,10 @@ void DigVoiceFiles() {}
 void ResetState() { VoiceworkListLastIndex = 0; }
 
 }  // namespace Voicework
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Records, "voicework", &Voicework::ResetState);
+
+}  // namespace

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <exception>
 
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 #include "store/SystemServices.h"
 #include "tasks/TransferResults.h"
 #include "tasks/ui/TasksPage.h"
@@ -15,6 +17,21 @@
 #include "window/ProgramList.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"
+
+namespace Module1 {
+
+int populateMenusState = 0;
+
+}  // namespace Module1
+
+namespace {
+
+void resetMenuRefill() { Module1::populateMenusState = 0; }
+
+[[maybe_unused]] const bool kRegistered =
+    store::RegisterReset(store::ResetRank::Window, "menu refill", &resetMenuRefill);
+
+}  // namespace
 
 namespace housekeeping {
 

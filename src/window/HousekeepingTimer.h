@@ -21,3 +21,10 @@ struct LaterWork {
 LaterWork& Later();
 
 }  // namespace housekeeping
+
+namespace Module1 {
+
+// The housekeeping tick's menu refill state; 0 once the lists have been read again.
+extern int populateMenusState;
+
+}  // namespace Module1

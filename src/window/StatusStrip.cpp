@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "clock/ClockState.h"
 #include "settings/WindowSettings.h"
 #include "store/LocalizedStrings.h"
 #include "store/Module1.h"

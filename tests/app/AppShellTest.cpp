@@ -16,6 +16,7 @@
 #include "app/SystemVersion.h"
 #include "clock/BuildStarter.h"
 #include "clock/BuildWatcher.h"
+#include "clock/ClockState.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
@@ -108,10 +109,7 @@ class AppShell : public ShellStation {
  protected:
   void SetUp() override {
     ShellStation::SetUp();
-    Logging::ResetState();
     Logging::Install();
-    store::ResetStores();
-    Preferences::ResetState();
     shelltest::timerTicks = 0;
     ASSERT_NE(App::instance(), nullptr);
   }
@@ -123,10 +121,6 @@ class AppShell : public ShellStation {
     Module1::Timer1 = nullptr;
     ProgramList::destroyInstance();
     app().startUp().stop();
-    Module1::ResetBuildStarter();
-    store::ResetStores();
-    Preferences::ResetState();
-    Logging::ResetState();
     ShellStation::TearDown();
   }
 

@@ -9,6 +9,7 @@
 #include "log/LogMaintenance.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
@@ -36,19 +37,11 @@ class CoreStores : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
-    Preferences::ResetState();
-    store::ResetStores();
     Logging::Install();
     Module1::BuildTimeArrays();
     app::RegisterCoreStores();
   }
-  void TearDown() override {
-    store::ResetStores();
-    Preferences::ResetState();
-    Logging::ResetState();
-    TestStation::TearDown();
-  }
+  void TearDown() override { TestStation::TearDown(); }
 
   QString preferencesFile() const { return Preferences::FilePath(); }
   QString savedLog() const { return Logging::SavedLogPath(); }

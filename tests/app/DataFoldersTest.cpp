@@ -51,14 +51,6 @@ QStringList snapshot(const QString& root) {
 
 class DataFolders : public TestStation {
  protected:
-  void SetUp() override {
-    TestStation::SetUp();
-    Logging::ResetState();
-  }
-  void TearDown() override {
-    Logging::ResetState();
-    TestStation::TearDown();
-  }
   QString styleSheetPath() const { return musicFolder() + "/Web/kvsc.css"; }
   QString errors() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
 };

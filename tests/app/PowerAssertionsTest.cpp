@@ -21,7 +21,6 @@ class PowerOnBus : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
     ASSERT_FALSE(bus_.address().isEmpty()) << "no dbus-daemon";
     systemBus_ = std::make_unique<ScopedEnvironment>("DBUS_SYSTEM_BUS_ADDRESS", bus_.address());
   }
@@ -32,7 +31,6 @@ class PowerOnBus : public TestStation {
       logind_.waitForFinished(5000);
     }
     systemBus_.reset();
-    Logging::ResetState();
     TestStation::TearDown();
   }
 

@@ -12,6 +12,7 @@
 #include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/Updater.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
@@ -66,14 +67,12 @@ class UpdatesTest : public TestStation {
   void SetUp() override {
     TestStation::SetUp();
     if (!startError_.isEmpty()) GTEST_FAIL() << startError_.toStdString();
-    store::ResetStores();
     Updates::instance().reset();
     Updates::instance().create();
     Updates::instance().updater()->http().setCaFile(server_->caFile());
   }
   void TearDown() override {
     Updates::instance().reset();
-    store::ResetStores();
     TestStation::TearDown();
   }
 

@@ -6,6 +6,7 @@
 #include "clock/SlotWalk.h"
 #include "engine/builder/BuildDisplay.h"
 #include "engine/builder/Builder.h"
+#include "settings/PreferenceValues.h"
 
 namespace {
 

@@ -7,10 +7,13 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "clock/ClockState.h"
 #include "clock/ClockStation.h"
 #include "clock/ClockTimers.h"
 #include "clock/Housekeeping.h"
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
+#include "settings/PreferenceValues.h"
 #include "traffic/TrafficModule.h"
 
 namespace {

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "clock/BuildWatcher.h"
+#include "clock/ClockState.h"
 #include "clock/ClockStation.h"
 #include "clock/ClockTimers.h"
 #include "clock/MinuteCheck.h"
+#include "settings/PreferenceValues.h"
 #include "store/Stores.h"
 
 namespace {

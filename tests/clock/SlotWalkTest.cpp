@@ -1,5 +1,7 @@
+#include "clock/ClockState.h"
 #include "clock/ClockStation.h"
 #include "clock/SlotWalk.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 
 namespace {

@@ -23,16 +23,6 @@
 // timing code writes can be read back.
 class EngineStation : public TestStation {
  protected:
-  void SetUp() override {
-    TestStation::SetUp();
-    Logging::ResetState();
-    engine::ResetTrackTiming();
-  }
-  void TearDown() override {
-    Logging::ResetState();
-    TestStation::TearDown();
-  }
-
   QStringList schedulerLines() const {
     return Logging::OnScreen().text().split('\r', Qt::SkipEmptyParts);
   }

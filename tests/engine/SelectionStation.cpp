@@ -15,8 +15,6 @@
 
 void SelectionStation::SetUp() {
   TestStation::SetUp();
-  Library::ResetState();
-  Logging::ResetState();
   if (Module1::HourArray.isEmpty()) Module1::BuildTimeArrays();
   engine::SetRandomSource(std::make_unique<engine::SeededRandom>(1));
   engine::SetDJFilePause([](int) {});
@@ -37,8 +35,6 @@ void SelectionStation::TearDown() {
   engine::SetDJFilePause({});
   program->voSubtract = 0;
   program.reset();
-  Library::ResetState();
-  Logging::ResetState();
   TestStation::TearDown();
 }
 

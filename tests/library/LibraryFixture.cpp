@@ -197,7 +197,6 @@ LibraryXml sampleLibrary(const QString& audioFolder) {
 
 void LibraryStation::SetUp() {
   TestStation::SetUp();
-  Library::ResetState();
   platform::MusicApp::setInstance(nullptr);
   LogHook::Install([this](const QString& line) { schedulerLog.append(line); },
                    [this](const QString& line) { errorLog.append(line); });

@@ -7,6 +7,7 @@
 #include "LibraryFixture.h"
 #include "library/LibraryLocation.h"
 #include "library/LibraryThreads.h"
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "store/Module1.h"
 

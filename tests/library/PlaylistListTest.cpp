@@ -8,6 +8,7 @@
 
 #include "LibraryFixture.h"
 #include "library/LibraryLoad.h"
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
 #include "store/FormatSegment.h"

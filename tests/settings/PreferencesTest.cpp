@@ -6,6 +6,7 @@
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
@@ -138,6 +139,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   const Preferences::WindowSettings written = Window();
 
   Module1::ResetState();
+  Module1::ResetPreferenceValues();
   Preferences::ResetState();
   Module1::ReadPreferences();
   EXPECT_TRUE(Module1::ForceiTunes);
@@ -245,6 +247,7 @@ TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
   };
   for (const Case& c : cases) {
     Module1::ResetState();
+    Module1::ResetPreferenceValues();
     Preferences::ResetState();
     readFrom(c.lines);
     EXPECT_TRUE(c.holds()) << c.what;
@@ -279,11 +282,13 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
   };
   for (const auto& c : cases) {
     Module1::ResetState();
+    Module1::ResetPreferenceValues();
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
     EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 41) << c.value;
     Module1::ResetState();
+    Module1::ResetPreferenceValues();
     Module1::ReadPreferences();
     EXPECT_EQ(*c.setting, c.readBack) << c.value;
     if (c.second) {
@@ -293,6 +298,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
   }
   // Halves without blanks keep the original blank-separated form.
   Module1::ResetState();
+  Module1::ResetPreferenceValues();
   LibraryPathSearch = "file:///a/";
   LibraryPathReplace = "file:///b/";
   EXPECT_EQ(writtenValue("LibraryPathReplace"), "file:///a/ file:///b/");
@@ -302,6 +308,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
   Module1::SpotCategories[4] = "Line\nbreak";
   Module1::WritePreferences();
   Module1::ResetState();
+  Module1::ResetPreferenceValues();
   Module1::ReadPreferences();
   EXPECT_EQ(Module1::SpotCategories[3], "News\tWeather");
   EXPECT_EQ(Module1::SpotCategories[4], "Linebreak");

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include "platform/Calendar.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
+#include "store/StateReset.h"
+#include "support/FreshProcess.h"
 #include "support/TestStation.h"
 
 using platform::LocalSeconds;
@@ -20,26 +19,15 @@ void expectStartUpValues() {
   EXPECT_TRUE(FormatSet.empty());
   EXPECT_FALSE(FormatSetReadFailed);
   EXPECT_FALSE(Scheduling || CancelScheduling || stopScheduling || IsQuitting || alreadyrunning);
-  EXPECT_EQ(CurrentFormatSet, -1);
-  EXPECT_EQ(CurrentWeekViewRow, -1);
-  EXPECT_EQ(CurrentWeekViewColumn, -1);
-  EXPECT_EQ(NextUpFormatSeg, -1);
-  EXPECT_EQ(NextUpTime, -1);
-  EXPECT_EQ(NextFormatSeg, -1);
-  EXPECT_EQ(NextTime, -1);
-  EXPECT_EQ(schBMins, 20);
-  EXPECT_TRUE(RunOverbookings && AutoRefreshMenus && GetTrackProperties && UseComposerSeparation);
-  EXPECT_FALSE(MonitorDJ || RemoteDJ || CheckForUnscheduled || OpenAudioFilesToGetTimes ||
-               ForceiTunes || FadeiTunes || SubscribeToBetas);
+  EXPECT_EQ(StartiTunesPlaylistUpdate, 0);
+  EXPECT_TRUE(GetTrackProperties);
   EXPECT_TRUE(LastScheduledText.isEmpty());
   EXPECT_TRUE(iTunesXMLLocation.isEmpty());
-  EXPECT_EQ(AudioEditor1, "…");
   EXPECT_EQ(SpotCategories, QStringList(21, QString()));
   EXPECT_EQ(ScriptTimeoutSecs, 300);
+  EXPECT_EQ(SystemVersion, "10.14");
   EXPECT_EQ(KVFolder, "Quillstone");
   EXPECT_EQ(KVDisplayName, "Quillstone Scheduler");
-  EXPECT_EQ(ITPrograms, QStringList(1, QString()));
-  EXPECT_EQ(ITProgramTimes, QList<int>(1, 0));
   EXPECT_EQ(Scripts, QStringList(1, QString()));
   EXPECT_TRUE(HourArray.isEmpty());
   EXPECT_EQ(WeekArray, QStringList(7, QString()));
@@ -47,41 +35,57 @@ void expectStartUpValues() {
 
 }  // namespace
 
-// Other tests of this process have changed the globals, so a fresh process of this test
-// program, running only this test, shows the values that the program starts with.
 TEST(ModuleStartUp, globalsHoldTheirDefaultsWhenTheProgramStarts) {
-  if (qEnvironmentVariableIsSet("QS_FRESH_PROCESS")) {
+  if (InFreshProcess()) {
     expectStartUpValues();
     return;
   }
-  QProcess fresh;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QS_FRESH_PROCESS", "1");
-  fresh.setProcessEnvironment(environment);
-  fresh.setProcessChannelMode(QProcess::MergedChannels);
-  fresh.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=ModuleStartUp.globalsHoldTheirDefaultsWhenTheProgramStarts"});
-  ASSERT_TRUE(fresh.waitForFinished(60000));
-  const QString output = QString::fromUtf8(fresh.readAll());
-  EXPECT_EQ(fresh.exitCode(), 0) << output;
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
+  ExpectPassesInFreshProcess("ModuleStartUp.globalsHoldTheirDefaultsWhenTheProgramStarts");
 }
 
 TEST_F(ModuleState, resetStatePutsEveryGlobalBackToItsStartUpValue) {
   using namespace Module1;
   FormatSet.push_back(nullptr);
   FormatSetReadFailed = Scheduling = IsQuitting = true;
-  CurrentFormatSet = CurrentWeekViewRow = NextUpTime = NextTime = 7;
-  schBMins = 5;
-  RunOverbookings = GetTrackProperties = false;
-  MonitorDJ = OpenAudioFilesToGetTimes = true;
-  LastScheduledText = iTunesXMLLocation = AudioEditor1 = KVFolder = "x";
+  StartiTunesPlaylistUpdate = 3;
+  GetTrackProperties = false;
+  LastScheduledText = iTunesXMLLocation = SystemVersion = KVFolder = "x";
   SpotCategories = {"Default"};
   ScriptTimeoutSecs = 1;
-  ITPrograms = Scripts = {"a", "b"};
+  Scripts = {"a", "b"};
   BuildTimeArrays();
   ResetState();
   expectStartUpValues();
+}
+
+namespace {
+
+QStringList& resetsRun() {
+  static QStringList run;
+  return run;
+}
+
+// Each registered reset notes what it saw of the store's globals when it ran.
+void resetOfTheWindow() { resetsRun().append("window " + Module1::KVFolder); }
+void resetOfTheClock() { resetsRun().append("clock " + Module1::KVFolder); }
+void resetAfterTheStore() { resetsRun().append("after the store " + Module1::KVFolder); }
+
+}  // namespace
+
+TEST(StateReset, allResetsRunOnceEachUpperSubsystemsFirstWhateverTheOrderTheyRegistered) {
+  store::RegisterReset(store::ResetRank::Store, "zz after the store", &resetAfterTheStore);
+  store::RegisterReset(store::ResetRank::Clock, "clock", &resetOfTheClock);
+  store::RegisterReset(store::ResetRank::Window, "window", &resetOfTheWindow);
+  // A second registration of the same reset changes nothing.
+  store::RegisterReset(store::ResetRank::Window, "window again", &resetOfTheWindow);
+  Module1::KVFolder = "Other";
+  resetsRun().clear();
+  store::ResetAllState();
+  // The store's own globals ("Module1") are put back after the upper ones and before a
+  // reset of the same rank whose name sorts after them.
+  EXPECT_EQ(resetsRun(),
+            QStringList({"window Other", "clock Other", "after the store Quillstone"}));
+  EXPECT_EQ(Module1::KVFolder, "Quillstone");
 }
 
 TEST_F(ModuleState, timeTablesHoldEverySlotAndName) {

@@ -7,17 +7,18 @@
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 
 void TestStation::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   previousHome_ = qgetenv("QUILLSTONE_HOME");
   qputenv("QUILLSTONE_HOME", dir_.path().toUtf8());
   platform::Folders::forgetKept();
-  Module1::ResetState();
+  store::ResetAllState();
 }
 
 void TestStation::TearDown() {
-  Module1::ResetState();
+  store::ResetAllState();
   if (previousHome_.isEmpty())
     qunsetenv("QUILLSTONE_HOME");
   else

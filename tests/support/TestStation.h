@@ -23,7 +23,8 @@ struct ProgramFileFields {
 };
 
 // A fresh data root for one test: QUILLSTONE_HOME points at a temporary folder, the
-// shared module state is reset, and everything is removed when the test ends.
+// module state of every subsystem linked in is reset (store::ResetAllState) before and
+// after the test, and everything is removed when the test ends.
 class TestStation : public ::testing::Test {
  public:
   static bool writeFile(const QString& path, const QByteArray& content);

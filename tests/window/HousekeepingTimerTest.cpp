@@ -13,6 +13,7 @@
 
 #include "clock/BuildWatcher.h"
 #include "engine/builder/BuildDisplay.h"
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -50,11 +51,8 @@ class Housekeeping : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
     // The store's lines reach the error log as in a run.
     Logging::Install();
-    Preferences::ResetState();
-    FTModule::ResetTransferState();
     housekeeping::Later() = {};
     window = &ProgramList::instance();
     // Ticks run only when the test says so.
@@ -68,8 +66,6 @@ class Housekeeping : public TestStation {
     FTModule::ResetTransferState();
     QApplication::setPalette(QPalette());
     ProgramList::destroyInstance();
-    Preferences::ResetState();
-    Logging::ResetState();
     LogHook::Install({}, {});
     TestStation::TearDown();
   }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "clock/ClockState.h"
 #include "support/WindowFixture.h"
 #include "engine/builder/BuildDisplay.h"
 #include "platform/Dialogs.h"

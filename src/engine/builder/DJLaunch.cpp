@@ -12,7 +12,9 @@
 #include "log/Logging.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 
 namespace Module1 {
 
@@ -179,3 +181,10 @@ void ResetDJWatchdog() {
 }
 
 }  // namespace Module1
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Engine, "DJ watchdog", &Module1::ResetDJWatchdog);
+
+}  // namespace

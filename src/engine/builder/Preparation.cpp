@@ -12,6 +12,7 @@
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"

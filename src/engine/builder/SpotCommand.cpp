@@ -7,6 +7,7 @@
 #include "engine/output/ItemLine.h"
 #include "engine/selection/RandomSource.h"
 #include "log/Logging.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/TextValues.h"

@@ -3,8 +3,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include "library/MenuLists.h"
 #include "log/Logging.h"
 #include "platform/MusicApp.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/TextValues.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "log/Logging.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/Utilities.h"

@@ -8,6 +8,7 @@
 #include "engine/selection/SelectionState.h"
 #include "engine/selection/Separation.h"
 #include "log/Logging.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 

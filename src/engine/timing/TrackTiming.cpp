@@ -10,8 +10,10 @@
 #include "engine/timing/TrackProperties.h"
 #include "library/LibraryLoad.h"
 #include "log/Logging.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/StateReset.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
 
@@ -160,3 +162,10 @@ double FormatSegment::GetRealDuration(const QString& file, double duration,
   if (length == 0) return 0;
   return engine::PlayedLength(*this, file, length, withDefaultOverlap);
 }
+
+namespace {
+
+[[maybe_unused]] const bool kStateResetRegistered =
+    store::RegisterReset(store::ResetRank::Engine, "track timing", &engine::ResetTrackTiming);
+
+}  // namespace

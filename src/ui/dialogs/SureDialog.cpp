@@ -5,6 +5,22 @@
 #include <QPushButton>
 
 #include "store/Module1.h"
+#include "store/StateReset.h"
+
+namespace Module1 {
+
+bool sure = false;
+
+}  // namespace Module1
+
+namespace {
+
+void resetAnswer() { Module1::sure = false; }
+
+[[maybe_unused]] const bool kRegistered =
+    store::RegisterReset(store::ResetRank::Window, "removal confirmation", &resetAnswer);
+
+}  // namespace
 
 const QString& SureDialog::DefaultQuestion() {
   static const QString question =

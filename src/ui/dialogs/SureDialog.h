@@ -32,3 +32,10 @@ class SureDialog : public QDialog {
   void PushButton1_Action();
   void PushButton2_Action();
 };
+
+namespace Module1 {
+
+// The last answer of the removal confirmation: true for "OK".
+extern bool sure;
+
+}  // namespace Module1

@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"

@@ -6,6 +6,7 @@
 #include <QStandardItem>
 #include <algorithm>
 
+#include "clock/ClockState.h"
 #include "clock/Housekeeping.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"

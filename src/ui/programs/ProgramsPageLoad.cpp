@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "clock/ClockState.h"
 #include "clock/SlotWalk.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -18,6 +19,7 @@
 #include "store/Utilities.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
+#include "ui/programs/EditorFlags.h"
 #include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
 

@@ -1,6 +1,7 @@
 // The playlist audit and the preference-set and DJ-voice menus.
 #include <QSignalBlocker>
 
+#include "library/MenuLists.h"
 #include "store/DJFolderLists.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"

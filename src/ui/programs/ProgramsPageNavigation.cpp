@@ -2,6 +2,7 @@
 #include <QSignalBlocker>
 #include <QStandardItem>
 
+#include "clock/ClockState.h"
 #include "clock/SlotWalk.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"

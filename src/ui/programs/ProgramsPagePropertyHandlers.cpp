@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QValidator>
 
+#include "clock/ClockState.h"
 #include "clock/Housekeeping.h"
 #include "clock/SlotWalk.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "ui/programs/EditorFlags.h"
 #include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
 

@@ -9,16 +9,19 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
+#include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/ScriptRunner.h"
+#include "settings/PreferenceValues.h"
 #include "store/FileTypes.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/SystemServices.h"
+#include "ui/programs/EditorFlags.h"
 #include "ui/programs/ProgramsPage.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"

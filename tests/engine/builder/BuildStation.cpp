@@ -18,6 +18,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -27,8 +28,6 @@
 void BuildStation::SetUp() {
   EngineStation::SetUp();
   Logging::Install();
-  Library::ResetState();
-  Preferences::ResetState();
   engine::DefaultBuildDisplay().calls.clear();
   Module1::BuildTimeArrays();
   Module1::KVDJName = "Quillstone DJ";
@@ -55,7 +54,6 @@ void BuildStation::TearDown() {
   engine::SetBuildDisplay(nullptr);
   Module1::CloseDatabase();
   Library::ResetState();
-  Preferences::ResetState();
   LogHook::Install({}, {});
   EngineStation::TearDown();
 }

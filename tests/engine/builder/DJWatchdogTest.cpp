@@ -14,6 +14,7 @@
 #include "engine/EngineStation.h"
 #include "engine/builder/DJLaunch.h"
 #include "platform/Processes.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 
 namespace {
@@ -44,7 +45,6 @@ class DJWatchdog : public EngineStation {
  protected:
   void SetUp() override {
     EngineStation::SetUp();
-    Module1::ResetDJWatchdog();
     previousPath_ = qgetenv("PATH");
     bin_ = home() + "/bin";
     ASSERT_TRUE(QDir().mkpath(bin_));
@@ -54,7 +54,6 @@ class DJWatchdog : public EngineStation {
   void TearDown() override {
     for (qint64 pid : launched_) ::kill(pid_t(pid), SIGKILL);
     qputenv("PATH", previousPath_);
-    Module1::ResetDJWatchdog();
     EngineStation::TearDown();
   }
 

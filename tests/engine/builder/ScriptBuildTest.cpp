@@ -14,17 +14,7 @@
 #include "traffic/TrafficModule.h"
 
 // A whole build whose script places tracks and a spot, read back from the hand-off.
-class ScriptBuild : public BuildStation {
- protected:
-  void SetUp() override {
-    BuildStation::SetUp();
-    TrafficModule::ResetState();
-  }
-  void TearDown() override {
-    TrafficModule::ResetState();
-    BuildStation::TearDown();
-  }
-};
+class ScriptBuild : public BuildStation {};
 
 TEST_F(ScriptBuild, theHandOffHoldsTheTracksAndTheSpotInScriptOrder) {
   writeLibrary(3);

@@ -8,6 +8,7 @@
 #include "engine/output/ItemLine.h"
 #include "engine/selection/RandomSource.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/Utilities.h"
@@ -34,7 +35,6 @@ class Spots : public EngineStation {
  protected:
   void SetUp() override {
     EngineStation::SetUp();
-    TrafficModule::ResetState();
     if (Module1::HourArray.isEmpty()) Module1::BuildTimeArrays();
     engine::SetRandomSource(std::make_unique<engine::SeededRandom>(7));
     program = std::make_shared<FormatSegment>();
@@ -46,7 +46,6 @@ class Spots : public EngineStation {
   }
   void TearDown() override {
     engine::SetRandomSource(nullptr);
-    TrafficModule::ResetState();
     program.reset();
     EngineStation::TearDown();
   }

@@ -6,7 +6,9 @@
 
 #include "engine/EngineStation.h"
 #include "engine/musicapp/PlaylistRotation.h"
+#include "library/MenuLists.h"
 #include "platform/MusicApp.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 

@@ -1,4 +1,5 @@
 #include "engine/builder/BuildStation.h"
+#include "library/MenuLists.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 

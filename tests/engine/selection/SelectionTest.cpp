@@ -7,6 +7,7 @@
 #include "engine/selection/TrackPlacing.h"
 #include "library/SchedulingDatabase.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 
 namespace {

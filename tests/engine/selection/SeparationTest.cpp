@@ -2,6 +2,7 @@
 
 #include "engine/SelectionStation.h"
 #include "engine/selection/Separation.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/timing/TimedTracks.h"
+#include "settings/PreferenceValues.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/SelectionStation.h"
 #include "engine/timing/TrackProperties.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
 

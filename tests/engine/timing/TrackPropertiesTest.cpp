@@ -10,6 +10,7 @@
 #include "engine/EngineStation.h"
 #include "engine/timing/TrackProperties.h"
 #include "engine/timing/TrackTiming.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"

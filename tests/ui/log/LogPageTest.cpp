@@ -43,12 +43,10 @@ class LogPageTest : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
     Module1::KVFolder = "Quillstone";
   }
   void TearDown() override {
     harness.reset();
-    Logging::ResetState();
     TestStation::TearDown();
   }
   LogPage* makePage() {

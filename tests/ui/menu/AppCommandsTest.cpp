@@ -10,6 +10,7 @@
 
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "support/ServeUntil.h"

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "library/MenuLists.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "support/QtPrinters.h"

@@ -17,6 +17,7 @@
 #include "library/SchedulingDatabase.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Stores.h"

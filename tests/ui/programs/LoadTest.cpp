@@ -8,12 +8,14 @@
 #include <QStandardItem>
 #include <QTest>
 
+#include "clock/ClockState.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "support/QtPrinters.h"
 #include "ui/dialogs/DateTimeWindow.h"
+#include "ui/programs/EditorFlags.h"
 #include "ui/programs/LoadFixture.h"
 
 namespace {

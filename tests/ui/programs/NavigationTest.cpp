@@ -7,6 +7,7 @@
 #include <QStandardItem>
 
 #include "clock/ClockHooks.h"
+#include "clock/ClockState.h"
 #include "clock/SlotWalk.h"
 #include "platform/Calendar.h"
 #include "ui/dialogs/SureDialog.h"

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "library/MenuLists.h"
 #include "platform/MusicApp.h"
+#include "settings/PreferenceValues.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/programs/BuildWindow.h"
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "clock/ClockState.h"
 #include "store/FormatSegment.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/programs/ProgramListView.h"

@@ -36,13 +36,11 @@ class ProgramsPageTest : public TestStation {
  protected:
   void SetUp() override {
     TestStation::SetUp();
-    Logging::ResetState();
     harness_ = std::make_unique<PageHarness>();
     page_ = new ProgramsPage(harness_->page(0));
   }
   void TearDown() override {
     harness_.reset();
-    Logging::ResetState();
     TestStation::TearDown();
   }
 

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "clock/ClockHooks.h"
+#include "clock/ClockState.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "store/FormatSegment.h"
@@ -28,6 +29,7 @@
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/menu/AppCommands.h"
+#include "ui/programs/EditorFlags.h"
 
 // The program's properties edited as a user edits them, on the real window: each control
 // writes into the selected program's record, its row, and after File > Save its file.

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <optional>
 
+#include "clock/ClockState.h"
 #include "store/ProgramRestore.h"
 #include "support/FileSizeLimit.h"
 #include "traffic/ui/TrafficEditorPage.h"

@@ -1,0 +1,57 @@
+#include "settings/PreferenceValues.h"
+
+#include "store/StateReset.h"
+
+namespace Module1 {
+
+// Every setting is given its value before start-up by ResetPreferenceValues() below.
+int schBMins;
+bool MonitorDJ;
+bool RemoteDJ;
+bool CheckForUnscheduled;
+bool OpenAudioFilesToGetTimes;
+bool RunOverbookings;
+bool AutoRefreshMenus;
+bool UseComposerSeparation;
+bool RampOnlyToNotYetSet;
+bool LAMEVBRCorrection;
+bool FadeiTunes;
+bool SubscribeToBetas;
+QString lastupdatecheck;
+bool ForceiTunes;
+QString AudioEditor1;
+QString DJCommand;
+QString MusicAppBusName;
+QString UpdateFeedAddress;
+QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
+QString ScriptEditorCommand;
+double WeekViewDate;
+
+void ResetPreferenceValues() {
+  schBMins = 20;
+  MonitorDJ = RemoteDJ = CheckForUnscheduled = OpenAudioFilesToGetTimes = false;
+  RunOverbookings = AutoRefreshMenus = UseComposerSeparation = true;
+  RampOnlyToNotYetSet = LAMEVBRCorrection = FadeiTunes = SubscribeToBetas = false;
+  lastupdatecheck.clear();
+  ForceiTunes = false;
+  AudioEditor1 = QStringLiteral("…");
+  DJCommand.clear();
+  MusicAppBusName.clear();
+  UpdateFeedAddress.clear();
+  OnlineTutorialsURL.clear();
+  UserForumsURL.clear();
+  ProductSiteURL.clear();
+  ScriptEditorCommand.clear();
+  WeekViewDate = 0;
+}
+
+namespace {
+
+// Runs after every definition above, which come first in this file.
+[[maybe_unused]] const bool kRegistered =
+    (ResetPreferenceValues(),
+     store::RegisterReset(store::ResetRank::Settings, "preference values", &ResetPreferenceValues));
+
+}  // namespace
+
+}  // namespace Module1

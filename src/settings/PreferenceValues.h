@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// Settings mirrored from the preferences file, read and written on the main thread. The
+// few that the library load, traffic and the store read are in store/Module1.h.
+namespace Module1 {
+
+extern int schBMins;
+extern bool MonitorDJ;
+extern bool RemoteDJ;
+extern bool CheckForUnscheduled;
+extern bool OpenAudioFilesToGetTimes;
+extern bool RunOverbookings;
+extern bool AutoRefreshMenus;
+extern bool UseComposerSeparation;
+extern bool RampOnlyToNotYetSet;
+extern bool LAMEVBRCorrection;
+extern bool FadeiTunes;
+extern bool SubscribeToBetas;
+extern QString lastupdatecheck;
+extern bool ForceiTunes;
+extern QString AudioEditor1;
+// The command line that launches Quillstone DJ (a program and its arguments, no shell);
+// empty means the executable named after KVDJName ("quillstone-dj").
+extern QString DJCommand;
+// The MPRIS player that playlists start on (empty: the first on the session bus).
+extern QString MusicAppBusName;
+// The address the update feed lies under (empty: no updater).
+extern QString UpdateFeedAddress;
+// The Help menu's web addresses (empty: the item is disabled).
+extern QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
+// The command line a user script is opened with for editing (a program and its
+// arguments, no shell; the script's path is added as the last argument); empty means
+// the desktop's default application for the file.
+extern QString ScriptEditorCommand;
+// The Sunday midnight of the week the Week View shows; kept in the preferences file and
+// moved on by the clock.
+extern double WeekViewDate;
+
+// Puts the settings above back to their values before start-up (for tests; registered
+// with store::ResetAllState).
+void ResetPreferenceValues();
+
+}  // namespace Module1
