@@ -246,7 +246,12 @@ TEST_F(PrePostScripts, newCopiesTheTemplateOpensItAndChoosesItsRow) {
         });
       static_cast<QDialog*>(dialog)->accept();  // as the Create button does
     });
+    const int before = refills;
     QTest::mouseClick(page().PreAppleScriptNew, Qt::LeftButton);
+    // The handler's own refill, then the tick's once the playlist refresh has ended; the
+    // next case starts after it.
+    EXPECT_EQ(refills, before + 1);
+    EXPECT_TRUE(serveUntil([&] { return refills == before + 2; }, 30000));
     EXPECT_EQ(readFile(path), templateBytes);
     EXPECT_EQ(recorded(out), QStringList({"--new-window", path}));
     EXPECT_EQ(page().PreAppleScriptMenu->listIndex(), c.row);
@@ -254,7 +259,7 @@ TEST_F(PrePostScripts, newCopiesTheTemplateOpensItAndChoosesItsRow) {
     EXPECT_EQ(page().PreAppleScriptEdit->isEnabled(), c.row > 0);
   }
   EXPECT_EQ(rows(page().PostAppleScriptMenu), "|a.sh|B Show.sh|c.scpt|NewScript.sh @-1");
-  EXPECT_EQ(refills, 3);
+  EXPECT_EQ(refills, 6);
 
   // Cancel: nothing is written or chosen.
   program(0).PreScheduleScriptName = "c.scpt";
