@@ -18,9 +18,9 @@
 #include "store/ProgramSet.h"
 #include "store/SystemServices.h"
 #include "ui/controls/Listbox.h"
-#include "window/ProgramList.h"
 #include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramsPage.h"
+#include "window/ProgramList.h"
 
 // The program editor at work in the real window, offscreen at 1400 x 900, on a generated
 // station: 999 programs (1 to 4 start times, 2 KB of notes and a 30-line script each), 200

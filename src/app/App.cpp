@@ -25,9 +25,9 @@
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/Stores.h"
-#include "window/ProgramList.h"
 #include "ui/menu/AppCommands.h"
 #include "voicework/Voicework.h"
+#include "window/ProgramList.h"
 
 namespace {
 

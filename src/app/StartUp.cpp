@@ -37,8 +37,8 @@
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "trackprep/ui/TrackPrepFlags.h"
-#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
+#include "window/ProgramList.h"
 
 namespace app {
 

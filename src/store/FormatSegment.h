@@ -140,10 +140,10 @@ class FormatSegment {
                const QString& album);  // 1
   // `mode` is one of the SelectionMode values.
   void GetTracks(int mode, bool single, const QString& letters, const QString& marks,
-                 const QString& studioTimer, const QString& streamProfile);  // 2
-  void WriteProgram();                                  // 3
-  bool GetAlreadyQueued();                              // 4
-  void GetArtistList();                                 // 5
+                 const QString& studioTimer, const QString& streamProfile);    // 2
+  void WriteProgram();                                                         // 3
+  bool GetAlreadyQueued();                                                     // 4
+  void GetArtistList();                                                        // 5
   int FindRotationPoint(const QString& playlistName, int count, bool noLoop);  // 6
   void GetTOTP();                                                              // 7
   int GetTimeinSecs(const QString& text);                                      // 8
@@ -157,26 +157,26 @@ class FormatSegment {
   double GetIntroOutro(const QStringList& texts, int kind);                    // 16 (ten texts)
   int GetInOutReduction(const QString& url, bool useOverlap);                  // 17
   double GetRealDuration(const QString& path, double libraryLength,
-                         bool withDefaultOverlap);  // 18
-  void GetProgram(const QString& programName);                                      // 19
-  void SearchforDirs(const QString& folder);                                        // 20
-  double PlaceSpot(TrafficFlight& flight);                                          // 21
-  bool ActiveThisDay(double date) const;                                            // 22
-  bool ActiveThisWkOfMonth(double date, const QString& mask) const;                 // 23
-  void GetSameDayWeek(double moment);                                               // 24
-  void Cancel();                                                                    // 25
-  QString BundleURL(const QString& path, bool cutPrefix);                           // 26
-  void WhichTOTH(int minimum, int maximum);                                         // 27
-  QString StartiTunesPlaylist(bool start);                                          // 28
-  void CreateUpNextAudio();                                                         // 29
-  double GetUpNext();                                                               // 30
-  bool CheckDatabaseIntegrity();                                                    // 31
-  QString GetIntroOutroFile(const QStringList& texts, int mode);  // 32 (five texts)
+                         bool withDefaultOverlap);                   // 18
+  void GetProgram(const QString& programName);                       // 19
+  void SearchforDirs(const QString& folder);                         // 20
+  double PlaceSpot(TrafficFlight& flight);                           // 21
+  bool ActiveThisDay(double date) const;                             // 22
+  bool ActiveThisWkOfMonth(double date, const QString& mask) const;  // 23
+  void GetSameDayWeek(double moment);                                // 24
+  void Cancel();                                                     // 25
+  QString BundleURL(const QString& path, bool cutPrefix);            // 26
+  void WhichTOTH(int minimum, int maximum);                          // 27
+  QString StartiTunesPlaylist(bool start);                           // 28
+  void CreateUpNextAudio();                                          // 29
+  double GetUpNext();                                                // 30
+  bool CheckDatabaseIntegrity();                                     // 31
+  QString GetIntroOutroFile(const QStringList& texts, int mode);     // 32 (five texts)
   // Plays first, then middle (may be empty), then second.
   QString GetOutroIntroCombo(const QString& first, const QString& second,
-                             const QString& middle);                        // 33
-  QString MakeStudioTime(const QString& timerText, double date);  // 34
-  bool GetMusicLibrary();                                                   // 35
-  void GetPodcast(const QString& a, const QString& b, const QString& c);    // 36
+                             const QString& middle);                      // 33
+  QString MakeStudioTime(const QString& timerText, double date);          // 34
+  bool GetMusicLibrary();                                                 // 35
+  void GetPodcast(const QString& a, const QString& b, const QString& c);  // 36
   QStringList GetOrderedPlaylistIDs(const QString& playlistName);
 };

@@ -14,9 +14,9 @@
 #include "tasks/ui/TasksPage.h"
 #include "ui/controls/Controls.h"
 #include "ui/log/LogPage.h"
-#include "window/ProgramList.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"
+#include "window/ProgramList.h"
 
 namespace Module1 {
 

@@ -7,9 +7,9 @@
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "ui/controls/Pages.h"
+#include "voicework/ui/IntrosOutrosPage.h"
 #include "window/ProgramList.h"
 #include "window/Toolbar1.h"
-#include "voicework/ui/IntrosOutrosPage.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ void ProgramList::ProgramToolbar_Action(QAction* item) {
 
 void ProgramList::HitToolbar(int item, int page) {
   if (item < 0 || item >= ui::kToolbarItemCount) {
-    Logging::LogError(QStringLiteral("The toolbar has no item %1; page %2 is not shown")
-                          .arg(item)
-                          .arg(page));
+    Logging::LogError(
+        QStringLiteral("The toolbar has no item %1; page %2 is not shown").arg(item).arg(page));
     return;
   }
   if (ProgramToolbar->isPageButton(item)) ProgramToolbar->item(item)->setChecked(true);

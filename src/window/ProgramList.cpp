@@ -25,12 +25,12 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "window/HousekeepingTimer.h"
-#include "window/Toolbar1.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/week/WeekViewPage.h"
 #include "voicework/ui/IntrosOutrosPage.h"
+#include "window/HousekeepingTimer.h"
+#include "window/Toolbar1.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
 #include "ui/controls/Pages.h"
-#include "window/HousekeepingTimer.h"
 #include "ui/programs/ProgramsPageHost.h"
+#include "window/HousekeepingTimer.h"
 
 class FlightSearching;
 class IntrosOutrosPage;

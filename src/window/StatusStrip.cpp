@@ -17,10 +17,10 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "window/ProgramList.h"
-#include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/resources/Pictures.h"
+#include "window/ProgramList.h"
+#include "window/Toolbar1.h"
 
 namespace {
 

@@ -45,9 +45,8 @@ void Toolbar1::Constructor() {
   setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   pages_ = new QActionGroup(this);
   pages_->setExclusive(true);
-  QAction** members[] = {&ToolItem1, &ToolItem12, &ToolItem2, &ToolItem3,
-                         &ToolItem4, &ToolItem9,  &ToolItem10, &ToolItem7,
-                         &ToolItem5, &ToolItem8,  &ToolItem11, &ToolItem6};
+  QAction** members[] = {&ToolItem1,  &ToolItem12, &ToolItem2, &ToolItem3, &ToolItem4,  &ToolItem9,
+                         &ToolItem10, &ToolItem7,  &ToolItem5, &ToolItem8, &ToolItem11, &ToolItem6};
   const auto& entries = ui::ToolbarEntries();
   for (int position = 0; position < ui::kToolbarItemCount; ++position) {
     const ui::ToolbarEntry& entry = entries[position];

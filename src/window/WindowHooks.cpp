@@ -5,14 +5,14 @@
 
 #include "clock/ClockHooks.h"
 #include "platform/Processes.h"
-#include "traffic/TrafficViews.h"
 #include "trackprep/ui/TrackPrepPage.h"
+#include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
+#include "ui/programs/ProgramsPage.h"
 #include "window/ProgramList.h"
 #include "window/Toolbar1.h"
-#include "ui/programs/ProgramsPage.h"
 
 void ProgramList::registerHooks() {
   engine::SetBuildDisplay(this);

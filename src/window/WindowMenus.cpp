@@ -16,11 +16,11 @@
 #include "trackprep/ui/TrackPrepPage.h"
 #include "ui/controls/Listbox.h"
 #include "ui/controls/Pages.h"
-#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"
 #include "voicework/ui/IntrosOutrosPage.h"
+#include "window/ProgramList.h"
 
 namespace {
 

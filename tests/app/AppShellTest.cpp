@@ -27,8 +27,8 @@
 #include "store/Stores.h"
 #include "support/Fifo.h"
 #include "support/ServeUntil.h"
-#include "window/ProgramList.h"
 #include "ui/menu/Menu.h"
+#include "window/ProgramList.h"
 
 // The application object inside the test process: its instance names, the screens, the
 // handler of what escapes an event handler, and the start-up sequence on a test station.

@@ -119,9 +119,9 @@ TEST_F(PowerOnBus, aRequestThatIsNotAnsweredFailsAloneAndTheNextStillAsks) {
   startLogind({"--silent", "1"});
   app::PowerAssertions power;
   power.TakeRunLongAssertions();
-  ASSERT_TRUE(logindSaid(
-      "inhibit 1 idle|Quillstone Scheduler No Idle Sleep|Quillstone "
-      "Scheduler is keeping system from sleeping when user idle|block"));
+  ASSERT_TRUE(
+      logindSaid("inhibit 1 idle|Quillstone Scheduler No Idle Sleep|Quillstone "
+                 "Scheduler is keeping system from sleeping when user idle|block"));
   // The call waits out its own time-out.
   ASSERT_TRUE(ServeEventsUntil([&] { return !errorLines().isEmpty(); }, 15000));
   EXPECT_FALSE(power.IOPMNoSleep->held());

@@ -10,8 +10,8 @@
 #include "store/Stores.h"
 #include "support/ServeUntil.h"
 #include "support/TestStation.h"
-#include "window/ProgramList.h"
 #include "voicework/Voicework.h"
+#include "window/ProgramList.h"
 
 // The main window on a fresh test station, destroyed after each test.
 class WindowTest : public TestStation {

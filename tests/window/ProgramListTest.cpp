@@ -12,28 +12,28 @@
 #include <QToolBar>
 
 #include "clock/ClockState.h"
-#include "support/WindowFixture.h"
 #include "engine/builder/BuildDisplay.h"
 #include "platform/Dialogs.h"
+#include "podcasts/ui/PodcastsPage.h"
 #include "settings/Preferences.h"
+#include "silence/ui/SilenceSensorPage.h"
 #include "store/ProgramSet.h"
+#include "support/WindowFixture.h"
+#include "tasks/ui/TasksPage.h"
+#include "trackprep/ui/TrackPrepPage.h"
+#include "trackprep/ui/TrackPropertiesBackupPage.h"
 #include "traffic/TrafficViews.h"
+#include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 #include "ui/log/LogPage.h"
-#include "window/Toolbar1.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramsPage.h"
-#include "podcasts/ui/PodcastsPage.h"
-#include "silence/ui/SilenceSensorPage.h"
-#include "tasks/ui/TasksPage.h"
-#include "trackprep/ui/TrackPrepPage.h"
-#include "trackprep/ui/TrackPropertiesBackupPage.h"
-#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/resources/Pictures.h"
 #include "ui/week/WeekViewPage.h"
 #include "voicework/ui/IntrosOutrosPage.h"
-#include "ui/resources/Pictures.h"
+#include "window/Toolbar1.h"
 
 // The main window's frame offscreen: its settings, the top strip, the members without a
 // place on screen, the build states it shows and the first housekeeping tick.
@@ -60,11 +60,16 @@ TEST_F(ProgramListWindow, isMadeHiddenWithItsFrameAndTenPages) {
   ASSERT_EQ(window.PagePanel1->count(), ProgramList::kPageCount);
   EXPECT_EQ(window.currentPage(), 0);
   EXPECT_EQ(ui::windowRect(window.PagePanel1), QRect(0, 30, 1052, 620));
-  const QObject* pages[] = {window.programsPage(),    window.trafficPage(),
-                            window.weekViewPage(),    window.logPage(),
-                            window.trackPrepPage(),   window.introsOutrosPage(),
-                            window.trackPropertiesBackupPage(), window.tasksPage(),
-                            window.silenceSensorPage(), window.podcastsPage()};
+  const QObject* pages[] = {window.programsPage(),
+                            window.trafficPage(),
+                            window.weekViewPage(),
+                            window.logPage(),
+                            window.trackPrepPage(),
+                            window.introsOutrosPage(),
+                            window.trackPropertiesBackupPage(),
+                            window.tasksPage(),
+                            window.silenceSensorPage(),
+                            window.podcastsPage()};
   for (int i = 0; i < ProgramList::kPageCount; ++i) {
     ASSERT_NE(pages[i], nullptr) << i;
     EXPECT_EQ(pages[i]->parent(), window.PagePanel1->widget(i)) << i;
@@ -85,7 +90,10 @@ TEST_F(ProgramListWindow, theTopStripHoldsItsControlsAtTheirPlaces) {
   const Row rows[] = {
       {"NextLastScheduleLabel", &QLabel::staticMetaObject, {24, 3, 709, 22}, true, ""},
       {"ScheduleCancelButton", &QPushButton::staticMetaObject, {121, 6, 71, 16}, false, "Cancel"},
-      {"SchedulingProgressWheel", &ui::ProgressWheel::staticMetaObject, {21, 6, 16, 16}, false,
+      {"SchedulingProgressWheel",
+       &ui::ProgressWheel::staticMetaObject,
+       {21, 6, 16, 16},
+       false,
        nullptr},
       {"SchedulingStatic", &QLabel::staticMetaObject, {43, 6, 70, 16}, false, "Scheduling\u2026"},
       {"Line1", &ui::Shape::staticMetaObject, {0, 26, 1052, 1}, true, nullptr},
@@ -133,9 +141,12 @@ TEST_F(ProgramListWindow, makesItsMembersWithoutAPlaceOnScreenInOrder) {
     int period;
     bool running;
   };
-  const Row rows[] = {{"Timer1W", 100, true},          {"LogTimer", 500, true},
-                      {"audioLevelTimer", 50, false},  {"LibSearchTimer", 100, true},
-                      {"VoiceworkPlayerTimer", 50, false}, {"PodcastPlayerTimer", 250, false}};
+  const Row rows[] = {{"Timer1W", 100, true},
+                      {"LogTimer", 500, true},
+                      {"audioLevelTimer", 50, false},
+                      {"LibSearchTimer", 100, true},
+                      {"VoiceworkPlayerTimer", 50, false},
+                      {"PodcastPlayerTimer", 250, false}};
   QStringList order;
   for (QTimer* timer : window.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
     if (!timer->objectName().isEmpty()) order << timer->objectName();
@@ -323,8 +334,8 @@ TEST_F(ProgramListWindow, registersItsHooksAndKeepsItsBoundsForThePreferences) {
     EXPECT_EQ(settings.StartTrimSlider, 40);
   }
   // The Traffic page lists the flights the traffic store reads.
-  auto* flights = dynamic_cast<TrafficModule::FlightsListView*>(
-      static_cast<QObject*>(window.trafficPage()));
+  auto* flights =
+      dynamic_cast<TrafficModule::FlightsListView*>(static_cast<QObject*>(window.trafficPage()));
   if (flights) EXPECT_EQ(TrafficModule::CurrentFlightsListView(), flights);
   ProgramList::destroyInstance();
   EXPECT_EQ(TrafficModule::CurrentFlightsListView(), nullptr);

@@ -2,8 +2,8 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "support/WindowFixture.h"
 #include "log/LogMaintenance.h"
+#include "support/WindowFixture.h"
 
 // The window's saves at quit: in their order, each on its own, the quit banner last.
 namespace {
@@ -48,11 +48,15 @@ TEST_F(QuitSaves, eachStoreIsSavedOnItsOwnInOrder) {
   window.Event_CancelClose(true);
   EXPECT_TRUE(Module1::IsQuitting);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(saved_, QStringList({"presets", "silence profiles", "tasks", "preferences", "last log"}));
+  EXPECT_EQ(saved_,
+            QStringList({"presets", "silence profiles", "tasks", "preferences", "last log"}));
   const QString errors = errorLog();
-  EXPECT_TRUE(errors.contains("Could not save the store \"presets\": disk full")) << errors.toStdString();
-  EXPECT_TRUE(errors.contains("Could not save the store \"tasks\": not writable")) << errors.toStdString();
-  QStringList lines = QString::fromUtf8(readFile(Logging::SavedLogPath())).split(u'\r', Qt::SkipEmptyParts);
+  EXPECT_TRUE(errors.contains("Could not save the store \"presets\": disk full"))
+      << errors.toStdString();
+  EXPECT_TRUE(errors.contains("Could not save the store \"tasks\": not writable"))
+      << errors.toStdString();
+  QStringList lines =
+      QString::fromUtf8(readFile(Logging::SavedLogPath())).split(u'\r', Qt::SkipEmptyParts);
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.last().contains("quit on")) << lines.last().toStdString();
   EXPECT_TRUE(lines.join("\n").contains("A line of this run"));

@@ -1,17 +1,17 @@
 #include <QAction>
 #include <QFile>
+#include <QHelpEvent>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
-#include <QHelpEvent>
 #include <QToolButton>
 #include <QToolTip>
 
-#include "support/WindowFixture.h"
 #include "clock/ClockTimers.h"
+#include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"
-#include "window/Toolbar1.h"
 #include "voicework/ui/IntrosOutrosPage.h"
+#include "window/Toolbar1.h"
 
 // The toolbar, the View commands and the page panel's change.
 namespace {
@@ -32,7 +32,8 @@ class ToolbarAndPages : public WindowTest {
   static QStringList pressed(ProgramList& window) {
     QStringList names;
     for (int i = 0; i < 12; ++i)
-      if (window.ProgramToolbar->item(i)->isChecked()) names << window.ProgramToolbar->item(i)->objectName();
+      if (window.ProgramToolbar->item(i)->isChecked())
+        names << window.ProgramToolbar->item(i)->objectName();
     return names;
   }
   // The Intros & Outros list with rows; a list of the page's own when the page has none yet.
@@ -58,12 +59,18 @@ TEST_F(ToolbarAndPages, holdsTwelveItemsAtTheirPositions) {
     const char* name;
     const char* shown;
     bool pageButton;
-  } rows[] = {{"ToolItem1", "Programs", true},         {"ToolItem12", "Podcasts", true},
-              {"ToolItem2", "Traffic", true},          {"ToolItem3", "Week View", true},
-              {"ToolItem4", "Log", true},              {"ToolItem9", "Tasks", true},
-              {"ToolItem10", "Silence Sensor", true},  {"ToolItem7", "Untitled", false},
-              {"ToolItem5", "Track Prep", true},       {"ToolItem8", "Intros & Outros", true},
-              {"ToolItem11", "Untitled", false},       {"ToolItem6", "Track Properties Backup", true}};
+  } rows[] = {{"ToolItem1", "Programs", true},
+              {"ToolItem12", "Podcasts", true},
+              {"ToolItem2", "Traffic", true},
+              {"ToolItem3", "Week View", true},
+              {"ToolItem4", "Log", true},
+              {"ToolItem9", "Tasks", true},
+              {"ToolItem10", "Silence Sensor", true},
+              {"ToolItem7", "Untitled", false},
+              {"ToolItem5", "Track Prep", true},
+              {"ToolItem8", "Intros & Outros", true},
+              {"ToolItem11", "Untitled", false},
+              {"ToolItem6", "Track Properties Backup", true}};
   const QList<QAction*> bar = window.ProgramToolbar->actions();
   ASSERT_EQ(bar.size(), 12);
   for (int position = 0; position < 12; ++position) {
@@ -139,14 +146,15 @@ TEST_F(ToolbarAndPages, theViewCommandsShowTheirPagesByTheirKeys) {
   const struct {
     Qt::Key key;
     int position, page;
-  } rows[] = {{Qt::Key_2, 1, 9}, {Qt::Key_3, 2, 1}, {Qt::Key_4, 3, 2}, {Qt::Key_5, 4, 3},
-              {Qt::Key_6, 5, 7}, {Qt::Key_7, 6, 8}, {Qt::Key_8, 8, 4}, {Qt::Key_9, 9, 5},
+  } rows[] = {{Qt::Key_2, 1, 9},  {Qt::Key_3, 2, 1}, {Qt::Key_4, 3, 2}, {Qt::Key_5, 4, 3},
+              {Qt::Key_6, 5, 7},  {Qt::Key_7, 6, 8}, {Qt::Key_8, 8, 4}, {Qt::Key_9, 9, 5},
               {Qt::Key_0, 11, 6}, {Qt::Key_1, 0, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.page);
     QTest::keyClick(&window, row.key, Qt::ControlModifier);
     EXPECT_EQ(window.currentPage(), row.page);
-    EXPECT_EQ(pressed(window), QStringList{window.ProgramToolbar->item(row.position)->objectName()});
+    EXPECT_EQ(pressed(window),
+              QStringList{window.ProgramToolbar->item(row.position)->objectName()});
   }
 }
 

@@ -2,14 +2,14 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include "support/WindowFixture.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "support/PageHarness.h"
+#include "support/WindowFixture.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Pages.h"
 #include "ui/log/LogPage.h"
-#include "window/Toolbar1.h"
 #include "ui/programs/ProgramsPage.h"
+#include "window/Toolbar1.h"
 
 // The whole window with every page: how its controls follow a larger window, and a picture
 // of every page and tab for a person to look at.
@@ -92,8 +92,8 @@ TEST_F(WholeWindow, itsControlsFollowTheWindowGrownBy300By200) {
 // dark colours: each written and not of one colour.
 TEST_F(WholeWindow, picturesOfEveryPageAndTab) {
   ProgramList& window = shownAt(0, 0);
-  const char* names[] = {"programs", "traffic", "week", "log", "trackprep",
-                         "introsoutros", "backup", "tasks", "silence", "podcasts"};
+  const char* names[] = {"programs",     "traffic", "week",  "log",     "trackprep",
+                         "introsoutros", "backup",  "tasks", "silence", "podcasts"};
   // Each page shown as its toolbar item shows it, so the picture has that item pressed.
   auto showPage = [&](int page) {
     const int position = ui::ToolbarPositionOfPage(page);
@@ -121,7 +121,8 @@ TEST_F(WholeWindow, picturesOfEveryPageAndTab) {
       panel.tabs->setCurrentIndex(tab);
       settle();
       EXPECT_TRUE(grabScreen(
-          &window, QString("window-page-%1-%2-tab-%3.png").arg(panel.page).arg(panel.name).arg(tab + 1)))
+          &window,
+          QString("window-page-%1-%2-tab-%3.png").arg(panel.page).arg(panel.name).arg(tab + 1)))
           << panel.name << " " << tab;
     }
     panel.tabs->setCurrentIndex(0);

@@ -20,8 +20,7 @@
 namespace {
 // GetInOutReduction's file read, which may run on any thread; its result finishes the
 // call on a program.
-Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap,
-                                      qint64 fileSize);
+Library::InOutReduction readReduction(const QString& url, bool withDefaultOverlap, qint64 fileSize);
 
 // The files whose reduction was bounded, each logged once.
 std::mutex boundedFilesMutex;
@@ -56,9 +55,7 @@ QString fileURL(const QString& path) {
   return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-void registerLibraryHooks() {
-  Library::setSizedInOutReductionHook(readReduction);
-}
+void registerLibraryHooks() { Library::setSizedInOutReductionHook(readReduction); }
 
 double PlayedLength(FormatSegment& program, const QString& file, double length,
                     bool withDefaultOverlap) {

@@ -45,8 +45,7 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QRect& desig
   return box;
 }
 
-TextField* makeField(QWidget* parent, const QString& name, const QRect& design,
-                     Anchors anchors) {
+TextField* makeField(QWidget* parent, const QString& name, const QRect& design, Anchors anchors) {
   return place(new TextField(parent), name, design, anchors);
 }
 

@@ -9,9 +9,7 @@ namespace {
 
 class RotatedPlaylistBuild : public BuildStation {
  protected:
-  void SetUp() override {
-    BuildStation::SetUp();
-  }
+  void SetUp() override { BuildStation::SetUp(); }
   static QString rotatedPick() {
     return scriptLine({"pick", "", "", "", "", "\u2022Rotated Playlist"});
   }

@@ -155,15 +155,19 @@ TEST_F(TrackPropertiesTest, aRecordedSizeGivesWhatTheFileItselfGives) {
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString fifo = home() + "/fifo.mp3";
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::vector<QString> paths{file("big.mp3", big),       file("before.mp3", before),
-                                   file("pushed.mp3", pushed), file("tiny.mp3", "KVTP=1|"),
-                                   file("empty.mp3", ""),      folder,
-                                   fifo,                       home() + "/missing.mp3"};
+  const std::vector<QString> paths{file("big.mp3", big),
+                                   file("before.mp3", before),
+                                   file("pushed.mp3", pushed),
+                                   file("tiny.mp3", "KVTP=1|"),
+                                   file("empty.mp3", ""),
+                                   folder,
+                                   fifo,
+                                   home() + "/missing.mp3"};
   for (const QString& path : paths) {
     const auto plain = FindTrailerAt(QFile::encodeName(path));
     const qint64 size = QFileInfo(path).size();
-    for (qint64 hint : {size, size - 1, size + 1, size - 300, size + 300, size - 5000,
-                        size + 5000, qint64(0), qint64(10'000'000)}) {
+    for (qint64 hint : {size, size - 1, size + 1, size - 300, size + 300, size - 5000, size + 5000,
+                        qint64(0), qint64(10'000'000)}) {
       SCOPED_TRACE(path.toStdString() + " " + std::to_string(hint));
       const auto hinted = FindTrailerAt(QFile::encodeName(path), std::max<qint64>(0, hint));
       EXPECT_EQ(hinted.status, plain.status);

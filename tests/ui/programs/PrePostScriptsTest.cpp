@@ -14,10 +14,10 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/SystemServices.h"
-#include "ui/programs/EditorFlags.h"
-#include "window/HousekeepingTimer.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/programs/EditorFixture.h"
+#include "ui/programs/EditorFlags.h"
+#include "window/HousekeepingTimer.h"
 
 namespace {
 
