@@ -6,6 +6,9 @@ namespace {
 
 constexpr int kLongestMinutes = 495;
 
+// Only the ASCII digits count: a time is read back by code that knows no others.
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 bool isEditingKey(char16_t c) {
   return c == kBackspace || c == kEscape || c == kForwardDelete ||
          (c >= kLeftArrow && c <= kDownArrow);
@@ -25,7 +28,7 @@ KeyOutcome replaceSelection(const Edit& edit, const QString& with) {
 bool digitsAbove(QStringView digits, int limit) {
   if (digits.isEmpty()) return false;
   for (QChar c : digits)
-    if (!c.isDigit()) return false;
+    if (!isDigit(c)) return false;
   qsizetype first = 0;
   while (first + 1 < digits.size() && digits[first] == u'0') ++first;
   const QStringView significant = digits.mid(first);
@@ -36,7 +39,7 @@ bool digitsAbove(QStringView digits, int limit) {
 // The run of digits at the start of the text.
 QStringView leadingDigits(QStringView text) {
   qsizetype n = 0;
-  while (n < text.size() && text[n].isDigit()) ++n;
+  while (n < text.size() && isDigit(text[n])) ++n;
   return text.left(n);
 }
 
@@ -46,7 +49,7 @@ KeyOutcome filterKey(const Edit& edit, QChar key, int programLengthRow) {
   const char16_t c = key.unicode();
   const QString& t = edit.text;
   if (c == kTab) return {};
-  const bool digit = c >= u'0' && c <= u'9';
+  const bool digit = isDigit(key);
   if (!digit && c != u':' && !isEditingKey(c)) return {true, std::nullopt};
 
   const bool hasColon = t.contains(u':');
@@ -70,6 +73,8 @@ QString normalise(Kind field, const QString& text) {
   const bool keepsTopOfHour = field == Kind::Minimum || field == Kind::Maximum;
   if (keepsTopOfHour && t.contains(QStringLiteral("TOTH"), Qt::CaseInsensitive))
     return QStringLiteral("TOTH");
+  // Pasted or stored letters would otherwise be kept and misread as a time.
+  t.removeIf([](QChar c) { return !isDigit(c) && c != u':'; });
   if (t.isEmpty()) return t;
 
   const qsizetype colon = t.indexOf(u':');

@@ -41,9 +41,10 @@ struct KeyOutcome {
 KeyOutcome filterKey(const Edit& edit, QChar key, int programLengthRow);
 
 // The text a field holds after it lost the focus. A minimum (and a maximum, which a build
-// also reads as the top of the hour) that contains "TOTH" in any case becomes "TOTH"; an
-// empty text stays empty; the minutes get at least two digits and at most 495; a single
-// seconds digit is completed with "0" except in the studio-timer field.
+// also reads as the top of the hour) that contains "TOTH" in any case becomes "TOTH";
+// characters other than digits and ":" are dropped; an empty text stays empty; the minutes get at
+// least two digits and at most 495; a single seconds digit is completed with "0" except in the
+// studio-timer field.
 QString normalise(Kind field, const QString& text);
 
 }  // namespace TimeField

@@ -132,7 +132,12 @@ TEST(TimeField, leavingShapesPastedAndStoredTexts) {
       {Kind::Minimum, "before toth after", "TOTH"},
       // A stored maximum of the top of the hour stays what a build reads.
       {Kind::Maximum, "TOTH", "TOTH"},
-      {Kind::Interrupt, "TOTH", "TOTH0:00"},
+      // Letters are dropped before the steps: nothing is stored that a build misreads.
+      {Kind::Interrupt, "TOTH", ""},
+      {Kind::Maximum, "abc", ""},
+      {Kind::StudioTimer, "1a2", "120:00"},
+      {Kind::Minimum, "1 2:3", "12:30"},
+      {Kind::Interrupt, QString::fromUtf8("\u0663:15"), ":15"},  // only ASCII digits count
       {Kind::StudioTimer, "3:", "03:00"},
       {Kind::Minimum, "12:3:4", "12:3:40"},
   };
