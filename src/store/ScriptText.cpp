@@ -1,7 +1,5 @@
 #include "store/ScriptText.h"
 
-namespace ScriptText {
-
 namespace {
 
 constexpr QChar kFieldEnd = u'\t';
@@ -12,6 +10,12 @@ constexpr QChar kLineEnd = u'\r';
 QString field(const QList<QStringView>& fields, int k) {
   return k - 1 < fields.size() ? fields[k - 1].toString() : QString();
 }
+
+}  // namespace
+
+namespace ScriptText {
+
+namespace {
 
 // The category number at the start of a spot line's parameter, before its first "-", read
 // as a decimal number with any fraction cut off; -1 when it is no number at all or too
@@ -79,3 +83,26 @@ QString fromRows(const std::vector<ScriptRow>& rows) {
 }
 
 }  // namespace ScriptText
+
+namespace ScriptPaste {
+
+std::vector<ScriptRow> parse(const QString& text) {
+  QString clean = text;
+  clean.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  clean.replace(u'\r', u'\n');
+  // A control character could end a field or a line of the stored script, or the file.
+  clean.removeIf(
+      [](QChar c) { return c != u'\t' && c != u'\n' && c.category() == QChar::Other_Control; });
+  std::vector<ScriptRow> rows;
+  for (QStringView line : QStringView(clean).split(u'\n', Qt::SkipEmptyParts)) {
+    const QList<QStringView> fields = line.split(u'\t');
+    ScriptRow row;
+    for (int column = 0; column <= 8; ++column) row.cells[column] = field(fields, column + 1);
+    row.studioTimer = field(fields, 12);
+    row.streamProfile = field(fields, 13);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace ScriptPaste

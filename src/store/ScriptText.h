@@ -38,3 +38,14 @@ std::vector<ScriptRow> toRows(const QString& script, const QStringList& spotCate
 QString fromRows(const std::vector<ScriptRow>& rows);
 
 }  // namespace ScriptText
+
+// Script lines pasted as plain text.
+namespace ScriptPaste {
+
+// The rows of a pasted text: lines end at CRLF, CR or LF; control characters other than TAB
+// are dropped; an empty line makes no row (a line of blanks or TABs does). Fields 1 to 9
+// fill columns 0 to 8 as they stand (no per-command rule applies); a stored line's fields 12
+// and 13 become its tags, so a "t" or "m" mark keeps its value.
+std::vector<ScriptRow> parse(const QString& text);
+
+}  // namespace ScriptPaste

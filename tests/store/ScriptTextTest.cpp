@@ -111,4 +111,49 @@ TEST(ScriptText, linesAreJoinedByCrWithNoneAfterTheLast) {
       ScriptText::toRows(line({"spot", "", "", "", "1", "21-X"}), categories())[0].missingCategory);
 }
 
+// The cells 0 to 8 of pasted rows, TAB-joined, and their two tags.
+QStringList pasted(const QString& text) {
+  QStringList out;
+  for (const ScriptRow& row : ScriptPaste::parse(text)) {
+    QStringList cells;
+    for (int c = 0; c <= 8; ++c) cells << row.cells[c];
+    EXPECT_TRUE(row.cells[9].isEmpty());
+    out << cells.join('|') + " [" + row.studioTimer + "][" + row.streamProfile + "]";
+  }
+  return out;
+}
+
+TEST(ScriptPaste, linesEndAtAnyLineEndAndFieldsFillTheirColumns) {
+  const QString stored =
+      line({"spot", "", "", "", "2", "3-Traffic", "", "", "", "x", "y", "", ""}) + '\r' +
+      line({"upnext", "", "", "", "tm", "A", "B", "None", "S", "", "", "1,02:00", "Main"});
+  const struct {
+    const char* what;
+    QString text;
+    QStringList rows;
+  } cases[] = {
+      {"empty", "", {}},
+      {"two fields, no line end", "pick\tRock", {"pick|Rock||||||| [][]"}},
+      {"a line end at the end or the start makes no row",
+       "\rpick\r\rfill\r",
+       {"pick|||||||| [][]", "fill|||||||| [][]"}},
+      {"LF", "pick\nfill\n", {"pick|||||||| [][]", "fill|||||||| [][]"}},
+      {"CRLF", "pick\r\nfill\r\n", {"pick|||||||| [][]", "fill|||||||| [][]"}},
+      {"blanks and TABs alone make rows", "  \n\t\t", {"  |||||||| [][]", "|||||||| [][]"}},
+      {"controls are dropped",
+       QString("pi") + QChar(0) +
+           "ck\x01\tRo\x7f"
+           "ck\n\x02",
+       {"pick|Rock||||||| [][]"}},
+      // Stored lines: no per-command rule, fields 10 and 11 dropped, the tags kept.
+      {"stored lines",
+       stored,
+       {"spot||||2|3-Traffic||| [][]", "upnext||||tm|A|B|None|S [1,02:00][Main]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pasted(c.text), c.rows);
+  }
+}
+
 }  // namespace
