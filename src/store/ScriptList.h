@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "store/ScriptText.h"
+
+// The script list as a value: its rows and which of them are selected. Each operation
+// changes the rows and the selection as the list's buttons and Paste do; the caller then
+// stores the script (ScriptText::fromRows) and shows the rows.
+struct ScriptList {
+  std::vector<ScriptRow> rows;
+  std::vector<int> selected;  // row indices, ascending
+
+  // The first selected row, or -1.
+  int selectedIndex() const { return selected.empty() ? -1 : selected.front(); }
+  void select(int row);  // only that row; nothing when it is outside the rows
+
+  // "+" with exactly one row selected: a copy of it goes below it and is selected alone.
+  // The copy keeps its studio timer and stream profile, so a "t" or "m" mark never stands
+  // without its value. False (nothing changed) unless exactly one row is selected.
+  bool duplicateSelected();
+
+  // "-": removes every selected row, then selects the row that followed the first removed
+  // one, or the new last row when the removed rows were the last.
+  void removeSelected();
+
+  // Paste: with exactly one row selected the rows go in at its place (it moves below them),
+  // otherwise after the last row; afterwards exactly the pasted rows are selected. Nothing
+  // changes for no rows.
+  void paste(const std::vector<ScriptRow>& pasted);
+};

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "store/ScriptList.h"
+
+namespace {
+
+// A list of rows named by their column 0, with the given rows selected.
+ScriptList listOf(const QStringList& commands, std::vector<int> selected) {
+  ScriptList list;
+  for (const QString& command : commands) {
+    ScriptRow row;
+    row.cells[0] = command;
+    list.rows.push_back(row);
+  }
+  list.selected = std::move(selected);
+  return list;
+}
+
+QStringList commands(const ScriptList& list) {
+  QStringList out;
+  for (const ScriptRow& row : list.rows) out << row.cells[0];
+  return out;
+}
+
+TEST(ScriptList, removingSelectsTheRowAfterTheFirstRemovedOrTheNewLast) {
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    QStringList left;
+    std::vector<int> after;
+  } cases[] = {
+      {"the first", {0}, {"b", "c", "d"}, {0}},
+      {"a middle row", {1}, {"a", "c", "d"}, {1}},
+      {"two apart", {1, 3}, {"a", "c"}, {1}},
+      {"the last two", {2, 3}, {"a", "b"}, {1}},
+      {"all", {0, 1, 2, 3}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptList list = listOf({"a", "b", "c", "d"}, c.selected);
+    list.removeSelected();
+    EXPECT_EQ(commands(list), c.left);
+    EXPECT_EQ(list.selected, c.after);
+  }
+}
+
+TEST(ScriptList, duplicatingCopiesOneRowWithItsTimerAndProfile) {
+  ScriptList list = listOf({"a", "b"}, {0});
+  list.rows[0].cells[4] = "tm";
+  list.rows[0].cells[9] = "nine";
+  list.rows[0].studioTimer = "1,05:00";
+  list.rows[0].streamProfile = "Main";
+  list.rows[0].orphanPlaylist = true;
+  ASSERT_TRUE(list.duplicateSelected());
+  EXPECT_EQ(commands(list), QStringList({"a", "a", "b"}));
+  EXPECT_EQ(list.selected, std::vector<int>{1});
+  const ScriptRow& copy = list.rows[1];
+  EXPECT_EQ(copy.cells[4], "tm");
+  EXPECT_EQ(copy.studioTimer, "1,05:00");
+  EXPECT_EQ(copy.streamProfile, "Main");
+  EXPECT_TRUE(copy.cells[9].isEmpty());
+  // With no row or several rows selected nothing is copied.
+  for (const std::vector<int>& selected : {std::vector<int>{}, std::vector<int>{0, 1}}) {
+    ScriptList other = listOf({"a", "b"}, selected);
+    EXPECT_FALSE(other.duplicateSelected());
+    EXPECT_EQ(commands(other), QStringList({"a", "b"}));
+  }
+}
+
+TEST(ScriptList, pastedRowsGoInAtTheSelectedRowOrAfterTheLastAndAreSelected) {
+  const std::vector<ScriptRow> pasted = listOf({"x", "y"}, {}).rows;
+  const struct {
+    const char* what;
+    QStringList rows;
+    std::vector<int> selected;
+    QStringList after;
+    std::vector<int> afterSelected;
+  } cases[] = {
+      {"at the one selected row", {"a", "b", "c"}, {1}, {"a", "x", "y", "b", "c"}, {1, 2}},
+      {"no row selected", {"a", "b"}, {}, {"a", "b", "x", "y"}, {2, 3}},
+      {"several selected", {"a", "b"}, {0, 1}, {"a", "b", "x", "y"}, {2, 3}},
+      {"an empty list", {}, {}, {"x", "y"}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptList list = listOf(c.rows, c.selected);
+    list.paste(pasted);
+    EXPECT_EQ(commands(list), c.after);
+    EXPECT_EQ(list.selected, c.afterSelected);
+  }
+  ScriptList unchanged = listOf({"a"}, {0});
+  unchanged.paste({});
+  EXPECT_EQ(commands(unchanged), QStringList({"a"}));
+  EXPECT_EQ(unchanged.selected, std::vector<int>{0});
+}
+
+}  // namespace
