@@ -35,3 +35,32 @@ void ScriptList::paste(const std::vector<ScriptRow>& pasted) {
   selected.clear();
   for (int i = 0; i < int(pasted.size()); ++i) selected.push_back(at + i);
 }
+
+void ScriptUndo::clear() {
+  script.clear();
+  selections.clear();
+}
+
+void ScriptUndo::take(const QString& storedScript, const ScriptList& list) {
+  if (undoing) return;
+  script = storedScript;
+  selections.assign(list.rows.size(), false);
+  for (int row : list.selected)
+    if (row >= 0 && row < int(selections.size())) selections[std::size_t(row)] = true;
+}
+
+bool ScriptUndo::back(QString& storedScript, ScriptList& list, const QStringList& spotCategories) {
+  if (!available()) return false;
+  undoing = true;
+  ScriptUndo replaced;
+  replaced.take(storedScript, list);
+  storedScript = script;
+  list.rows = ScriptText::toRows(storedScript, spotCategories);
+  list.selected.clear();
+  for (std::size_t row = 0; row < selections.size() && row < list.rows.size(); ++row)
+    if (selections[row]) list.selected.push_back(int(row));
+  script = replaced.script;
+  selections = replaced.selections;
+  undoing = false;
+  return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "store/ScriptText.h"
@@ -28,4 +30,24 @@ struct ScriptList {
   // otherwise after the last row; afterwards exactly the pasted rows are selected. Nothing
   // changes for no rows.
   void paste(const std::vector<ScriptRow>& pasted);
+};
+
+// The one-level undo of a program's script: the stored script before the last change and
+// which rows were selected then. Undo swaps it with the present state, so undo and redo
+// alternate. The caller acts only while exactly one program is selected.
+struct ScriptUndo {
+  QString script;                // empty: nothing to undo
+  std::vector<bool> selections;  // per row, first to last
+  bool undoing = false;          // while an undo runs no snapshot is taken
+
+  bool available() const { return !script.isEmpty(); }
+  void clear();
+
+  // Keeps the stored script and the list's selection before a change.
+  void take(const QString& storedScript, const ScriptList& list);
+
+  // Puts the kept script back into `storedScript`, rebuilds `list` from it and selects the
+  // kept rows that the rebuilt list has; keeps what it replaced for the next undo. False
+  // (nothing changed) when there is nothing to undo.
+  bool back(QString& storedScript, ScriptList& list, const QStringList& spotCategories);
 };

@@ -97,4 +97,59 @@ TEST(ScriptList, pastedRowsGoInAtTheSelectedRowOrAfterTheLastAndAreSelected) {
   EXPECT_EQ(unchanged.selected, std::vector<int>{0});
 }
 
+TEST(ScriptUndo, undoAndRedoAlternateWithTheirSelections) {
+  const QStringList categories(21, "Default");
+  ScriptList list = listOf({"pick", "fill"}, {1});
+  QString stored = ScriptText::fromRows(list.rows);
+  const QString before = stored;
+  ScriptUndo undo;
+  EXPECT_FALSE(undo.available());
+  // One change: a pasted row at the selected one.
+  undo.take(stored, list);
+  list.paste(ScriptPaste::parse("play\tJazz"));
+  stored = ScriptText::fromRows(list.rows);
+  const QString pasted = stored;
+  ASSERT_TRUE(undo.available());
+
+  ASSERT_TRUE(undo.back(stored, list, categories));
+  EXPECT_EQ(stored, before);
+  EXPECT_EQ(commands(list), QStringList({"pick", "fill"}));
+  EXPECT_EQ(list.selected, std::vector<int>{1});
+  EXPECT_FALSE(undo.undoing);
+  // A snapshot taken while the undo runs is passed over.
+  undo.undoing = true;
+  undo.take("other", list);
+  undo.undoing = false;
+  ASSERT_TRUE(undo.back(stored, list, categories));
+  EXPECT_EQ(stored, pasted);
+  EXPECT_EQ(commands(list), QStringList({"pick", "play", "fill"}));
+  EXPECT_EQ(list.selected, std::vector<int>{1});
+
+  // A kept selection beyond the rebuilt list's last row is passed over.
+  ScriptList longer = listOf({"a", "b", "c"}, {2});
+  ScriptUndo shorter;
+  shorter.take(ScriptText::fromRows(listOf({"a"}, {}).rows), longer);
+  QString now = ScriptText::fromRows(longer.rows);
+  ASSERT_TRUE(shorter.back(now, longer, categories));
+  EXPECT_EQ(commands(longer), QStringList({"a"}));
+  EXPECT_TRUE(longer.selected.empty());
+}
+
+TEST(ScriptUndo, aChangeToAnEmptyScriptCannotBeUndone) {
+  ScriptList list;
+  QString stored;
+  ScriptUndo undo;
+  undo.take(stored, list);
+  list.paste(ScriptPaste::parse("pick"));
+  stored = ScriptText::fromRows(list.rows);
+  EXPECT_FALSE(undo.available());
+  EXPECT_FALSE(undo.back(stored, list, {}));
+  EXPECT_EQ(commands(list), QStringList({"pick"}));
+  // Another program's load drops the snapshot.
+  undo.take(stored, list);
+  EXPECT_TRUE(undo.available());
+  undo.clear();
+  EXPECT_FALSE(undo.available());
+}
+
 }  // namespace
