@@ -5,6 +5,7 @@
 
 #include "store/CommandLayout.h"
 #include "store/ScriptText.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
@@ -67,18 +68,30 @@ TEST(CommandLayout, familiesAndParameterKinds) {
 using Layout = CommandLayout::Layout;
 
 // What the layout gives each kind of command, apart from the caption and the help.
-const Layout kSelection{.attributesEnabled = true, .actionsEnabled = true,
-                        .stationIdEnabled = true, .lineInEnabled = true,
-                        .studioTimerEnabled = true, .streamEnabled = true,
-                        .interruptEnabled = true, .lengthLimitsEnabled = true,
-                        .playlistEnabled = true, .fallbackPlaylistEnabled = true,
+const Layout kSelection{.attributesEnabled = true,
+                        .actionsEnabled = true,
+                        .stationIdEnabled = true,
+                        .lineInEnabled = true,
+                        .studioTimerEnabled = true,
+                        .streamEnabled = true,
+                        .interruptEnabled = true,
+                        .lengthLimitsEnabled = true,
+                        .playlistEnabled = true,
+                        .fallbackPlaylistEnabled = true,
                         .fallbackStepsEnabled = true};
-const Layout kPlacement{.actionsEnabled = true, .studioTimerEnabled = true,
-                        .interruptEnabled = true, .untickAttributes = true,
-                        .clearStream = true, .emptyLengthLimits = true,
-                        .emptyFallbackPlaylist = true, .clearFallbackSteps = true};
-const Layout kPlain{.untickAttributes = true, .clearStream = true, .emptyLengthLimits = true,
-                    .emptyFallbackPlaylist = true, .clearAppleScript = true,
+const Layout kPlacement{.actionsEnabled = true,
+                        .studioTimerEnabled = true,
+                        .interruptEnabled = true,
+                        .untickAttributes = true,
+                        .clearStream = true,
+                        .emptyLengthLimits = true,
+                        .emptyFallbackPlaylist = true,
+                        .clearFallbackSteps = true};
+const Layout kPlain{.untickAttributes = true,
+                    .clearStream = true,
+                    .emptyLengthLimits = true,
+                    .emptyFallbackPlaylist = true,
+                    .clearAppleScript = true,
                     .clearFallbackSteps = true};
 
 Layout with(Layout layout, const char* caption, const QString& command) {
@@ -102,16 +115,26 @@ TEST(CommandLayout, eachCommandsControls) {
     Layout layout;
     const char* caption;
   } cases[] = {
-      {"pick", kSelection, "Playlist:"},     {"fill", kSelection, "Playlist:"},
-      {"month", kSelection, "Playlist:"},    {"date", kSelection, "Playlist:"},
-      {"date=", kSelection, "Playlist:"},    {"date-1", kSelection, "Playlist:"},
-      {"date-2", kSelection, "Playlist:"},   {"date+1", kSelection, "Playlist:"},
-      {"date+2", kSelection, "Playlist:"},   {"time", kPlacement, "DJ Voices Folder:"},
-      {"play", play, "Playlist:"},           {"podcast", kPlacement, "Podcast:"},
-      {"upnext", upnext, "Playlist:"},       {"spot", spot, "Category:"},
-      {"intro", kPlain, "DJ Voices Folder:"}, {"outro", kPlain, "DJ Voices Folder:"},
-      {"combo", kPlain, "DJ Voices Folder:"}, {"load", kPlain, "Program:"},
-      {"twin", twin, "Playlist:"},           {"", kPlain, "Playlist:"},
+      {"pick", kSelection, "Playlist:"},
+      {"fill", kSelection, "Playlist:"},
+      {"month", kSelection, "Playlist:"},
+      {"date", kSelection, "Playlist:"},
+      {"date=", kSelection, "Playlist:"},
+      {"date-1", kSelection, "Playlist:"},
+      {"date-2", kSelection, "Playlist:"},
+      {"date+1", kSelection, "Playlist:"},
+      {"date+2", kSelection, "Playlist:"},
+      {"time", kPlacement, "DJ Voices Folder:"},
+      {"play", play, "Playlist:"},
+      {"podcast", kPlacement, "Podcast:"},
+      {"upnext", upnext, "Playlist:"},
+      {"spot", spot, "Category:"},
+      {"intro", kPlain, "DJ Voices Folder:"},
+      {"outro", kPlain, "DJ Voices Folder:"},
+      {"combo", kPlain, "DJ Voices Folder:"},
+      {"load", kPlain, "Program:"},
+      {"twin", twin, "Playlist:"},
+      {"", kPlain, "Playlist:"},
       {"shuffle", kPlain, "Playlist:"},
   };
   for (const auto& c : cases) {
@@ -147,7 +170,7 @@ TEST(CommandLayout, cellRulesBlankWhatTheCommandDoesNotUse) {
     SCOPED_TRACE(c.command);
     ScriptRow row;
     const QStringList cells = {c.command, "1:00", "2:00", "3:00", QString::fromUtf8(c.marks),
-                               "Rock", "Jazz", "None", "Fade", "nine"};
+                               "Rock",    "Jazz", "None", "Fade", "nine"};
     for (int i = 0; i < ScriptRow::kColumns; ++i) row.cells[std::size_t(i)] = cells[i];
     row.studioTimer = "1,05:00";
     row.streamProfile = "Main";

@@ -6,6 +6,7 @@
 #include "store/CommandLayout.h"
 #include "store/LineEditorState.h"
 #include "store/ScriptText.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
@@ -39,12 +40,10 @@ ParameterMenus stationRows(MenuKind kind) {
     case MenuKind::Programs:
       return {rows({{"", ""}, {"Morning Show (1:00:00)", "Morning Show"}, {"Jingles", "Jingles"}}),
               rows({{"", ""}})};
-    case MenuKind::Voices:
-      return {rows({{"", ""}, {"Default", "Default"}, {"Jane", "Jane"}}), {}};
+    case MenuKind::Voices: return {rows({{"", ""}, {"Default", "Default"}, {"Jane", "Jane"}}), {}};
     case MenuKind::SpotCategories:
       return {rows({{"0-Default", "0"}, {"1-News", "1"}, {"2-Weather", "2"}}), {}};
-    case MenuKind::Podcasts:
-      return {rows({{"Tech Talk", "Tech Talk"}}), {}};
+    case MenuKind::Podcasts: return {rows({{"Tech Talk", "Tech Talk"}}), {}};
     default: {
       const auto playlists = rows({{"", ""},
                                    {"•Break (silence)", "•Break (silence)"},
@@ -69,8 +68,8 @@ LineEditorState editor() {
 // selection lays the controls out for the command, as the list does.
 ScriptRow shownAndWritten(LineEditorState& state, const ScriptRow& row) {
   LineEditor::stateFromRow(state, row, stationRows);
-  LineEditor::applyLayout(
-      state, CommandLayout::layoutFor(state.command.text, state.playlist.chosen == 1));
+  LineEditor::applyLayout(state,
+                          CommandLayout::layoutFor(state.command.text, state.playlist.chosen == 1));
   ScriptRow written = row;
   LineEditor::composeRow(state, written);
   CommandLayout::applyCellRules(state.command.text, written);
@@ -147,25 +146,24 @@ TEST(LineEditorState, marksFollowTheTableOrderAndTheTagsTheirControls) {
          s.studioTimerTime = "59:00";
        },
        "fruah⇡t", "2,59:00", "", ""},
-      {"every box", [](LineEditorState& s) {
+      {"every box",
+       [](LineEditorState& s) {
          s.failover = s.dependent = s.contingent = s.random = s.unique = s.artist = true;
          s.hourAvoidance = s.stationId = s.noLoop = true;
        },
        "fdcruahin", "", "", ""},
-      {"Off pressed in", [](LineEditorState& s) { s.lineInOff = s.lineInOn = true; }, "⇣", "",
-       "", ""},
-      {"a timer without a time", [](LineEditorState& s) { s.studioTimer.choose(1); }, "", "",
-       "", ""},
+      {"Off pressed in", [](LineEditorState& s) { s.lineInOff = s.lineInOn = true; }, "⇣", "", "",
+       ""},
+      {"a timer without a time", [](LineEditorState& s) { s.studioTimer.choose(1); }, "", "", "",
+       ""},
       {"Time at 5:00",
        [](LineEditorState& s) {
          s.studioTimer.choose(1);
          s.studioTimerTime = "5:00";
        },
        "t", "1,5:00", "", ""},
-      {"the script None", [](LineEditorState& s) { s.appleScript.choose(2); }, "", "", "",
-       "None"},
-      {"a script", [](LineEditorState& s) { s.appleScript.choose(1); }, "s", "", "",
-       "Fade.scpt"},
+      {"the script None", [](LineEditorState& s) { s.appleScript.choose(2); }, "", "", "", "None"},
+      {"a script", [](LineEditorState& s) { s.appleScript.choose(1); }, "s", "", "", "Fade.scpt"},
       {"the stop row", [](LineEditorState& s) { s.stream.choose(1); }, "m", "", "• Stop •", ""},
       {"the empty stream row", [](LineEditorState& s) { s.stream.choose(0); }, "", "", "", ""},
   };
@@ -270,8 +268,9 @@ TEST(LineEditorState, theSilenceBreakEmptiesTheLimitsBeforeTheyAreRead) {
 TEST(LineEditorState, aRowSetsEveryControlWithTheLaterBoxOfAPairWinning) {
   LineEditorState state = editor();
   LineEditor::stateFromRow(
-      state, line("FILL\t01:00\t02:00\t03:00\tFDRNUAHIC⇣⇡tm\tRock\tA & B\ta off\tFade.scpt\t\t\t"
-                  "2,59:00,x\tMain"),
+      state,
+      line("FILL\t01:00\t02:00\t03:00\tFDRNUAHIC⇣⇡tm\tRock\tA & B\ta off\tFade.scpt\t\t\t"
+           "2,59:00,x\tMain"),
       stationRows);
   EXPECT_EQ(state.command.text, "fill");
   EXPECT_EQ(state.interrupt, "01:00");
@@ -309,10 +308,10 @@ TEST(LineEditorState, eachControlOfARowsEdgeCases) {
       {"empty steps and script", "pick\t\t\t\t\t\t\t\t\t\t\t\t", "pick", 0, 0, 0, "", 0, -1},
       {"steps no row shows", "pick\t\t\t\t\t\t\tsome\t\t\t\t\t", "pick", -1, 0, 0, "", 0, -1},
       {"a tag without t", "pick\t\t\t\t\t\t\t\t\t\t\t2,59:00\tMain", "pick", 0, 0, 0, "", 0, -1},
-      {"a timer kind no menu has", "spot\t\t\t\ttm3\t\t\t\t\t\t\t5,10:00\tMain", "spot", 0, 0,
-       -1, "10:00", 2, -1},
-      {"a timer kind that is no number", "pick\t\t\t\tt\t\t\t\t\t\t\tx,10:00\t", "pick", 0, 0,
-       0, "10:00", 0, -1},
+      {"a timer kind no menu has", "spot\t\t\t\ttm3\t\t\t\t\t\t\t5,10:00\tMain", "spot", 0, 0, -1,
+       "10:00", 2, -1},
+      {"a timer kind that is no number", "pick\t\t\t\tt\t\t\t\t\t\t\tx,10:00\t", "pick", 0, 0, 0,
+       "10:00", 0, -1},
       {"m without a profile", "pick\t\t\t\tm\t\t\t\t\t\t\t\t", "pick", 0, 0, 0, "", 0, -1},
       {"a count of three", "spot\t\t\t\t3\t\t\t\t\t\t\t\t", "spot", 0, 0, 0, "", 0, 2},
       {"an empty count", "spot\t\t\t\t\t\t\t\t\t\t\t\t", "spot", 0, 0, 0, "", 0, -1},
@@ -323,8 +322,8 @@ TEST(LineEditorState, eachControlOfARowsEdgeCases) {
     SCOPED_TRACE(c.what);
     // The controls first show another line, so nothing of it may be left over.
     LineEditorState state = editor();
-    LineEditor::stateFromRow(
-        state, line("spot\t\t\t\t7tm\t1-News\t\t\t\t\t\t2,01:00\t• Stop •"), stationRows);
+    LineEditor::stateFromRow(state, line("spot\t\t\t\t7tm\t1-News\t\t\t\t\t\t2,01:00\t• Stop •"),
+                             stationRows);
     LineEditor::stateFromRow(state, line(QString::fromUtf8(c.fields)), stationRows);
     EXPECT_EQ(state.command.text, c.command);
     EXPECT_EQ(state.fallbackSteps.chosen, c.steps);
@@ -350,8 +349,9 @@ TEST(LineEditorState, aRenamedCategoryIsFoundByItsNumberAndTheRowIsLeftAlone) {
 TEST(LineEditorState, noRowClearsAllButTheLineInButtonsAndTheSpotCount) {
   LineEditorState state = editor();
   LineEditor::stateFromRow(
-      state, line("spot\t01:00\t02:00\t03:00\t4rf⇡tm\t1-News\tRock\tNone\tFade.scpt\t\t\t1,"
-                  "01:00\tGone"),
+      state,
+      line("spot\t01:00\t02:00\t03:00\t4rf⇡tm\t1-News\tRock\tNone\tFade.scpt\t\t\t1,"
+           "01:00\tGone"),
       stationRows);
   state.lineInOn = true;
   LineEditor::stateForNoRow(state);
