@@ -1,15 +1,11 @@
 #include <QProcess>
 
+#include "app/DriveRun.h"
 #include "support/TestStation.h"
 
 // `qs-drive --script`, a program's script as the Script tab lists it, on a station written
 // here.
 namespace {
-
-struct DriveRun {
-  int exitCode = -1;
-  QString out, err;
-};
 
 class ScriptDrive : public TestStation {
  protected:
@@ -22,16 +18,6 @@ class ScriptDrive : public TestStation {
     ProgramFileFields fields;
     fields.script = script;
     ASSERT_TRUE(writeProgramFile(number, name, fields));
-  }
-  static DriveRun drive(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QS_DRIVE), arguments);
-    DriveRun run;
-    if (!process.waitForFinished(60000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
   }
 };
 
