@@ -61,6 +61,33 @@ int spotTotal(const QString& script) {
   return store::truncatedToInt(total);
 }
 
+int digitCount(int value) {
+  int count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+
+// The length of "program TAB slot TAB day" (all three are 0 or more).
+qsizetype recordLength(const ConflictRecord& record) {
+  return digitCount(record.program) + digitCount(record.slot) + digitCount(record.day) + 2;
+}
+
+QChar* writeNumber(QChar* out, int value) {
+  QChar* end = out + digitCount(value);
+  for (QChar* at = end; at != out; value /= 10) *--at = QChar(u'0' + value % 10);
+  return end;
+}
+
+// Writes "program TAB slot TAB day" at `out`: a busy week has many thousands of records,
+// so the lists are sized once and written in place.
+QChar* writeRecord(QChar* out, const ConflictRecord& record) {
+  out = writeNumber(out, record.program);
+  *out++ = u'\t';
+  out = writeNumber(out, record.slot);
+  *out++ = u'\t';
+  return writeNumber(out, record.day);
+}
+
 // Places one program: steps 10 to 13 of the rebuild for the program at `index`.
 class Placement {
  public:
@@ -76,13 +103,13 @@ class Placement {
         spots_(spotTotal(program->Script)) {}
 
   void placeAll() {
-    const QString& masks = program_.daysoftheweek;
-    if (masks.isEmpty()) return;
-    const qsizetype entries = masks.count(u'/') + 1;
-    for (int k = 0; k < entries; ++k) {
-      const QString mask = field(masks, u'/', k).toString();
+    if (program_.daysoftheweek.isEmpty()) return;
+    const QStringList masks = program_.daysoftheweek.split(u'/');
+    const QList<QStringView> slotFields = QStringView(program_.starttime).split(u'/');
+    for (qsizetype k = 0; k < masks.size(); ++k) {
+      const QString& mask = masks[k];
       if (mask.startsWith(QStringLiteral("_______"))) continue;
-      const QStringView slotField = field(program_.starttime, u'/', k);
+      const QStringView slotField = slotFields.value(k);
       const int slot = store::leadingInteger(slotField);
       if (slot < 0 || slot >= kSlots) {
         logOnce(program_, "slot",
@@ -202,8 +229,11 @@ class Placement {
   void placeAfterMidnight(int row, int column, int startSlot, int startDay) {
     if (row == 0) {
       markRunsOn(startDay);
-      fillOrCollide(0, column, kContinued + cellText(startDay, startSlot),
-                    kContinued + program_.name, false);
+      if (cell(0, column).text.isEmpty())
+        fill(0, column, kContinued + cellText(startDay, startSlot), kContinued + program_.name,
+             false);
+      else
+        collide(0, column);
     } else {
       fillOrCollide(row, column, kBlank, kBlank, false);
     }
@@ -256,7 +286,9 @@ class Placement {
 }  // namespace
 
 QString ConflictRecord::text() const {
-  return QString::number(program) + u'\t' + QString::number(slot) + u'\t' + QString::number(day);
+  QString text(recordLength(*this), Qt::Uninitialized);
+  writeRecord(text.data(), *this);
+  return text;
 }
 
 Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSegment>>& programs,
@@ -265,11 +297,22 @@ Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSeg
   for (std::size_t i = 0; i < programs.size(); ++i)
     if (programs[i]) Placement(grid, weekStart, bookings, int(i), programs[i]).placeAll();
 
+  // Each program's records joined by CR, every list sized once and written in place.
+  std::vector<qsizetype> lengths(programs.size(), -1);
+  for (const ConflictRecord& record : grid.conflicts)
+    lengths[std::size_t(record.program)] += recordLength(record) + 1;
   grid.conflictLists = QStringList(qsizetype(programs.size()), QString());
+  std::vector<QChar*> begins(programs.size(), nullptr), ends(programs.size(), nullptr);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (lengths[i] <= 0) continue;
+    QString& list = grid.conflictLists[qsizetype(i)];
+    list.resize(lengths[i]);
+    begins[i] = ends[i] = list.data();
+  }
   for (const ConflictRecord& record : grid.conflicts) {
-    QString& list = grid.conflictLists[record.program];
-    if (!list.isEmpty()) list += u'\r';
-    list += record.text();
+    const std::size_t i = std::size_t(record.program);
+    if (ends[i] != begins[i]) *ends[i]++ = u'\r';
+    ends[i] = writeRecord(ends[i], record);
   }
   return grid;
 }

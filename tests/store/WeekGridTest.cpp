@@ -381,6 +381,8 @@ TEST_F(WeekGridTest, aRunPastMidnightLeavesAnotherProgramsLastRowAlone) {
   EXPECT_EQ(grid.at(0, 3).text, "\u2937 Long");
   EXPECT_EQ(grid.at(0, 3).owner.index, 1);
   EXPECT_EQ(records(grid), QStringList({"1\t46\t2", "0\t46\t2", "1\t47\t2", "0\t47\t2"}));
+  EXPECT_EQ(grid.conflictLists, QStringList({"0\t46\t2\r0\t47\t2", "1\t46\t2\r1\t47\t2"}));
+  EXPECT_EQ((WeekGrid::ConflictRecord{1203, 40, 7}.text()), "1203\t40\t7");
 }
 
 TEST_F(WeekGridTest, aHiddenProgramClaimsNothingButOffersItsFreeStarts) {
