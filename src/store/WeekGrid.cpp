@@ -88,7 +88,7 @@ QChar* writeRecord(QChar* out, const ConflictRecord& record) {
   return writeNumber(out, record.day);
 }
 
-// Places one program: steps 10 to 13 of the rebuild for the program at `index`.
+// Places the program at `index`: each start entry on each day of its mask, with its run.
 class Placement {
  public:
   Placement(Grid& grid, double weekStart, const WeekBookings& bookings, int index,
