@@ -2,10 +2,9 @@
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
-#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/WeekGrid.h"
-#include "support/TestStation.h"
+#include "store/WeekStation.h"
 
 namespace {
 
@@ -16,17 +15,6 @@ using Programs = std::vector<std::shared_ptr<FormatSegment>>;
 
 const RGBColor kRed{200, 10, 10};
 const RGBColor kBlue{10, 10, 200};
-
-std::shared_ptr<FormatSegment> program(const QString& name, const QString& starts,
-                                       const QString& masks, int length, RGBColor colour = kRed) {
-  auto p = std::make_shared<FormatSegment>();
-  p->name = name;
-  p->starttime = starts;
-  p->daysoftheweek = masks;
-  p->Lengthmins = length;
-  p->colorLabel = colour;
-  return p;
-}
 
 double at(int y, int m, int d, int hour = 0, int minute = 0) {
   return LocalSeconds::from(QDate(y, m, d), QTime(hour, minute));
@@ -54,25 +42,7 @@ QStringList records(const Grid& grid) {
   return texts;
 }
 
-class WeekGridTest : public TestStation {
- protected:
-  void SetUp() override {
-    TestStation::SetUp();
-    qputenv("QUILLSTONE_LOCALE", "en_US");
-    Module1::BuildTimeArrays();
-    LogHook::Install([this](const QString& m) { logLines << m; },
-                     [this](const QString& m) { logLines << m; });
-  }
-  void TearDown() override {
-    LogHook::Install({}, {});
-    qunsetenv("QUILLSTONE_LOCALE");
-    TestStation::TearDown();
-  }
-
-  // A week whose Sunday is the 14th.
-  const double june14 = at(2026, 6, 14);
-  QStringList logLines;
-};
+using WeekGridTest = WeekStation;
 
 TEST_F(WeekGridTest, theWorkedExampleRunsPastWednesdayMidnight) {
   WeekGrid::WeekBookings bookings;

@@ -8,29 +8,17 @@
 
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
-#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "store/WeekStation.h"
 #include "store/WeekTable.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFlag.h"
-#include "support/TestStation.h"
 
 namespace {
 
 using platform::LocalSeconds;
 using Programs = std::vector<std::shared_ptr<FormatSegment>>;
-
-std::shared_ptr<FormatSegment> program(const QString& name, const QString& starts,
-                                       const QString& masks, int length, RGBColor colour) {
-  auto p = std::make_shared<FormatSegment>();
-  p->name = name;
-  p->starttime = starts;
-  p->daysoftheweek = masks;
-  p->Lengthmins = length;
-  p->colorLabel = colour;
-  return p;
-}
 
 const QString kEmptyCell = QStringLiteral("<td class=\"kvsc-cell\"></td>");
 
@@ -72,30 +60,14 @@ ParsedTable parse(const QString& table) {
   return parsed;
 }
 
-class WeekTableTest : public TestStation {
+class WeekTableTest : public WeekStation {
  protected:
-  void SetUp() override {
-    TestStation::SetUp();
-    qputenv("QUILLSTONE_LOCALE", "en_US");
-    Module1::BuildTimeArrays();
-    LogHook::Install([this](const QString& m) { logLines << m; },
-                     [this](const QString& m) { logLines << m; });
-  }
-  void TearDown() override {
-    LogHook::Install({}, {});
-    qunsetenv("QUILLSTONE_LOCALE");
-    TestStation::TearDown();
-  }
-
   QString tableOf(const Programs& programs) const {
     return WeekTable::Text(WeekGrid::BuildWeekGrid(june14, programs, {}),
                            WeekTable::Headings(june14), Module1::HourArray);
   }
   QString webFolder() const { return musicFolder() + "/Web"; }
   QString tablePath() const { return webFolder() + "/WeekSchedule.html"; }
-
-  const double june14 = LocalSeconds::from(QDate(2026, 6, 14));
-  QStringList logLines;
 };
 
 TEST_F(WeekTableTest, theTextIsTheTableLineForLine) {
