@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
+#include <vector>
 
 // The state that track preparation's operations share: the settings text of the run in
 // progress, the cancel request, the ramp of a set-ramp run and the samples of the span

@@ -1,8 +1,7 @@
-#include "trackprep/ProcessOverlaps.h"
-
 #include <gtest/gtest.h>
 
 #include "store/StateReset.h"
+#include "trackprep/ProcessOverlaps.h"
 
 TEST(ProcessOverlapsState, resetPutsEveryGlobalBack) {
   ProcessOverlaps::ProcessSetting = "180:-3:50:36:20";

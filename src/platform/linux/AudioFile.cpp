@@ -136,6 +136,9 @@ const QString& loadFFmpeg() {
   return failure;
 }
 
+// Uncompressed sample formats decode each frame on its own.
+bool isPcm(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
 QString noAudio() {
   return QStringLiteral("no audio found in the first %1 MB")
       .arg(AudioFile::kBytesWithoutAudio >> 20);
@@ -502,8 +505,11 @@ bool AudioFile::seek(qint64 frame) {
   if (frame < 0) return false;
   // A freshly opened file already stands at its first frame.
   if (frame == 0 && !d_->touched) return true;
-  const int64_t target =
-      d_->startPts + ff.av_rescale_q(frame, AVRational{1, d_->rate}, d_->timeBase);
+  // A compressed stream's decoder needs the frames before the one asked for (an MP3's bit
+  // reservoir): it starts a second earlier and the frames up to `frame` are dropped.
+  const qint64 leadIn = isPcm(d_->codec->codec_id) ? 0 : d_->rate;
+  const int64_t target = d_->startPts + ff.av_rescale_q(std::max<qint64>(0, frame - leadIn),
+                                                        AVRational{1, d_->rate}, d_->timeBase);
   // A seek starts a new search for audio.
   d_->bytesAtAudio = d_->bytesRead;
   d_->budgetSpent = false;
