@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -139,6 +140,33 @@ TEST_F(AudioFileTest, seeksInsideEncodedFilesWithoutDecodingFromTheStart) {
     for (float s : samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f);
     EXPECT_LE(peak, 1.01f);
+  }
+}
+
+// A decoder that starts at a seek point has no earlier frames to build on (an MP3's bit
+// reservoir): the samples at the frame sought for come out at the level the file holds.
+TEST_F(AudioFileTest, samplesRightAfterASeekIntoEncodedAudioHaveTheirLevel) {
+  ASSERT_TRUE(
+      testaudio::run("sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", path("tone.wav"),
+                             "synth", "60", "sine", "440", "vol", "-21dB"}));
+  const QStringList encodings[] = {{"-q:a", "2"}, {"-b:a", "128k"}};
+  const char* names[] = {"vbr.mp3", "cbr.mp3"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(names[k]);
+    ASSERT_TRUE(testaudio::run("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-i",
+                                                     path("tone.wav"), "-c:a", "libmp3lame"} +
+                                             encodings[k] + QStringList{path(names[k])}));
+    const auto file = open(names[k]);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->seek(file->length() - 30 * 44100));
+    // Each 50 ms piece of the first 200 ms peaks at the tone's level.
+    for (int piece = 0; piece < 4; ++piece) {
+      std::vector<float> samples(2 * 2205);
+      ASSERT_EQ(file->read(samples).frames, 2205);
+      float peak = 0;
+      for (float s : samples) peak = std::max(peak, std::abs(s));
+      EXPECT_NEAR(20 * std::log10(std::max(peak, 1e-9f)), -21.0, 0.5) << "piece " << piece;
+    }
   }
 }
 

@@ -136,6 +136,9 @@ const QString& loadFFmpeg() {
   return failure;
 }
 
+// Uncompressed sample formats decode each frame on its own.
+bool isPcm(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
 QString noAudio() {
   return QStringLiteral("no audio found in the first %1 MB")
       .arg(AudioFile::kBytesWithoutAudio >> 20);
@@ -475,6 +478,10 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
     d->length = ff.av_rescale_q(stream->duration, stream->time_base, AVRational{1, d->rate});
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
     d->length = ff.av_rescale(d->format->duration, d->rate, AV_TIME_BASE);
+  // After a seek into PCM the demuxer probes the stream's codec again, adding each packet
+  // read to its probe data up to the probe size (seconds per seek at 4 MB); the open's
+  // probing is done, so a small size serves.
+  d->format->probesize = 32 * 1024;
   d->bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate
                                               : std::max<int64_t>(d->format->bit_rate, 0);
   return std::unique_ptr<AudioFile>(new AudioFile(std::move(d)));
@@ -502,8 +509,11 @@ bool AudioFile::seek(qint64 frame) {
   if (frame < 0) return false;
   // A freshly opened file already stands at its first frame.
   if (frame == 0 && !d_->touched) return true;
-  const int64_t target =
-      d_->startPts + ff.av_rescale_q(frame, AVRational{1, d_->rate}, d_->timeBase);
+  // A compressed stream's decoder needs the frames before the one asked for (an MP3's bit
+  // reservoir): it starts a second earlier and the frames up to `frame` are dropped.
+  const qint64 leadIn = isPcm(d_->codec->codec_id) ? 0 : d_->rate;
+  const int64_t target = d_->startPts + ff.av_rescale_q(std::max<qint64>(0, frame - leadIn),
+                                                        AVRational{1, d_->rate}, d_->timeBase);
   // A seek starts a new search for audio.
   d_->bytesAtAudio = d_->bytesRead;
   d_->budgetSpent = false;
