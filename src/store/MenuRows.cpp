@@ -109,6 +109,10 @@ MenuRowList scriptRows(const QStringList& scripts) {
   return rows;
 }
 
+MenuFill scriptFill(const QStringList& scripts) {
+  return {scriptRows(scripts), MenuMatch::ScriptName, 1, true, -1, true};
+}
+
 MenuRowList streamRows(const QByteArray& profiles) {
   MenuRowList rows{MenuRow{}, plain(QStringLiteral("\u2022 Stop \u2022"))};
   // One row per line, the last one too when the text does not end in a line end; an empty

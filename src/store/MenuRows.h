@@ -81,6 +81,9 @@ MenuRowList podcastRows(const QStringList& channels);
 // The AppleScript menus: an empty row, then the file name of each script of `scripts`
 // (paths) from index 1 on.
 MenuRowList scriptRows(const QStringList& scripts);
+// Those rows with the AppleScript menus' rule: a stored name is found as the load finds it
+// (Module1::ScriptMenuRow), a chosen empty row stays chosen, and nothing is chosen otherwise.
+MenuFill scriptFill(const QStringList& scripts);
 
 // The stream menu's rows of a stream profiles text (UTF-8): an empty row, "• Stop •", then
 // the text before the first TAB of each line; CR, LF and CRLF each end a line, and a text
