@@ -54,6 +54,13 @@ MenuRowList menuRows(const QComboBox* menu) {
   return rows;
 }
 
+QStringList menuTexts(const QComboBox* menu) {
+  QStringList texts;
+  texts.reserve(menu->count());
+  for (int k = 0; k < menu->count(); ++k) texts.append(menu->itemText(k));
+  return texts;
+}
+
 MenuChoice menuChoice(const QComboBox* menu) {
   const int row = menu->currentIndex();
   if (row < 0) return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "store/MenuRows.h"
 
@@ -19,8 +20,9 @@ constexpr int kMenuExtraRole = Qt::UserRole + 41;
 QString menuRowValue(const QComboBox* menu, int row);
 // Whether the row is the marked extra row.
 bool isExtraRow(const QComboBox* menu, int row);
-// The rows the menu holds, the extra row left out.
+// The rows the menu holds, the extra row left out; the texts of all its rows.
 MenuRowList menuRows(const QComboBox* menu);
+QStringList menuTexts(const QComboBox* menu);
 // What the menu shows now: the chosen row's value, and whether it is the extra row.
 MenuChoice menuChoice(const QComboBox* menu);
 
