@@ -1,5 +1,7 @@
 #include "store/ScriptList.h"
 
+#include <QtGlobal>
+
 void ScriptList::select(int row) {
   selected.clear();
   if (row >= 0 && row < int(rows.size())) selected.push_back(row);
@@ -34,6 +36,33 @@ void ScriptList::paste(const std::vector<ScriptRow>& pasted) {
   rows.insert(rows.begin() + at, pasted.begin(), pasted.end());
   selected.clear();
   for (int i = 0; i < int(pasted.size()); ++i) selected.push_back(at + i);
+}
+
+bool ScriptList::moveSelected(int before) {
+  const int count = int(rows.size());
+  before = qBound(0, before, count);
+  std::vector<bool> moving(std::size_t(count), false);
+  for (int row : selected)
+    if (row >= 0 && row < count) moving[std::size_t(row)] = true;
+  std::vector<int> order;  // the old index of each new row
+  for (int row = 0; row < before; ++row)
+    if (!moving[std::size_t(row)]) order.push_back(row);
+  const int at = int(order.size());
+  for (int row = 0; row < count; ++row)
+    if (moving[std::size_t(row)]) order.push_back(row);
+  const int moved = int(order.size()) - at;
+  for (int row = before; row < count; ++row)
+    if (!moving[std::size_t(row)]) order.push_back(row);
+  bool same = true;
+  for (int row = 0; row < count; ++row) same = same && order[std::size_t(row)] == row;
+  if (moved == 0 || same) return false;
+  std::vector<ScriptRow> reordered;
+  reordered.reserve(rows.size());
+  for (int row : order) reordered.push_back(std::move(rows[std::size_t(row)]));
+  rows = std::move(reordered);
+  selected.clear();
+  for (int i = 0; i < moved; ++i) selected.push_back(at + i);
+  return true;
 }
 
 void ScriptUndo::clear() {

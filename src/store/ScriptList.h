@@ -30,6 +30,11 @@ struct ScriptList {
   // otherwise after the last row; afterwards exactly the pasted rows are selected. Nothing
   // changes for no rows.
   void paste(const std::vector<ScriptRow>& pasted);
+
+  // A drag: the selected rows, in their order, go before the row at `before` (a position in
+  // the rows as they are, the row count for the end) and stay selected. False when that
+  // leaves the order as it was.
+  bool moveSelected(int before);
 };
 
 // The one-level undo of a program's script: the stored script before the last change and

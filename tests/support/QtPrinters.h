@@ -22,6 +22,8 @@ inline std::ostream& operator<<(std::ostream& os, const QStringList& l) {
   for (qsizetype i = 0; i < l.size(); ++i) os << (i ? ", " : "") << l[i];
   return os << ']';
 }
+// Whole, not character by character as a container.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s; }
 inline void PrintTo(const QRect& r, std::ostream* os) {
   *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
 }
