@@ -54,7 +54,7 @@ void parameterRows(const MenuSources& s, MenuKind kind, bool sameKind, MenuRefil
                                -1, sameKind);
       refill.fallback = fillOf({}, MenuMatch::Last, 0, false, -1, sameKind);
       return;
-    case MenuKind::Spots:
+    case MenuKind::SpotCategories:
       refill.playlist =
           fillOf(MenuRows::spotRows(s.spotCategories), MenuMatch::Last, 0, true, 0, sameKind);
       refill.fallback = fillOf({}, MenuMatch::Last, 0, false, -1, sameKind);
@@ -88,7 +88,7 @@ MenuSources copySources(const MenusView& view) {
 MenuRefill MenuRefillRows(const MenuSources& sources, int marker, MenuKind filled,
                           std::optional<MenuRowList> streamRows) {
   MenuRefill refill;
-  refill.kind = MenuRows::kindForCommand(sources.command);
+  refill.kind = CommandLayout::menuKind(sources.command);
   if (marker != int(refill.kind))
     parameterRows(sources, refill.kind, filled == refill.kind, refill);
   refill.scripts = MenuRows::scriptFill(sources.scripts);

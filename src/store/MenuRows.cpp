@@ -41,15 +41,6 @@ int matchingRow(const MenuFill& fill, const QString& value) {
 
 }  // namespace
 
-MenuKind kindForCommand(const QString& command) {
-  const auto is = [&](const char* word) { return sameText(command, QLatin1String(word)); };
-  if (is("podcast")) return MenuKind::Podcasts;
-  if (is("time") || is("intro") || is("outro") || is("combo")) return MenuKind::Voices;
-  if (is("load")) return MenuKind::Programs;
-  if (is("spot")) return MenuKind::Spots;
-  return MenuKind::Playlists;
-}
-
 MenuRowList playlistRows(const QStringList& shown, const QStringList& names) {
   MenuRowList rows{MenuRow{}};
   const qsizetype n = std::min(shown.size(), names.size());

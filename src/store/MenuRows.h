@@ -5,21 +5,12 @@
 #include <QStringList>
 #include <optional>
 
-// One row of a menu the script editor's refill fills: the text it shows, as it is (an "&"
-// or a "-" is no caption mark), and the value a choice of it stands for (a playlist's bare
-// name, a category number, a program's name). A choice is kept by its value, so a row text
-// that changes (a track count, a program's length) keeps it.
-struct MenuRow {
-  QString text;
-  QString value;
+#include "store/CommandLayout.h"
 
-  bool operator==(const MenuRow&) const = default;
-};
+// The rows of a menu the script editor's refill fills (MenuRow: the text shown as it is, an
+// "&" or a "-" being no caption mark, and the value a choice stands for). A choice is kept
+// by its value, so a row text that changes (a track count, a program's length) keeps it.
 using MenuRowList = QList<MenuRow>;
-
-// What a script line's command asks of PlaylistMenu and FallbackplaylistMenu; the numbers
-// are the values of Module1::populateMenusState.
-enum class MenuKind { None = 0, Playlists = 1, Programs = 2, Voices = 3, Spots = 4, Podcasts = 5 };
 
 // How a menu finds again the row of the value it showed before a refill.
 enum class MenuMatch {
@@ -54,10 +45,6 @@ struct MenuFill {
 };
 
 namespace MenuRows {
-
-// The kind the command's rows are (case ignored): "podcast"; "time", "intro", "outro",
-// "combo"; "load"; "spot"; any other text, the empty one too, gives playlists.
-MenuKind kindForCommand(const QString& command);
 
 // PlaylistMenu and FallbackplaylistMenu in the playlist kind: an empty row, then each
 // playlist, shown with its count (`shown`) and standing for its bare name (`names`, the same

@@ -24,17 +24,6 @@ QStringList values(const MenuRowList& rows) {
 
 const QString kStop = QStringLiteral("\u2022 Stop \u2022");
 
-TEST(MenuRows, commandsChooseTheirKindWithCaseIgnored) {
-  const std::pair<const char*, MenuKind> cases[] = {
-      {"podcast", MenuKind::Podcasts}, {"TIME", MenuKind::Voices},     {"intro", MenuKind::Voices},
-      {"Outro", MenuKind::Voices},     {"combo", MenuKind::Voices},    {"load", MenuKind::Programs},
-      {"spot", MenuKind::Spots},       {"pick", MenuKind::Playlists},  {"", MenuKind::Playlists},
-      {"upnext", MenuKind::Playlists}, {"loads", MenuKind::Playlists},
-  };
-  for (const auto& [command, kind] : cases)
-    EXPECT_EQ(MenuRows::kindForCommand(QString::fromUtf8(command)), kind) << command;
-}
-
 TEST(MenuRows, rowsShowNamesAsTheyAreAndStandForTheirValues) {
   const QStringList shown = {"\u2022Break (silence)", "\u2022Rotated Playlist",
                              "Rock & Roll [1,204]", "- [3]", "Jazz & Blues [12]"};
