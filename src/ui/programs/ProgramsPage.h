@@ -11,6 +11,7 @@
 #include "ui/script/ScriptTab.h"
 
 class FormatSegment;
+struct MenuFill;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -91,9 +92,10 @@ class ProgramsPage : public QObject {
   void DeleteTimeAction();
   void DayoftheWeekBoxes();
 
-  // The pre- and post-build script menus refilled from Module1.Scripts
-  // (ProgramsPageScripts.cpp); Module1.PopulateMenus for these two menus.
-  void PopulateAppleScriptMenus();
+  // The menu refill's script rows in the pre- and post-build script menus, each keeping its
+  // script (ProgramsPageScripts.cpp); the program keeps its names, and each Edit button
+  // follows its menu.
+  void FillScriptMenus(const MenuFill& fill);
 
   // Filled in by the script editor and the week view; empty until then.
   void BuildScriptList(int program);
@@ -255,10 +257,6 @@ class ProgramsPage : public QObject {
   void PostAppleScriptEdit_Action();
   void PreAppleScriptNew_Action();
   void PostAppleScriptNew_Action();
-  // The row of a script menu (from 1) that stands for a stored script name: its text
-  // equal to the name, else its text without the extension (a name stored with the
-  // extension hidden); case ignored. -1 when none is.
-  static int ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored);
 
   // (end of the dates group)
 

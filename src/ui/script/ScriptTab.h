@@ -11,6 +11,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+struct MenuFill;
 
 namespace store {
 struct PlaylistAuditLine;
@@ -46,6 +47,12 @@ class ScriptTab : public QObject {
   bool TakesAttributeKeys() const;
   // The key of an attribute box's letter (d, c, f, r, n, u, a, h, i) clicks that box.
   void PressAttributeKey(QChar letter);
+
+  // The menu refill's rows (ScriptTabMenus.cpp), each menu keeping its choice by value and
+  // its extra row; nothing is stored into the script.
+  void FillParameterMenus(const MenuFill& playlist, const MenuFill& fallback);
+  void FillAppleScriptMenu(const MenuFill& fill);
+  void FillStreamMenu(const MenuFill& fill);
 
   // Heading strip: the list's column headings, indexes 0 to 9, inside the rectangle.
   ui::Shape* ProgScriptRectangle = nullptr;
