@@ -5,12 +5,14 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
-#include <stdio.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 

@@ -16,6 +16,15 @@
 #include "support/TestStation.h"
 #include "trackprep/BackupDisplay.h"
 
+// Cancels the run when the report gets its first location line.
+class CancellingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
+ public:
+  void AppendReport(const QString& line) override {
+    RecordingBackupDisplay::AppendReport(line);
+    if (line.startsWith("file:")) SaveRestoreResources::cancelling = true;
+  }
+};
+
 // A station with audio files, a library XML that lists them and the logs installed, for
 // snapshots and restores.
 class BackupStation : public TestStation {

@@ -54,15 +54,6 @@ class RestoreTest : public BackupStation {
   }
 };
 
-// Cancels the run when the report gets its first location line.
-class CancellingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
- public:
-  void AppendReport(const QString& line) override {
-    RecordingBackupDisplay::AppendReport(line);
-    if (line.startsWith("file:")) SaveRestoreResources::cancelling = true;
-  }
-};
-
 }  // namespace
 
 TEST_F(RestoreTest, writesEachFoundFileAndTriesTheOtherExtension) {

@@ -21,15 +21,6 @@ class SnapshotsTest : public BackupStation {
   }
 };
 
-// Cancels the run when the report gets its first location line.
-class CancellingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
- public:
-  void AppendReport(const QString& line) override {
-    RecordingBackupDisplay::AppendReport(line);
-    if (line.startsWith("file:")) SaveRestoreResources::cancelling = true;
-  }
-};
-
 }  // namespace
 
 TEST_F(SnapshotsTest, savesEachLibraryFileWithPropertiesOnceAndCountsTheDuplicate) {
