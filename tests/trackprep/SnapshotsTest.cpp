@@ -112,6 +112,17 @@ TEST_F(SnapshotsTest, aMissingLibraryOrDatabaseEndsAtOnceAndKeepsTheEarlierSnaps
   EXPECT_TRUE(errorLog().contains("Snapshot failed: could not create")) << errorLog();
   EXPECT_TRUE(schedulerLog().contains("Snapshot failed: could not create"));
   EXPECT_FALSE(display.calls.contains("InterfaceRunning true"));
+
+  // The framework road finds no library to walk: the run says so and ends idle.
+  Module1::iTunesXMLLocation = home() + "/nowhere.xml";
+  QFile::remove(home() + "/Music/iTunes/iTunes Library.xml");
+  EXPECT_FALSE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::MusicFramework, display));
+  EXPECT_EQ(display.report,
+            QStringList({"Creating Snapshot of Track Properties",
+                         "Snapshot failed: the music library could not be opened"}));
+  EXPECT_EQ(display.calls.last(), "InterfaceRunning false");
+  EXPECT_EQ(readFile(snapshotPath()), "earlier snapshot");
+  EXPECT_EQ(filesBesideSnapshot(), QStringList({"snap.db"}));
 }
 
 TEST_F(SnapshotsTest, aFullDiskEndsTheRunWithItsReasonAndKeepsTheEarlierSnapshot) {
