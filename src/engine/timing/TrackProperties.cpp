@@ -223,11 +223,20 @@ bool WriteProperties(const QString& path, const TrackProperties& values) {
   if (path.isEmpty()) return false;
   const QByteArray block = values.block();
   QFile file(path);
-  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
+  // Unbuffered, so that a failed write leaves nothing behind to be written at close.
+  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+    return false;
   const qint64 length = file.size();
 
   auto writeAt = [&file](qint64 offset, const QByteArray& bytes) {
     return file.seek(offset) && file.write(bytes) == bytes.size();
+  };
+  // Bytes added past the end: a write that fails (a full disk) is cut off again, so the
+  // file keeps its old end.
+  auto append = [&file, &writeAt, length](const QByteArray& bytes) {
+    if (writeAt(length, bytes)) return true;
+    file.resize(length);
+    return false;
   };
   const auto atBlock = readAt(file, length - 256, 5);
   if (!atBlock) return false;
@@ -238,7 +247,7 @@ bool WriteProperties(const QString& path, const TrackProperties& values) {
     const auto tag = readAt(file, length - 128, 3);
     if (!tag) return false;
     if (tag->compare(QByteArrayView("TAG"), Qt::CaseInsensitive) != 0) {
-      written = writeAt(length, block);
+      written = append(block);
     } else {
       const auto beforeTag = readAt(file, length - 384, 5);
       if (!beforeTag) return false;
@@ -247,7 +256,10 @@ bool WriteProperties(const QString& path, const TrackProperties& values) {
       } else {
         const auto id3 = readAt(file, length - 128, 128);
         if (!id3 || id3->size() != 128) return false;
-        written = writeAt(length - 128, block + *id3);
+        // The tag's copy goes to the new end first, so the old tag is overwritten only
+        // once the file has grown by the block; that last write needs no new space.
+        const QByteArray moved = block + *id3;
+        written = append(moved.mid(128)) && writeAt(length - 128, moved.left(128));
       }
     }
   }

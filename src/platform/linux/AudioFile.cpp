@@ -478,6 +478,10 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
     d->length = ff.av_rescale_q(stream->duration, stream->time_base, AVRational{1, d->rate});
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
     d->length = ff.av_rescale(d->format->duration, d->rate, AV_TIME_BASE);
+  // After a seek into PCM the demuxer probes the stream's codec again, adding each packet
+  // read to its probe data up to the probe size (seconds per seek at 4 MB); the open's
+  // probing is done, so a small size serves.
+  d->format->probesize = 32 * 1024;
   d->bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate
                                               : std::max<int64_t>(d->format->bit_rate, 0);
   return std::unique_ptr<AudioFile>(new AudioFile(std::move(d)));

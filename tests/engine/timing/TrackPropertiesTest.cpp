@@ -14,6 +14,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
 
 using SaveRestoreResources::ReadProperties;
 using SaveRestoreResources::TrailerStatus;
@@ -141,6 +142,19 @@ TEST_F(TrackPropertiesTest, unreadableFileIsAFailureNotAMissingBlock) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(read, sample());
   EXPECT_FALSE(WriteProperties(path, sample()));
+}
+
+// A disk that fills while the block is added leaves the file as it was: its audio and
+// its ID3v1 tag untouched, nothing added.
+TEST_F(TrackPropertiesTest, aWriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
+  for (const QByteArray& content : {kAudio + id3Tag(), kAudio}) {
+    const QString path = file("full.mp3", content);
+    {
+      const FileSizeLimit full(content.size() + 100);
+      EXPECT_FALSE(WriteProperties(path, sample()));
+    }
+    EXPECT_EQ(readFile(path), content);
+  }
 }
 
 // The size a library records for a file only spares asking the file's size: whether it is
