@@ -18,15 +18,13 @@
 #include "platform/DoEvents.h"
 #include "store/SafeFile.h"
 #include "store/Utilities.h"
+#include "trackprep/ForkProperties.h"
 
 namespace SaveRestoreResources {
 
 namespace {
 
 const QString kRestoringLine = QStringLiteral("Restoring Track Properties from Snapshot");
-
-// Removes the resource fork of a file whose trailer now holds its properties.
-void EraseLegacyProperties(const QString& path) { (void)path; }
 
 // The columns a row is read by, by name: the location, then the nine property values.
 constexpr std::array<const char*, 9> kValueColumns = {"ramp",  "start",   "stop",  "fadein", "fade",
@@ -129,7 +127,7 @@ class RestoreRun {
       report(QStringLiteral("Unable to write to file: ") + found);
       return;
     }
-    EraseLegacyProperties(*path);
+    EraseResourceFork(*path);
     ++written_;
     if (variant == 1) ++mp3Switches_;
     if (variant == 2) ++m4aSwitches_;

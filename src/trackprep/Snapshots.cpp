@@ -27,6 +27,7 @@
 #include "store/SafeFile.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
+#include "trackprep/ForkProperties.h"
 
 namespace SaveRestoreResources {
 
@@ -40,12 +41,6 @@ const QString kNoLibraryXmlLine = QStringLiteral(
 
 constexpr int kLibraryOpenTries = 20;
 constexpr int kLibraryRetryPauseMs = 300;
-
-// The properties of an old file kept in its resource fork.
-bool ReadLegacyProperties(const QString& path, TrackProperties& values) {
-  (void)path, (void)values;
-  return false;
-}
 
 QString sqliteError(const SQLite::Exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -199,7 +194,7 @@ class SnapshotRun {
       case TrailerStatus::Found: values = TrackProperties::fromText(trailer.text); break;
       case TrailerStatus::NotFound:
         if (!QFileInfo::exists(path)) return;
-        ReadLegacyProperties(path, values);
+        ReadResource(path, values);
         break;
       case TrailerStatus::Failed:
         if (!path.isEmpty()) Logging::LogError(path + QStringLiteral(": ") + trailer.error);

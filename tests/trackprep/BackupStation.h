@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sys/xattr.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include "engine/timing/TrackProperties.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "platform/ResourceFork.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
 #include "support/TestStation.h"
@@ -123,6 +125,20 @@ class BackupStation : public TestStation {
       rows.push_back(row);
     }
     return rows;
+  }
+
+  // The old properties of tests/data/trackprep/nine-values.rsrc set as the file's fork;
+  // false where the file system refuses user attributes.
+  static bool setNineValueFork(const QString& path) {
+    QFile data(QStringLiteral(QS_TEST_DATA "/trackprep/nine-values.rsrc"));
+    if (!data.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = data.readAll();
+    return ::setxattr(QFile::encodeName(path).constData(), platform::ResourceFork::kAttribute,
+                      bytes.constData(), size_t(bytes.size()), 0) == 0;
+  }
+  static bool hasFork(const QString& path) {
+    return ::getxattr(QFile::encodeName(path).constData(), platform::ResourceFork::kAttribute,
+                      nullptr, 0) >= 0;
   }
 
   QString errorLog() const { return QString::fromUtf8(readFile(logsFolder() + "/Errors.log")); }

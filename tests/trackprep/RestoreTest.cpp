@@ -210,3 +210,20 @@ TEST_F(RestoreTest, aSnapshotRestoresTheFilesItWasTakenFrom) {
   EXPECT_EQ(trailerOf(fileA), a);
   EXPECT_EQ(trailerOf(fileB), b);
 }
+
+TEST_F(RestoreTest, theForkGoesOnlyOnceTheTrailerIsWritten) {
+  const QString big = makeAudio("big.wav"), small = makeAudio("small.wav");
+  if (!setNineValueFork(big) || !setNineValueFork(small))
+    GTEST_SKIP() << "this file system refuses user extended attributes";
+  writeSnapshot({{urlOf(big), properties("20")}, {urlOf(small), properties("30")}});
+  ASSERT_TRUE(QFile::resize(big, 200 * 1024));
+  {
+    const FileSizeLimit limit(QFileInfo(big).size());
+    ASSERT_TRUE(RestoreTrackProperties(snapshotPath(), display));
+  }
+  EXPECT_TRUE(display.report.contains("Unable to write to file: " + urlOf(big)));
+  EXPECT_TRUE(hasFork(big));
+  EXPECT_FALSE(hasTrailer(big));
+  EXPECT_FALSE(hasFork(small));
+  EXPECT_EQ(trailerOf(small).chain, "30");
+}

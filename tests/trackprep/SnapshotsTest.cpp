@@ -194,3 +194,18 @@ TEST_F(SnapshotsTest, theFrameworkRoadSavesOnlyAudioFilesOnDisk) {
             QStringList({"Creating Snapshot of Track Properties", wav,
                          "Found and saved properties from 1 files, (1 with unique paths)"}));
 }
+
+TEST_F(SnapshotsTest, anOldFileWithoutATrailerIsSavedFromItsResourceFork) {
+  const QString old = makeAudio("old.wav");
+  if (!setNineValueFork(old)) GTEST_SKIP() << "this file system refuses user extended attributes";
+  writeLibrary({{urlOf(old)}});
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  const auto rows = rowsOf(snapshotPath());
+  ASSERT_EQ(rows.size(), 1u);
+  // Location, ramp, start, stop, fade-in, fade, overlap, end note; then badge and process.
+  EXPECT_EQ(rows[0].mid(0, 8),
+            QStringList({urlOf(old), "125", "5", "30", "5", "20", "50", "cold"}));
+  EXPECT_FALSE(rows[0][8].isEmpty());
+  EXPECT_EQ(rows[0][9], "180:-3:50:36:20");
+  EXPECT_TRUE(hasFork(old));
+}
