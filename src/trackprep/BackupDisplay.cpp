@@ -1,5 +1,6 @@
 #include "trackprep/BackupDisplay.h"
 
+#include "log/Logging.h"
 #include "store/StateReset.h"
 
 namespace SaveRestoreResources {
@@ -23,6 +24,17 @@ void SetBackupDisplay(BackupDisplay* display) { registered = display; }
 BackupDisplay& CurrentBackupDisplay() { return registered ? *registered : defaultDisplay(); }
 
 bool BackupRunning() { return running; }
+
+bool BeginBackupRun(BackupDisplay& display, const char* what) {
+  if (running) {
+    Logging::LogError(QStringLiteral("A %1 was not started: a snapshot or restore runs")
+                          .arg(QLatin1String(what)));
+    return false;
+  }
+  cancelling = false;
+  display.ClearReport();
+  return true;
+}
 
 void InterfaceRunning(BackupDisplay& display, bool on) {
   running = on;

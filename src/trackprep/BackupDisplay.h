@@ -76,6 +76,9 @@ extern bool cancelling;
 // True from a run's running state to its idle state: the File menu's snapshot and restore
 // items and a second run wait for it.
 bool BackupRunning();
+// The opening of every snapshot and restore: refused (logged, false) while one runs;
+// otherwise the cancel request is cleared and the report emptied.
+bool BeginBackupRun(BackupDisplay& display, const char* what);
 // Puts the display into the running or idle state and keeps it for BackupRunning.
 void InterfaceRunning(BackupDisplay& display, bool running);
 

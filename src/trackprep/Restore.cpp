@@ -222,12 +222,7 @@ bool restoreRows(RestoreRun& run, SnapshotRows& snapshot) {
 }  // namespace
 
 bool RestoreTrackProperties(const QString& path, BackupDisplay& display) {
-  if (BackupRunning()) {
-    Logging::LogError(QStringLiteral("A restore was not started: a snapshot or restore runs"));
-    return false;
-  }
-  cancelling = false;
-  display.ClearReport();
+  if (!BeginBackupRun(display, "restore")) return false;
   // Only a regular file: SQLite would wait on a FIFO in its place.
   QFile check(path);
   if (!store::openRegularFile(check)) return false;

@@ -325,12 +325,7 @@ SnapshotRoad SnapshotRoadInUse() {
 }
 
 bool SnapshotTrackProperties(const QString& path, SnapshotRoad road, BackupDisplay& display) {
-  if (BackupRunning()) {
-    Logging::LogError(QStringLiteral("A snapshot was not started: a snapshot or restore runs"));
-    return false;
-  }
-  cancelling = false;
-  display.ClearReport();
+  if (!BeginBackupRun(display, "snapshot")) return false;
   SnapshotRun run(display);
   QString error;
   if (!run.writer.create(path, &error)) {

@@ -5,6 +5,7 @@
 
 #include "BackupStation.h"
 #include "support/FileSizeLimit.h"
+#include "trackprep/Restore.h"
 #include "trackprep/Snapshots.h"
 
 using SaveRestoreResources::SnapshotRoad;
@@ -208,4 +209,32 @@ TEST_F(SnapshotsTest, anOldFileWithoutATrailerIsSavedFromItsResourceFork) {
   EXPECT_FALSE(rows[0][8].isEmpty());
   EXPECT_EQ(rows[0][9], "180:-3:50:36:20");
   EXPECT_TRUE(hasFork(old));
+}
+
+TEST_F(SnapshotsTest, noSecondSnapshotOrRestoreStartsWhileOneRuns) {
+  // Asks for another run from inside the running one, as a timer or menu could.
+  class AskingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
+   public:
+    void AppendReport(const QString& line) override {
+      RecordingBackupDisplay::AppendReport(line);
+      if (!line.startsWith("file:")) return;
+      SaveRestoreResources::RecordingBackupDisplay other;
+      secondStarted = SnapshotTrackProperties(path, SnapshotRoad::LibraryXml, other) ||
+                      SaveRestoreResources::RestoreTrackProperties(path, other);
+      otherReport = other.report;
+    }
+    QString path;
+    bool secondStarted = true;
+    QStringList otherReport = {"untouched"};
+  };
+  const TrackProperties a = properties("35");
+  writeLibrary({{urlOf(makeAudio("a.wav", &a))}});
+  AskingDisplay asking;
+  asking.path = snapshotPath();
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, asking));
+  EXPECT_FALSE(asking.secondStarted);
+  EXPECT_TRUE(asking.otherReport.isEmpty());
+  EXPECT_TRUE(errorLog().contains("A snapshot was not started: a snapshot or restore runs"));
+  EXPECT_TRUE(errorLog().contains("A restore was not started: a snapshot or restore runs"));
+  EXPECT_EQ(rowsOf(snapshotPath()).size(), 1u);
 }
