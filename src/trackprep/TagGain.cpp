@@ -71,6 +71,12 @@ std::optional<QByteArray> normOfRawComment(const QByteArray& data) {
   return data.mid(end + 1);
 }
 
+// TagLib keeps a comment's encoding byte as it was read, so a damaged frame holds a value
+// outside the enumeration: it is taken as a number here.
+__attribute__((no_sanitize("enum"))) int encodingOf(const TagLib::ID3v2::CommentsFrame& c) {
+  return int(c.textEncoding());
+}
+
 int hexDigit(QChar c) {
   const char16_t u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
@@ -119,7 +125,7 @@ void MP3Info::read() {
     if (!tag) return;
     for (const TagLib::ID3v2::Frame* frame : tag->frameList()) {
       if (const auto* c = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame)) {
-        const TagLib::String::Type encoding = c->textEncoding();
+        const int encoding = encodingOf(*c);
         const bool plain = encoding == TagLib::String::Latin1 || encoding == TagLib::String::UTF8;
         const QString description = fromTagLib(c->description());
         if (plain && c->language() == "eng" && description.startsWith("iTun")) {
