@@ -77,7 +77,7 @@ bool resolvesToAFile(const QString& location) {
   return !clean.isEmpty() && Logging::PathFromURL(clean).has_value();
 }
 
-// A file the snapshot may write into: an audio file by its name that opens as audio.
+// A file a restore may write into: an audio file by its name that opens as audio.
 bool isAudioFile(const QString& path) {
   if (!Module1::isValidAudioType(path)) return false;
   auto file = std::make_unique<QFile>(path);
