@@ -72,7 +72,10 @@ QString SilenceTrackURL() {
   return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
 }
 
-QString formatCount(qint64 count) { return platform::systemLocale().toString(count); }
+QString formatCount(qint64 count) {
+  // Unlike the bare pattern, a count of 0 is written as "0".
+  return count == 0 ? QStringLiteral("0") : store::formatNumber(double(count), u"###,###,###");
+}
 
 void ContainerIndex::add(const QString& id, int container) {
   QList<int>& list = holders_[key(id)];

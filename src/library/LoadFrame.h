@@ -130,7 +130,8 @@ class LoadFrame {
 inline const QString kRotatedName = QStringLiteral("•Rotated Playlist");
 inline const QString kSilenceId = QStringLiteral("9999999");
 
-// A count with the pattern "###,###,###" (digits grouped by the system's separator).
+// A count with the pattern "###,###,###" (digits grouped by the system's separator),
+// except that 0 gives "0".
 QString formatCount(qint64 count);
 
 // Forgets the scan of the library file that the XML road keeps between loads.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Calendar.h"
+
 namespace store {
 
 namespace {
@@ -40,6 +42,29 @@ double leadingNumber(QByteArrayView text) {
 int truncatedToInt(double value) {
   if (std::isnan(value)) return 0;
   return int(std::trunc(std::clamp(value, double(INT_MIN), double(INT_MAX))));
+}
+
+QString formatNumber(double value, QStringView pattern) {
+  const qsizetype point = pattern.indexOf(u'.');
+  const QStringView whole = point < 0 ? pattern : pattern.left(point);
+  const int places = point < 0 ? 0 : int(std::min<qsizetype>(pattern.size() - point - 1, 9));
+  qint64 unit = 1;
+  for (int k = 0; k < places; ++k) unit *= 10;
+  // Rounded to the last place shown, kept within what a 64-bit count holds.
+  const double scaled = std::round(std::fabs(value) * double(unit));
+  const qint64 units = std::isfinite(scaled) ? qint64(std::min(scaled, 9.0e18)) : 0;
+  const qint64 integer = units / unit;
+
+  QString text;
+  if (integer != 0) {
+    text = whole.contains(u',') ? platform::systemLocale().toString(integer)
+                                : QString::number(integer);
+  }
+  const qsizetype zeros = whole.count(u'0');
+  if (text.size() < zeros) text = QString(zeros - text.size(), u'0') + text;
+  if (point >= 0) text += u'.' + QString::number(units % unit).rightJustified(places, u'0');
+  if (value < 0 && units != 0) text.prepend(u'-');
+  return text;
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

@@ -20,6 +20,14 @@ int truncatedToInt(double value);
 // The leading number of a text truncated toward zero into an int.
 inline int leadingInteger(QStringView text) { return truncatedToInt(leadingNumber(text)); }
 
+// A number under one of the display patterns ("00000", "#.0", "00.0", "##.0",
+// "###,###,###"): "0" a digit always shown, "#" one shown only when significant, "."
+// the decimal point, "," grouping by the system's thousands separator. The value is
+// rounded half away from zero to the places after the point, so 0 under "#.0" gives ".0"
+// and 0 under "###,###,###" gives the empty text. Integer digits beyond the pattern are
+// shown; a minus sign only when the rounded value is not zero.
+QString formatNumber(double value, QStringView pattern);
+
 // "True" or "False", as the stored files write booleans.
 QString boolText(bool value);
 // True for "true" in any letter case; every other text is false.

@@ -5,6 +5,7 @@
 
 #include "store/TextValues.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 
 TEST(TextValues, leadingNumberReadsTheDecimalAtTheStart) {
   const struct {
@@ -47,6 +48,39 @@ TEST(TextValues, truncatedToIntStaysInRange) {
   EXPECT_EQ(store::truncatedToInt(1e300), INT_MAX);
   EXPECT_EQ(store::truncatedToInt(-INFINITY), INT_MIN);
   EXPECT_EQ(store::truncatedToInt(NAN), 0);
+}
+
+TEST(TextValues, numberPatternsShowDigitsAsTheyAsk) {
+  const ScopedEnv germanGrouping("QUILLSTONE_LOCALE", "de_DE");
+  const struct {
+    double value;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {1, "00000", "00001"},
+      {123456, "00000", "123456"},
+      {0, "00000", "00000"},
+      {5, "#.0", "5.0"},
+      {0, "#.0", ".0"},
+      {0.25, "#.0", ".3"},
+      {-1, "#.0", "-1.0"},
+      {-0.04, "#.0", ".0"},
+      {12.5, "#.0", "12.5"},
+      {5, "00.0", "05.0"},
+      {0, "00.0", "00.0"},
+      {123.4, "00.0", "123.4"},
+      {12.5, "##.0", "12.5"},
+      {0.5, "##.0", ".5"},
+      {0, "##.0", ".0"},
+      {1234, "###,###,###", "1.234"},
+      {0, "###,###,###", ""},
+      {7, "###,###,###", "7"},
+      {1234567, "#,###,###", "1.234.567"},
+      {1e300, "00000", "9000000000000000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(store::formatNumber(c.value, QString::fromLatin1(c.pattern)), c.text)
+        << c.value << " " << c.pattern;
 }
 
 TEST(TextValues, onlyTrueInAnyCaseIsTrue) {
