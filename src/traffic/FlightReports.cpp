@@ -30,9 +30,11 @@ QString weekdayName(const QDate& day) {
 QString summaryText(const TrafficFlight& flight, const QString& header) {
   QString text = header + QStringLiteral(", Category: ") + QString::number(flight.category) + '-' +
                  CategoryLabel(flight.category) + kLineEnd;
-  if (!flight.FlightInfo.isEmpty()) text += QStringLiteral("Notes: ") + flight.FlightInfo + kLineEnd;
+  if (!flight.FlightInfo.isEmpty())
+    text += QStringLiteral("Notes: ") + flight.FlightInfo + kLineEnd;
   if (!flight.AudioFile.isEmpty())
-    text += QStringLiteral("Audio file/folder: ") + QFileInfo(flight.AudioFile).fileName() + kLineEnd;
+    text +=
+        QStringLiteral("Audio file/folder: ") + QFileInfo(flight.AudioFile).fileName() + kLineEnd;
   if (flight.Start) text += QStringLiteral("Start: ") + ListDateText(flight.Start) + kLineEnd;
   if (flight.Stop) text += QStringLiteral("Stop: ") + ListDateText(flight.Stop) + kLineEnd;
   text += QString(47, '-');
@@ -56,9 +58,9 @@ QString CategoryLabel(qint64 category) {
 
 QString PreflightReportText(TrafficFlight& flight) {
   std::sort(flight.FutureFlightTimes.begin(), flight.FutureFlightTimes.end());
-  QString text = summaryText(
-      flight, QString::number(flight.FutureFlightTimes.size()) +
-                  QStringLiteral(" future flight times for ") + flight.AccountName);
+  QString text =
+      summaryText(flight, QString::number(flight.FutureFlightTimes.size()) +
+                              QStringLiteral(" future flight times for ") + flight.AccountName);
   QStringView previousDate;
   bool first = true;
   for (const QString& entry : flight.FutureFlightTimes) {
@@ -85,10 +87,9 @@ QString PreflightReportText(TrafficFlight& flight) {
 }
 
 QString FlightReportText(const TrafficFlight& flight, const QByteArray& logBytes) {
-  QString text =
-      summaryText(flight, QStringLiteral("Flight report of ") +
-                              QString::number(CountRunLines(logBytes)) +
-                              QStringLiteral(" actual runs for ") + flight.AccountName);
+  QString text = summaryText(flight, QStringLiteral("Flight report of ") +
+                                         QString::number(CountRunLines(logBytes)) +
+                                         QStringLiteral(" actual runs for ") + flight.AccountName);
   const QString log = QString::fromUtf8(logBytes);
   QString previousDate;
   qint64 skipped = 0;
@@ -123,9 +124,10 @@ QString FlightReportText(const TrafficFlight& flight, const QByteArray& logBytes
     }
   }
   if (skipped > 0)
-    LogHook::LogError(QStringLiteral("Flight log %1: %2 lines without a YYYY-MM-DD date were passed over")
-                          .arg(FlightLogPath(flight.Serial))
-                          .arg(skipped));
+    LogHook::LogError(
+        QStringLiteral("Flight log %1: %2 lines without a YYYY-MM-DD date were passed over")
+            .arg(FlightLogPath(flight.Serial))
+            .arg(skipped));
   return text;
 }
 
@@ -141,7 +143,8 @@ QByteArray ReadFlightLog(const QString& serial) {
   }
   QByteArray bytes = file.readAll();
   if (file.error() != QFile::NoError) {
-    LogHook::LogError(QStringLiteral("Flight log %1 was not read: %2").arg(path, file.errorString()));
+    LogHook::LogError(
+        QStringLiteral("Flight log %1 was not read: %2").arg(path, file.errorString()));
     return {};
   }
   return bytes;

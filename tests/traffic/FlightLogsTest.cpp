@@ -27,7 +27,8 @@ TEST_F(FlightLogs, countsEveryKindOfLineEndOnceAndAnOpenLastLine) {
       {"LF CR is two ends", "a\n\rb", 3},
       {"CR CR LF", "a\r\r\n", 2},
   };
-  for (const LineCase& c : cases) EXPECT_EQ(TrafficModule::CountRunLines(c.text), c.lines) << c.name;
+  for (const LineCase& c : cases)
+    EXPECT_EQ(TrafficModule::CountRunLines(c.text), c.lines) << c.name;
 }
 
 TEST_F(FlightLogs, aDeviceIsCountedInBlocksWithACrLfAcrossTheirBorderOnce) {
@@ -58,8 +59,8 @@ TEST_F(FlightLogs, aLogLiesInTheTrafficLogFolderNamedByItsSerial) {
 }
 
 TEST_F(FlightLogs, aSerialThatIsNoFileNameHasNoLogAndIsLoggedOnce) {
-  for (const QString& serial : {QStringLiteral("../../escape"), QStringLiteral(".."),
-                               QStringLiteral("a\tb"), QString()}) {
+  for (const QString& serial :
+       {QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral("a\tb"), QString()}) {
     EXPECT_TRUE(TrafficModule::FlightLogPath(serial).isEmpty()) << serial;
     EXPECT_TRUE(TrafficModule::FlightLogPath(serial).isEmpty()) << serial;
   }

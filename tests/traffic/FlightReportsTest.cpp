@@ -89,9 +89,9 @@ TEST_F(FlightReports, theFlightReportExampleByteForByte) {
   TrafficFlight flight = bareFlight("Example Account");
   flight.Start = at(2026, 3, 1, 6);
   flight.Stop = at(2026, 3, 31);
-  EXPECT_EQ(TrafficModule::FlightReportText(
-                flight, "2026-03-02 07:30:12\tspot\n2026-03-02 16:00:05\tspot\n"
-                        "2026-03-03 07:29:58\tspot\n"),
+  EXPECT_EQ(TrafficModule::FlightReportText(flight,
+                                            "2026-03-02 07:30:12\tspot\n2026-03-02 16:00:05\tspot\n"
+                                            "2026-03-03 07:29:58\tspot\n"),
             "Flight report of 3 actual runs for Example Account, Category: 0-Default\r"
             "Start: 2026-03-01 06:00:00 (Sun)\r"
             "Stop: 2026-03-31 00:00:00 (Tue)\r"
@@ -126,22 +126,24 @@ TEST_F(FlightReports, theLogsLinesAsRunsByDate) {
       {"empty and tab lines passed over", "\n\tnote\n2026-03-02 07:30:12\n", "3",
        "\n\n2026-03-02 (Mon)\n07:30:12"},
       {"day 1, 2, 1", "2026-03-01 01:00:00\n2026-03-02 02:00:00\n2026-03-01 03:00:00\n", "3",
-       "\n\n2026-03-01 (Sun)\n01:00:00\n\n2026-03-02 (Mon)\n02:00:00\n\n2026-03-01 (Sun)\n03:00:00"},
+       "\n\n2026-03-01 (Sun)\n01:00:00\n\n2026-03-02 (Mon)\n02:00:00\n\n2026-03-01 "
+       "(Sun)\n03:00:00"},
       {"no space", "2026-03-02\tx\n", "1", "\n\n2026-03-02 (Mon)\n"},
       {"a second blank ends the time", "2026-03-02 07:30:12 PM\n", "1",
        "\n\n2026-03-02 (Mon)\n07:30:12"},
-      {"bad date passed over", "2026-03-02 01:00:00\nyesterday 02:00:00\n2026-13-40 x\n"
-                               "2026-03-02 03:00:00\n", "4",
-       "\n\n2026-03-02 (Mon)\n01:00:00, 03:00:00"},
+      {"bad date passed over",
+       "2026-03-02 01:00:00\nyesterday 02:00:00\n2026-13-40 x\n"
+       "2026-03-02 03:00:00\n",
+       "4", "\n\n2026-03-02 (Mon)\n01:00:00, 03:00:00"},
       {"invalid UTF-8", "2026-03-02 07:\xff\xfe\n", "1",
        "\n\n2026-03-02 (Mon)\n07:\xef\xbf\xbd\xef\xbf\xbd"},
   };
   const TrafficFlight flight = bareFlight("A");
   for (const LogCase& c : cases) {
     const QString text = lf(TrafficModule::FlightReportText(flight, c.log));
-    EXPECT_EQ(text, QString("Flight report of %1 actual runs for A, Category: 0-Default\n")
-                            .arg(c.runs) +
-                        QString(47, '-') + QString::fromUtf8(c.body))
+    EXPECT_EQ(text,
+              QString("Flight report of %1 actual runs for A, Category: 0-Default\n").arg(c.runs) +
+                  QString(47, '-') + QString::fromUtf8(c.body))
         << c.name;
   }
   // The two bad dates of one report are logged once, with the log's path.
