@@ -10,6 +10,7 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "traffic/CategoryLabels.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/TrafficFlight.h"
 #include "traffic/TrafficText.h"
@@ -49,12 +50,6 @@ std::optional<QDate> sqlDate(QStringView text) {
 }
 
 }  // namespace
-
-QString CategoryLabel(qint64 category) {
-  return category >= 0 && category < Module1::SpotCategories.size()
-             ? Module1::SpotCategories[static_cast<qsizetype>(category)]
-             : QString();
-}
 
 QString PreflightReportText(TrafficFlight& flight) {
   std::sort(flight.FutureFlightTimes.begin(), flight.FutureFlightTimes.end());

@@ -2,16 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QtGlobal>
 
 class TrafficFlight;
 
 // The two reports of a flight: its runs to come and its runs logged by Quillstone DJ.
 // Lines end with CR, the last one without.
 namespace TrafficModule {
-
-// The label of a spot category, 0 to 20; "" for any other number.
-QString CategoryLabel(qint64 category);
 
 // The runs to come by date, under the flight's summary. Sorts FutureFlightTimes first.
 QString PreflightReportText(TrafficFlight& flight);

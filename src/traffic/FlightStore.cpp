@@ -8,7 +8,7 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
-#include "traffic/FlightReports.h"
+#include "traffic/CategoryLabels.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include "traffic/CategoryLabels.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/FlightReports.h"
 #include "traffic/FlightRuns.h"
