@@ -89,9 +89,9 @@ QString FlightReportText(const TrafficFlight& flight, const QByteArray& logBytes
   QString previousDate;
   qint64 skipped = 0;
   for (QStringView line : QStringView(log).tokenize(u'\n', Qt::SkipEmptyParts)) {
-    for (QStringView piece : line.tokenize(u'\r', Qt::SkipEmptyParts)) {
-      const qsizetype tab = piece.indexOf(u'\t');
-      const QStringView stamp = tab < 0 ? piece : piece.left(tab);
+    for (QStringView entry : line.tokenize(u'\r', Qt::SkipEmptyParts)) {
+      const qsizetype tab = entry.indexOf(u'\t');
+      const QStringView stamp = tab < 0 ? entry : entry.left(tab);
       if (stamp.isEmpty()) continue;
       const qsizetype space = stamp.indexOf(u' ');
       const QStringView date = space < 0 ? stamp : stamp.left(space);
