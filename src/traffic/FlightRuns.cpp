@@ -368,19 +368,19 @@ void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, 
     if (!flight) continue;
     RefreshAllFlightsSkipCounter = 1;
     if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(flight->Serial);
-    flight->FutureFlightTimes.clear();
     Runs runs;
     if (flight->Start && flight->Stop && !flight->AudioFile.isEmpty()) {
       const WeeklyPattern pattern = patternOf(*flight, cache);
-      const bool finished = scanWeeks(*flight, pattern, now, runs, days, yielder);
-      // Built apart and set whole, so an evaluation nested in a yield never leaves
-      // entries twice.
-      flight->FutureFlightTimes = std::move(runs.entries);
-      if (!finished) {
+      // A flight left part-way keeps the list of its last finished evaluation, so a
+      // report asked for meanwhile never shows a part as the whole.
+      if (!scanWeeks(*flight, pattern, now, runs, days, yielder)) {
         DoingRefresh = false;
         return;
       }
     }
+    // Built apart and set whole, so an evaluation nested in a yield never leaves entries
+    // twice, and a report during a yield shows the last finished list.
+    flight->FutureFlightTimes = std::move(runs.entries);
     if (auto* list = CurrentFlightsListView())
       list->SetRunsCell(flight->Serial, RunsCellText(runs.past, flight->Completed, runs.future));
   }

@@ -8,6 +8,7 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "traffic/CategoryLabels.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"
@@ -91,16 +92,13 @@ bool removeStaleFile(const QString& path) {
 namespace TrafficModule {
 
 QStringList FlightRowCells(const TrafficFlight& flight) {
-  const QString label = flight.category >= 0 && flight.category < Module1::SpotCategories.size()
-                            ? Module1::SpotCategories[flight.category]
-                            : QString();
   const QString audio =
       flight.AudioFile.isEmpty() ? QStringLiteral("None") : QFileInfo(flight.AudioFile).fileName();
   return {flight.AccountName,
           ListDateText(flight.Start),
           ListDateText(flight.Stop),
           QString(),
-          QString::number(flight.category) + '-' + label,
+          QString::number(flight.category) + '-' + CategoryLabel(flight.category),
           audio,
           flight.Serial};
 }

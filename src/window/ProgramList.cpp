@@ -20,6 +20,7 @@
 #include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "trackprep/ui/TrackPropertiesBackupPage.h"
+#include "traffic/ActualRuns.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
@@ -276,6 +277,8 @@ void ProgramList::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   restoredBoundsMayHaveArrived();
 }
+
+void ProgramList::AdRan(bool force) { TrafficModule::AdRan(force); }
 
 void ProgramList::showFront() {
   show();

@@ -143,6 +143,8 @@ class ProgramList : public QMainWindow,
   void viewPage(ui::Page page) { HitToolbar(ui::ToolbarPositionOfPage(int(page)), int(page)); }
   // Shows the window and brings it to the front.
   void showFront();
+  // One look at the flight logs for the flights' actual runs (the podcast timer's).
+  void AdRan(bool force);
 
   // The window's saves when the application quits, each on its own: presets, then (after
   // leaving full screen) silence profiles, tasks, preferences and the on-screen log.
@@ -222,7 +224,6 @@ class ProgramList : public QMainWindow,
   QList<bool> ScriptUndoSelections;
   bool Undoing = false;
   bool TrafficInterfaceIsChanging = false;
-  double RunsFolderModDate = 0;
   bool opening = false;
   QList<QList<QColor>> ColorGrid;
   QList<QStringList> wkScheduleGrid;
