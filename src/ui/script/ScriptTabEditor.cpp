@@ -281,15 +281,26 @@ ParameterRowsFor ScriptTab::parameterRows() const {
 
 ParameterMenus ScriptTab::ParameterRows(MenuKind kind) {
   ParameterMenus menus;
-  if (kind != MenuKind::Playlists) return menus;
-  // An empty row, then the playlists as the library list shows them; a row's value is
-  // its name without the track count.
-  menus.playlist.push_back({});
-  for (const QString& text : Module1::ITPlaylists) {
-    const qsizetype at = text.lastIndexOf(QLatin1String(" ["));
-    menus.playlist.push_back({text, at < 0 ? text : text.left(at)});
+  switch (kind) {
+    case MenuKind::SpotCategories:
+      // Category j as its number, "-" and its name; row 0 is the default category.
+      for (int j = 0; j < Module1::SpotCategories.size(); ++j) {
+        const QString text = QString::number(j) + u'-' + Module1::SpotCategories[j];
+        menus.playlist.push_back({text, text});
+      }
+      break;
+    case MenuKind::Playlists:
+      // An empty row, then the playlists as the library list shows them; a row's value is
+      // its name without the track count.
+      menus.playlist.push_back({});
+      for (const QString& text : Module1::ITPlaylists) {
+        const qsizetype at = text.lastIndexOf(QLatin1String(" ["));
+        menus.playlist.push_back({text, at < 0 ? text : text.left(at)});
+      }
+      menus.fallback = menus.playlist;
+      break;
+    default: break;
   }
-  menus.fallback = menus.playlist;
   return menus;
 }
 

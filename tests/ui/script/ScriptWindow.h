@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -13,6 +15,9 @@
 // The script tab on the real window: one program on the station, loaded and shown on the
 // Script tab.
 class ScriptWindowTest : public ProgramsWindowTest {
+ public:
+  static ScriptTab& tab() { return *page().script; }
+
  protected:
   // Writes program 1 with these script lines (fields TAB-separated) and loads it.
   ScriptTab& openScript(const QStringList& lines, int lengthMins = 60) {
@@ -26,7 +31,6 @@ class ScriptWindowTest : public ProgramsWindowTest {
     QApplication::processEvents();
     return *p.script;
   }
-  static ScriptTab& tab() { return *page().script; }
   static QString& stored() { return Module1::FormatSet.at(0)->Script; }
 
   // Column 0 of every row of the list as it shows them.
