@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "platform/ScriptRunner.h"
+#include "store/DJFolderLists.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
@@ -143,12 +144,31 @@ void RescanScripts() {
     const bool script = std::any_of(kSuffixes.begin(), kSuffixes.end(), [&](const QString& s) {
       return name.endsWith(s, Qt::CaseInsensitive);
     });
-    if (script && !name.startsWith(djEvent, Qt::CaseInsensitive)) accepted.append(entry);
+    // A name with TAB, CR or LF cannot be stored in a program file, so no menu offers it.
+    if (script && !name.startsWith(djEvent, Qt::CaseInsensitive) &&
+        DJFolderLists::CanBeOffered(name))
+      accepted.append(entry);
   }
   std::stable_sort(accepted.begin(), accepted.end(), [](const QFileInfo& a, const QFileInfo& b) {
     return store::naturalNameLess(a.fileName(), b.fileName());
   });
   for (const QFileInfo& entry : accepted) Scripts.append(entry.absoluteFilePath());
+}
+
+int ScriptMenuRow(const QStringList& rows, const QString& stored) {
+  if (stored.isEmpty()) return -1;
+  // The exact name first: "a.sh" and "A.sh" can both be in the folder.
+  for (int k = 1; k < rows.size(); ++k)
+    if (rows[k] == stored) return k;
+  for (int k = 1; k < rows.size(); ++k)
+    if (rows[k].compare(stored, Qt::CaseInsensitive) == 0) return k;
+  for (int k = 1; k < rows.size(); ++k) {
+    const QString& text = rows[k];
+    if (text.contains(u'.') &&
+        QFileInfo(text).completeBaseName().compare(stored, Qt::CaseInsensitive) == 0)
+      return k;
+  }
+  return -1;
 }
 
 void FullyDeleteFile(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The services that talk to the user or to the operating system: messages, bringing
 // the scheduler to the front, revealing files, user scripts and stubborn deletes.
@@ -29,9 +30,15 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label);
 
 // Reads the Scripts folder into Module1::Scripts: entry 0 stays empty, then the paths of
 // the scripts (".scpt", ".scptd", ".txt", ".applescript", ".sh", any letter case; not
-// Quillstone DJ's event scripts) in name order, case ignored and numbers by value. A
-// missing folder is made; one that cannot be read leaves the empty list, logged.
+// Quillstone DJ's event scripts, names holding TAB, CR or LF) in name order, case ignored
+// and numbers by value. A missing folder is made; one that cannot be read leaves the empty
+// list, logged.
 void RescanScripts();
+
+// The row of an AppleScript menu's `rows` (row 0 the empty row) that shows the stored script
+// name: the name exactly, else case ignored, else a row whose name without its extension is
+// equal; -1 for none and for an empty name.
+int ScriptMenuRow(const QStringList& rows, const QString& stored);
 
 // Deletes the file, clearing its write protection when a plain delete fails.
 void FullyDeleteFile(const QString& path);

@@ -5,10 +5,14 @@
 namespace Voicework {
 
 int VoiceworkListLastIndex = 0;
+bool dontRefreshPlaylistMenu = false;
 
 void DigVoiceFiles() {}
 
-void ResetState() { VoiceworkListLastIndex = 0; }
+void ResetState() {
+  VoiceworkListLastIndex = 0;
+  dontRefreshPlaylistMenu = false;
+}
 
 }  // namespace Voicework
 

@@ -8,7 +8,6 @@
 #include "log/Logging.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/Module1.h"
-#include "store/StateReset.h"
 #include "store/SystemServices.h"
 #include "tasks/TransferResults.h"
 #include "tasks/ui/TasksPage.h"
@@ -17,21 +16,6 @@
 #include "ui/programs/ProgramsPage.h"
 #include "ui/script/ScriptTab.h"
 #include "window/ProgramList.h"
-
-namespace Module1 {
-
-int populateMenusState = 0;
-
-}  // namespace Module1
-
-namespace {
-
-void resetMenuRefill() { Module1::populateMenusState = 0; }
-
-[[maybe_unused]] const bool kRegistered =
-    store::RegisterReset(store::ResetRank::Window, "menu refill", &resetMenuRefill);
-
-}  // namespace
 
 namespace housekeeping {
 

@@ -22,9 +22,5 @@ LaterWork& Later();
 
 }  // namespace housekeeping
 
-namespace Module1 {
-
-// The housekeeping tick's menu refill state; 0 once the lists have been read again.
-extern int populateMenusState;
-
-}  // namespace Module1
+// Module1::populateMenusState, which the tick sets to 0 when new lists arrive.
+#include "library/PopulateMenus.h"

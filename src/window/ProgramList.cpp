@@ -202,7 +202,7 @@ void ProgramList::PopulateMenus() {
   if (const auto& refill = housekeeping::Later().PopulateMenus)
     refill();
   else
-    programsPage_->PopulateAppleScriptMenus();
+    Module1::PopulateMenus();
 }
 
 int ProgramList::currentPage() const { return PagePanel1->currentIndex(); }

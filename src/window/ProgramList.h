@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/builder/BuildDisplay.h"
+#include "library/PopulateMenus.h"
 #include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
@@ -58,7 +59,8 @@ class ProgramList : public QMainWindow,
                     public engine::BuildDisplay,
                     public Preferences::WindowHooks,
                     public platform::Dialogs,
-                    public ProgramsPageHost {
+                    public ProgramsPageHost,
+                    public Module1::MenusView {
   Q_OBJECT
 
  public:
@@ -189,6 +191,12 @@ class ProgramList : public QMainWindow,
   void ShowProgramNames(const QStringList& names) override;
   void ShowVoices(const QStringList& voices) override;
   void PopulateMenus() override;
+
+  // What the menu refill reads and fills on the pages (WindowMenuRefill.cpp).
+  QString CommandText() const override;
+  int SelectedProgramCount() const override;
+  QStringList VoiceMenuRows() const override;
+  void ShowMenuRows(const Module1::MenuRefill& refill) override;
 
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;

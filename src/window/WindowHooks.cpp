@@ -24,7 +24,8 @@ void ProgramList::registerHooks() {
   });
   // The program editor's parts of the housekeeping tick and the clock's view hooks.
   housekeeping::Later().ResetPrefSetMenu = [this] { programsPage_->ResetPrefSetMenu(); };
-  housekeeping::Later().PopulateMenus = [this] { programsPage_->PopulateAppleScriptMenus(); };
+  Module1::SetMenusView(this);
+  housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
   clock.currentTimeRows = [this](int program, const QList<int>& rows) {
@@ -43,6 +44,7 @@ void ProgramList::registerHooks() {
 void ProgramList::unregisterHooks() {
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
+  if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;
   clock.currentTimeRows = nullptr;

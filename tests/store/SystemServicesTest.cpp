@@ -201,6 +201,22 @@ TEST_F(ServicesStation, rescanListsTheScriptsInNameOrderAfterAnEmptyEntry) {
   EXPECT_EQ(Module1::Scripts, expected);
 }
 
+TEST_F(ServicesStation, rescanLeavesOutNamesNoProgramFileCanStore) {
+  for (const QString& name : QStringList{"a.sh", "tab\tname.sh", "line\nbreak.sh", "cr\rx.sh"})
+    ASSERT_TRUE(writeFile(scripts() + "/" + name, "#!/bin/sh\n"));
+  Module1::RescanScripts();
+  EXPECT_EQ(Module1::Scripts, QStringList({"", scripts() + "/a.sh"}));
+}
+
+TEST(ScriptMenuRow, findsAStoredNameAsTheLoadDoes) {
+  const QStringList rows = {"", "a.sh", "A.sh", "Night.scpt", "b"};
+  const std::pair<const char*, int> cases[] = {
+      {"A.sh", 2}, {"a.SH", 1}, {"night", 3}, {"NIGHT.SCPT", 3}, {"b", 4}, {"", -1}, {"x", -1},
+  };
+  for (const auto& [stored, row] : cases)
+    EXPECT_EQ(Module1::ScriptMenuRow(rows, QString::fromUtf8(stored)), row) << stored;
+}
+
 TEST_F(ServicesStation, fullyDeleteFileRemovesALockedFile) {
   const QString path = home() + "/locked.db";
   ASSERT_TRUE(writeFile(path, "data"));

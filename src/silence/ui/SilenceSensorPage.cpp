@@ -8,6 +8,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/LogView.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
@@ -213,6 +214,11 @@ void SilenceSensorPage::createLog() {
 
 // Connects the controls to the page's handlers.
 void SilenceSensorPage::connectHandlers() {}
+
+void SilenceSensorPage::FillScriptMenus(const MenuFill& fill) {
+  ui::fillMenu(SilenceOnErrorMenu, fill);
+  ui::fillMenu(SilenceOnRestoreMenu, fill);
+}
 
 void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {
   ShowLogChange(SilenceLogField, change);

@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QSlider;
+struct MenuFill;
 
 namespace Logging {
 struct LogChange;
@@ -29,6 +30,9 @@ class SilenceSensorPage : public QObject {
 
   // Brings the silence log view up to date with its file's change.
   void ShowSilenceLog(const Logging::LogChange& change);
+  // The menu refill's script rows in the error and recovery menus, each keeping its script;
+  // the selected profile keeps the names it stores.
+  void FillScriptMenus(const MenuFill& fill);
   // The profiles' names, in the order of the list.
   QStringList ProfileNames() const;
 

@@ -10,6 +10,7 @@
 #include "tasks/TransferResults.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
 
 namespace {
@@ -309,6 +310,11 @@ void TasksPage::createScriptAfter() {
 
 // Connects the controls to the page's handlers.
 void TasksPage::connectHandlers() {}
+
+void TasksPage::FillScriptMenus(const MenuFill& fill) {
+  ui::fillMenu(TaskASMenu, fill);
+  ui::fillMenu(TaskASMenu1, fill);
+}
 
 void TasksPage::ShowTransferProgress(int percent) {
   TasksFileTransferProgressBar->setValue(percent);

@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
+struct MenuFill;
 
 namespace FTModule {
 struct TransferResult;
@@ -32,6 +33,9 @@ class TasksPage : public QObject {
   // The file transfer started from this page has ended: its status, the bar back to 0,
   // the run button's caption, and the transfer's controls and the task list enabled again.
   void ShowTransferEnded(const FTModule::TransferResult& result);
+  // The menu refill's script rows in both AppleScript menus, each keeping its script; the
+  // selected task keeps the names it stores.
+  void FillScriptMenus(const MenuFill& fill);
 
   // The task list.
   ui::Listbox* TasksListBox = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
 
 namespace {
@@ -218,6 +219,10 @@ QSlider* TrackPrepPage::slider(Preferences::TrackPrepSlider slider) const {
     case Preferences::TrackPrepSlider::Threshold: return ThresholdSlider;
   }
   return nullptr;
+}
+
+void TrackPrepPage::FillPlaylistMenu(const MenuFill& fill) {
+  ui::fillMenu(TrackPrepPlaylistMenu, fill);
 }
 
 void TrackPrepPage::SetSliderValue(Preferences::TrackPrepSlider which, int value) {

@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+struct MenuFill;
 
 // The Track Prep page (panel value 4): presets, trims, fades and overlaps of track preparation.
 // The controls are members under their names, created in their order with their
@@ -31,6 +32,9 @@ class TrackPrepPage : public QObject {
   // file URL's path; none without a selection or for anything else (a web address, a
   // relative name, an empty cell).
   std::optional<QString> SelectedTrackPath() const;
+  // The menu refill's playlist rows after the selected-tracks row, the choice kept by the
+  // playlist's name.
+  void FillPlaylistMenu(const MenuFill& fill);
 
   // Description and presets.
   QLabel* PresetsLabel = nullptr;

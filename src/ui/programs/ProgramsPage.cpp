@@ -5,6 +5,7 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "store/MenuRows.h"
 #include "store/Module1.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/programs/ProgramRows.h"
@@ -100,7 +101,7 @@ class StandAloneHost : public ProgramsPageHost {
   void refreshweek() override {}
   void ShowProgramNames(const QStringList&) override {}
   void ShowVoices(const QStringList&) override {}
-  void PopulateMenus() override { page_.PopulateAppleScriptMenus(); }
+  void PopulateMenus() override { page_.FillScriptMenus(MenuRows::scriptFill(Module1::Scripts)); }
 
  private:
   ProgramsPage& page_;

@@ -12,6 +12,7 @@
 #include "ui/script/ScriptTabHost.h"
 
 class FormatSegment;
+struct MenuFill;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -92,9 +93,10 @@ class ProgramsPage : public QObject, public ScriptTabHost {
   void DeleteTimeAction();
   void DayoftheWeekBoxes();
 
-  // The pre- and post-build script menus refilled from Module1.Scripts
-  // (ProgramsPageScripts.cpp); Module1.PopulateMenus for these two menus.
-  void PopulateAppleScriptMenus();
+  // The menu refill's script rows in the pre- and post-build script menus, each keeping its
+  // script (ProgramsPageScripts.cpp); the program keeps its names, and each Edit button
+  // follows its menu.
+  void FillScriptMenus(const MenuFill& fill);
 
   // What the script tab asks of the page: the one selected program, the length menu's row.
   FormatSegment* scriptProgram() override;
@@ -260,10 +262,6 @@ class ProgramsPage : public QObject, public ScriptTabHost {
   void PostAppleScriptEdit_Action();
   void PreAppleScriptNew_Action();
   void PostAppleScriptNew_Action();
-  // The row of a script menu (from 1) that stands for a stored script name: its text
-  // equal to the name, else its text without the extension (a name stored with the
-  // extension hidden); case ignored. -1 when none is.
-  static int ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored);
 
   // (end of the dates group)
 

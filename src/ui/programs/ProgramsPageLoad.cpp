@@ -16,7 +16,9 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/SystemServices.h"
 #include "store/Utilities.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/EditorFlags.h"
@@ -242,7 +244,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   for (auto [menu, stored] : {std::pair{PreAppleScriptMenu, &p.PreScheduleScriptName},
                               std::pair{PostAppleScriptMenu, &p.PostScheduleScriptName}}) {
     menu->setEnabled(true);
-    setRow(menu, ScriptMenuRow(*menu, *stored));
+    setRow(menu, Module1::ScriptMenuRow(ui::menuTexts(menu), *stored));
   }
   enable({PreAppleScriptNew, PostAppleScriptNew}, true);
   // The menus' handler sets their Edit buttons; the guard keeps it from storing.

@@ -18,9 +18,11 @@
 #include "settings/PreferenceValues.h"
 #include "store/FileTypes.h"
 #include "store/FormatSegment.h"
+#include "store/MenuRows.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/SystemServices.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/programs/EditorFlags.h"
 #include "ui/programs/ProgramsPage.h"
 
@@ -53,26 +55,6 @@ void menuChange(const ProgramsPage& page, const ScriptLine& line) {
       program->*line.name = line.menu->listIndex() >= 0 ? line.menu->currentText() : QString();
   }
   editFollowsMenu(line);
-}
-
-// The shown name of a script of Module1::Scripts: its file name.
-QString displayName(const QString& path) { return QFileInfo(path).fileName(); }
-
-// The menus' script rows after the empty row: the shown names of Module1::Scripts.
-QStringList scriptNames() {
-  QStringList names;
-  for (int k = 1; k < Module1::Scripts.size(); ++k) names.append(displayName(Module1::Scripts[k]));
-  return names;
-}
-
-// The index in names of the name equal to shown, else of the first one equal with case
-// ignored ("a.sh" and "A.sh" may both be in the folder); -1 for none.
-int nameIndex(const QStringList& names, const QString& shown) {
-  const int exact = int(names.indexOf(shown));
-  if (exact >= 0) return exact;
-  for (int k = 0; k < names.size(); ++k)
-    if (names[k].compare(shown, Qt::CaseInsensitive) == 0) return k;
-  return -1;
 }
 
 // Opens the script with the ScriptEditorCommand setting (a program and its arguments, the
@@ -184,34 +166,12 @@ void newScript(ProgramsPage& page, const ScriptLine& line) {
   page.host().PopulateMenus();
 
   // The new script's row, chosen as the user's choice: the program takes its name.
-  const int found = nameIndex(scriptNames(), QFileInfo(chosen).fileName());
-  const int row = found >= 0 ? found + 1 : -1;
+  const int row = Module1::ScriptMenuRow(ui::menuTexts(line.menu), QFileInfo(chosen).fileName());
   {
     const QSignalBlocker blocker(line.menu);
-    line.menu->setListIndex(row < line.menu->listCount() ? row : -1);
+    line.menu->setListIndex(row);
   }
   menuChange(page, line);
-}
-
-// Refills one menu: an empty row, then the scripts; the row showing the text shown before
-// is chosen again, else none. The program's names are left as they are.
-void refillMenu(const ScriptLine& line, const QStringList& names) {
-  ui::PopupMenu* menu = line.menu;
-  const int before = menu->listIndex();
-  const QString shown = menu->currentText();
-  {
-    const QSignalBlocker blocker(menu);
-    menu->clear();
-    menu->addItem(QString());
-    menu->addItems(names);
-    int row = before == 0 ? 0 : -1;
-    if (before > 0) {
-      const int found = nameIndex(names, shown);
-      if (found >= 0) row = found + 1;
-    }
-    menu->setListIndex(row);
-  }
-  editFollowsMenu(line);
 }
 
 }  // namespace
@@ -235,26 +195,12 @@ void ProgramsPage::connectScriptHandlers() {
           &ProgramsPage::PostAppleScriptNew_Action);
 }
 
-void ProgramsPage::PopulateAppleScriptMenus() {
-  const QStringList names = scriptNames();
-  refillMenu(preLine(*this), names);
-  refillMenu(postLine(*this), names);
-}
-
-int ProgramsPage::ScriptMenuRow(const ui::PopupMenu& menu, const QString& stored) {
-  if (stored.isEmpty()) return -1;
-  // The exact name first: "a.sh" and "A.sh" can both be in the folder.
-  for (int k = 1; k < menu.count(); ++k)
-    if (menu.itemText(k) == stored) return k;
-  for (int k = 1; k < menu.count(); ++k)
-    if (menu.itemText(k).compare(stored, Qt::CaseInsensitive) == 0) return k;
-  for (int k = 1; k < menu.count(); ++k) {
-    const QString text = menu.itemText(k);
-    if (text.contains(u'.') &&
-        QFileInfo(text).completeBaseName().compare(stored, Qt::CaseInsensitive) == 0)
-      return k;
+void ProgramsPage::FillScriptMenus(const MenuFill& fill) {
+  // The program keeps its names: the rows change under a blocker and only Edit follows.
+  for (const ScriptLine& line : {preLine(*this), postLine(*this)}) {
+    ui::fillMenu(line.menu, fill);
+    editFollowsMenu(line);
   }
-  return -1;
 }
 
 void ProgramsPage::PreAppleScriptMenu_Change() { menuChange(*this, preLine(*this)); }

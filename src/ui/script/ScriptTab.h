@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QPainter;
 class ScriptTabHost;
+struct MenuFill;
 
 namespace store {
 struct PlaylistAuditLine;
@@ -118,6 +119,11 @@ class ScriptTab : public QObject {
   bool ScriptListBoxItemChanging = false;
   bool removingScriptLines = false;
   ScriptUndo scriptUndo;
+  // The menu refill's rows (ScriptTabMenus.cpp), each menu keeping its choice by value and
+  // its extra row; nothing is stored into the script.
+  void FillParameterMenus(const MenuFill& playlist, const MenuFill& fallback);
+  void FillAppleScriptMenu(const MenuFill& fill);
+  void FillStreamMenu(const MenuFill& fill);
 
   // Heading strip: the list's column headings, indexes 0 to 9, inside the rectangle.
   ui::Shape* ProgScriptRectangle = nullptr;

@@ -282,7 +282,7 @@ ParameterRowsFor ScriptTab::parameterRows() const {
 ParameterMenus ScriptTab::ParameterRows(MenuKind kind) {
   ParameterMenus menus;
   switch (kind) {
-    case MenuKind::SpotCategories:
+    case MenuKind::Spots:
       // Category j as its number, "-" and its name; row 0 is the default category.
       for (int j = 0; j < Module1::SpotCategories.size(); ++j) {
         const QString text = QString::number(j) + u'-' + Module1::SpotCategories[j];

@@ -10,6 +10,7 @@
 #include "store/Utilities.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/MenuRefill.h"
 #include "ui/resources/Pictures.h"
 #include "voicework/Voicework.h"
@@ -233,6 +234,10 @@ void IntrosOutrosPage::SetVoices(const QStringList& voices) {
       VoiceworkDJVoiceMenu->setCurrentIndex(0);
   }
   VoiceworkDJVoiceMenu_Change();
+}
+
+void IntrosOutrosPage::FillPlaylistMenu(const MenuFill& fill) {
+  ui::fillMenu(VoiceworkPlaylistMenu, fill);
 }
 
 void IntrosOutrosPage::PageShown() {

@@ -8,6 +8,8 @@
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
+struct MenuFill;
+
 class QLabel;
 class QPushButton;
 
@@ -28,6 +30,9 @@ class IntrosOutrosPage : public QObject {
   // row shown before chosen again (case ignored), else "Default"; then the menu's change
   // handler runs, as the row may stand for another folder now.
   void SetVoices(const QStringList& voices);
+  // The menu refill's playlist rows, the choice kept by the playlist's name; nothing is
+  // imported.
+  void FillPlaylistMenu(const MenuFill& fill);
   // The page comes into view: the track selected when it was left is selected again and
   // its voice files are looked up. It goes out of view: the selection is kept for then
   // and cleared.

@@ -11,6 +11,7 @@
 #include "clock/ClockState.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "library/PopulateMenus.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "support/QtPrinters.h"
@@ -308,7 +309,7 @@ TEST_F(Load, scriptMenusMatchTheFileNameOrTheNameWithoutItsExtension) {
   Module1::Scripts = {QString(),        folder + "Intro.sh", folder + "Outro.scpt",
                       folder + "notes", folder + "Twice",    folder + "Twice.sh",
                       folder + "a.sh",  folder + "A.sh"};
-  page().PopulateAppleScriptMenus();
+  Module1::PopulateMenus();
   ASSERT_EQ(page().PreAppleScriptMenu->listCount(), 8);
   const struct {
     const char* stored;

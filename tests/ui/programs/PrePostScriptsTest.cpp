@@ -11,6 +11,7 @@
 
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "library/PopulateMenus.h"
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/SystemServices.h"
@@ -38,7 +39,7 @@ class PrePostScripts : public EditorTest {
   QString scripts() const { return musicFolder() + "/Scripts"; }
   static void rescan() {
     Module1::RescanScripts();
-    page().PopulateAppleScriptMenus();
+    Module1::PopulateMenus();
   }
   static QString rows(const ui::PopupMenu* menu) {
     QStringList texts;
