@@ -13,6 +13,7 @@
 
 #include "StationFiles.h"
 #include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
   ProgramsPage& page = *window.programsPage();
   ui::Listbox* list = page.ProgramListBox;
   page.ResetPrefSetMenu();
-  page.PopulateAppleScriptMenus();
+  Module1::PopulateMenus();
   QApplication::processEvents();
 
   std::printf(

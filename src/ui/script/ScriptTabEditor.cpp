@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ScriptEdit.h"
+#include "ui/controls/MenuFill.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/resources/Pictures.h"
 #include "ui/script/ScriptTab.h"
@@ -21,9 +23,16 @@
 
 namespace {
 
-// The value a menu row stands for, and the mark of a kept stored name, as item data.
-constexpr int kValueRole = Qt::UserRole + 10;
-constexpr int kExtraRole = Qt::UserRole + 11;
+// A command whose parameter rows are of each kind.
+QString commandOfKind(MenuKind kind) {
+  switch (kind) {
+    case MenuKind::Programs: return QStringLiteral("load");
+    case MenuKind::Voices: return QStringLiteral("time");
+    case MenuKind::Spots: return QStringLiteral("spot");
+    case MenuKind::Podcasts: return QStringLiteral("podcast");
+    default: return QStringLiteral("pick");
+  }
+}
 
 // The key as the time fields' filter reads it: one character, the editing keys by their
 // codes; a null character for a key it does not know (a function key, a modifier alone).
@@ -50,40 +59,31 @@ bool isReturn(const QKeyEvent& key) {
   return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+// Every row of the box, a marked extra row included, with its value.
 std::vector<MenuRow> rowsShown(const QComboBox& box) {
   std::vector<MenuRow> rows;
   rows.reserve(std::size_t(box.count()));
-  for (int i = 0; i < box.count(); ++i) {
-    const QVariant value = box.itemData(i, kValueRole);
-    rows.push_back({box.itemText(i), value.isValid() ? value.toString() : box.itemText(i)});
-  }
+  for (int i = 0; i < box.count(); ++i) rows.push_back({box.itemText(i), ui::menuRowValue(&box, i)});
   return rows;
 }
 
-// The menu's rows put into the box: each shown as it is (no "&" or "-" read as markup),
-// its value beside it, a kept stored name marked.
+// The menu's rows put into the box, each shown as it is, its value beside it, a kept stored
+// name as the marked extra row.
 void fillMenu(QComboBox& box, const MenuState& menu) {
   box.clear();
-  for (int i = 0; i < int(menu.rows.size()); ++i) {
+  const int offered = menu.offeredCount();
+  for (int i = 0; i < offered; ++i) {
     const MenuRow& row = menu.rows[std::size_t(i)];
     box.addItem(row.text);
-    if (row.value != row.text) box.setItemData(i, row.value, kValueRole);
+    box.setItemData(i, row.value, ui::kMenuValueRole);
   }
-  if (menu.extraLast && box.count() > 0) {
-    const int last = box.count() - 1;
-    QFont italic = box.font();
-    italic.setItalic(true);
-    box.setItemData(last, true, kExtraRole);
-    box.setItemData(last, italic, Qt::FontRole);
-    box.setItemIcon(last, QIcon(Pictures::cautionicon()));
-  }
+  if (menu.extraLast) ui::chooseExtraRow(&box, menu.rows.back().value);
 }
 
 // The box's chosen row and text into the menu's state. A combo box whose text is not its
 // chosen row's was typed into: no row is chosen.
 void readMenu(const QComboBox& box, MenuState& menu) {
-  const int count = box.count();
-  menu.extraLast = count > 0 && box.itemData(count - 1, kExtraRole).toBool();
+  menu.extraLast = ui::isExtraRow(&box, box.count() - 1);
   menu.chosen = box.currentIndex();
   if (box.isEditable()) {
     menu.text = box.currentText();
@@ -280,27 +280,23 @@ ParameterRowsFor ScriptTab::parameterRows() const {
 }
 
 ParameterMenus ScriptTab::ParameterRows(MenuKind kind) {
+  // The rows the menu refill gives the parameter menus for that kind, from the lists as
+  // they are now.
+  Module1::MenuSources sources;
+  sources.command = commandOfKind(kind);
+  sources.selectedPrograms = 1;
+  if (const Module1::MenusView* view = Module1::CurrentMenusView())
+    sources.voiceMenuRows = view->VoiceMenuRows();
+  sources.playlists = Module1::ITPlaylists;
+  sources.playlistNames = Module1::ExistingPlaylists;
+  sources.programs = Module1::ITPrograms;
+  sources.programTimes = Module1::ITProgramTimes;
+  sources.spotCategories = Module1::SpotCategories;
+  const Module1::MenuRefill refill =
+      Module1::MenuRefillRows(sources, -1, MenuKind::None, std::nullopt);
   ParameterMenus menus;
-  switch (kind) {
-    case MenuKind::Spots:
-      // Category j as its number, "-" and its name; row 0 is the default category.
-      for (int j = 0; j < Module1::SpotCategories.size(); ++j) {
-        const QString text = QString::number(j) + u'-' + Module1::SpotCategories[j];
-        menus.playlist.push_back({text, text});
-      }
-      break;
-    case MenuKind::Playlists:
-      // An empty row, then the playlists as the library list shows them; a row's value is
-      // its name without the track count.
-      menus.playlist.push_back({});
-      for (const QString& text : Module1::ITPlaylists) {
-        const qsizetype at = text.lastIndexOf(QLatin1String(" ["));
-        menus.playlist.push_back({text, at < 0 ? text : text.left(at)});
-      }
-      menus.fallback = menus.playlist;
-      break;
-    default: break;
-  }
+  if (refill.playlist) menus.playlist.assign(refill.playlist->rows.begin(), refill.playlist->rows.end());
+  if (refill.fallback) menus.fallback.assign(refill.fallback->rows.begin(), refill.fallback->rows.end());
   return menus;
 }
 
@@ -336,8 +332,7 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
   for (QComboBox* box : menus()) {
     const QSignalBlocker blocker(box);
     const MenuState& menu = menuState(box);
-    if (rowsShown(*box) != menu.rows ||
-        (box->count() > 0 && box->itemData(box->count() - 1, kExtraRole).toBool() != menu.extraLast))
+    if (rowsShown(*box) != menu.rows || ui::isExtraRow(box, box->count() - 1) != menu.extraLast)
       fillMenu(*box, menu);
     if (box->currentIndex() != menu.chosen) box->setCurrentIndex(menu.chosen);
     if (box->isEditable() && box->currentText() != menu.text) box->setEditText(menu.text);
@@ -396,6 +391,12 @@ void ScriptTab::afterRowChange(const CommandLayout::Layout& layout) {
   BuildGroupBox->setEnabled(list_.selected.size() == 1);
   RemoveScriptLineButton->setEnabled(!list_.selected.empty());
   showControls(layout);
+  // The menus refilled for the command shown, as after every layout; the parameter menus
+  // hold that command's kind of rows from then on.
+  Module1::PopulateMenus();
+  if (rowsChanged_.contains(PlaylistMenu))
+    state_.playlistKind = MenuRows::kindForCommand(CommandMenu->currentText());
+  readControls();
 }
 
 void ScriptTab::ScriptListInterfaceChange(std::optional<LineEditor::Toggle> toggle) {
@@ -459,5 +460,6 @@ void ScriptTab::TimeField_LostFocus(ui::TextField* field, TimeField::Kind kind) 
 void ScriptTab::ScriptListBox_Change() {
   if (removingScriptLines) return;
   takeSelection();
+  readControls();
   afterRowChange(ScriptEdit::selectionChanged(state_, list_, parameterRows()));
 }

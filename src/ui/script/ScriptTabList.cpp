@@ -161,11 +161,15 @@ void ScriptTab::showRowsAndSelection() {
 }
 
 void ScriptTab::BuildScriptList(int program) {
+  takeSelection();
+  const bool hadSelection = !list_.selected.empty();
   list_ = {};
   const auto& set = Module1::FormatSet;
   if (program >= 0 && program < int(set.size()) && set[std::size_t(program)])
     list_.rows = ScriptText::toRows(set[std::size_t(program)]->Script, Module1::SpotCategories);
-  showRowsAndSelection();
+  showRows();
+  // The rebuilt rows carry no selection: a list that had one has changed it.
+  if (hadSelection) ScriptListBox_Change();
 }
 
 void ScriptTab::BacktoSnapshot() {

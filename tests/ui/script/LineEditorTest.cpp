@@ -20,7 +20,9 @@ class LineEditor : public ScriptWindowTest {
     Module1::ITPlaylists = {QString::fromUtf8("\u2022Break (silence)"),
                             QString::fromUtf8("\u2022Rotated Playlist"), "Rock [12]",
                             "Jazz && Blues [3]"};
-    Module1::ExistingPlaylists = {"Rock", "Jazz && Blues"};
+    Module1::ExistingPlaylists = {QString::fromUtf8("\u2022Break (silence)"),
+                                  QString::fromUtf8("\u2022Rotated Playlist"), "Rock",
+                                  "Jazz && Blues"};
   }
   // Selects one row of the script list as a click does.
   static void selectLine(int row) { selectRows(tab().ScriptListBox, {row}); }
