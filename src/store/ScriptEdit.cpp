@@ -23,13 +23,8 @@ void writeSelectedRow(LineEditorState& state, ScriptList& list) {
   if (list.selected.size() == 1) CommandLayout::applyCellRules(state.command.text, written);
 }
 
-// Lays the controls out for the command shown. A stored name kept in the parameter menus
-// belongs to the kind of rows they hold, so it goes when the command needs another kind.
+// Lays the controls out for the command shown.
 CommandLayout::Layout layOut(LineEditorState& state) {
-  if (CommandLayout::menuKind(state.command.text) != state.playlistKind) {
-    state.playlist.dropExtra();
-    state.fallbackPlaylist.dropExtra();
-  }
   const MenuState& parameter = state.playlist;
   const bool breakChosen = parameter.chosen == 1 && !parameter.extraChosen();
   CommandLayout::Layout layout = CommandLayout::layoutFor(state.command.text, breakChosen);
@@ -50,7 +45,17 @@ void showSelection(LineEditorState& state, const ScriptList& list,
 
 CommandLayout::Layout lineEdited(LineEditorState& state, ScriptEditTarget target) {
   takeSnapshot(target);
+  const ScriptList& list = target.list;
+  const int row = list.selectedIndex();
+  const QString before =
+      row >= 0 && row < int(list.rows.size()) ? list.rows[std::size_t(row)].cells[0] : QString();
   writeSelectedRow(state, target.list);
+  // A stored name kept in the parameter menus is one of the rows of the line's old kind; the
+  // line has it now, and the menus will offer another kind.
+  if (CommandLayout::menuKind(before) != CommandLayout::menuKind(state.command.text)) {
+    state.playlist.dropExtra();
+    state.fallbackPlaylist.dropExtra();
+  }
   store(target);
   return layOut(state);
 }

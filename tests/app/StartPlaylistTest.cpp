@@ -2,16 +2,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/DriveRun.h"
 #include "support/TestStation.h"
 
 // `qs-drive --start-playlist`, the editor's playlist test button without a window, on a
 // station written here and a test MPRIS player on the session bus.
 namespace {
-
-struct DriveRun {
-  int exitCode = -1;
-  QString out, err;
-};
 
 class StartPlaylist : public TestStation {
  protected:
@@ -73,17 +69,6 @@ class StartPlaylist : public TestStation {
                           ("FadeiTunes=false\nMusicAppBusName=" + busName + "\n").toUtf8()));
   }
   QString playerLog() const { return home() + "/player.log"; }
-
-  static DriveRun drive(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QS_DRIVE), arguments);
-    DriveRun run;
-    if (!process.waitForFinished(60000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
 
   QProcess player_;
 };

@@ -126,6 +126,23 @@ TEST(ScriptEdit, aSelectionLaysTheControlsOutAndChangesNoCell) {
   EXPECT_EQ(tab.script.section(u'\r', 0, 0), "twin\t\t\t\tru\tJazz\t\t\t\t\t\t\t\t");
 }
 
+TEST(ScriptEdit, aKeptNameStaysWithinItsKindOfCommand) {
+  Tab tab("pick\t\t\t\t\tGone\tOld\tNone\t\t\t\t\t\t");
+  tab.select({0});
+  ASSERT_TRUE(tab.editor.playlist.extraChosen());
+  tab.editor.unique = true;
+  tab.edited();
+  EXPECT_EQ(tab.script, "pick\t\t\t\tu\tGone\tOld\tNone\t\t\t\t\t\t");
+  tab.editor.command.chooseText("fill");
+  ScriptEdit::commandChosen(tab.editor, tab.target());
+  EXPECT_EQ(tab.script, "fill\t\t\t\tu\tGone\tOld\tNone\t\t\t\t\t\t");
+  EXPECT_TRUE(tab.editor.playlist.extraChosen());
+  tab.editor.command.chooseText("podcast");
+  ScriptEdit::commandChosen(tab.editor, tab.target());
+  EXPECT_EQ(tab.script, "podcast\t\t\t\t\tGone\tOld\t\t\t\t\t\t\t");
+  EXPECT_FALSE(tab.editor.playlist.extraLast || tab.editor.fallbackPlaylist.extraLast);
+}
+
 TEST(ScriptEdit, cellRulesWaitForASingleSelectedRow) {
   Tab tab(kTwo);
   tab.select({0, 1});

@@ -153,3 +153,33 @@ TEST(ScriptUndo, aChangeToAnEmptyScriptCannotBeUndone) {
 }
 
 }  // namespace
+
+TEST(ScriptList, aDragMovesTheSelectedRowsTogetherBeforeTheDropRow) {
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    int before;
+    QStringList order;
+    std::vector<int> after;
+  } cases[] = {
+      {"the first below the fourth", {0}, 4, {"b", "c", "d", "a", "e"}, {3}},
+      {"the last to the top", {4}, 0, {"e", "a", "b", "c", "d"}, {0}},
+      {"two apart to the end", {0, 2}, 5, {"b", "d", "e", "a", "c"}, {3, 4}},
+      {"two apart between them", {0, 3}, 2, {"b", "a", "d", "c", "e"}, {1, 2}},
+      {"beyond the end", {1}, 99, {"a", "c", "d", "e", "b"}, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptList list = listOf({"a", "b", "c", "d", "e"}, c.selected);
+    ASSERT_TRUE(list.moveSelected(c.before));
+    EXPECT_EQ(commands(list), c.order);
+    EXPECT_EQ(list.selected, c.after);
+  }
+  for (int before : {1, 2}) {
+    ScriptList list = listOf({"a", "b", "c"}, {1});
+    EXPECT_FALSE(list.moveSelected(before));
+    EXPECT_EQ(commands(list), QStringList({"a", "b", "c"}));
+  }
+  ScriptList none = listOf({"a", "b"}, {});
+  EXPECT_FALSE(none.moveSelected(0));
+}

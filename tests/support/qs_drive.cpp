@@ -5,6 +5,8 @@
 //   qs-drive --prune-combos                     the File menu's pruning of old combos
 //   qs-drive --build NAME [--slot N] [--to-file PATH] --seed N
 //                                               --build with the random choices fixed
+//   qs-drive --script NAME                      a program's script as the Script tab lists
+//                                               it, and the lines a save would rewrite
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/ScriptText.h"
 
 namespace {
 
@@ -83,6 +86,32 @@ int pruneCombos() {
   return 0;
 }
 
+// The Script tab's list of a program's script, one row a line (its number, the ten columns
+// and the two tags), and the numbers of the lines that writing the list back would change.
+int printScript(const QString& programName) {
+  const std::optional<int> index = programNamed(programName);
+  if (!index) {
+    app::printLine(QStringLiteral("No program \"%1\".").arg(programName), stderr);
+    return 2;
+  }
+  const QString& stored = Module1::FormatSet[size_t(*index)]->Script;
+  const std::vector<ScriptRow> rows = ScriptText::toRows(stored, Module1::SpotCategories);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    QStringList fields{QString::number(i + 1)};
+    fields.append(QStringList(rows[i].cells.begin(), rows[i].cells.end()));
+    fields << rows[i].studioTimer << rows[i].streamProfile;
+    app::printLine(fields.join(u'\t'));
+  }
+  const QStringList before = stored.split(u'\r');
+  const QStringList after = ScriptText::fromRows(rows).split(u'\r');
+  QStringList changed;
+  for (qsizetype i = 0; i < qMax(before.size(), after.size()); ++i)
+    if (before.value(i) != after.value(i)) changed << QString::number(i + 1);
+  app::printLine(changed.isEmpty() ? QStringLiteral("unchanged on save")
+                                   : QStringLiteral("changes on save: ") + changed.join(u' '));
+  return 0;
+}
+
 // The start-up that every operation but the build (which does its own) begins with.
 void startUp() {
   app::StartWithoutWindow();
@@ -104,7 +133,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption buildOption("build", "Build a program as --build does.", "NAME");
   const QCommandLineOption toFileOption("to-file", "With --build: the file to write.", "PATH");
   const QCommandLineOption seedOption("seed", "With --build: the random source's seed.", "N");
-  parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption});
+  const QCommandLineOption scriptOption("script", "Print a program's script as listed.", "NAME");
+  parser.addOptions(
+      {startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption, scriptOption});
   if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -132,8 +163,12 @@ int main(int argc, char** argv) {
     startUp();
     return pruneCombos();
   }
+  if (parser.isSet(scriptOption)) {
+    startUp();
+    return printScript(parser.value(scriptOption));
+  }
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
-                                "--build NAME [--slot N] [--to-file PATH] --seed N"),
+                                "--build NAME [--slot N] [--to-file PATH] --seed N, --script NAME"),
                  stderr);
   return 2;
 }
