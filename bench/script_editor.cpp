@@ -174,11 +174,16 @@ int main(int argc, char** argv) {
     }));
   }
   const double keystroke = median(keys);
+  // Of it: the menu refill every action ends with, nothing to change in it.
+  std::vector<double> unchanged;
+  for (int i = 0; i < kRounds; ++i) unchanged.push_back(timed([] { Module1::PopulateMenus(); }));
   std::printf(
       "(b) %d keystrokes in MinimumField (AppleScript menu rows %d, stream rows %d): median "
       "%.3f ms (target 5 ms) %s\n",
       kRounds * 2, tab.AppleScriptMenu->count(), tab.StreamMenu->count(), keystroke,
       verdict(keystroke, 5));
+  std::printf("    of it: the menu refill with nothing to change, median %.3f ms (%.0f%%)\n",
+              median(unchanged), keystroke > 0 ? 100 * median(unchanged) / keystroke : 0);
 
   // (c) 200 lines pasted after one row, then undone (untimed).
   QStringList pasted;

@@ -352,6 +352,10 @@ void ScriptTab::ShowPlaylistOrphans(const std::vector<store::PlaylistAuditLine>&
       ScriptRow& kept = list_.rows[std::size_t(row)];
       (column == 5 ? kept.orphanPlaylist : kept.orphanFallback) = !tag.isEmpty();
     }
+    if (row < int(shownRows_.size())) {
+      ScriptRow& shown = shownRows_[std::size_t(row)];
+      (column == 5 ? shown.orphanPlaylist : shown.orphanFallback) = !tag.isEmpty();
+    }
     if (ScriptListBox->cellTag(row, column).toString() == tag) return;
     ScriptListBox->setCellTag(row, column, tag.isEmpty() ? QVariant() : QVariant(tag));
   };

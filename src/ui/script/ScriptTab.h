@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <array>
 #include <optional>
@@ -119,6 +120,7 @@ class ScriptTab : public QObject {
   bool ScriptListBoxItemChanging = false;
   bool removingScriptLines = false;
   ScriptUndo scriptUndo;
+
   // The menu refill's rows (ScriptTabMenus.cpp), each menu keeping its choice by value and
   // its extra row; nothing is stored into the script.
   void FillParameterMenus(const MenuFill& playlist, const MenuFill& fallback);
@@ -221,7 +223,10 @@ class ScriptTab : public QObject {
   QWidget* page_;
   ScriptTabHost* host_ = nullptr;
   ScriptList list_;
+  std::vector<ScriptRow> shownRows_;  // the rows as showRows last wrote them
   LineEditorState state_;
+  // Each menu's rows as the tab last wrote or read them.
+  QHash<QComboBox*, std::vector<MenuRow>> shownMenuRows_;
   // Menus whose rows were changed by code outside the tab since the tab last read them.
   QSet<QComboBox*> rowsChanged_;
   bool writingControls_ = false;

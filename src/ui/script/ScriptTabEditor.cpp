@@ -55,6 +55,10 @@ QChar keyCharacter(const QKeyEvent& key) {
   return text.size() == 1 ? text.front() : QChar();
 }
 
+bool isPopup(const QEvent& event) {
+  return static_cast<const QFocusEvent&>(event).reason() == Qt::PopupFocusReason;
+}
+
 bool isReturn(const QKeyEvent& key) {
   return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
@@ -115,7 +119,10 @@ class TimeFieldEvents : public QObject {
         if (!field_->text().isEmpty())
           QTimer::singleShot(0, field_, [field = field_] { field->selectAll(); });
         return false;
-      case QEvent::FocusOut: tab_->TimeField_LostFocus(field_, kind_); return false;
+      case QEvent::FocusOut:
+        // A popup (the field's context menu) leaves the field where it was.
+        if (!isPopup(*event)) tab_->TimeField_LostFocus(field_, kind_);
+        return false;
       default: return false;
     }
   }
@@ -157,8 +164,11 @@ class ComboBoxEvents : public QObject {
         tab_->ComboBox_CheckText(box_, true);
         return true;
       case QEvent::FocusOut:
-        // The focus moving between the box and its own text part is no leaving.
-        if (box_->hasFocus() || (box_->lineEdit() && box_->lineEdit()->hasFocus())) return false;
+        // The focus moving between the box and its own text part, or into its list, is no
+        // leaving.
+        if (isPopup(*event) || box_->hasFocus() ||
+            (box_->lineEdit() && box_->lineEdit()->hasFocus()))
+          return false;
         tab_->ComboBox_CheckText(box_, false);
         return false;
       case QEvent::MouseButtonPress: box_->setFocus(Qt::MouseFocusReason); return false;
@@ -305,6 +315,7 @@ void ScriptTab::readControls() {
     MenuState& menu = menuState(box);
     if (rowsChanged_.contains(box)) {
       menu.rows = rowsShown(*box);
+      shownMenuRows_[box] = menu.rows;
       rowsChanged_.remove(box);
     }
     readMenu(*box, menu);
@@ -332,8 +343,14 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
   for (QComboBox* box : menus()) {
     const QSignalBlocker blocker(box);
     const MenuState& menu = menuState(box);
-    if (rowsShown(*box) != menu.rows || ui::isExtraRow(box, box->count() - 1) != menu.extraLast)
+    const auto shown = shownMenuRows_.constFind(box);
+    const bool current = !rowsChanged_.contains(box) && shown != shownMenuRows_.constEnd();
+    if (!current || *shown != menu.rows ||
+        ui::isExtraRow(box, box->count() - 1) != menu.extraLast) {
       fillMenu(*box, menu);
+      shownMenuRows_[box] = menu.rows;
+      rowsChanged_.remove(box);
+    }
     if (box->currentIndex() != menu.chosen) box->setCurrentIndex(menu.chosen);
     if (box->isEditable() && box->currentText() != menu.text) box->setEditText(menu.text);
   }

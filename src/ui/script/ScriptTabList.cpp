@@ -31,6 +31,8 @@ constexpr int kCellHeight = 18;
 constexpr int kCautionX = 142;
 constexpr int kNumberBaseline = 13;
 constexpr int kColumns = ScriptRow::kColumns;
+// Up to this many rows changed are written with the view's updates running.
+constexpr int kFewRows = 16;
 
 // The background of a row by its command, case ignored.
 QColor commandColour(const QString& command) {
@@ -101,20 +103,38 @@ void ScriptTab::showRows() {
   QItemSelectionModel* selection = ScriptListBox->selectionModel();
   const QSignalBlocker blocker(selection);
   QStandardItemModel* model = ScriptListBox->items();
-  const int count = int(list_.rows.size());
-  const bool updates = ScriptListBox->updatesEnabled();
-  // One repaint for the whole change, however many rows it touches.
-  ScriptListBox->setUpdatesEnabled(false);
+  const std::vector<ScriptRow>& rows = list_.rows;
+  const int count = int(rows.size());
+  // What the list shows, as last written; rows some other code wrote are compared cell by
+  // cell.
+  const bool known = shownRows_.size() == std::size_t(model->rowCount());
   const int had = model->rowCount();
-  if (had > count) model->removeRows(count, had - count);
-  // New rows go in at once, their cells made as the list makes them.
-  if (had < count) model->insertRows(had, count - had);
-  for (int j = 0; j < count; ++j) {
-    const ScriptRow& row = list_.rows[std::size_t(j)];
+  // The rows before and after the change that are as they were stay untouched; the rows
+  // between are rewritten, and the difference in count goes in or out there at once.
+  int same = 0, tail = 0;
+  if (known) {
+    while (same < qMin(had, count) && shownRows_[std::size_t(same)] == rows[std::size_t(same)])
+      ++same;
+    while (tail < qMin(had, count) - same &&
+           shownRows_[std::size_t(had - 1 - tail)] == rows[std::size_t(count - 1 - tail)])
+      ++tail;
+  }
+  const int oldMiddle = had - same - tail;
+  const int newMiddle = count - same - tail;
+  // One repaint for a change of many rows; a few rows repaint by themselves.
+  const bool many = oldMiddle + newMiddle > kFewRows;
+  const bool updates = ScriptListBox->updatesEnabled();
+  if (many) ScriptListBox->setUpdatesEnabled(false);
+  const int kept = qMin(oldMiddle, newMiddle);
+  if (oldMiddle > newMiddle) model->removeRows(same + kept, oldMiddle - newMiddle);
+  if (newMiddle > oldMiddle) model->insertRows(same + kept, newMiddle - oldMiddle);
+  for (int j = same; j < same + newMiddle; ++j) {
+    const ScriptRow& row = rows[std::size_t(j)];
+    const bool made = j >= same + kept;
     for (int c = 0; c < kColumns; ++c) {
       const QString& text = row.cells[std::size_t(c)];
       const QVariant tag = rowTag(row, c);
-      if (j >= had) {
+      if (made) {
         auto* item = new QStandardItem(text);
         item->setEditable(false);
         item->setDropEnabled(false);
@@ -126,22 +146,26 @@ void ScriptTab::showRows() {
       if (ScriptListBox->cellTag(j, c) != tag) ScriptListBox->setCellTag(j, c, tag);
     }
   }
+  shownRows_ = rows;
+
   // The selected rows as ranges of neighbours.
-  QItemSelection rows;
+  QItemSelection ranges;
   const auto& selected = list_.selected;
   for (std::size_t i = 0; i < selected.size();) {
     std::size_t end = i;
     while (end + 1 < selected.size() && selected[end + 1] == selected[end] + 1) ++end;
     if (selected[i] >= 0 && selected[end] < count)
-      rows.append(QItemSelectionRange(model->index(selected[i], 0),
-                                      model->index(selected[end], kColumns - 1)));
+      ranges.append(QItemSelectionRange(model->index(selected[i], 0),
+                                        model->index(selected[end], kColumns - 1)));
     i = end + 1;
   }
   if (!selected.empty() && selected.front() < count)
     selection->setCurrentIndex(model->index(selected.front(), 0), QItemSelectionModel::NoUpdate);
-  selection->select(rows, QItemSelectionModel::ClearAndSelect);
-  ScriptListBox->setUpdatesEnabled(updates);
-  ScriptListBox->viewport()->update();
+  const bool reselected = selection->selection() != ranges;
+  if (reselected) selection->select(ranges, QItemSelectionModel::ClearAndSelect);
+  if (many) ScriptListBox->setUpdatesEnabled(updates);
+  // The selection's signals were held, so the view repaints its rows itself.
+  if (reselected || oldMiddle + newMiddle > 0) ScriptListBox->viewport()->update();
 }
 
 void ScriptTab::takeSelection() {
@@ -164,6 +188,8 @@ void ScriptTab::BuildScriptList(int program) {
   takeSelection();
   const bool hadSelection = !list_.selected.empty();
   list_ = {};
+  // A rebuild compares with the list as it stands, tags others set included.
+  shownRows_.clear();
   const auto& set = Module1::FormatSet;
   if (program >= 0 && program < int(set.size()) && set[std::size_t(program)])
     list_.rows = ScriptText::toRows(set[std::size_t(program)]->Script, Module1::SpotCategories);
