@@ -100,7 +100,7 @@ Family family(const QString& command) {
 MenuKind menuKind(const QString& command) {
   if (is(command, "load")) return MenuKind::Programs;
   if (isAnyOf(command, {"time", "intro", "outro", "combo"})) return MenuKind::Voices;
-  if (is(command, "spot")) return MenuKind::SpotCategories;
+  if (is(command, "spot")) return MenuKind::Spots;
   if (is(command, "podcast")) return MenuKind::Podcasts;
   return MenuKind::Playlists;
 }

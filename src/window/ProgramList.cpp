@@ -187,10 +187,7 @@ void ProgramList::refreshweek() {
   programsPage_->AuditPlaylists();
 }
 
-void ProgramList::ClearScriptUndo() {
-  scriptUndo.clear();
-  ScriptUndoSelections.clear();
-}
+void ProgramList::ClearScriptUndo() { programsPage_->script->ClearScriptUndo(); }
 
 // A page not built yet (the Programs page fills itself first) shows them when it is.
 void ProgramList::ShowProgramNames(const QStringList& names) {

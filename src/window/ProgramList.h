@@ -184,7 +184,8 @@ class ProgramList : public QMainWindow,
   void ControlSettingsChanged() override;
   void StoreControlSettings(Preferences::WindowSettings& settings) override;
 
-  // What the Programs page asks of the window.
+  // What the Programs page asks of the window. The script's undo and guards are the
+  // script tab's.
   QWidget* hostWindow() override { return this; }
   bool& dayClick() override { return DayClick; }
   void ClearScriptUndo() override;
@@ -219,16 +220,11 @@ class ProgramList : public QMainWindow,
 
   // The window's own properties.
   bool DayClick = false;
-  QString scriptUndo;
-  bool ScriptListBoxItemChanging = false;
-  QList<bool> ScriptUndoSelections;
-  bool Undoing = false;
   bool TrafficInterfaceIsChanging = false;
   bool opening = false;
   QList<QList<QColor>> ColorGrid;
   QList<QStringList> wkScheduleGrid;
   QString BuildWeekViewTableCache;
-  bool removingScriptLines = false;
   FlightSearching* nSearchField = nullptr;
   QList<QList<bool>> wkConflictGrid;
   bool zoomed = false;

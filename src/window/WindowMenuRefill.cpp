@@ -24,8 +24,8 @@ QStringList ProgramList::VoiceMenuRows() const { return ui::menuTexts(programsPa
 void ProgramList::ShowMenuRows(const Module1::MenuRefill& refill) {
   // The script line's handlers store nothing while the rows change; both flags are back as
   // they were however the fill ends.
-  const QScopedValueRollback<bool> changing(ScriptListBoxItemChanging, true);
   ScriptTab* tab = programsPage_->script;
+  const QScopedValueRollback<bool> changing(tab->ScriptListBoxItemChanging, true);
   if (refill.playlist && refill.fallback)
     tab->FillParameterMenus(*refill.playlist, *refill.fallback);
   if (refill.voiceworkPlaylists) {

@@ -54,6 +54,12 @@ void ProgramList::bindMenuHandlers() {
     Menu::registerHandler(this, QString::fromUtf8(entry.viewItem),
                           [this, position, page] { HitToolbar(position, page); });
   }
+  // Select All of the script list answers wherever the focus is in the window, while the
+  // list is enabled; a focused text field's own Select All comes first.
+  Menu::registerHandler(
+      this, QStringLiteral("EditSelectAll"),
+      [this] { programsPage_->script->SelectAllScriptRows(); },
+      [this] { return programsPage_->script->ScriptListBox->isEnabled(); });
   Menu::registerEnablingRule(this, [this](Menu& menu) { EnableMenuItems(menu); });
 }
 

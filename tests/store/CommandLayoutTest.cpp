@@ -52,7 +52,7 @@ TEST(CommandLayout, familiesAndParameterKinds) {
       {"podcast", CommandLayout::Family::Placement, MenuKind::Podcasts},
       {"load", CommandLayout::Family::Plain, MenuKind::Programs},
       {"combo", CommandLayout::Family::Plain, MenuKind::Voices},
-      {"spot", CommandLayout::Family::Plain, MenuKind::SpotCategories},
+      {"spot", CommandLayout::Family::Plain, MenuKind::Spots},
       {"twin", CommandLayout::Family::Plain, MenuKind::Playlists},
       {"upnext", CommandLayout::Family::Plain, MenuKind::Playlists},
       {"", CommandLayout::Family::Plain, MenuKind::Playlists},

@@ -41,7 +41,7 @@ ParameterMenus stationRows(MenuKind kind) {
       return {rows({{"", ""}, {"Morning Show (1:00:00)", "Morning Show"}, {"Jingles", "Jingles"}}),
               rows({{"", ""}})};
     case MenuKind::Voices: return {rows({{"", ""}, {"Default", "Default"}, {"Jane", "Jane"}}), {}};
-    case MenuKind::SpotCategories:
+    case MenuKind::Spots:
       return {rows({{"0-Default", "0"}, {"1-News", "1"}, {"2-Weather", "2"}}), {}};
     case MenuKind::Podcasts: return {rows({{"Tech Talk", "Tech Talk"}}), {}};
     default: {
@@ -185,7 +185,7 @@ TEST(LineEditorState, marksFollowTheTableOrderAndTheTagsTheirControls) {
 TEST(LineEditorState, aSpotLineWritesItsCountAndStillItsTags) {
   LineEditorState state = editor();
   state.command.chooseText("spot");
-  state.playlist.rows = stationRows(MenuKind::SpotCategories).playlist;
+  state.playlist.rows = stationRows(MenuKind::Spots).playlist;
   state.spotCount.choose(2);
   state.random = true;
   state.studioTimer.choose(1);

@@ -18,7 +18,7 @@ std::vector<MenuRow> rowsOf(const QStringList& texts) {
 }
 
 ParameterMenus menus(MenuKind kind) {
-  if (kind == MenuKind::SpotCategories)
+  if (kind == MenuKind::Spots)
     return {{{"0-Default", "0"}, {"1-News", "1"}, {"2-Weather", "2"}}, {}};
   if (kind != MenuKind::Playlists) return {rowsOf({""}), {}};
   std::vector<MenuRow> playlists = {{"", ""},

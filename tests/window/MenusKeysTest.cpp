@@ -214,6 +214,8 @@ TEST_F(MenusAndKeys, theAttributeLettersClickTheirBoxesOnTheScriptTabOnly) {
   };
   window.viewPrograms();
   tabs->setCurrentIndex(1);
+  // A pick line, selected: the line editor is laid out with its boxes enabled.
+  script->AddScriptLineButton_Action();
   script->BuildGroupBox->setEnabled(true);
   script->AttributesGroupBox->setEnabled(true);
   for (QCheckBox* box : {script->RandomCheckbox}) box->setEnabled(true);

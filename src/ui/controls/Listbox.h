@@ -88,6 +88,9 @@ class ListboxDelegate : public QStyledItemDelegate {
   Listbox* list_;
 };
 
+// Where Qt drops at a point of a list's viewport: before row k, the row count past the last.
+int dropRow(const Listbox& list, const QPoint& at);
+
 // Role of the tags in the list's items.
 constexpr int kTagRole = Qt::UserRole + 1;
 

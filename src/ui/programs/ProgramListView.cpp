@@ -128,12 +128,7 @@ void ProgramListEvents::paintEmptyArea() {
 }
 
 int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {
-  const QModelIndex index = list.indexAt(at);
-  if (!index.isValid()) return list.listCount();
-  // Rows take no drops onto themselves, so Qt puts a drop in the upper half before the
-  // row and one in the lower half after it.
-  const QRect rect = list.visualRect(index);
-  return at.y() < rect.center().y() ? index.row() : index.row() + 1;
+  return ui::dropRow(list, at);
 }
 
 int ProgramListEvents::MoveTarget(int dropRow, const QList<int>& selectedRows) {

@@ -29,6 +29,7 @@ ProgramsPage::ProgramsPage(QWidget* page)
   createWeekdayBoxes();
   createStartTimes();
   script = new ScriptTab(tabPages_[2]);
+  script->setHost(this);
   createVoicesAndArtistSeparation();
   createDatesToSendTo();
   createWeekButtons();
@@ -96,7 +97,7 @@ class StandAloneHost : public ProgramsPageHost {
   explicit StandAloneHost(ProgramsPage& page) : page_(page) {}
   QWidget* hostWindow() override { return nullptr; }
   bool& dayClick() override { return dayClick_; }
-  void ClearScriptUndo() override {}
+  void ClearScriptUndo() override { page_.script->ClearScriptUndo(); }
   void refreshweek() override {}
   void ShowProgramNames(const QStringList&) override {}
   void ShowVoices(const QStringList&) override {}
@@ -142,7 +143,16 @@ FormatSegment* ProgramsPage::selectedProgram() const {
   return Module1::FormatSet[static_cast<size_t>(i)].get();
 }
 
-// The script editor and the week view fill these in.
-void ProgramsPage::BuildScriptList(int) {}
+FormatSegment* ProgramsPage::scriptProgram() {
+  return ProgramListBox && ProgramListBox->selectedCount() == 1 ? selectedProgram() : nullptr;
+}
+
+int ProgramsPage::programLengthRow() {
+  return ProgramLengthMenu ? ProgramLengthMenu->listIndex() : -1;
+}
+
+void ProgramsPage::BuildScriptList(int program) { script->BuildScriptList(program); }
+
+// The week view fills these in.
 void ProgramsPage::ShowTimeDayConflicts(const QString&) {}
 void ProgramsPage::showConflictsforSelectedTime() {}

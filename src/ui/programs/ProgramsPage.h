@@ -9,6 +9,7 @@
 #include "ui/programs/PickerCanvas.h"
 #include "ui/programs/ProgramsPageHost.h"
 #include "ui/script/ScriptTab.h"
+#include "ui/script/ScriptTabHost.h"
 
 class FormatSegment;
 struct MenuFill;
@@ -20,7 +21,7 @@ class QTabWidget;
 // The Programs page (panel value 0): the program list, its buttons and the program editor's tab
 // panel TabPanel1 with tabs 1, 3 and 4; tab 2 is the script tab. The controls are members under
 // their names, created in their order with their settings, then connected.
-class ProgramsPage : public QObject {
+class ProgramsPage : public QObject, public ScriptTabHost {
   Q_OBJECT
 
  public:
@@ -62,7 +63,7 @@ class ProgramsPage : public QObject {
   void BuildStateChanged(bool building);
 
   // Playlist audit and the preference-set and DJ-voice menus (ProgramsPageMenus.cpp).
-  void AuditPlaylists();
+  void AuditPlaylists() override;
   void ResetPrefSetMenu();
   // The silence sensor's profile menu refilled with the profiles' names after a blank row
   // and "•Off•", the row shown before chosen again (case ignored), none when it is gone.
@@ -97,8 +98,12 @@ class ProgramsPage : public QObject {
   // follows its menu.
   void FillScriptMenus(const MenuFill& fill);
 
-  // Filled in by the script editor and the week view; empty until then.
+  // What the script tab asks of the page: the one selected program, the length menu's row.
+  FormatSegment* scriptProgram() override;
+  int programLengthRow() override;
+  // The script tab's rows from program `program`'s script (-1: none).
   void BuildScriptList(int program);
+  // Filled in by the week view; empty until then.
   void ShowTimeDayConflicts(const QString& text);
   void showConflictsforSelectedTime();
 

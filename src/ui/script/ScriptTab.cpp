@@ -319,8 +319,10 @@ void ScriptTab::createActions() {
                          QStringLiteral("m=Stream:"), Qt::AlignLeft | Qt::AlignVCenter, kLeftOnly);
 }
 
-// The script editor connects its handlers here.
-void ScriptTab::connectHandlers() {}
+void ScriptTab::connectHandlers() {
+  connectListHandlers();
+  connectEditorHandlers();
+}
 
 void ScriptTab::EnableScriptList() {
   ScriptListBox->setEnabled(true);
@@ -346,6 +348,14 @@ void ScriptTab::ShowPlaylistOrphans(const std::vector<store::PlaylistAuditLine>&
   const QString orphan = QStringLiteral("orphan");
   // A tag set only when it changes, so an unchanged row is not repainted.
   const auto mark = [this](int row, int column, const QString& tag) {
+    if (row < int(list_.rows.size())) {
+      ScriptRow& kept = list_.rows[std::size_t(row)];
+      (column == 5 ? kept.orphanPlaylist : kept.orphanFallback) = !tag.isEmpty();
+    }
+    if (row < int(shownRows_.size())) {
+      ScriptRow& shown = shownRows_[std::size_t(row)];
+      (column == 5 ? shown.orphanPlaylist : shown.orphanFallback) = !tag.isEmpty();
+    }
     if (ScriptListBox->cellTag(row, column).toString() == tag) return;
     ScriptListBox->setCellTag(row, column, tag.isEmpty() ? QVariant() : QVariant(tag));
   };

@@ -1,16 +1,26 @@
 #pragma once
 
 #include <QObject>
+#include <QHash>
+#include <QSet>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "store/LineEditorState.h"
+#include "store/ScriptEdit.h"
+#include "store/ScriptList.h"
+#include "store/TimeField.h"
 #include "ui/script/ListBoxScript.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPainter;
+class ScriptTabHost;
 struct MenuFill;
 
 namespace store {
@@ -27,6 +37,8 @@ class ScriptTab : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit ScriptTab(QWidget* page);
   QWidget* page() const { return page_; }
+  // The page that holds the tab; until it is set the tab shows no program's script.
+  void setHost(ScriptTabHost* host) { host_ = host; }
 
   // A program is loaded: its script list and the Add button are enabled, then the
   // column headings.
@@ -47,6 +59,67 @@ class ScriptTab : public QObject {
   bool TakesAttributeKeys() const;
   // The key of an attribute box's letter (d, c, f, r, n, u, a, h, i) clicks that box.
   void PressAttributeKey(QChar letter);
+
+  // ---- The script list (ScriptTabList.cpp) ----
+
+  // Replaces the rows by those of program `program`'s stored script; -1 only empties the
+  // list. The rows carry no selection afterwards.
+  void BuildScriptList(int program);
+  // Edit > Undo: the host's program's script and the selection from before the last
+  // action; a second undo brings the action back.
+  void BacktoSnapshot();
+  void ClearScriptUndo();
+  // Edit > Paste: the clipboard's plain text as rows at the selected row or after the
+  // last; an empty text does nothing.
+  void AddScriptRows();
+  // Edit > Select All (the window's): every row selected and the focus in the list, while
+  // the list is enabled. Always false: the command stays unclaimed.
+  bool SelectAllScriptRows();
+
+  void ScriptListBox_Change();
+  void AddScriptLineButton_Action();
+  void RemoveScriptLineButton_Action();
+  // The selected rows dropped before row `before` of the list (the row count: at the end).
+  // False when nothing was moved.
+  bool ScriptListBox_DragReorderRows(int before);
+  // A cell's background and its text colour (the pen left set), on a painter whose origin
+  // is the cell's top left; a row at or past the row count is the empty area.
+  bool ScriptListBox_CellBackgroundPaint(QPainter& g, int row, int column);
+  bool ScriptListBox_CellTextPaint(QPainter& g, int row, int column);
+
+  // ---- The line editor (ScriptTabEditor.cpp) ----
+
+  // The program-length menu's row, as the time fields' key filter reads it.
+  int programLengthRow() const;
+  // A time field's key filter replaced the field's selection: the text and insertion
+  // point set, then the row rewritten.
+  void TimeField_Replaced(ui::TextField* field, const TimeField::Edit& edit);
+  // A time field left: its text takes its final shape, and the row follows once.
+  void TimeField_LostFocus(ui::TextField* field, TimeField::Kind kind);
+  // The line editor's controls written into the selected row and the script stored, after
+  // the exclusion of the box or button that was clicked; nothing while the editor is being
+  // filled.
+  void ScriptListInterfaceChange(std::optional<LineEditor::Toggle> toggle = std::nullopt);
+  // The command chosen: the parameter's reset by kind, then the row written.
+  void CommandMenu_Change();
+  // A parameter box's text changed by the user: the row written, then the playlist audit.
+  void ComboBox_Change();
+  // Return, Enter or the focus leaving a parameter box: a text that equals none of its rows
+  // is emptied and the row written; Return on a row's text takes the focus from the box.
+  void ComboBox_CheckText(ui::ComboBox* box, bool returnKey);
+  // The parameter menus' rows for a kind of content.
+  static ParameterMenus ParameterRows(MenuKind kind);
+  // The line editor as values, as the controls show it.
+  const LineEditorState& editorState() const { return state_; }
+
+  // The rows as the list shows them, with the selection.
+  const ScriptList& scriptList() const { return list_; }
+
+  // Guards: the line editor being filled or laid out, rows being removed. The undo's own
+  // guard (Undoing) is scriptUndo.undoing.
+  bool ScriptListBoxItemChanging = false;
+  bool removingScriptLines = false;
+  ScriptUndo scriptUndo;
 
   // The menu refill's rows (ScriptTabMenus.cpp), each menu keeping its choice by value and
   // its extra row; nothing is stored into the script.
@@ -126,6 +199,35 @@ class ScriptTab : public QObject {
   void createAttributes();
   void createActions();
   void connectHandlers();
+  void connectListHandlers();
+  void connectEditorHandlers();
+
+  // Shows list_ in ScriptListBox: the rows that differ rewritten with the view's updates
+  // held, then the selection, with the selection model's signals blocked.
+  void showRows();
+  // Takes the list's present selection into list_.
+  void takeSelection();
+  // After an action changed the rows or the selection: shows them and runs the selection
+  // handler once.
+  void showRowsAndSelection();
+  // After an action: the rows, the buttons that follow the selection, the line editor.
+  void afterRowChange(const CommandLayout::Layout& layout);
+  // The line editor's controls into state_, and state_ shown in them, laid out.
+  void readControls();
+  void showControls(const CommandLayout::Layout& layout);
+  std::vector<QComboBox*> menus() const;
+  MenuState& menuState(QComboBox* box);
+  ScriptEditTarget editTarget();
+  ParameterRowsFor parameterRows() const;
 
   QWidget* page_;
+  ScriptTabHost* host_ = nullptr;
+  ScriptList list_;
+  std::vector<ScriptRow> shownRows_;  // the rows as showRows last wrote them
+  LineEditorState state_;
+  // Each menu's rows as the tab last wrote or read them.
+  QHash<QComboBox*, std::vector<MenuRow>> shownMenuRows_;
+  // Menus whose rows were changed by code outside the tab since the tab last read them.
+  QSet<QComboBox*> rowsChanged_;
+  bool writingControls_ = false;
 };

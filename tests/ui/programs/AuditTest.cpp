@@ -90,9 +90,9 @@ TEST_F(AuditTest, anEmptyLibraryListChangesNoMark) {
 }
 
 TEST_F(AuditTest, withSeveralRowsSelectedOnlyTheProgramRowsAreMarked) {
-  load({0});
-  showScriptRows(0);
   load({0, 2});
+  // The rows of a script left in the list: none of them is marked.
+  showScriptRows(0);
   Module1::ExistingPlaylists = kLibrary;
   page().AuditPlaylists();
   EXPECT_EQ(programTag(0), kMark);

@@ -343,11 +343,11 @@ TEST_F(Load, everyLoadEmptiesTheScriptUndoAndLeavesBothGuardsClear) {
   ASSERT_TRUE(saveProgram(1, p));
   openPrograms();
   for (const QList<int>& rows : {QList<int>{0}, QList<int>{}}) {
-    window().scriptUndo = QStringLiteral("play\t\t\t\t\tRock");
-    window().ScriptUndoSelections = {true};
+    page().script->scriptUndo.script = QStringLiteral("play\t\t\t\t\tRock");
+    page().script->scriptUndo.selections = {true};
     load(rows);
-    EXPECT_TRUE(window().scriptUndo.isEmpty());
-    EXPECT_TRUE(window().ScriptUndoSelections.isEmpty());
+    EXPECT_TRUE(page().script->scriptUndo.script.isEmpty());
+    EXPECT_TRUE(page().script->scriptUndo.selections.empty());
     EXPECT_FALSE(Module1::SettingUpProgramSegmentInterface);
     EXPECT_FALSE(window().DayClick);
   }

@@ -109,7 +109,7 @@ TEST_F(MenuRefill, playlistChoicesFollowTheNameAndNamesShowAsTheyAre) {
   EXPECT_EQ(prep.TrackPrepPlaylistMenu->currentText(), "- [2]");
   EXPECT_EQ(ui::menuChoice(prep.TrackPrepPlaylistMenu).value, "-");
   EXPECT_FALSE(Voicework::dontRefreshPlaylistMenu);
-  EXPECT_FALSE(window().ScriptListBoxItemChanging);
+  EXPECT_FALSE(page().script->ScriptListBoxItemChanging);
 }
 
 TEST_F(MenuRefill, beforeTheListsArriveAKeptPlaylistStaysAsTheExtraRow) {
@@ -188,7 +188,7 @@ TEST_F(MenuRefill, aRefillOfTheScriptMenusStoresNothingAndSignalsNoChange) {
   EXPECT_EQ(page().PostAppleScriptMenu->currentIndex(), 0);
   EXPECT_EQ(program(0).PreScheduleScriptName, "b.sh");
   EXPECT_FALSE(page().PreAppleScriptEdit->isEnabled());
-  EXPECT_FALSE(window().ScriptListBoxItemChanging);
+  EXPECT_FALSE(page().script->ScriptListBoxItemChanging);
 }
 
 TEST_F(MenuRefill, theStreamMenuFollowsTheProfilesFile) {

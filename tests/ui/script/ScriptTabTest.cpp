@@ -291,16 +291,18 @@ TEST_F(ScriptTabFixture, rightAfterCreationNothingOfTheLineEditorCanBeUsed) {
 }
 
 TEST_F(ScriptTabFixture, timeFieldsTakeSixCharactersUnderTheirPlaceholder) {
-  // As when a single script row is selected.
-  script->BuildGroupBox->setEnabled(true);
+  // A new pick line, selected: the editor is enabled and laid out for it.
+  script->AddScriptLineButton_Action();
+  ASSERT_TRUE(script->BuildGroupBox->isEnabled());
   for (ui::TextField* f : {script->InterruptField, script->MinimumField, script->MaximumField,
                            script->StudioTimerField}) {
     SCOPED_TRACE(f->objectName().toStdString());
     EXPECT_TRUE(f->text().isEmpty());
     EXPECT_EQ(f->placeholderText(), "mm:ss");
     EXPECT_TRUE(f->hasFrame());
-    QTest::keyClicks(f, "495:001");
-    EXPECT_EQ(f->text(), "495:00");
+    // The key filter adds the colon once the minutes are complete.
+    QTest::keyClicks(f, "12:3456");
+    EXPECT_EQ(f->text(), "12:345");
   }
 }
 

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ScriptWindow.h"
+#include "library/MenuLists.h"
+
+// The line editor on the real window: the selected row in its controls, each control
+// written back into the row and the stored script, one undo step per action.
+namespace {
+
+class LineEditor : public ScriptWindowTest {
+ protected:
+  void SetUp() override {
+    ScriptWindowTest::SetUp();
+    Module1::ITPlaylists = {QString::fromUtf8("\u2022Break (silence)"),
+                            QString::fromUtf8("\u2022Rotated Playlist"), "Rock [12]",
+                            "Jazz && Blues [3]"};
+    Module1::ExistingPlaylists = {QString::fromUtf8("\u2022Break (silence)"),
+                                  QString::fromUtf8("\u2022Rotated Playlist"), "Rock",
+                                  "Jazz && Blues"};
+  }
+  // Selects one row of the script list as a click does.
+  static void selectLine(int row) { selectRows(tab().ScriptListBox, {row}); }
+};
+
+const QString kPick = QStringLiteral("pick\t\t05:00\t10:00\tfrua\u21E1\tRock\tJazz && Blues\ta off\t\t\t\t\t\t");
+
+TEST_F(LineEditor, aSelectedRowShowsInEveryControlAndNoneOrTwoClearThem) {
+  ScriptTab& s = openScript({kPick, "spot\t\t\t\t3\t0-Default", "play\t\t\t\t\tRock"});
+  selectLine(0);
+  EXPECT_TRUE(s.BuildGroupBox->isEnabled());
+  EXPECT_EQ(s.CommandMenu->currentText(), "pick");
+  EXPECT_EQ(s.MinimumField->text(), "05:00");
+  EXPECT_EQ(s.MaximumField->text(), "10:00");
+  EXPECT_TRUE(s.FailoverCheckbox->isChecked());
+  EXPECT_TRUE(s.RandomCheckbox->isChecked());
+  EXPECT_TRUE(s.UniqueCheckbox->isChecked());
+  EXPECT_TRUE(s.ArtistCheckbox->isChecked());
+  EXPECT_FALSE(s.noLoopCheckbox->isChecked());
+  EXPECT_TRUE(s.LineInOnButton->value());
+  EXPECT_FALSE(s.LineInOffButton->value());
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Rock [12]");
+  EXPECT_EQ(s.FallbackplaylistMenu->currentText(), "Jazz && Blues [3]");
+  EXPECT_EQ(s.FallbackStepsMenu->currentText(), "a off");
+  EXPECT_EQ(s.StudioTimerMenu->currentText(), "Off");
+  EXPECT_EQ(s.PlaylistStatic->text(), "Playlist:");
+  EXPECT_TRUE(s.CommandTip->text().startsWith("Places only 1 track"));
+  EXPECT_TRUE(s.AttributesGroupBox->isEnabled());
+  EXPECT_FALSE(s.SpotSetMenu->isVisible());
+  const QString before = stored();
+
+  selectLine(1);
+  EXPECT_EQ(s.CommandMenu->currentText(), "spot");
+  EXPECT_EQ(s.PlaylistStatic->text(), "Category:");
+  EXPECT_TRUE(s.SpotSetMenu->isVisible());
+  EXPECT_EQ(s.SpotSetMenu->currentText(), "3");
+  EXPECT_FALSE(s.AttributesGroupBox->isEnabled());
+  // A selection lays the editor out and changes no cell.
+  EXPECT_EQ(stored(), before);
+
+  selectRows(s.ScriptListBox, {0, 2});
+  EXPECT_FALSE(s.BuildGroupBox->isEnabled());
+  EXPECT_EQ(s.CommandMenu->currentIndex(), -1);
+  EXPECT_TRUE(s.MinimumField->text().isEmpty());
+  EXPECT_FALSE(s.RandomCheckbox->isChecked());
+  EXPECT_TRUE(s.PlaylistMenu->currentText().isEmpty());
+  EXPECT_EQ(stored(), before);
+}
+
+TEST_F(LineEditor, tickingRUnticksNAndTheRowAndStoredScriptFollowAlsoByTheLetterKey) {
+  ScriptTab& s = openScript({"pick\t\t\t\tn\tRock"});
+  selectLine(0);
+  ASSERT_TRUE(s.noLoopCheckbox->isChecked());
+  QTest::mouseClick(s.RandomCheckbox, Qt::LeftButton, {}, QPoint(8, s.RandomCheckbox->height() / 2));
+  EXPECT_TRUE(s.RandomCheckbox->isChecked());
+  EXPECT_FALSE(s.noLoopCheckbox->isChecked());
+  EXPECT_EQ(s.ScriptListBox->cell(0, 4), "r");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 4, 4), "r");
+
+  // The window's letter key, with the focus in the list: "n" ticks n and unticks r.
+  s.ScriptListBox->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(&window(), Qt::Key_N);
+  EXPECT_TRUE(s.noLoopCheckbox->isChecked());
+  EXPECT_FALSE(s.RandomCheckbox->isChecked());
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 4, 4), "n");
+  // One click, one undo step.
+  s.BacktoSnapshot();
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 4, 4), "r");
+  EXPECT_TRUE(s.RandomCheckbox->isChecked());
+}
+
+TEST_F(LineEditor, minutesTypedIntoMinimumAreCompletedAndLeavingStoresTheTimeAsOneStep) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock"}, 60);
+  selectLine(0);
+  s.MinimumField->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(s.MinimumField, "1230");
+  EXPECT_EQ(s.MinimumField->text(), "12:30");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 2, 2), "12:30");
+  // Letters and Return are dropped; a long program's minutes take three digits.
+  QTest::keyClicks(s.MinimumField, "x");
+  QTest::keyClick(s.MinimumField, Qt::Key_Return);
+  EXPECT_EQ(s.MinimumField->text(), "12:30");
+  EXPECT_EQ(QApplication::focusWidget(), s.MinimumField);
+
+  s.MinimumField->selectAll();
+  QTest::keyClicks(s.MinimumField, "3:5");
+  const QString typed = stored();
+  QTest::keyClick(s.MinimumField, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), s.MinimumField);
+  EXPECT_EQ(s.MinimumField->text(), "03:50");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 2, 2), "03:50");
+  // The field left is one step: undo goes back to the text as typed.
+  s.BacktoSnapshot();
+  EXPECT_EQ(stored(), typed);
+  EXPECT_EQ(s.MinimumField->text(), "3:5");
+}
+
+TEST_F(LineEditor, aMaximumOfTothIsKeptAndLettersPastedIntoAFieldAreDroppedOnLeaving) {
+  ScriptTab& s = openScript({"pick\t\t\tTOTH\t\tRock"});
+  selectLine(0);
+  s.MaximumField->setFocus();
+  QApplication::processEvents();
+  s.MinimumField->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 3, 3), "TOTH");
+  QGuiApplication::clipboard()->setText("abc");
+  s.MinimumField->selectAll();
+  ASSERT_TRUE(Menu::instance().choose(QStringLiteral("EditPaste")));
+  EXPECT_EQ(s.MinimumField->text(), "abc");
+  s.ScriptListBox->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.MinimumField->text().isEmpty());
+  EXPECT_TRUE(storedLines().value(0).section(u'\t', 2, 2).isEmpty());
+}
+
+TEST_F(LineEditor, returnOnAPlaylistNoRowOffersEmptiesItAndARowKeepsIt) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock"});
+  selectLine(0);
+  s.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  text->selectAll();
+  QTest::keyClicks(text, "Nowhere");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Nowhere");
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_TRUE(s.PlaylistMenu->currentText().isEmpty());
+  EXPECT_TRUE(storedLines().value(0).section(u'\t', 5, 5).isEmpty());
+  EXPECT_TRUE(text->hasFocus() || s.PlaylistMenu->hasFocus());
+
+  // Typed text completes to a row; Return keeps it and stores the bare name.
+  QTest::keyClicks(text, "Ja");
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Jazz && Blues");
+  EXPECT_FALSE(text->hasFocus());
+  // A pasted line end becomes a blank: no field or line is split.
+  text->setFocus();
+  text->selectAll();
+  QGuiApplication::clipboard()->setText("Ro\tck\nX");
+  text->paste();
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Ro ck X");
+  EXPECT_EQ(storedLines().size(), 1);
+}
+
+TEST_F(LineEditor, theSilenceBreakEmptiesMinAndMaxInOneUndoStep) {
+  ScriptTab& s = openScript({"pick\t\t05:00\t10:00\t\tRock"});
+  selectLine(0);
+  const QString before = stored();
+  ASSERT_EQ(s.PlaylistMenu->itemText(1), QString::fromUtf8("\u2022Break (silence)"));
+  s.PlaylistMenu->setCurrentIndex(1);
+  emit s.PlaylistMenu->activated(1);
+  EXPECT_TRUE(s.MinimumField->text().isEmpty());
+  EXPECT_TRUE(s.MaximumField->text().isEmpty());
+  EXPECT_FALSE(s.MinimumField->isEnabled());
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  EXPECT_EQ(fields.value(5), QString::fromUtf8("\u2022Break (silence)"));
+  EXPECT_TRUE(fields.value(2).isEmpty());
+  EXPECT_TRUE(fields.value(3).isEmpty());
+  s.BacktoSnapshot();
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(s.MinimumField->text(), "05:00");
+  s.BacktoSnapshot();
+  EXPECT_TRUE(storedLines().value(0).section(u'\t', 2, 2).isEmpty());
+}
+
+TEST_F(LineEditor, aNameNoMenuOffersIsKeptMarkedWhenAnotherControlOfItsLineChanges) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tGone Away\tAlso Gone"});
+  selectLine(0);
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Gone Away");
+  EXPECT_EQ(s.PlaylistMenu->currentIndex(), s.PlaylistMenu->count() - 1);
+  EXPECT_TRUE(s.PlaylistMenu->itemData(s.PlaylistMenu->count() - 1, Qt::FontRole)
+                  .value<QFont>()
+                  .italic());
+  QTest::mouseClick(s.UniqueCheckbox, Qt::LeftButton, {}, QPoint(8, s.UniqueCheckbox->height() / 2));
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  EXPECT_EQ(fields.value(4), "u");
+  EXPECT_EQ(fields.value(5), "Gone Away");
+  EXPECT_EQ(fields.value(6), "Also Gone");
+}
+
+TEST_F(LineEditor, choosingSpotLaysTheEditorOutAndStoresTheBlankedFieldsAtOnce) {
+  Module1::SpotCategories[0] = QStringLiteral("Default");
+  ScriptTab& s = openScript({kPick});
+  selectLine(0);
+  const QString before = stored();
+  const int spot = s.CommandMenu->findText("spot");
+  s.CommandMenu->setCurrentIndex(spot);
+  emit s.CommandMenu->activated(spot);
+  EXPECT_EQ(s.PlaylistStatic->text(), "Category:");
+  EXPECT_TRUE(s.spotSetStaticText->isVisible());
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "0-Default");
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  EXPECT_EQ(fields.value(0), "spot");
+  for (int f : {1, 2, 3, 6, 7}) EXPECT_TRUE(fields.value(f).isEmpty()) << f;
+  EXPECT_EQ(fields.value(4), "1");
+  for (int c : {1, 2, 3, 6, 7}) EXPECT_TRUE(s.ScriptListBox->cell(0, c).isEmpty()) << c;
+  s.BacktoSnapshot();
+  EXPECT_EQ(stored(), before);
+}
+
+}  // namespace
