@@ -141,7 +141,5 @@ FormatSegment* ProgramsPage::selectedProgram() const {
   return Module1::FormatSet[static_cast<size_t>(i)].get();
 }
 
-// The script editor and the week view fill these in.
+// The script editor fills this in.
 void ProgramsPage::BuildScriptList(int) {}
-void ProgramsPage::ShowTimeDayConflicts(const QString&) {}
-void ProgramsPage::showConflictsforSelectedTime() {}
