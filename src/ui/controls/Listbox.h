@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
@@ -90,5 +91,16 @@ class ListboxDelegate : public QStyledItemDelegate {
 
 // Role of the tags in the list's items.
 constexpr int kTagRole = Qt::UserRole + 1;
+
+// Runs paint on the painter moved to the cell's top left and clipped to the cell, as the
+// pages' cell handlers expect; the painter's state is restored after.
+template <typename Paint>
+void paintInCell(QPainter& painter, const QRect& cell, Paint paint) {
+  painter.save();
+  painter.translate(cell.topLeft());
+  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
+  paint();
+  painter.restore();
+}
 
 }  // namespace ui

@@ -15,17 +15,6 @@ namespace {
 // The gap between a cell's left edge and its text.
 constexpr int kTextMargin = 3;
 
-// Paints on a painter moved to the cell's top left and clipped to it, as the handlers
-// expect.
-template <typename Paint>
-void inCell(QPainter& painter, const QRect& cell, Paint paint) {
-  painter.save();
-  painter.translate(cell.topLeft());
-  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
-  paint();
-  painter.restore();
-}
-
 }  // namespace
 
 ProgramListDelegate::ProgramListDelegate(ui::Listbox* list, ProgramsPage* page)
@@ -41,8 +30,8 @@ void ProgramListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   initStyleOption(&cell, index);
   const int row = index.row();
   const int column = index.column();
-  inCell(*painter, cell.rect,
-         [&] { page_->ProgramListBox_CellBackgroundPaint(*painter, row, column); });
+  ui::paintInCell(*painter, cell.rect,
+                  [&] { page_->ProgramListBox_CellBackgroundPaint(*painter, row, column); });
   if (cell.state & QStyle::State_Selected) {
     const QPalette::ColorGroup group =
         cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
@@ -50,7 +39,7 @@ void ProgramListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   }
   const int textX = kTextMargin + offsets_.value(column);
   QColor text = cell.palette.color(QPalette::Text);
-  inCell(*painter, cell.rect, [&] {
+  ui::paintInCell(*painter, cell.rect, [&] {
     painter->setPen(text);
     page_->ProgramListBox_CellTextPaint(*painter, row, column, textX, 0);
     text = painter->pen().color();
@@ -121,8 +110,8 @@ void ProgramListEvents::paintEmptyArea() {
       const int width = header->sectionSize(column);
       if (header->isSectionHidden(column) || width <= 0) continue;
       const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
-      inCell(painter, cell,
-             [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
+      ui::paintInCell(painter, cell,
+                      [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
     }
   }
 }
