@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +12,7 @@
 #include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
+#include "support/ImmutableFlag.h"
 #include "support/TestStation.h"
 
 namespace {
@@ -167,19 +164,6 @@ TEST_F(ServicesStation, modeOneStartsTheScriptAndReturnsAtOnce) {
   while (!QFile::exists(marker()) && clock.elapsed() < 10000) platform::PauseWithEvents(50);
   platform::PauseWithEvents(100);
   EXPECT_EQ(markerText(), "late");
-}
-
-// Sets or clears the file system's immutable flag (chattr +i); false when the file system
-// or the test's rights do not allow it.
-bool setImmutable(const QString& path, bool on) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return done;
 }
 
 TEST_F(ServicesStation, rescanListsTheScriptsInNameOrderAfterAnEmptyEntry) {

@@ -5,6 +5,8 @@
 //   qs-drive --prune-combos                     the File menu's pruning of old combos
 //   qs-drive --build NAME [--slot N] [--to-file PATH] --seed N
 //                                               --build with the random choices fixed
+//   qs-drive --week [YYYY-MM-DD]                the week view's grid and HTML table of the
+//                                               week holding the date (default today)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -20,9 +22,15 @@
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "platform/Calendar.h"
 #include "platform/MusicApp.h"
 #include "store/FormatSegment.h"
+#include "store/LocalizedStrings.h"
 #include "store/Module1.h"
+#include "store/WeekDates.h"
+#include "store/WeekGrid.h"
+#include "store/WeekTable.h"
+#include "traffic/WeekBookings.h"
 
 namespace {
 
@@ -83,11 +91,49 @@ int pruneCombos() {
   return 0;
 }
 
+// The week view of the week holding `date`: its label, the grid's 48 rows (time and the
+// seven day texts) and its collisions, with the HTML table written as a rebuild writes it.
+// Nothing is saved.
+int showWeek(const QDate& date) {
+  const double weekStart = WeekDates::Current(platform::LocalSeconds::from(date));
+  const WeekGrid::Grid grid = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet,
+                                                      TrafficModule::EvalWeekBookings(weekStart));
+  app::printLine(WeekDates::TextsOf(weekStart).label);
+  for (int slot = 0; slot < WeekGrid::kSlots; ++slot) {
+    QStringList cells{Module1::HourArray.value(slot)};
+    for (int day = 1; day < WeekGrid::kColumns; ++day) cells << grid.at(slot, day).text;
+    app::printLine(cells.join(u'\t'));
+  }
+  const QStringList dayNames = LocalizedStrings::dkTimeWeekdays().split(u'\t');
+  for (const WeekGrid::ConflictRecord& record : grid.conflicts)
+    app::printLine(QStringList{QStringLiteral("conflict"),
+                               Module1::FormatSet[std::size_t(record.program)]->name,
+                               Module1::HourArray.value(record.slot), dayNames.value(record.day)}
+                       .join(u'\t'));
+  QString written;
+  const QString table = WeekTable::Text(grid, WeekTable::Headings(weekStart), Module1::HourArray);
+  if (WeekTable::Write(table, written)) return 0;
+  app::printLine(QStringLiteral("Could not write %1.").arg(WeekTable::FilePath()), stderr);
+  return 1;
+}
+
 // The start-up that every operation but the build (which does its own) begins with.
 void startUp() {
   app::StartWithoutWindow();
   QObject::connect(&Logging::OnScreen(), &OnScreenLog::lineAppended,
                    [](const QString& line) { app::printLogLine(line, stderr); });
+}
+
+// --week [YYYY-MM-DD]: a date that is no calendar day is refused before anything starts.
+int runWeek(const QString& dateText) {
+  const QDate date = dateText.isEmpty() ? Logging::Now().date()
+                                        : QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+  if (!date.isValid()) {
+    app::printLine(QStringLiteral("Bad date \"%1\": give YYYY-MM-DD.").arg(dateText), stderr);
+    return 2;
+  }
+  startUp();
+  return showWeek(date);
 }
 
 }  // namespace
@@ -104,8 +150,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption buildOption("build", "Build a program as --build does.", "NAME");
   const QCommandLineOption toFileOption("to-file", "With --build: the file to write.", "PATH");
   const QCommandLineOption seedOption("seed", "With --build: the random source's seed.", "N");
-  parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption});
-  if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+  const QCommandLineOption weekOption("week", "Show the week holding [YYYY-MM-DD] (today).");
+  parser.addOptions(
+      {startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption, weekOption});
+  // Only --week takes a positional argument, its optional date.
+  const bool parsed = parser.parse(app.arguments());
+  const qsizetype positional = parser.isSet(weekOption) ? 1 : 0;
+  if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
         stderr);
@@ -132,8 +183,10 @@ int main(int argc, char** argv) {
     startUp();
     return pruneCombos();
   }
-  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
-                                "--build NAME [--slot N] [--to-file PATH] --seed N"),
-                 stderr);
+  if (parser.isSet(weekOption)) return runWeek(parser.positionalArguments().value(0));
+  app::printLine(
+      QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
+                     "--build NAME [--slot N] [--to-file PATH] --seed N, --week [YYYY-MM-DD]"),
+      stderr);
   return 2;
 }
