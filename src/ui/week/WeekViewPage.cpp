@@ -13,11 +13,12 @@
 #include "store/LocalizedStrings.h"
 #include "store/Module1.h"
 #include "store/WeekDates.h"
-#include "traffic/Bookings.h"
+#include "store/WeekTable.h"
 #include "traffic/FlightEditor.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficViews.h"
+#include "traffic/WeekBookings.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/resources/Pictures.h"
@@ -74,13 +75,6 @@ class UpdatesHeld {
   bool wasEnabled_;
 };
 
-WeekGrid::WeekBookings copyBookings() {
-  WeekGrid::WeekBookings bookings;
-  bookings.counts = TrafficModule::FlightTimesArrayWeek;
-  bookings.categories = TrafficModule::FlightTimesArrayWeekCat;
-  return bookings;
-}
-
 }  // namespace
 
 WeekViewPage::WeekViewPage(QWidget* page) : QObject(page), page_(page) {
@@ -124,9 +118,9 @@ void WeekViewPage::refreshweek() {
   if (host_) host_->HideFlightTimes();
   FlightTimesShownOnFailure showAgain(host_);
 
-  TrafficModule::EvalFlightBookingsPerFlight(weekStart, false, -1);
+  const WeekGrid::WeekBookings bookings = TrafficModule::EvalWeekBookings(weekStart);
   RePrintWeekDates();
-  grid_ = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, copyBookings());
+  grid_ = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, bookings);
   writeRows();
 
   if (host_) {
@@ -177,7 +171,14 @@ void WeekViewPage::writeRows() {
   scroll->setValue(scrolled);
 }
 
-void WeekViewPage::BuildWeekViewTable() {}
+void WeekViewPage::BuildWeekViewTable() {
+  // The table's cache is the window's: a page on its own writes none.
+  if (!host_) return;
+  QStringList headings;
+  for (int c = 0; c < Weeklist->columnCount(); ++c)
+    headings << Weeklist->items()->headerData(c, Qt::Horizontal).toString();
+  WeekTable::Write(WeekTable::Text(grid_, headings, Module1::HourArray), host_->weekTableCache());
+}
 
 bool WeekViewPage::Weeklist_CellBackgroundPaint(QPainter& g, int row, int column) {
   const bool programCell = row < Weeklist->listCount() && row < WeekGrid::kSlots && column >= 1 &&
