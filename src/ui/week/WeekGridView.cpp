@@ -1,54 +1,20 @@
 #include "ui/week/WeekGridView.h"
 
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyle>
 
 #include "ui/week/WeekViewPage.h"
 
-namespace {
-
-// The gap between a cell's edges and its text.
-constexpr int kTextMargin = 3;
-
-}  // namespace
-
 WeekGridDelegate::WeekGridDelegate(ui::Listbox* list, WeekViewPage* page)
-    : ui::ListboxDelegate(list), page_(page) {}
+    : ui::HandledCellsDelegate(list), page_(page) {}
 
-void WeekGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
-  if (!page_) {
-    ui::ListboxDelegate::paint(painter, option, index);
-    return;
-  }
-  QStyleOptionViewItem cell(option);
-  initStyleOption(&cell, index);
-  const int row = index.row();
-  const int column = index.column();
-  ui::paintInCell(*painter, cell.rect,
-                  [&] { page_->Weeklist_CellBackgroundPaint(*painter, row, column); });
-  if (cell.state & QStyle::State_Selected) {
-    const QPalette::ColorGroup group =
-        cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
-  }
-  QColor text = cell.palette.color(QPalette::Text);
-  ui::paintInCell(*painter, cell.rect, [&] {
-    painter->setPen(text);
-    page_->Weeklist_CellTextPaint(*painter, row, column, kTextMargin, 0);
-    text = painter->pen().color();
-  });
-  if (cell.text.isEmpty()) return;
-  const QRect area = cell.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
-  if (area.width() <= 0) return;
-  painter->save();
-  painter->setFont(cell.font);
-  painter->setPen(text);
-  const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
-  const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
-  painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  painter->restore();
+bool WeekGridDelegate::hasPage() const { return page_; }
+
+void WeekGridDelegate::paintBackground(QPainter& g, int row, int column) const {
+  page_->Weeklist_CellBackgroundPaint(g, row, column);
+}
+
+void WeekGridDelegate::paintText(QPainter& g, int row, int column, int x) const {
+  page_->Weeklist_CellTextPaint(g, row, column, x, 0);
 }
 
 WeekGridEvents::WeekGridEvents(ui::Listbox* list, WeekViewPage* page)

@@ -7,14 +7,15 @@
 
 class WeekViewPage;
 
-// The week grid's cells: the page's background handler, the selection highlight over it,
-// the page's icon handler, then the text in the cell's alignment and the colour that
-// handler left set.
-class WeekGridDelegate : public ui::ListboxDelegate {
+// The week grid's cells, painted by the page's handlers.
+class WeekGridDelegate : public ui::HandledCellsDelegate {
  public:
   WeekGridDelegate(ui::Listbox* list, WeekViewPage* page);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override;
+
+ protected:
+  bool hasPage() const override;
+  void paintBackground(QPainter& g, int row, int column) const override;
+  void paintText(QPainter& g, int row, int column, int x) const override;
 
  private:
   QPointer<WeekViewPage> page_;
