@@ -25,6 +25,10 @@ struct ProgramText {
   QString preferenceSet = QStringLiteral("Default");
   QString voice = QStringLiteral("Default");
   QString notes;  // as stored, line breaks as "<cr>"
+  // The first and last day: "Always" and "Never", or a date and its minutes after
+  // midnight ("2026-11-01" TAB "0").
+  QString startDate = QStringLiteral("Always");
+  QString stopDate = QStringLiteral("Never");
   QString preScript;
   QStringList script;
 };

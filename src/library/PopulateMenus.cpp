@@ -54,7 +54,7 @@ void parameterRows(const MenuSources& s, MenuKind kind, bool sameKind, MenuRefil
                                -1, sameKind);
       refill.fallback = fillOf({}, MenuMatch::Last, 0, false, -1, sameKind);
       return;
-    case MenuKind::SpotCategories:
+    case MenuKind::Spots:
       refill.playlist =
           fillOf(MenuRows::spotRows(s.spotCategories), MenuMatch::Last, 0, true, 0, sameKind);
       refill.fallback = fillOf({}, MenuMatch::Last, 0, false, -1, sameKind);

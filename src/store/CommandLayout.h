@@ -3,9 +3,21 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/MenuRows.h"
-
 struct ScriptRow;
+
+// What the parameter menus (the playlist and fallback-playlist boxes) hold, as the command
+// of the selected script line needs it. The numbers are the stored menu marker's.
+enum class MenuKind { None = 0, Playlists = 1, Programs = 2, Voices = 3, Spots = 4, Podcasts = 5 };
+
+// One row of a menu: the text it shows and the value a script line stores for it (a
+// playlist's bare name, a program's name, a voice folder, a spot category's number), kept
+// apart so that a shown count, length or "&" never reaches the script.
+struct MenuRow {
+  QString text;
+  QString value;
+
+  bool operator==(const MenuRow&) const = default;
+};
 
 // The script commands of the line editor and how it is laid out for each.
 namespace CommandLayout {

@@ -141,6 +141,7 @@ void ProgramList::buildPages() {
   programsPage_->setHost(this);
   trafficPage_ = new TrafficEditorPage(PagePanel1->widget(1));
   weekViewPage_ = new WeekViewPage(PagePanel1->widget(2));
+  weekViewPage_->setHost(this);
   logPage_ = new LogPage(PagePanel1->widget(3));
   trackPrepPage_ = new TrackPrepPage(PagePanel1->widget(4));
   introsOutrosPage_ = new IntrosOutrosPage(PagePanel1->widget(5));
@@ -181,11 +182,7 @@ void ProgramList::Open() {
   silencePage_->Init();
 }
 
-void ProgramList::refreshweek() {
-  weekViewPage_->refreshweek();
-  // The playlist audit is the week refresh's last-but-one step.
-  programsPage_->AuditPlaylists();
-}
+void ProgramList::refreshweek() { weekViewPage_->refreshweek(); }
 
 void ProgramList::ClearScriptUndo() { programsPage_->script->ClearScriptUndo(); }
 

@@ -14,6 +14,7 @@
 #include "settings/WindowSettings.h"
 #include "ui/controls/Pages.h"
 #include "ui/programs/ProgramsPageHost.h"
+#include "ui/week/WeekViewPageHost.h"
 #include "window/HousekeepingTimer.h"
 
 class FlightSearching;
@@ -60,7 +61,8 @@ class ProgramList : public QMainWindow,
                     public Preferences::WindowHooks,
                     public platform::Dialogs,
                     public ProgramsPageHost,
-                    public Module1::MenusView {
+                    public Module1::MenusView,
+                    public WeekViewPageHost {
   Q_OBJECT
 
  public:
@@ -130,7 +132,7 @@ class ProgramList : public QMainWindow,
   void _WindowZoom_Action();
   // The View commands.
   // The View commands: each presses its page's toolbar item and shows the page.
-  void viewPrograms() { viewPage(ui::Page::Programs); }
+  void viewPrograms() override { viewPage(ui::Page::Programs); }
   void ViewPodcasts() { viewPage(ui::Page::Podcasts); }
   void viewTraffic() { viewPage(ui::Page::Traffic); }
   void viewWeekView() { viewPage(ui::Page::WeekView); }
@@ -200,6 +202,18 @@ class ProgramList : public QMainWindow,
   QStringList VoiceMenuRows() const override;
   void ShowMenuRows(const Module1::MenuRefill& refill) override;
 
+  // What the Week View page asks of the window (WeekViewHost.cpp).
+  void ShowWeekBeginning(const QString& label) override;
+  void HideFlightTimes() override;
+  void SetFlightTimesRows(const std::vector<WeekGrid::FlightTimesRow>& rows) override;
+  int SelectedFlightRow() const override;
+  void ShowFlightTimes() override;
+  void ShowFlightTimesAfterFailure() override;
+  void ShowConflictLists(const QStringList& lists) override;
+  void AuditPlaylists() override;
+  QString& weekTableCache() override { return BuildWeekViewTableCache; }
+  bool ShowStartTime(int program, int slot, int day) override;
+
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;
   bool automationQuestion(const QString& message, const QString& explanation, int icon) override;
@@ -265,6 +279,10 @@ class ProgramList : public QMainWindow,
   void Timer1W_Action();
   void LogTimer_Action();
   void ScheduleCancelButton_Action();
+  // The week strip: "Current", one week on, one week back.
+  void BevelButton5_Action();
+  void WeekForwardButton1_Action();
+  void WeekBackwardbutton1_Action();
   bool DisclosureCanvas_MouseDown();
   void DisclosureCanvas_MouseUp();
   void updateTitle();

@@ -10,9 +10,14 @@
 #include <QTimer>
 
 #include "clock/ClockState.h"
+#include "clock/Housekeeping.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
 #include "store/LocalizedStrings.h"
 #include "store/Module1.h"
+#include "store/WeekDates.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
@@ -94,6 +99,27 @@ void ProgramList::buildStrip() {
   DisclosureCanvas->onMouseUp = [this](int, int) { DisclosureCanvas_MouseUp(); };
   connect(ScheduleCancelButton, &QPushButton::clicked, this,
           &ProgramList::ScheduleCancelButton_Action);
+  connect(BevelButton5, &QToolButton::clicked, this, &ProgramList::BevelButton5_Action);
+  connect(WeekForwardButton1, &QToolButton::clicked, this, &ProgramList::WeekForwardButton1_Action);
+  connect(WeekBackwardbutton1, &QToolButton::clicked, this,
+          &ProgramList::WeekBackwardbutton1_Action);
+}
+
+// The week strip moves the week shown; the grid follows at the next housekeeping tick, so
+// presses before it add up to one rebuild.
+void ProgramList::BevelButton5_Action() {
+  Module1::WeekViewDate = WeekDates::Current(platform::LocalSeconds::from(Logging::Now()));
+  Module1::RequestWeekRefresh();
+}
+
+void ProgramList::WeekForwardButton1_Action() {
+  Module1::WeekViewDate = WeekDates::Forward(Module1::WeekViewDate);
+  Module1::RequestWeekRefresh();
+}
+
+void ProgramList::WeekBackwardbutton1_Action() {
+  Module1::WeekViewDate = WeekDates::Back(Module1::WeekViewDate);
+  Module1::RequestWeekRefresh();
 }
 
 void ProgramList::ScheduleCancelButton_Action() {

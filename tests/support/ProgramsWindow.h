@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"
+#include "support/DemoPrograms.h"
 #include "support/ChildTest.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"

@@ -100,7 +100,8 @@ TEST_F(ProgramListWindow, theTopStripHoldsItsControlsAtTheirPlaces) {
       {"BevelButton5", &ui::BevelButton::staticMetaObject, {991, 2, 59, 22}, true, "Current"},
       {"WeekForwardButton1", &ui::BevelButton::staticMetaObject, {970, 2, 22, 22}, true, ""},
       {"WeekBackwardbutton1", &ui::BevelButton::staticMetaObject, {949, 2, 22, 22}, true, ""},
-      {"WeekBeginning", &QLabel::staticMetaObject, {739, 6, 202, 16}, true, "Week Beginning"},
+      // The window's opening refresh names the week after the label's text.
+      {"WeekBeginning", &QLabel::staticMetaObject, {739, 6, 202, 16}, true, nullptr},
       {"DisclosureCanvas", &ui::Canvas::staticMetaObject, {8, 9, 11, 11}, true, nullptr},
   };
   for (const Row& row : rows) {
@@ -119,6 +120,7 @@ TEST_F(ProgramListWindow, theTopStripHoldsItsControlsAtTheirPlaces) {
     if (auto* label = qobject_cast<QLabel*>(control)) EXPECT_EQ(label->text(), row.text);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) EXPECT_EQ(button->text(), row.text);
   }
+  EXPECT_TRUE(window.WeekBeginning->text().startsWith(QStringLiteral("Week Beginning ")));
   // The cancel button lies on the status line; the triangle shows its picture.
   EXPECT_EQ(window.ScheduleCancelButton->parentWidget(), window.NextLastScheduleLabel);
   EXPECT_EQ(window.Line1->borderColor(), QColor(0x7D, 0x7D, 0x7D));

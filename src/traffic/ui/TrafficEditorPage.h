@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+#include "store/WeekGrid.h"
 #include "traffic/TrafficViews.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -43,6 +45,15 @@ class TrafficEditorPage : public QObject,
 
   // TrafficModule::TrafficPage: whether the page panel shows this page.
   bool TrafficPageShown() const override;
+  // The flights list's selected row; -1 for none.
+  int SelectedFlightRow() const { return FlightsListBox->listIndex(); }
+
+  // The week refresh's flight-times list: hidden while it is refilled, its first visible
+  // row remembered; its rows replaced by the week's bookable starts; shown again, back at
+  // the remembered row unless fewer than eleven rows lie below it (then at the top).
+  void HideFlightTimes();
+  void SetFlightTimesRows(const std::vector<WeekGrid::FlightTimesRow>& rows);
+  void ShowFlightTimes(bool restoreScroll);
 
   // The grid, its tools and the flight editor, in their order of creation.
   ui::PopupMenu* CheckButtonProgramsMenu = nullptr;
@@ -96,4 +107,5 @@ class TrafficEditorPage : public QObject,
   void connectHandlers();
 
   QWidget* page_;
+  int flightTimesTopRow_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "log/Logging.h"
 #include "ui/controls/Controls.h"
@@ -158,6 +159,41 @@ QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   if (list_->rowHeight() > 0) size.setHeight(list_->rowHeight());
   return size;
+}
+
+void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  if (!hasPage()) {
+    ListboxDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem cell(option);
+  initStyleOption(&cell, index);
+  const int row = index.row();
+  const int column = index.column();
+  paintInCell(*painter, cell.rect, [&] { paintBackground(*painter, row, column); });
+  if (cell.state & QStyle::State_Selected) {
+    const QPalette::ColorGroup group =
+        cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
+  }
+  const int x = textX(column);
+  QColor text = cell.palette.color(QPalette::Text);
+  paintInCell(*painter, cell.rect, [&] {
+    painter->setPen(text);
+    paintText(*painter, row, column, x);
+    text = painter->pen().color();
+  });
+  if (cell.text.isEmpty()) return;
+  const QRect area = cell.rect.adjusted(x, 0, -kTextMargin, 0);
+  if (area.width() <= 0) return;
+  painter->save();
+  painter->setFont(cell.font);
+  painter->setPen(text);
+  const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
+  const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
+  painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  painter->restore();
 }
 
 int Listbox::listCount() const { return model_->rowCount(); }

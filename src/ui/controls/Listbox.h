@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
@@ -91,7 +92,41 @@ class ListboxDelegate : public QStyledItemDelegate {
 // Where Qt drops at a point of a list's viewport: before row k, the row count past the last.
 int dropRow(const Listbox& list, const QPoint& at);
 
+// A list whose page paints its cells: the page's background handler, the selection
+// highlight over it, the page's text handler (icons, and the text colour it leaves in the
+// pen), then the text in the cell's alignment. Without its page a cell paints as a plain
+// list's.
+class HandledCellsDelegate : public ListboxDelegate {
+ public:
+  using ListboxDelegate::ListboxDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+ protected:
+  // The gap between a cell's edges and its text.
+  static constexpr int kTextMargin = 3;
+
+  virtual bool hasPage() const = 0;
+  // On a painter moved to the cell's top left and clipped to it.
+  virtual void paintBackground(QPainter& g, int row, int column) const = 0;
+  // The pen holds the list's text colour; the colour it is left with is the text's.
+  virtual void paintText(QPainter& g, int row, int column, int x) const = 0;
+  // Where the column's text starts, from the cell's left edge.
+  virtual int textX(int) const { return kTextMargin; }
+};
+
 // Role of the tags in the list's items.
 constexpr int kTagRole = Qt::UserRole + 1;
+
+// Runs paint on the painter moved to the cell's top left and clipped to the cell, as the
+// pages' cell handlers expect; the painter's state is restored after.
+template <typename Paint>
+void paintInCell(QPainter& painter, const QRect& cell, Paint paint) {
+  painter.save();
+  painter.translate(cell.topLeft());
+  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
+  paint();
+  painter.restore();
+}
 
 }  // namespace ui

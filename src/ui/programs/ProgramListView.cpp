@@ -10,61 +10,20 @@
 
 #include "ui/programs/ProgramsPage.h"
 
-namespace {
-
-// The gap between a cell's left edge and its text.
-constexpr int kTextMargin = 3;
-
-// Paints on a painter moved to the cell's top left and clipped to it, as the handlers
-// expect.
-template <typename Paint>
-void inCell(QPainter& painter, const QRect& cell, Paint paint) {
-  painter.save();
-  painter.translate(cell.topLeft());
-  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
-  paint();
-  painter.restore();
-}
-
-}  // namespace
-
 ProgramListDelegate::ProgramListDelegate(ui::Listbox* list, ProgramsPage* page)
-    : ui::ListboxDelegate(list), page_(page) {}
+    : ui::HandledCellsDelegate(list), page_(page) {}
 
-void ProgramListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
-  if (!page_) {
-    ui::ListboxDelegate::paint(painter, option, index);
-    return;
-  }
-  QStyleOptionViewItem cell(option);
-  initStyleOption(&cell, index);
-  const int row = index.row();
-  const int column = index.column();
-  inCell(*painter, cell.rect,
-         [&] { page_->ProgramListBox_CellBackgroundPaint(*painter, row, column); });
-  if (cell.state & QStyle::State_Selected) {
-    const QPalette::ColorGroup group =
-        cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
-  }
-  const int textX = kTextMargin + offsets_.value(column);
-  QColor text = cell.palette.color(QPalette::Text);
-  inCell(*painter, cell.rect, [&] {
-    painter->setPen(text);
-    page_->ProgramListBox_CellTextPaint(*painter, row, column, textX, 0);
-    text = painter->pen().color();
-  });
-  if (cell.text.isEmpty()) return;
-  const QRect area = cell.rect.adjusted(textX, 0, -kTextMargin, 0);
-  if (area.width() <= 0) return;
-  painter->save();
-  painter->setFont(cell.font);
-  painter->setPen(text);
-  const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
-  painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  painter->restore();
+bool ProgramListDelegate::hasPage() const { return page_; }
+
+void ProgramListDelegate::paintBackground(QPainter& g, int row, int column) const {
+  page_->ProgramListBox_CellBackgroundPaint(g, row, column);
 }
+
+void ProgramListDelegate::paintText(QPainter& g, int row, int column, int x) const {
+  page_->ProgramListBox_CellTextPaint(g, row, column, x, 0);
+}
+
+int ProgramListDelegate::textX(int column) const { return kTextMargin + offsets_.value(column); }
 
 ProgramListEvents::ProgramListEvents(ui::Listbox* list, ProgramsPage* page)
     : QObject(list), list_(list), page_(page) {
@@ -121,8 +80,8 @@ void ProgramListEvents::paintEmptyArea() {
       const int width = header->sectionSize(column);
       if (header->isSectionHidden(column) || width <= 0) continue;
       const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
-      inCell(painter, cell,
-             [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
+      ui::paintInCell(painter, cell,
+                      [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
     }
   }
 }

@@ -11,17 +11,20 @@ class ProgramsPage;
 class QDragMoveEvent;
 class QDropEvent;
 
-// The program list's cells: the page's background handler, the selection highlight over
-// it, the page's text handler, then the text in the colour that handler left set. The page
-// goes before its controls: without it a cell paints as a plain list's.
-class ProgramListDelegate : public ui::ListboxDelegate {
+// The program list's cells, painted by the page's handlers. The page goes before its
+// controls: without it a cell paints as a plain list's.
+class ProgramListDelegate : public ui::HandledCellsDelegate {
  public:
   ProgramListDelegate(ui::Listbox* list, ProgramsPage* page);
 
   // The text of the column starts this many pixels further right.
   void setColumnOffset(int column, int pixels) { offsets_[column] = pixels; }
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override;
+
+ protected:
+  bool hasPage() const override;
+  void paintBackground(QPainter& g, int row, int column) const override;
+  void paintText(QPainter& g, int row, int column, int x) const override;
+  int textX(int column) const override;
 
  private:
   QPointer<ProgramsPage> page_;

@@ -153,6 +153,3 @@ int ProgramsPage::programLengthRow() {
 
 void ProgramsPage::BuildScriptList(int program) { script->BuildScriptList(program); }
 
-// The week view fills these in.
-void ProgramsPage::ShowTimeDayConflicts(const QString&) {}
-void ProgramsPage::showConflictsforSelectedTime() {}

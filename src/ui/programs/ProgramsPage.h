@@ -89,6 +89,15 @@ class ProgramsPage : public QObject, public ScriptTabHost {
   // The time list's rows of the program on air in bold.
   void ShowCurrentTimeRows(int program, const QList<int>& rows);
 
+  // What the week view shows here (ProgramsPageWeek.cpp, with ShowTimeDayConflicts and
+  // showConflictsforSelectedTime). Each program row's conflict list (row i gets lists[i]),
+  // then, with one program selected, its start times' conflict days and markers.
+  void ShowConflictLists(const QStringList& lists);
+  // Selects the program (the load runs), then its first start time at `slot` on `day`
+  // (1 = Sunday) on the first tab, with the focus in the time list. False when no start
+  // time is there; the program stays selected.
+  bool ShowStartTime(int program, int slot, int day);
+
   // Start times and days (ProgramsPageTimeHandlers.cpp).
   void DeleteTimeAction();
   void DayoftheWeekBoxes();

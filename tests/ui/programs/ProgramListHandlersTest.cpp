@@ -258,6 +258,8 @@ TEST_F(ProgramListHandlers, theTextHandlerLeavesTheTextColourAndDrawsTabAndCauti
   Module1::FormatSet[2]->enabled = false;
   Module1::FormatSet[1]->colorLabel = {0, 0, 200};
   ui::Listbox* list = page().ProgramListBox;
+  // The programs share their start: the week refresh tagged their rows with the collision.
+  for (int row = 0; row < list->listCount(); ++row) list->setRowTag(row, QString());
   selectRows(list, {1, 2});
 
   struct Case {

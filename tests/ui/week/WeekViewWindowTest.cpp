@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <stdexcept>
+
+#include "clock/ClockState.h"
+#include "clock/Housekeeping.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
+#include "store/FormatSegment.h"
+#include "store/Module1.h"
+#include "store/WeekDates.h"
+#include "support/PageHarness.h"
+#include "support/ProgramsWindow.h"
+#include "traffic/TrafficViews.h"
+#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/Controls.h"
+#include "ui/week/WeekViewPage.h"
+#include "window/Toolbar1.h"
+
+// The Week View page in the real window: the grid a refresh writes, its paint, the jump
+// from a cell to its program, the week strip, and what the refresh writes on the other pages.
+namespace {
+
+using platform::LocalSeconds;
+
+// Wednesday 16 December 2026, 10:15 in the morning: the week of Sunday the 13th.
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 15));
+
+class WeekViewWindow : public ProgramsWindowTest {
+ protected:
+  void SetUp() override {
+    ProgramsWindowTest::SetUp();
+    now_ = kNow;
+    Logging::SetClock([] { return now_; });
+  }
+  void TearDown() override {
+    TrafficModule::SetFlightEditorView(nullptr);
+    Module1::IsQuitting = false;
+    ProgramsWindowTest::TearDown();
+  }
+
+  // The window on the station's programs, the week of the pinned day shown.
+  static WeekViewPage& openWeek(const std::function<void()>& change = {}) {
+    EXPECT_TRUE(Module1::ReadFormatSegmentSettings());
+    if (change) change();
+    frontWindow();
+    Module1::WeekViewDate = WeekDates::Current(LocalSeconds::from(now_));
+    window().refreshweek();
+    window().viewWeekView();
+    return week();
+  }
+  static WeekViewPage& week() { return *window().weekViewPage(); }
+  static ui::Listbox* grid() { return week().Weeklist; }
+  static FormatSegment& program(int i) { return *Module1::FormatSet[std::size_t(i)]; }
+
+  static QRect cellRect(int row, int column) {
+    return grid()->visualRect(grid()->model()->index(row, column));
+  }
+  // A click at (x, y) of a cell, relative to its top left.
+  static void clickCell(int row, int column, int x, int y) {
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                      cellRect(row, column).topLeft() + QPoint(x, y));
+  }
+  static QColor pixel(const QImage& image, int row, int column, int x, int y) {
+    return image.pixelColor(cellRect(row, column).topLeft() + QPoint(x, y));
+  }
+  static void tick() { Module1::HousekeepingTick(LocalSeconds::from(now_)); }
+
+  static inline QDateTime now_;
+};
+
+// One program: 8:00 AM on weekdays, and 6:00 AM on Mondays.
+ProgramFileFields mornings() {
+  ProgramFileFields fields;
+  fields.startSlots = QStringLiteral("16/12");
+  fields.masks = QStringLiteral("_MTWTF_/_M_____");
+  return fields;
+}
+
+TEST_F(WeekViewWindow, paintsTheProgramColourTheEdgeTheStripesAndThePresentHalfHour) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  openWeek([] { program(0).colorLabel = RGBColor{200, 40, 120}; });
+  Module1::CurrentWeekViewRow = 20;  // Wednesday 10:00 AM
+  Module1::CurrentWeekViewColumn = 4;
+  ASSERT_FALSE(ui::isDarkAppearance());
+
+  QImage image = grid()->viewport()->grab().toImage();
+  const int right = cellRect(12, 2).width() - 6;
+  const QColor colour(200, 40, 120), edge(0x85, 0xB8, 0xCE), stripe(0xF3, 0xF6, 0xFA);
+  const QColor present(0xCC, 0x33, 0x33);
+  // The start cell and the cell its hour fills: the colour, the blue left edge.
+  for (int row : {12, 13}) {
+    EXPECT_EQ(pixel(image, row, 2, right, 1), colour) << row;
+    EXPECT_EQ(pixel(image, row, 2, 0, 8), edge) << row;
+  }
+  // Free cells: stripes on even rows, the time column too; odd rows keep the list's own.
+  EXPECT_EQ(pixel(image, 0, 5, right, 1), stripe);
+  EXPECT_EQ(pixel(image, 2, 0, 62, 1), stripe);
+  EXPECT_EQ(pixel(image, 1, 5, right, 1), grid()->palette().color(QPalette::Base));
+  // The present half hour is outlined while its week is shown.
+  const int middle = cellRect(20, 4).width() / 2;
+  EXPECT_EQ(pixel(image, 20, 4, middle, 0), present);
+  EXPECT_EQ(pixel(image, 20, 4, middle, 8), stripe);
+  EXPECT_EQ(pixel(image, 20, 3, middle, 0), stripe);
+
+  // A week later the same cell of the week still shown is not the present one.
+  now_ = kNow.addDays(7);
+  image = grid()->viewport()->grab().toImage();
+  EXPECT_EQ(pixel(image, 20, 4, middle, 0), stripe);
+}
+
+TEST_F(WeekViewWindow, onlyTheReturnIconsSquareOfAProgramCellOpensItsStartTime) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  openWeek();
+  ProgramsPage& programs = page();
+  const struct {
+    int row, column, x, y;
+    bool opens;
+  } clicks[] = {
+      {12, 2, 2, 6, true},
+      {12, 2, 12, 16, true},
+      {12, 2, 1, 6, false},
+      {12, 2, 2, 17, false},
+      {12, 2, 13, 6, false},
+      {12, 2, 2, 5, false},
+      {13, 2, 5, 8, false},  // the blank cell its
+                             // hour fills
+      {12, 3, 5, 8, false},  // a free cell
+      {12, 0, 5, 8, false},  // a time
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column << " at " << c.x << "," << c.y);
+    programs.ProgramListBox->setListIndex(-1);
+    programs.TabPanel1->setCurrentIndex(2);
+    window().viewWeekView();
+    grid()->setListIndex(-1);
+    clickCell(c.row, c.column, c.x, c.y);
+    if (c.opens) {
+      EXPECT_EQ(window().currentPage(), 0);
+      EXPECT_TRUE(window().ProgramToolbar->item(0)->isChecked());
+      EXPECT_EQ(programs.ProgramListBox->listIndex(), 0);
+      EXPECT_EQ(programs.TabPanel1->currentIndex(), 0);
+      // The first start time at 6:00 AM with Monday on is the second row.
+      EXPECT_EQ(programs.TimeListbox->listIndex(), 1);
+      EXPECT_EQ(QApplication::focusWidget(), programs.TimeListbox);
+    } else {
+      EXPECT_EQ(window().currentPage(), 2);
+      EXPECT_EQ(programs.ProgramListBox->listIndex(), -1);
+      // The list selects the row under the point (a row is 17 high: y 17 is the next one).
+      const QPoint at = cellRect(c.row, c.column).topLeft() + QPoint(c.x, c.y);
+      EXPECT_EQ(grid()->listIndex(), grid()->indexAt(at).row());
+    }
+  }
+
+  // A heading press leaves the rows where they are and shows no sort mark.
+  window().viewWeekView();
+  QHeaderView* header = grid()->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+  EXPECT_EQ(grid()->cell(0, 0), Module1::HourArray[0]);
+  EXPECT_EQ(grid()->cell(12, 2), QStringLiteral("Morning"));
+  EXPECT_FALSE(header->isSortIndicatorShown());
+}
+
+TEST_F(WeekViewWindow, aCellWhoseProgramWentSinceTheRefreshOpensNothing) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"deleted", [] { Module1::FormatSet.erase(Module1::FormatSet.begin()); }},
+      {"replaced", [] { Module1::FormatSet[0] = std::make_shared<FormatSegment>(); }},
+  };
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    openWeek();
+    c.change();
+    clickCell(12, 2, 5, 8);
+    EXPECT_EQ(window().currentPage(), 2);
+    ProgramList::destroyInstance();
+  }
+}
+
+TEST_F(WeekViewWindow, theStripMovesTheWeekAndTheNextTickShowsIt) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  openWeek();
+  ProgramList& w = window();
+  EXPECT_EQ(w.WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
+  // Presses before the tick add up; the label waits for the tick.
+  for (int press = 0; press < 3; ++press) QTest::mouseClick(w.WeekForwardButton1, Qt::LeftButton);
+  QTest::mouseClick(w.WeekBackwardbutton1, Qt::LeftButton);
+  EXPECT_EQ(w.WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
+  EXPECT_EQ(Module1::Timer1->minuteInterleve, 13);
+  tick();
+  EXPECT_EQ(w.WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 27, 2026"));
+  EXPECT_EQ(grid()->model()->headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("Sun, Dec 27, 2026"));
+  EXPECT_EQ(grid()->model()->headerData(7, Qt::Horizontal).toString(),
+            QStringLiteral("Sat, Jan 2, 2027"));
+  EXPECT_EQ(grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+
+  QTest::mouseClick(w.BevelButton5, Qt::LeftButton);
+  EXPECT_EQ(Module1::WeekViewDate, LocalSeconds::from(QDate(2026, 12, 13)));
+  tick();
+  EXPECT_EQ(w.WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
+}
+
+TEST_F(WeekViewWindow, theRefreshFillsTheFlightTimesListAndNotUnderTheCategoryLabels) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  ProgramFileFields hidden;
+  hidden.startSlots = QStringLiteral("40");
+  hidden.masks = QStringLiteral("S______");
+  ASSERT_TRUE(writeProgramFile(2, QStringLiteral("Hidden"), hidden));
+  openWeek([] { program(1).Display = false; });
+  const WeekGrid::Grid& built = week().grid();
+  ui::Listbox* times = window().trafficPage()->FlightTimesBox;
+  EXPECT_FALSE(times->isHidden());
+  // Morning: five weekday starts and the Monday one; Hidden: Sunday 8:00 PM.
+  ASSERT_EQ(built.flightTimes.size(), 7u);
+  ASSERT_EQ(times->listCount(), 7);
+  for (int r = 0; r < times->listCount(); ++r) {
+    const WeekGrid::FlightTimesRow& row = built.flightTimes[std::size_t(r)];
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(times->cell(r, c), row.texts[std::size_t(c)]) << r;
+    EXPECT_EQ(times->cellTag(r, 1).toInt(), row.dayTag);
+    EXPECT_EQ(times->cellTag(r, 2).toInt(), row.slotTag);
+    EXPECT_EQ(times->cellTag(r, 3).toInt(), row.programTag);
+    const QFont font = times->items()->item(r, 3)->font();
+    EXPECT_EQ(font.italic(), row.programTag == 1) << r;
+  }
+  EXPECT_EQ(grid()->cell(40, 1), QString());
+
+  // With the flight category labels in front nothing changes.
+  QWidget labels;
+  labels.setWindowTitle(QStringLiteral("Flight Category Labels"));
+  labels.show();
+  QApplication::setActiveWindow(&labels);
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &labels; }, 30000));
+  Module1::WeekViewDate += LocalSeconds::kWeek;
+  times->deleteAllRows();
+  window().refreshweek();
+  EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
+  EXPECT_EQ(times->listCount(), 0);
+}
+
+// A flight editor that fails, as any step of the refresh may.
+class FailingFlightEditor : public TrafficModule::FlightEditorView {
+ public:
+  void SetTrafficInterfaceIsChanging(bool) override {}
+  void DisableTrafficDetail(bool) override { throw std::runtime_error("no editor"); }
+  void EnableTrafficDetail() override {}
+  void ShowFlight(const TrafficModule::FlightEditorValues&) override {}
+};
+
+TEST_F(WeekViewWindow, aFailingRefreshShowsTheFlightTimesAgainUnlessTheApplicationQuits) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  openWeek();
+  FailingFlightEditor editor;
+  TrafficModule::SetFlightEditorView(&editor);
+  ui::Listbox* times = window().trafficPage()->FlightTimesBox;
+  EXPECT_THROW(window().refreshweek(), std::runtime_error);
+  EXPECT_FALSE(times->isHidden());
+  Module1::IsQuitting = true;
+  EXPECT_THROW(window().refreshweek(), std::runtime_error);
+  EXPECT_TRUE(times->isHidden());
+}
+
+TEST_F(WeekViewWindow, theSelectedProgramsConflictMarksFollowEachRefresh) {
+  ProgramFileFields first;
+  first.startSlots = QStringLiteral("12");
+  first.masks = QStringLiteral("SMTWTFS");
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("First"), first));
+  ASSERT_TRUE(writeProgramFile(2, QStringLiteral("Morning"), mornings()));
+  openWeek();
+  ProgramsPage& programs = page();
+  EXPECT_FALSE(programs.ProgramListBox->rowTag(0).toString().isEmpty());
+  selectProgram(1);
+  programs.TimeListbox->setListIndex(1);  // Monday 6:00 AM
+  EXPECT_EQ(programs.TimeListbox->rowTag(0).toString(), QString());
+  EXPECT_EQ(programs.TimeListbox->rowTag(1).toString(), QStringLiteral("2,2"));
+  for (std::size_t day = 1; day <= 7; ++day)
+    EXPECT_EQ(programs.WeekdayConflictIcon[day]->isHidden(), day != 2) << day;
+
+  // Without the first program the collision is gone at the next refresh.
+  program(0).enabled = false;
+  window().refreshweek();
+  EXPECT_EQ(programs.ProgramListBox->rowTag(0).toString(), QString());
+  EXPECT_EQ(programs.ProgramListBox->rowTag(1).toString(), QString());
+  EXPECT_EQ(programs.TimeListbox->rowTag(1).toString(), QString());
+  for (std::size_t day = 1; day <= 7; ++day)
+    EXPECT_TRUE(programs.WeekdayConflictIcon[day]->isHidden()) << day;
+}
+
+// "Done when": the demo station's week as a new user sees it.
+TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
+  ASSERT_TRUE(writeDemoPrograms(musicFolder() + QStringLiteral("/Schedule")));
+  openWeek();
+  ASSERT_EQ(program(0).name, QStringLiteral("Around the Clock"));
+  ASSERT_EQ(program(1).name, QStringLiteral("Morning Drive"));
+  const WeekGrid::Grid& built = week().grid();
+  // "Around the Clock" holds every cell; the others meet it.
+  for (int r = 0; r < 48; ++r)
+    for (int c = 1; c <= 7; ++c) ASSERT_EQ(grid()->cellTag(r, c).toInt(), 0) << r << "," << c;
+  const struct {
+    const char* program;
+    QList<int> rows, days;
+  } meetings[] = {
+      {"Morning Drive", {12, 13, 14, 15}, {2, 3, 4, 5, 6}},
+      {"Weekend Gold", {20, 21, 22, 23}, {1, 7}},
+      {"Night Mix/Overnight", {0, 1, 2, 3}, {1, 2, 3, 4, 5, 6, 7}},
+      {"Evening Voices", {36, 37}, {1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const auto& m : meetings)
+    for (int r : m.rows)
+      for (int c = 1; c <= 7; ++c)
+        EXPECT_EQ(built.at(r, c).conflict, m.days.contains(c)) << m.program << " " << r << "," << c;
+  EXPECT_FALSE(built.at(16, 2).conflict);
+
+  // "Morning Drive": its row carries its collisions; at 6:00 AM the weekday markers show.
+  ProgramsPage& programs = page();
+  EXPECT_FALSE(programs.ProgramListBox->rowTag(1).toString().isEmpty());
+  selectProgram(1);
+  ASSERT_EQ(programs.TimeListbox->cell(0, 1), QStringLiteral("6:00 AM"));
+  programs.TimeListbox->setListIndex(0);
+  for (std::size_t day = 1; day <= 7; ++day)
+    EXPECT_EQ(programs.WeekdayConflictIcon[day]->isHidden(), day == 1 || day == 7) << day;
+
+  // The return icon of Monday 6:00 AM opens "Around the Clock" at 6:00 AM.
+  window().viewWeekView();
+  EXPECT_TRUE(grabScreen(week().page(), QStringLiteral("week-view-demo.png")));
+  clickCell(12, 2, 5, 8);
+  EXPECT_EQ(window().currentPage(), 0);
+  EXPECT_EQ(programs.ProgramListBox->listIndex(), 0);
+  ASSERT_GE(programs.TimeListbox->listIndex(), 0);
+  EXPECT_EQ(programs.TimeListbox->cell(programs.TimeListbox->listIndex(), 1),
+            QStringLiteral("6:00 AM"));
+  EXPECT_EQ(QApplication::focusWidget(), programs.TimeListbox);
+
+  // The forward arrow moves the label a week on at the next tick.
+  QTest::mouseClick(window().WeekForwardButton1, Qt::LeftButton);
+  EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
+  tick();
+  EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 20, 2026"));
+}
+
+}  // namespace
