@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 #include "ui/resources/Pictures.h"
 
@@ -16,7 +17,20 @@ int extraRow(const QComboBox* menu) {
   return last >= 0 && isExtraRow(menu, last) ? last : -1;
 }
 
+// The rows as plain items, in one insertion where the menu has its own item model, so the
+// view and a completer follow once and not once per row.
 void addRows(QComboBox* menu, const MenuRowList& rows) {
+  if (auto* model = qobject_cast<QStandardItemModel*>(menu->model())) {
+    QList<QStandardItem*> items;
+    items.reserve(rows.size());
+    for (const MenuRow& row : rows) {
+      auto* item = new QStandardItem(row.text);
+      item->setData(row.value, kMenuValueRole);
+      items.append(item);
+    }
+    model->invisibleRootItem()->appendRows(items);
+    return;
+  }
   for (const MenuRow& row : rows) {
     menu->addItem(row.text);
     menu->setItemData(menu->count() - 1, row.value, kMenuValueRole);

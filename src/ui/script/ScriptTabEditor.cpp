@@ -412,7 +412,7 @@ void ScriptTab::afterRowChange(const CommandLayout::Layout& layout) {
   // hold that command's kind of rows from then on.
   Module1::PopulateMenus();
   if (rowsChanged_.contains(PlaylistMenu))
-    state_.playlistKind = MenuRows::kindForCommand(CommandMenu->currentText());
+    state_.playlistKind = CommandLayout::menuKind(CommandMenu->currentText());
   readControls();
 }
 
