@@ -1,6 +1,7 @@
 // The reader of the track-prep presets file: the input is the whole file.
-#include "FuzzSupport.h"
 #include "trackprep/Presets.h"
+
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();

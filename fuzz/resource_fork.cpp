@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
-  std::optional<platform::ResourceFork> fork = platform::ResourceFork::parse(fuzz::input(data, size));
+  std::optional<platform::ResourceFork> fork =
+      platform::ResourceFork::parse(fuzz::input(data, size));
   if (!fork) return 0;
   fork->namedData("STR ", "Talk Time");
   fork->remove("STR ", {2002, 2003, 2004, 2005, 2006, 2008});

@@ -236,11 +236,8 @@ class ProgramList : public QMainWindow,
   bool DayClick = false;
   bool TrafficInterfaceIsChanging = false;
   bool opening = false;
-  QList<QList<QColor>> ColorGrid;
-  QList<QStringList> wkScheduleGrid;
   QString BuildWeekViewTableCache;
   FlightSearching* nSearchField = nullptr;
-  QList<QList<bool>> wkConflictGrid;
   bool zoomed = false;
   bool TasksListBoxChanging = false;
   bool SilenceProfileListboxChanging = false;

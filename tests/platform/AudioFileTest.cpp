@@ -445,13 +445,13 @@ namespace {
 bool makePlainMp3(const QString& path, double seconds, int rate, int channels,
                   const QStringList& options) {
   const QString wav = path + ".wav";
-  return testaudio::run("sox", {"-D", "-r", QString::number(rate), "-c", QString::number(channels),
-                                "-b", "16", "-n", wav, "synth", QString::number(seconds), "sine",
-                                "440", "vol", "0.5"}) &&
-         testaudio::run("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error",
-                                              "-y", "-i", wav, "-c:a", "libmp3lame",
-                                              "-write_xing", "0"} +
-                                      options + QStringList{path}) &&
+  return testaudio::run(
+             "sox", {"-D", "-r", QString::number(rate), "-c", QString::number(channels), "-b", "16",
+                     "-n", wav, "synth", QString::number(seconds), "sine", "440", "vol", "0.5"}) &&
+         testaudio::run("ffmpeg",
+                        QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                    wav, "-c:a", "libmp3lame", "-write_xing", "0"} +
+                            options + QStringList{path}) &&
          QFile::remove(wav);
 }
 
@@ -475,19 +475,31 @@ TEST_F(AudioFileTest, framesCountedFromMp3FrameHeadersAreWhatDecodingDelivers) {
     std::function<bool(const QString&)> make;
     bool fromHeaders;
   } cases[] = {
-      {"cbr.mp3", [](const QString& p) { return makePlainMp3(p, 30, 44100, 2, {"-b:a", "192k"}); },
+      {"cbr.mp3",
+       [](const QString& p) {
+         return makePlainMp3(p, 30, 44100, 2, {"-b:a", "192k"});
+       },
        true},
-      {"vbr.mp3", [](const QString& p) { return makePlainMp3(p, 30, 44100, 2, {"-q:a", "0"}); },
+      {"vbr.mp3",
+       [](const QString& p) {
+         return makePlainMp3(p, 30, 44100, 2, {"-q:a", "0"});
+       },
        true},
       {"vbr-mono-48k.mp3",
-       [](const QString& p) { return makePlainMp3(p, 21.3, 48000, 1, {"-q:a", "6"}); }, true},
+       [](const QString& p) {
+         return makePlainMp3(p, 21.3, 48000, 1, {"-q:a", "6"});
+       },
+       true},
       {"mpeg2-22k.mp3",
-       [](const QString& p) { return makePlainMp3(p, 17.1, 22050, 2, {"-b:a", "64k"}); }, true},
+       [](const QString& p) {
+         return makePlainMp3(p, 17.1, 22050, 2, {"-b:a", "64k"});
+       },
+       true},
       {"big-id3v2.mp3",
        [&](const QString& p) {
-         return makePlainMp3(p, 12, 44100, 2,
-                             {"-metadata", "comment=" + QString(70000, u'x'), "-id3v2_version",
-                              "4"});
+         return makePlainMp3(
+             p, 12, 44100, 2,
+             {"-metadata", "comment=" + QString(70000, u'x'), "-id3v2_version", "4"});
        },
        true},
       {"trailer.mp3", [&](const QString& p) { return plain(p) && append(p, trailer()); }, true},

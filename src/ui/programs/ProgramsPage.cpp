@@ -152,4 +152,3 @@ int ProgramsPage::programLengthRow() {
 }
 
 void ProgramsPage::BuildScriptList(int program) { script->BuildScriptList(program); }
-

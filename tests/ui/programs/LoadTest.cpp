@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "clock/ClockState.h"
+#include "library/PopulateMenus.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
-#include "library/PopulateMenus.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "support/QtPrinters.h"

@@ -17,7 +17,6 @@ namespace {
 
 using NewUserWalkthrough = ProgramsWindowTest;
 
-
 TEST_F(NewUserWalkthrough, aCopyRenamedWithAnotherStartOnSaturdaysIsSaved) {
   ProgramFileFields morning;
   morning.startSlots = QStringLiteral("12");

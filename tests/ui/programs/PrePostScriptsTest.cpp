@@ -9,9 +9,9 @@
 #include <QSignalBlocker>
 #include <QtTest/QTest>
 
+#include "library/PopulateMenus.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
-#include "library/PopulateMenus.h"
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/SystemServices.h"
