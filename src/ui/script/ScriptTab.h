@@ -205,6 +205,8 @@ class ScriptTab : public QObject {
   // Shows list_ in ScriptListBox: the rows that differ rewritten with the view's updates
   // held, then the selection, with the selection model's signals blocked.
   void showRows();
+  // Puts `count` rows of list_ into ScriptListBox at row `at`.
+  void insertShownRows(int at, int count);
   // Takes the list's present selection into list_.
   void takeSelection();
   // After an action changed the rows or the selection: shows them and runs the selection

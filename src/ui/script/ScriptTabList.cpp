@@ -33,6 +33,9 @@ constexpr int kNumberBaseline = 13;
 constexpr int kColumns = ScriptRow::kColumns;
 // Up to this many rows changed are written with the view's updates running.
 constexpr int kFewRows = 16;
+// A cell is neither edited in place nor a drop target.
+constexpr Qt::ItemFlags kCellFlags =
+    Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
 
 // The background of a row by its command, case ignored.
 QColor commandColour(const QString& command) {
@@ -127,25 +130,16 @@ void ScriptTab::showRows() {
   if (many) ScriptListBox->setUpdatesEnabled(false);
   const int kept = qMin(oldMiddle, newMiddle);
   if (oldMiddle > newMiddle) model->removeRows(same + kept, oldMiddle - newMiddle);
-  if (newMiddle > oldMiddle) model->insertRows(same + kept, newMiddle - oldMiddle);
-  for (int j = same; j < same + newMiddle; ++j) {
+  for (int j = same; j < same + kept; ++j) {
     const ScriptRow& row = rows[std::size_t(j)];
-    const bool made = j >= same + kept;
     for (int c = 0; c < kColumns; ++c) {
       const QString& text = row.cells[std::size_t(c)];
       const QVariant tag = rowTag(row, c);
-      if (made) {
-        auto* item = new QStandardItem(text);
-        item->setEditable(false);
-        item->setDropEnabled(false);
-        if (tag.isValid()) item->setData(tag, ui::kTagRole);
-        model->setItem(j, c, item);
-        continue;
-      }
       if (ScriptListBox->cell(j, c) != text) ScriptListBox->setCell(j, c, text);
       if (ScriptListBox->cellTag(j, c) != tag) ScriptListBox->setCellTag(j, c, tag);
     }
   }
+  if (newMiddle > oldMiddle) insertShownRows(same + kept, newMiddle - oldMiddle);
   shownRows_ = rows;
 
   // The selected rows as ranges of neighbours.
@@ -166,6 +160,29 @@ void ScriptTab::showRows() {
   if (many) ScriptListBox->setUpdatesEnabled(updates);
   // The selection's signals were held, so the view repaints its rows itself.
   if (reselected || oldMiddle + newMiddle > 0) ScriptListBox->viewport()->update();
+}
+
+// The new rows go in with one insertion. Each cell put into an empty place would have the
+// model announce a layout change of its own, which the view and the selection answer by
+// saving every index they keep, so the cells go in unannounced and one data change covers
+// them all.
+void ScriptTab::insertShownRows(int at, int count) {
+  QStandardItemModel* model = ScriptListBox->items();
+  model->insertRows(at, count);
+  {
+    const QSignalBlocker quiet(model);
+    for (int j = at; j < at + count; ++j) {
+      const ScriptRow& row = list_.rows[std::size_t(j)];
+      for (int c = 0; c < kColumns; ++c) {
+        auto* item = new QStandardItem(row.cells[std::size_t(c)]);
+        item->setFlags(kCellFlags);
+        const QVariant tag = rowTag(row, c);
+        if (tag.isValid()) item->setData(tag, ui::kTagRole);
+        model->setItem(j, c, item);
+      }
+    }
+  }
+  emit model->dataChanged(model->index(at, 0), model->index(at + count - 1, kColumns - 1));
 }
 
 void ScriptTab::takeSelection() {

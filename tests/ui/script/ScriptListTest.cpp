@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QStandardItemModel>
 
 #include "ScriptWindow.h"
 
@@ -152,9 +153,24 @@ TEST_F(ScriptList, tenThousandPastedLinesArriveInOneRepaint) {
   } count;
   QApplication::processEvents();
   s.ScriptListBox->viewport()->installEventFilter(&count);
+  // The rows go in with one insertion, and no cell makes the model announce a layout change.
+  QStandardItemModel* model = s.ScriptListBox->items();
+  int insertions = 0, layouts = 0;
+  const auto inserted = QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                                         [&] { ++insertions; });
+  const auto laidOut = QObject::connect(model, &QAbstractItemModel::layoutChanged,
+                                        [&] { ++layouts; });
   ASSERT_TRUE(chooseInList("EditPaste"));
   QApplication::processEvents();
+  QObject::disconnect(inserted);
+  QObject::disconnect(laidOut);
+  EXPECT_EQ(insertions, 1);
+  EXPECT_EQ(layouts, 0);
   EXPECT_LE(count.paints, 2);
+  const Qt::ItemFlags flags = model->index(10002, 5).flags();
+  EXPECT_FALSE(flags & Qt::ItemIsEditable);
+  EXPECT_FALSE(flags & Qt::ItemIsDropEnabled);
+  EXPECT_TRUE(flags & Qt::ItemIsDragEnabled);
   EXPECT_EQ(s.ScriptListBox->listCount(), 10003);
   EXPECT_EQ(s.ScriptListBox->selectedCount(), 10000);
   EXPECT_EQ(storedLines().size(), 10003);
