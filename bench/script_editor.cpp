@@ -72,9 +72,9 @@ void setPlaylists(int round) {
 
 // A script line of every command in turn, with times, marks, playlists and tags.
 QStringList scriptLines() {
-  const QStringList commands = {"pick",   "fill",  "load",  "play",   "time",    "date", "date=",
-                                "date-1", "date-2", "date+1", "date+2", "month", "twin", "intro",
-                                "outro",  "combo", "upnext", "podcast", "spot"};
+  const QStringList commands = {
+      "pick",   "fill",  "load", "play",  "time",  "date",  "date=",  "date-1",  "date-2", "date+1",
+      "date+2", "month", "twin", "intro", "outro", "combo", "upnext", "podcast", "spot"};
   QStringList lines;
   for (int i = 0; i < kLines; ++i) {
     const QString command = commands[i % commands.size()];

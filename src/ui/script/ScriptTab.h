@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "ui/controls/Controls.h"
-#include "ui/controls/Listbox.h"
 #include "store/LineEditorState.h"
 #include "store/ScriptEdit.h"
 #include "store/ScriptList.h"
 #include "store/TimeField.h"
+#include "ui/controls/Controls.h"
+#include "ui/controls/Listbox.h"
 #include "ui/script/ListBoxScript.h"
 
 class QCheckBox;

@@ -67,7 +67,8 @@ bool isReturn(const QKeyEvent& key) {
 std::vector<MenuRow> rowsShown(const QComboBox& box) {
   std::vector<MenuRow> rows;
   rows.reserve(std::size_t(box.count()));
-  for (int i = 0; i < box.count(); ++i) rows.push_back({box.itemText(i), ui::menuRowValue(&box, i)});
+  for (int i = 0; i < box.count(); ++i)
+    rows.push_back({box.itemText(i), ui::menuRowValue(&box, i)});
   return rows;
 }
 
@@ -263,8 +264,8 @@ void ScriptTab::connectEditorHandlers() {
 }
 
 std::vector<QComboBox*> ScriptTab::menus() const {
-  return {CommandMenu,     PlaylistMenu,    FallbackplaylistMenu, FallbackStepsMenu, SpotSetMenu,
-          AppleScriptMenu, StudioTimerMenu, StreamMenu};
+  return {CommandMenu, PlaylistMenu,    FallbackplaylistMenu, FallbackStepsMenu,
+          SpotSetMenu, AppleScriptMenu, StudioTimerMenu,      StreamMenu};
 }
 
 MenuState& ScriptTab::menuState(QComboBox* box) {
@@ -305,8 +306,10 @@ ParameterMenus ScriptTab::ParameterRows(MenuKind kind) {
   const Module1::MenuRefill refill =
       Module1::MenuRefillRows(sources, -1, MenuKind::None, std::nullopt);
   ParameterMenus menus;
-  if (refill.playlist) menus.playlist.assign(refill.playlist->rows.begin(), refill.playlist->rows.end());
-  if (refill.fallback) menus.fallback.assign(refill.fallback->rows.begin(), refill.fallback->rows.end());
+  if (refill.playlist)
+    menus.playlist.assign(refill.playlist->rows.begin(), refill.playlist->rows.end());
+  if (refill.fallback)
+    menus.fallback.assign(refill.fallback->rows.begin(), refill.fallback->rows.end());
   return menus;
 }
 
@@ -366,11 +369,16 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
     setText(field, *text);
   }
   const std::pair<QAbstractButton*, bool> ticks[] = {
-      {FailoverCheckbox, state_.failover},    {DependentCheckbox, state_.dependent},
-      {ContingentCheckbox, state_.contingent}, {RandomCheckbox, state_.random},
-      {UniqueCheckbox, state_.unique},         {ArtistCheckbox, state_.artist},
-      {HourAvoidanceCheckbox, state_.hourAvoidance}, {IDCheckbox, state_.stationId},
-      {noLoopCheckbox, state_.noLoop},         {LineInOffButton, state_.lineInOff},
+      {FailoverCheckbox, state_.failover},
+      {DependentCheckbox, state_.dependent},
+      {ContingentCheckbox, state_.contingent},
+      {RandomCheckbox, state_.random},
+      {UniqueCheckbox, state_.unique},
+      {ArtistCheckbox, state_.artist},
+      {HourAvoidanceCheckbox, state_.hourAvoidance},
+      {IDCheckbox, state_.stationId},
+      {noLoopCheckbox, state_.noLoop},
+      {LineInOffButton, state_.lineInOff},
       {LineInOnButton, state_.lineInOn},
   };
   for (const auto& [button, on] : ticks) {
@@ -389,9 +397,9 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
   StreamMenu->setEnabled(layout.streamEnabled);
   InterruptField->setEnabled(layout.interruptEnabled);
   InterruptNoneBtn->setEnabled(layout.interruptEnabled);
-  for (QWidget* w : std::initializer_list<QWidget*>{MinimumStatic, MinimumField, MinimumNoneBtn,
-                                                     MinimumTOTHBtn, MaximumField, MaximumStatic,
-                                                     MaximumNoneBtn})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{MinimumStatic, MinimumField, MinimumNoneBtn, MinimumTOTHBtn,
+                                       MaximumField, MaximumStatic, MaximumNoneBtn})
     w->setEnabled(layout.lengthLimitsEnabled);
   PlaylistMenu->setEnabled(layout.playlistEnabled);
   FallbackplaylistMenu->setEnabled(layout.fallbackPlaylistEnabled);

@@ -40,8 +40,8 @@ constexpr Qt::ItemFlags kCellFlags =
 // The background of a row by its command, case ignored.
 QColor commandColour(const QString& command) {
   static const std::pair<const char*, QRgb> kColours[] = {
-      {"fill", 0xBAD5FE},  {"play", 0xBAD5FE},  {"time", 0xFEF7AC},   {"intro", 0x97E8DB},
-      {"outro", 0xFDB6A4}, {"combo", 0xFED898}, {"upnext", 0xD0D0D0}, {"spot", 0xF6C8FE},
+      {"fill", 0xBAD5FE},  {"play", 0xBAD5FE},    {"time", 0xFEF7AC},   {"intro", 0x97E8DB},
+      {"outro", 0xFDB6A4}, {"combo", 0xFED898},   {"upnext", 0xD0D0D0}, {"spot", 0xF6C8FE},
       {"load", 0x8BFF92},  {"podcast", 0xEE88EE},
   };
   for (const auto& [name, rgb] : kColours)
@@ -279,9 +279,9 @@ bool ScriptTab::ScriptListBox_CellBackgroundPaint(QPainter& g, int row, int colu
 
 bool ScriptTab::ScriptListBox_CellTextPaint(QPainter& g, int row, int column) {
   if ((column == 5 || column == 6) && isOrphan(ScriptListBox->cellTag(row, column)))
-    g.drawPixmap(kCautionX, 0,
-                 ui::pictureOrEmpty(Pictures::cautionicon(), QSize(16, 16),
-                                    QStringLiteral("cautionicon")));
+    g.drawPixmap(
+        kCautionX, 0,
+        ui::pictureOrEmpty(Pictures::cautionicon(), QSize(16, 16), QStringLiteral("cautionicon")));
   const QColor text = row == list_.selectedIndex() ? kWhite : kBlack;
   if (column == 0) {
     g.setPen(kGrid);

@@ -28,7 +28,8 @@ class LineEditor : public ScriptWindowTest {
   static void selectLine(int row) { selectRows(tab().ScriptListBox, {row}); }
 };
 
-const QString kPick = QStringLiteral("pick\t\t05:00\t10:00\tfrua\u21E1\tRock\tJazz && Blues\ta off\t\t\t\t\t\t");
+const QString kPick =
+    QStringLiteral("pick\t\t05:00\t10:00\tfrua\u21E1\tRock\tJazz && Blues\ta off\t\t\t\t\t\t");
 
 TEST_F(LineEditor, aSelectedRowShowsInEveryControlAndNoneOrTwoClearThem) {
   ScriptTab& s = openScript({kPick, "spot\t\t\t\t3\t0-Default", "play\t\t\t\t\tRock"});
@@ -76,7 +77,8 @@ TEST_F(LineEditor, tickingRUnticksNAndTheRowAndStoredScriptFollowAlsoByTheLetter
   ScriptTab& s = openScript({"pick\t\t\t\tn\tRock"});
   selectLine(0);
   ASSERT_TRUE(s.noLoopCheckbox->isChecked());
-  QTest::mouseClick(s.RandomCheckbox, Qt::LeftButton, {}, QPoint(8, s.RandomCheckbox->height() / 2));
+  QTest::mouseClick(s.RandomCheckbox, Qt::LeftButton, {},
+                    QPoint(8, s.RandomCheckbox->height() / 2));
   EXPECT_TRUE(s.RandomCheckbox->isChecked());
   EXPECT_FALSE(s.noLoopCheckbox->isChecked());
   EXPECT_EQ(s.ScriptListBox->cell(0, 4), "r");
@@ -196,10 +198,10 @@ TEST_F(LineEditor, aNameNoMenuOffersIsKeptMarkedWhenAnotherControlOfItsLineChang
   selectLine(0);
   EXPECT_EQ(s.PlaylistMenu->currentText(), "Gone Away");
   EXPECT_EQ(s.PlaylistMenu->currentIndex(), s.PlaylistMenu->count() - 1);
-  EXPECT_TRUE(s.PlaylistMenu->itemData(s.PlaylistMenu->count() - 1, Qt::FontRole)
-                  .value<QFont>()
-                  .italic());
-  QTest::mouseClick(s.UniqueCheckbox, Qt::LeftButton, {}, QPoint(8, s.UniqueCheckbox->height() / 2));
+  EXPECT_TRUE(
+      s.PlaylistMenu->itemData(s.PlaylistMenu->count() - 1, Qt::FontRole).value<QFont>().italic());
+  QTest::mouseClick(s.UniqueCheckbox, Qt::LeftButton, {},
+                    QPoint(8, s.UniqueCheckbox->height() / 2));
   const QStringList fields = storedLines().value(0).split(u'\t');
   EXPECT_EQ(fields.value(4), "u");
   EXPECT_EQ(fields.value(5), "Gone Away");

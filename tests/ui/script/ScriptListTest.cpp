@@ -74,17 +74,25 @@ struct PasteCase {
 };
 
 TEST_F(ScriptList, pastedLinesGoInAtTheSelectedRowOrAfterTheLastAsOneUndoStep) {
-  const QString thirteen = line({"pick", "", "", "", "t", "Rock"}).chopped(2) +
-                           QStringLiteral("2,59:00\t\t");
+  const QString thirteen =
+      line({"pick", "", "", "", "t", "Rock"}).chopped(2) + QStringLiteral("2,59:00\t\t");
   const PasteCase cases[] = {
-      {"LF, one row selected", QStringLiteral("load\tx\nspot"), {1},
-       {"pick", "load", "spot", "fill", "play"}, {1, 2}},
-      {"CRLF, none selected", QStringLiteral("load\r\nspot\r\n"), {},
-       {"pick", "fill", "play", "load", "spot"}, {3, 4}},
+      {"LF, one row selected",
+       QStringLiteral("load\tx\nspot"),
+       {1},
+       {"pick", "load", "spot", "fill", "play"},
+       {1, 2}},
+      {"CRLF, none selected",
+       QStringLiteral("load\r\nspot\r\n"),
+       {},
+       {"pick", "fill", "play", "load", "spot"},
+       {3, 4}},
       {"CR, empty lines and controls, two selected",
        QStringLiteral("\rlo") + QChar(1) + QStringLiteral("ad\r\r\r") + QChar(0) +
            QStringLiteral("spot\r"),
-       {0, 2}, {"pick", "fill", "play", "load", "spot"}, {3, 4}},
+       {0, 2},
+       {"pick", "fill", "play", "load", "spot"},
+       {3, 4}},
       {"a stored line keeps its timer", thirteen, {0}, {"pick", "pick", "fill", "play"}, {0}},
   };
   ScriptTab& s = openScript(kThree);
@@ -156,10 +164,10 @@ TEST_F(ScriptList, tenThousandPastedLinesArriveInOneRepaint) {
   // The rows go in with one insertion, and no cell makes the model announce a layout change.
   QStandardItemModel* model = s.ScriptListBox->items();
   int insertions = 0, layouts = 0;
-  const auto inserted = QObject::connect(model, &QAbstractItemModel::rowsInserted,
-                                         [&] { ++insertions; });
-  const auto laidOut = QObject::connect(model, &QAbstractItemModel::layoutChanged,
-                                        [&] { ++layouts; });
+  const auto inserted =
+      QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+  const auto laidOut =
+      QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
   ASSERT_TRUE(chooseInList("EditPaste"));
   QApplication::processEvents();
   QObject::disconnect(inserted);
@@ -237,7 +245,8 @@ TEST_F(ScriptList, aRowDraggedBelowAnotherMovesWithItsTagsAndUndoPutsItBack) {
   dragWithTheMouse(s.ScriptListBox, centre(0), centre(2) + QPoint(0, 4));
   EXPECT_EQ(commands(), QStringList({"fill", "play", "pick", "time"}));
   EXPECT_EQ(selectedRows(), QList<int>({2}));
-  EXPECT_EQ(storedLines().value(2), line({"pick", "", "", "", "t", "A", "", "", "", "", "", "1,5:00"}));
+  EXPECT_EQ(storedLines().value(2),
+            line({"pick", "", "", "", "t", "A", "", "", "", "", "", "1,5:00"}));
   EXPECT_EQ(s.ScriptListBox->cellTag(2, 4).toString(), "1,5:00");
   s.BacktoSnapshot();
   EXPECT_EQ(stored(), before);

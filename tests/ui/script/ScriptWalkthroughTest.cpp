@@ -86,8 +86,8 @@ TEST_F(ScriptWalkthrough, morningDriveSpotChoiceUndoPasteAndSave) {
 
   // File > Save: the program file holds exactly the list's lines.
   ASSERT_TRUE(saveFromMenu());
-  const QString path = schedule + QStringLiteral("/%1 - Morning Drive")
-                                      .arg(program + 1, 3, 10, QLatin1Char('0'));
+  const QString path =
+      schedule + QStringLiteral("/%1 - Morning Drive").arg(program + 1, 3, 10, QLatin1Char('0'));
   const Module1::ProgramFileRead saved = Module1::ReadProgramFile(path);
   ASSERT_TRUE(saved.record) << saved.reason.toStdString();
   EXPECT_EQ(saved.record->Script.split(u'\r'), listLines());

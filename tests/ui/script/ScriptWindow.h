@@ -36,7 +36,8 @@ class ScriptWindowTest : public ProgramsWindowTest {
   // Column 0 of every row of the list as it shows them.
   static QStringList commands() {
     QStringList out;
-    for (int r = 0; r < tab().ScriptListBox->listCount(); ++r) out << tab().ScriptListBox->cell(r, 0);
+    for (int r = 0; r < tab().ScriptListBox->listCount(); ++r)
+      out << tab().ScriptListBox->cell(r, 0);
     return out;
   }
   static QList<int> selectedRows() {
