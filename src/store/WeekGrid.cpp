@@ -135,8 +135,19 @@ class Placement {
            QString::number(spots_);
   }
 
-  bool activeOn(double date, const QString& mask) const {
-    return program_.ActiveThisDay(date) && program_.ActiveThisWkOfMonth(date, mask);
+  bool activeOn(double date, const QString& mask) {
+    return program_.ActiveThisDay(date) && weekAllows(date, mask);
+  }
+
+  // The week-of-month and odd/even-week test reads only the mask and the date's day, and a
+  // program repeats a few masks over many start entries: each mask and day is tested once.
+  bool weekAllows(double date, const QString& mask) {
+    const double dayNumber = std::floor(date / LocalSeconds::kDay);
+    for (const WeekAnswer& answer : weekAnswers_)
+      if (answer.dayNumber == dayNumber && answer.mask == mask) return answer.allowed;
+    const bool allowed = program_.ActiveThisWkOfMonth(date, mask);
+    weekAnswers_.push_back({mask, dayNumber, allowed});
+    return allowed;
   }
 
   // The program takes a free cell: its text, colour and owner; the tag only on its own day.
@@ -281,7 +292,31 @@ class Placement {
   const CellOwner owner_;
   const bool displayed_;
   const int spots_;
+
+  struct WeekAnswer {
+    QString mask;
+    double dayNumber;
+    bool allowed;
+  };
+  std::vector<WeekAnswer> weekAnswers_;
 };
+
+// At most the records the programs can make: each day a start entry's mask names fills or
+// meets a cell per half hour of the run (a start cell, at most two columns' rows after it),
+// two records for each meeting. Untouched reserve costs no memory, while growing the list
+// a step at a time would copy it and fault in fresh pages at every step.
+std::size_t conflictBound(const std::vector<std::shared_ptr<FormatSegment>>& programs) {
+  std::size_t bound = 0;
+  for (const std::shared_ptr<FormatSegment>& program : programs) {
+    if (!program || program->daysoftheweek.isEmpty()) continue;
+    const std::size_t cells = std::size_t(std::clamp(program->Lengthmins / 30, 1, 2 * kSlots));
+    for (QStringView mask : QStringView(program->daysoftheweek).split(u'/')) {
+      const QStringView week = mask.left(7);
+      bound += 2 * cells * std::size_t(week.size() - week.count(u'_'));
+    }
+  }
+  return bound;
+}
 
 }  // namespace
 
@@ -294,6 +329,7 @@ QString ConflictRecord::text() const {
 Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSegment>>& programs,
                    const WeekBookings& bookings) {
   Grid grid;
+  grid.conflicts.reserve(conflictBound(programs));
   for (std::size_t i = 0; i < programs.size(); ++i)
     if (programs[i]) Placement(grid, weekStart, bookings, int(i), programs[i]).placeAll();
 
