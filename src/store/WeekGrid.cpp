@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Calendar.h"
 #include "store/LogHook.h"
@@ -77,6 +78,16 @@ QChar* writeNumber(QChar* out, int value) {
   QChar* end = out + digitCount(value);
   for (QChar* at = end; at != out; value /= 10) *--at = QChar(u'0' + value % 10);
   return end;
+}
+
+// Slots and days are below 100: their figures are written without the loops.
+int smallLength(int value) { return value < 10 ? 1 : value < 100 ? 2 : digitCount(value); }
+
+QChar* writeSmall(QChar* out, int value) {
+  if (value >= 100) return writeNumber(out, value);
+  if (value >= 10) *out++ = QChar(u'0' + value / 10);
+  *out++ = QChar(u'0' + value % 10);
+  return out;
 }
 
 // Writes "program TAB slot TAB day" at `out`: a busy week has many thousands of records,
@@ -356,7 +367,7 @@ Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSeg
   std::vector<qsizetype> lengths(count, 0), records(count, 0);
   for (const ConflictRecord& record : grid.conflicts) {
     const std::size_t i = std::size_t(record.program);
-    lengths[i] += digitCount(record.slot) + digitCount(record.day) + 3;  // 2 tabs and a CR
+    lengths[i] += smallLength(record.slot) + smallLength(record.day) + 3;  // 2 tabs and a CR
     ++records[i];
   }
   grid.conflictLists = QStringList(qsizetype(count), QString());
@@ -373,11 +384,11 @@ Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSeg
     const std::size_t i = std::size_t(record.program);
     QChar* out = ends[i];
     if (out != begins[i]) *out++ = u'\r';
-    out = std::copy(figures[i].cbegin(), figures[i].cend(), out);
+    for (QChar c : std::as_const(figures[i])) *out++ = c;
     *out++ = u'\t';
-    out = writeNumber(out, record.slot);
+    out = writeSmall(out, record.slot);
     *out++ = u'\t';
-    ends[i] = writeNumber(out, record.day);
+    ends[i] = writeSmall(out, record.day);
   }
   return grid;
 }
