@@ -152,14 +152,16 @@ int main(int argc, char** argv) {
               grid->width(), grid->height());
   std::printf("  (no other tool lays out these programs: there is no peer to time beside it)\n");
 
-  // (a) The grid alone, from the bookings the refresh evaluated.
+  // (a) The grid alone, from the bookings the refresh evaluated, assigned over the grid
+  // built before it as the page keeps its own: a result thrown away at once hands its
+  // memory back, and every run would then time the faulting in of fresh pages instead.
   const WeekGrid::WeekBookings bookings = TrafficModule::EvalWeekBookings(weekStart);
-  std::size_t conflicts = 0;
+  WeekGrid::Grid built;
   const std::vector<double> grids = repeated(kGridRuns, [&] {
-    conflicts = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, bookings).conflicts.size();
+    built = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, bookings);
   });
-  std::printf("    %zu conflict records, %zu flight-times rows\n", conflicts,
-              page.grid().flightTimes.size());
+  std::printf("    %zu conflict records, %zu flight-times rows\n", built.conflicts.size(),
+              built.flightTimes.size());
   print("(a) BuildWeekGrid", grids, 5);
 
   // (b) The grid as the list paints it, the first rows of the week.

@@ -1,8 +1,10 @@
 #include "store/WeekGrid.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Calendar.h"
 #include "store/LogHook.h"
@@ -78,6 +80,16 @@ QChar* writeNumber(QChar* out, int value) {
   return end;
 }
 
+// Slots and days are below 100: their figures are written without the loops.
+int smallLength(int value) { return value < 10 ? 1 : value < 100 ? 2 : digitCount(value); }
+
+QChar* writeSmall(QChar* out, int value) {
+  if (value >= 100) return writeNumber(out, value);
+  if (value >= 10) *out++ = QChar(u'0' + value / 10);
+  *out++ = QChar(u'0' + value % 10);
+  return out;
+}
+
 // Writes "program TAB slot TAB day" at `out`: a busy week has many thousands of records,
 // so the lists are sized once and written in place.
 QChar* writeRecord(QChar* out, const ConflictRecord& record) {
@@ -88,11 +100,42 @@ QChar* writeRecord(QChar* out, const ConflictRecord& record) {
   return writeNumber(out, record.day);
 }
 
+// The week-of-month and odd/even-week test reads only the mask and the date's day, and the
+// programs repeat a few masks over thousands of start entries: each mask is tested once for
+// each day of the week shown and the Saturday before it.
+class WeekTests {
+ public:
+  explicit WeekTests(double weekStart) : firstDay_(std::floor(weekStart / LocalSeconds::kDay) - 1) {}
+
+  bool allows(const FormatSegment& program, double date, QStringView mask) {
+    const double day = std::floor(date / LocalSeconds::kDay) - firstDay_;
+    if (day < 0 || day >= 8) return program.ActiveThisWkOfMonth(date, mask.toString());
+    auto at = masks_.constFind(mask);
+    if (at == masks_.constEnd()) {
+      at = masks_.insert(mask, answers_.size());
+      answers_.emplace_back();
+    }
+    qint8& answer = answers_[std::size_t(at.value())][std::size_t(day)];
+    if (answer < 0) answer = program.ActiveThisWkOfMonth(date, mask.toString()) ? 1 : 0;
+    return answer == 1;
+  }
+
+ private:
+  using Answers = std::array<qint8, 8>;  // per day from the Saturday before; -1 untested
+  struct Untested : Answers {
+    Untested() { fill(-1); }
+  };
+
+  const double firstDay_;
+  QHash<QStringView, qsizetype> masks_;  // views into the programs, alive for the build
+  std::vector<Untested> answers_;
+};
+
 // Places the program at `index`: each start entry on each day of its mask, with its run.
 class Placement {
  public:
   Placement(Grid& grid, double weekStart, const WeekBookings& bookings, int index,
-            const std::shared_ptr<FormatSegment>& program)
+            const std::shared_ptr<FormatSegment>& program, WeekTests& weeks)
       : grid_(grid),
         weekStart_(weekStart),
         bookings_(bookings),
@@ -100,15 +143,16 @@ class Placement {
         program_(*program),
         owner_{index, program},
         displayed_(program->Display && program->enabled),
-        spots_(spotTotal(program->Script)) {}
+        spots_(spotTotal(program->Script)),
+        weeks_(weeks) {}
 
   void placeAll() {
     if (program_.daysoftheweek.isEmpty()) return;
-    const QStringList masks = program_.daysoftheweek.split(u'/');
+    const QList<QStringView> masks = QStringView(program_.daysoftheweek).split(u'/');
     const QList<QStringView> slotFields = QStringView(program_.starttime).split(u'/');
     for (qsizetype k = 0; k < masks.size(); ++k) {
-      const QString& mask = masks[k];
-      if (mask.startsWith(QStringLiteral("_______"))) continue;
+      const QStringView mask = masks[k];
+      if (mask.startsWith(u"_______")) continue;
       const QStringView slotField = slotFields.value(k);
       const int slot = store::leadingInteger(slotField);
       if (slot < 0 || slot >= kSlots) {
@@ -135,8 +179,8 @@ class Placement {
            QString::number(spots_);
   }
 
-  bool activeOn(double date, const QString& mask) const {
-    return program_.ActiveThisDay(date) && program_.ActiveThisWkOfMonth(date, mask);
+  bool activeOn(double date, QStringView mask) {
+    return program_.ActiveThisDay(date) && weeks_.allows(program_, date, mask);
   }
 
   // The program takes a free cell: its text, colour and owner; the tag only on its own day.
@@ -165,7 +209,7 @@ class Placement {
       collide(slot, column);
   }
 
-  void placeOccurrence(const QString& mask, int slot, int day) {
+  void placeOccurrence(QStringView mask, int slot, int day) {
     // The mask is read first: it costs less than the date tests and decides alike. Days past
     // a short mask's end are off, as the clock reads them.
     if (day > mask.size() || mask[day - 1] == u'_') return;
@@ -193,7 +237,7 @@ class Placement {
   }
 
   // The half hours after the start cell, on the same day and after midnight.
-  void placeRun(const QString& mask, int slot, int day) {
+  void placeRun(QStringView mask, int slot, int day) {
     const int halfHours = program_.Lengthmins / 30;
     for (int m = 2; m <= halfHours; ++m) {
       if (slot + m <= kSlots) {
@@ -246,7 +290,7 @@ class Placement {
 
   // Saturday's run goes on at the top of Sunday when the program also ran on the Saturday
   // before the week shown; all of Sunday's rows are then placed with row 0.
-  void placeWeekWrap(int row, const QString& mask, int slot) {
+  void placeWeekWrap(int row, QStringView mask, int slot) {
     cell(row, 1).centred = true;
     if (row != 0 || !activeOn(weekStart_ - LocalSeconds::kDay, mask)) return;
     placeAfterMidnight(0, 1, slot, 7);
@@ -281,7 +325,25 @@ class Placement {
   const CellOwner owner_;
   const bool displayed_;
   const int spots_;
+  WeekTests& weeks_;
 };
+
+// At most the records the programs can make: each day a start entry's mask names fills or
+// meets a cell per half hour of the run (a start cell, at most two columns' rows after it),
+// two records for each meeting. Untouched reserve costs no memory, while growing the list
+// a step at a time would copy it and fault in fresh pages at every step.
+std::size_t conflictBound(const std::vector<std::shared_ptr<FormatSegment>>& programs) {
+  std::size_t bound = 0;
+  for (const std::shared_ptr<FormatSegment>& program : programs) {
+    if (!program || program->daysoftheweek.isEmpty()) continue;
+    const std::size_t cells = std::size_t(std::clamp(program->Lengthmins / 30, 1, 2 * kSlots));
+    for (QStringView mask : QStringView(program->daysoftheweek).split(u'/')) {
+      const QStringView week = mask.left(7);
+      bound += 2 * cells * std::size_t(week.size() - week.count(u'_'));
+    }
+  }
+  return bound;
+}
 
 }  // namespace
 
@@ -294,25 +356,39 @@ QString ConflictRecord::text() const {
 Grid BuildWeekGrid(double weekStart, const std::vector<std::shared_ptr<FormatSegment>>& programs,
                    const WeekBookings& bookings) {
   Grid grid;
+  grid.conflicts.reserve(conflictBound(programs));
+  WeekTests weeks(weekStart);
   for (std::size_t i = 0; i < programs.size(); ++i)
-    if (programs[i]) Placement(grid, weekStart, bookings, int(i), programs[i]).placeAll();
+    if (programs[i]) Placement(grid, weekStart, bookings, int(i), programs[i], weeks).placeAll();
 
-  // Each program's records joined by CR, every list sized once and written in place.
-  std::vector<qsizetype> lengths(programs.size(), -1);
-  for (const ConflictRecord& record : grid.conflicts)
-    lengths[std::size_t(record.program)] += recordLength(record) + 1;
-  grid.conflictLists = QStringList(qsizetype(programs.size()), QString());
-  std::vector<QChar*> begins(programs.size(), nullptr), ends(programs.size(), nullptr);
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    if (lengths[i] <= 0) continue;
+  // Each program's records joined by CR, every list sized once and written in place. The
+  // records of a list all begin with its program's figure, which is written out once.
+  const std::size_t count = programs.size();
+  std::vector<qsizetype> lengths(count, 0), records(count, 0);
+  for (const ConflictRecord& record : grid.conflicts) {
+    const std::size_t i = std::size_t(record.program);
+    lengths[i] += smallLength(record.slot) + smallLength(record.day) + 3;  // 2 tabs and a CR
+    ++records[i];
+  }
+  grid.conflictLists = QStringList(qsizetype(count), QString());
+  std::vector<QString> figures(count);
+  std::vector<QChar*> begins(count, nullptr), ends(count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (records[i] == 0) continue;
+    figures[i] = QString::number(i);
     QString& list = grid.conflictLists[qsizetype(i)];
-    list.resize(lengths[i]);
+    list.resize(lengths[i] - 1 + records[i] * figures[i].size());
     begins[i] = ends[i] = list.data();
   }
   for (const ConflictRecord& record : grid.conflicts) {
     const std::size_t i = std::size_t(record.program);
-    if (ends[i] != begins[i]) *ends[i]++ = u'\r';
-    ends[i] = writeRecord(ends[i], record);
+    QChar* out = ends[i];
+    if (out != begins[i]) *out++ = u'\r';
+    for (QChar c : std::as_const(figures[i])) *out++ = c;
+    *out++ = u'\t';
+    out = writeSmall(out, record.slot);
+    *out++ = u'\t';
+    ends[i] = writeSmall(out, record.day);
   }
   return grid;
 }

@@ -155,6 +155,23 @@ TEST_F(WeekGridTest, startEntriesLengthsMasksAndSpotsPlaceAsTheClockReadsThem) {
   }
 }
 
+// The week of May 31, 2026: its Sunday is the month's fifth week, Monday to Saturday the
+// first, and the Saturday before is a fifth week again. Programs sharing the same masks
+// each get the answer of their own day.
+TEST_F(WeekGridTest, weekOfMonthMasksSharedByProgramsAnswerForEachDay) {
+  const Programs programs = {program("A", "10", "SMTWTFS1", 30),
+                             program("B", "10", "SMTWTFS5", 30),
+                             program("C", "12/14", "SMTWTFS1/SMTWTFS5", 30),
+                             program("W", "47", "______S15", 60)};
+  const Grid grid = BuildWeekGrid(at(2026, 5, 31), programs, {});
+  QStringList cells = {"1:0=\u2937 W", "1:10=B", "1:14=C"};
+  for (int day = 2; day <= 6; ++day)
+    cells << QString("%1:10=A").arg(day) << QString("%1:12=C").arg(day);
+  cells << "7:10=A" << "7:12=C" << "7:47=W \u2935";
+  EXPECT_EQ(filledCells(grid), cells);
+  EXPECT_TRUE(grid.conflicts.empty());
+}
+
 TEST_F(WeekGridTest, theFlightTimesColumnShowsTheFiguresAlsoWhenBothAreZero) {
   auto spots = program("Spots", "10", "_M_____", 30);
   spots->Script = "spot\t0-X\t\t\t3";
