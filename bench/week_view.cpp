@@ -157,9 +157,8 @@ int main(int argc, char** argv) {
   // memory back, and every run would then time the faulting in of fresh pages instead.
   const WeekGrid::WeekBookings bookings = TrafficModule::EvalWeekBookings(weekStart);
   WeekGrid::Grid built;
-  const std::vector<double> grids = repeated(kGridRuns, [&] {
-    built = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, bookings);
-  });
+  const std::vector<double> grids = repeated(
+      kGridRuns, [&] { built = WeekGrid::BuildWeekGrid(weekStart, Module1::FormatSet, bookings); });
   std::printf("    %zu conflict records, %zu flight-times rows\n", built.conflicts.size(),
               built.flightTimes.size());
   print("(a) BuildWeekGrid", grids, 5);

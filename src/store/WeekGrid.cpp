@@ -105,7 +105,8 @@ QChar* writeRecord(QChar* out, const ConflictRecord& record) {
 // each day of the week shown and the Saturday before it.
 class WeekTests {
  public:
-  explicit WeekTests(double weekStart) : firstDay_(std::floor(weekStart / LocalSeconds::kDay) - 1) {}
+  explicit WeekTests(double weekStart)
+      : firstDay_(std::floor(weekStart / LocalSeconds::kDay) - 1) {}
 
   bool allows(const FormatSegment& program, double date, QStringView mask) {
     const double day = std::floor(date / LocalSeconds::kDay) - firstDay_;

@@ -159,15 +159,16 @@ TEST_F(WeekGridTest, startEntriesLengthsMasksAndSpotsPlaceAsTheClockReadsThem) {
 // first, and the Saturday before is a fifth week again. Programs sharing the same masks
 // each get the answer of their own day.
 TEST_F(WeekGridTest, weekOfMonthMasksSharedByProgramsAnswerForEachDay) {
-  const Programs programs = {program("A", "10", "SMTWTFS1", 30),
-                             program("B", "10", "SMTWTFS5", 30),
+  const Programs programs = {program("A", "10", "SMTWTFS1", 30), program("B", "10", "SMTWTFS5", 30),
                              program("C", "12/14", "SMTWTFS1/SMTWTFS5", 30),
                              program("W", "47", "______S15", 60)};
   const Grid grid = BuildWeekGrid(at(2026, 5, 31), programs, {});
   QStringList cells = {"1:0=\u2937 W", "1:10=B", "1:14=C"};
   for (int day = 2; day <= 6; ++day)
     cells << QString("%1:10=A").arg(day) << QString("%1:12=C").arg(day);
-  cells << "7:10=A" << "7:12=C" << "7:47=W \u2935";
+  cells << "7:10=A"
+        << "7:12=C"
+        << "7:47=W \u2935";
   EXPECT_EQ(filledCells(grid), cells);
   EXPECT_TRUE(grid.conflicts.empty());
 }
