@@ -335,4 +335,28 @@ int dropRow(const Listbox& list, const QPoint& at) {
   return at.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
+void paintEmptyRows(const Listbox& list, int rowHeight,
+                    const std::function<void(QPainter&, int row, int column)>& paintBackground) {
+  QWidget* viewport = list.viewport();
+  const int count = list.listCount();
+  if (list.rowHeight() > 0) rowHeight = list.rowHeight();
+  int top = 0;
+  if (count > 0) {
+    const QRect last = list.visualRect(list.model()->index(count - 1, 0));
+    if (!last.isValid()) return;
+    top = last.bottom() + 1;
+  }
+  if (top >= viewport->height()) return;
+  QPainter painter(viewport);
+  const QHeaderView* header = list.header();
+  for (int row = count, y = top; y < viewport->height(); ++row, y += rowHeight) {
+    for (int column = 0; column < header->count(); ++column) {
+      const int width = header->sectionSize(column);
+      if (header->isSectionHidden(column) || width <= 0) continue;
+      const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
+      paintInCell(painter, cell, [&] { paintBackground(painter, row, column); });
+    }
+  }
+}
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -128,5 +129,11 @@ void paintInCell(QPainter& painter, const QRect& cell, Paint paint) {
   paint();
   painter.restore();
 }
+
+// Paints the rows a list would have below its last one, down to the viewport's end, with
+// each cell's background handler (painter at the cell, clipped); rows without a set height
+// take rowHeight.
+void paintEmptyRows(const Listbox& list, int rowHeight,
+                    const std::function<void(QPainter&, int row, int column)>& paintBackground);
 
 }  // namespace ui

@@ -63,27 +63,9 @@ bool ProgramListEvents::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProgramListEvents::paintEmptyArea() {
-  QWidget* viewport = list_->viewport();
-  const int count = list_->listCount();
-  const int rowHeight = list_->rowHeight() > 0 ? list_->rowHeight() : 17;
-  int top = 0;
-  if (count > 0) {
-    const QRect last = list_->visualRect(list_->model()->index(count - 1, 0));
-    if (!last.isValid()) return;
-    top = last.bottom() + 1;
-  }
-  if (top >= viewport->height()) return;
-  QPainter painter(viewport);
-  const QHeaderView* header = list_->header();
-  for (int row = count, y = top; y < viewport->height(); ++row, y += rowHeight) {
-    for (int column = 0; column < header->count(); ++column) {
-      const int width = header->sectionSize(column);
-      if (header->isSectionHidden(column) || width <= 0) continue;
-      const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
-      ui::paintInCell(painter, cell,
-                      [&] { page_->ProgramListBox_CellBackgroundPaint(painter, row, column); });
-    }
-  }
+  ui::paintEmptyRows(*list_, 17, [&](QPainter& painter, int row, int column) {
+    page_->ProgramListBox_CellBackgroundPaint(painter, row, column);
+  });
 }
 
 int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {

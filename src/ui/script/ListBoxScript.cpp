@@ -9,21 +9,6 @@
 
 #include "ui/script/ScriptTab.h"
 
-namespace {
-
-// Paints on a painter moved to the cell's top left and clipped to it, as the tab's paint
-// expects.
-template <typename Paint>
-void inCell(QPainter& painter, const QRect& cell, Paint paint) {
-  painter.save();
-  painter.translate(cell.topLeft());
-  painter.setClipRect(QRect(QPoint(0, 0), cell.size()), Qt::IntersectClip);
-  paint();
-  painter.restore();
-}
-
-}  // namespace
-
 ListBoxScript::ListBoxScript(QWidget* parent) : ui::Listbox(parent) {}
 
 ScriptListDelegate::ScriptListDelegate(ui::Listbox* list, ScriptTab* tab)
@@ -45,15 +30,15 @@ void ScriptListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   initStyleOption(&cell, index);
   const int row = index.row();
   const int column = index.column();
-  inCell(*painter, cell.rect,
-         [&] { tab_->ScriptListBox_CellBackgroundPaint(*painter, row, column); });
+  ui::paintInCell(*painter, cell.rect,
+                  [&] { tab_->ScriptListBox_CellBackgroundPaint(*painter, row, column); });
   if (cell.state & QStyle::State_Selected) {
     const QPalette::ColorGroup group =
         cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
   }
   QColor text = Qt::black;
-  inCell(*painter, cell.rect, [&] {
+  ui::paintInCell(*painter, cell.rect, [&] {
     painter->setPen(text);
     tab_->ScriptListBox_CellTextPaint(*painter, row, column);
     text = painter->pen().color();
@@ -93,26 +78,9 @@ bool ScriptListEvents::eventFilter(QObject*, QEvent* event) {
 }
 
 void ScriptListEvents::paintEmptyArea() {
-  QWidget* viewport = list_->viewport();
-  const int count = list_->listCount();
-  const int rowHeight = list_->rowHeight() > 0 ? list_->rowHeight() : 18;
-  int top = 0;
-  if (count > 0) {
-    const QRect last = list_->visualRect(list_->model()->index(count - 1, 0));
-    if (!last.isValid()) return;
-    top = last.bottom() + 1;
-  }
-  if (top >= viewport->height()) return;
-  QPainter painter(viewport);
-  const QHeaderView* header = list_->header();
-  for (int row = count, y = top; y < viewport->height(); ++row, y += rowHeight) {
-    for (int column = 0; column < header->count(); ++column) {
-      const int width = header->sectionSize(column);
-      if (header->isSectionHidden(column) || width <= 0) continue;
-      const QRect cell(header->sectionViewportPosition(column), y, width, rowHeight);
-      inCell(painter, cell, [&] { tab_->ScriptListBox_CellBackgroundPaint(painter, row, column); });
-    }
-  }
+  ui::paintEmptyRows(*list_, 18, [&](QPainter& painter, int row, int column) {
+    tab_->ScriptListBox_CellBackgroundPaint(painter, row, column);
+  });
 }
 
 bool ScriptListEvents::ownRows(const QDropEvent& event) const {
