@@ -11,6 +11,7 @@
 #include "store/StateReset.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
+#include "trackprep/PageSettings.h"
 #include "trackprep/TrackPrepRun.h"
 
 namespace trackprep {
@@ -54,6 +55,9 @@ void HoldDroppedFiles(const QStringList& paths) {
     held << found;
   }
   state().held = held;
+  // The dropped files become the track source.
+  ProcessOverlaps::Page().TrackPrepPlaylistMenu = 0;
+  ProcessOverlaps::Page().playlist.clear();
 }
 
 QStringList HeldFiles() { return state().held; }
