@@ -89,8 +89,7 @@ std::optional<QStringList> frameworkFiles(const QString& name) {
   TickLook look;
   for (const platform::MediaItem& item : items) {
     if (look.cancelled()) return cancelledRun();
-    if (!kindPasses(item.kind.toUtf8()) || item.isDRMProtected || item.locationType != 1)
-      continue;
+    if (!kindPasses(item.kind.toUtf8()) || item.isDRMProtected || item.locationType != 1) continue;
     if (locationPasses(item.location)) files << item.location;
   }
   return files;
@@ -151,7 +150,8 @@ std::optional<QStringList> xmlFiles(const QString& name) {
   }
   const QByteArray raw = file.readAll();
   file.close();
-  const std::string converted = Module1::ConvertWebCharsUtf8(std::string_view(raw.data(), raw.size()));
+  const std::string converted =
+      Module1::ConvertWebCharsUtf8(std::string_view(raw.data(), raw.size()));
   const QByteArrayView text(converted.data(), qsizetype(converted.size()));
 
   const QSet<QByteArray> ids = playlistIds(text, name);

@@ -102,9 +102,7 @@ class RecordingTrackPrepDisplay : public TrackPrepDisplay {
     calls << "ShowSettings";
   }
   void SelectPresetRow(int row) override { calls << "SelectPresetRow " + QString::number(row); }
-  void SelectPlaylistRow(int row) override {
-    calls << "SelectPlaylistRow " + QString::number(row);
-  }
+  void SelectPlaylistRow(int row) override { calls << "SelectPlaylistRow " + QString::number(row); }
   void AskRamp() override {
     calls << "AskRamp";
     if (rampAnswer) rampAnswer();

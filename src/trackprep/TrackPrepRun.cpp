@@ -164,12 +164,9 @@ void removeProperties(const QString& path) {
   TrackProperties values;
   QString error;
   switch (SaveRestoreResources::ReadProperties(path, values, &error)) {
-    case SaveRestoreResources::TrailerStatus::NotFound:
-      return;
-    case SaveRestoreResources::TrailerStatus::Failed:
-      return fileFailed(kModeRemove, path, error);
-    case SaveRestoreResources::TrailerStatus::Found:
-      break;
+    case SaveRestoreResources::TrailerStatus::NotFound: return;
+    case SaveRestoreResources::TrailerStatus::Failed: return fileFailed(kModeRemove, path, error);
+    case SaveRestoreResources::TrailerStatus::Found: break;
   }
   values.start.clear();
   values.stop.clear();
@@ -243,14 +240,10 @@ void setRampOf(const QString& path) {
 void handleFile(int mode, const QString& path, const RunSettings& settings) {
   try {
     switch (mode) {
-      case kModeRemove:
-        return removeProperties(path);
-      case kModeProcess:
-        return processFile(path, settings);
-      case kModeSetRamp:
-        return setRampOf(path);
-      default:
-        return;
+      case kModeRemove: return removeProperties(path);
+      case kModeProcess: return processFile(path, settings);
+      case kModeSetRamp: return setRampOf(path);
+      default: return;
     }
   } catch (const std::exception& e) {
     fileFailed(mode, path, QString::fromLocal8Bit(e.what()));
@@ -338,19 +331,17 @@ void runSteps(int mode, const QString& path, bool interactive, bool* usedSelecti
   fileLoop(mode, *files, EntryKind::FileUrl, settings);
 }
 
-// The preset row of TrackPrepPresetMenu whose text is `name` (case ignored); -1 for none.
-int presetRowOf(const QString& name) {
+}  // namespace
+
+int PresetRowOf(const QString& name) {
   const std::vector<trackprep::MenuRow> rows =
       trackprep::TrackPrepPresetMenuRows(Module1::TrackPrepPresets);
   for (size_t i = 0; i < rows.size(); ++i)
-    if (!rows[i].separator && rows[i].text.compare(name, Qt::CaseInsensitive) == 0)
-      return int(i);
+    if (!rows[i].separator && rows[i].text.compare(name, Qt::CaseInsensitive) == 0) return int(i);
   return -1;
 }
 
-// Selects the track-source row whose playlist is `name` (from row 1 on, case ignored);
-// false when no row offers it.
-bool selectPlaylistNamed(const QString& name) {
+bool SelectPlaylistNamed(const QString& name) {
   const MenuRowList rows = playlistRows();
   for (qsizetype i = 1; i < rows.size(); ++i) {
     const QString rowName = PlaylistNameOfRow(rows[i].text, rows[i].value);
@@ -363,13 +354,11 @@ bool selectPlaylistNamed(const QString& name) {
   return false;
 }
 
-void selectSelectionRow() {
+void SelectSelectionRow() {
   Page().TrackPrepPlaylistMenu = 0;
   Page().playlist.clear();
   CurrentTrackPrepDisplay().SelectPlaylistRow(0);
 }
-
-}  // namespace
 
 void ProcessiTunesSelection(int mode, const QString& path, bool interactive, JobDone done) {
   trackprep::QueueJob(QStringLiteral("a track-prep run"), [mode, path, interactive, done] {
@@ -388,7 +377,8 @@ void RunTrackPrep(int mode, const QString& path, bool interactive) {
   try {
     runSteps(mode, path, interactive, &usedSelection);
   } catch (const std::exception& e) {
-    Logging::LogError(QStringLiteral("Track prep run stopped: ") + QString::fromLocal8Bit(e.what()));
+    Logging::LogError(QStringLiteral("Track prep run stopped: ") +
+                      QString::fromLocal8Bit(e.what()));
   } catch (...) {
     Logging::LogError(QStringLiteral("Track prep run stopped by an unknown error"));
   }
@@ -543,12 +533,12 @@ void QueuePresetRun(const QString& parameter, std::function<void(bool)> reply) {
   trackprep::QueueJob(QStringLiteral("a \"tprp\" request"), [request = *request, reply] {
     // A playlist that no row offers: nothing runs, and the answer is true.
     if (!request.namesPlaylist) {
-      selectSelectionRow();
-    } else if (!selectPlaylistNamed(request.playlist)) {
+      SelectSelectionRow();
+    } else if (!SelectPlaylistNamed(request.playlist)) {
       if (reply) reply(true);
       return;
     }
-    const int row = presetRowOf(request.preset);
+    const int row = PresetRowOf(request.preset);
     if (row >= 0) {
       SelectPreset(row);
       RunTrackPrep(kModeProcess, QString(), false);
@@ -563,7 +553,7 @@ void DoTrackPrep(const QString& preset, const QString& path, std::function<void(
     return;
   }
   trackprep::QueueJob(QStringLiteral("the preparation of ") + path, [preset, path, done] {
-    const int row = presetRowOf(preset);
+    const int row = PresetRowOf(preset);
     if (row >= 0) {
       SelectPreset(row);
       RunTrackPrep(kModeProcess, path, false);

@@ -48,6 +48,14 @@ void SetRamp(JobDone done = {});
 // settings.
 void GetProcessSettingFromiTunes(JobDone done = {});
 
+// The row of TrackPrepPresetMenu whose text is `name` (letter case ignored); -1 for none.
+int PresetRowOf(const QString& name);
+// Selects the track-source row whose playlist is `name` (from row 1 on, letter case
+// ignored, whatever count the row shows); false when no row offers it.
+bool SelectPlaylistNamed(const QString& name);
+// Selects row 0 of the track source: the selection.
+void SelectSelectionRow();
+
 // Selects row `row` of TrackPrepPresetMenu and applies its preset to the page's settings
 // (a built-in's sliders, or the user preset of that name), then lets the display show it.
 void SelectPreset(int row);

@@ -34,7 +34,8 @@ class PlaylistSourceTest : public TestStation {
     QDir().mkpath(audio);
     for (const char* name : {"one.wav", "two.wav", "three.wav", "cafe.wav"})
       ASSERT_TRUE(testaudio::makeTone(audio + "/" + name, 8000, 8000));
-    for (const char* name : {"guide.mp3", "story.mp3", "tool.mp3", "cast.mp3", "notes.txt", "locked.m4a"})
+    for (const char* name :
+         {"guide.mp3", "story.mp3", "tool.mp3", "cast.mp3", "notes.txt", "locked.m4a"})
       ASSERT_TRUE(writeFile(audio + "/" + name, "not looked at"));
     const std::vector<Track> tracks = {
         {1, "WAV audio file", url("one.wav")},
@@ -46,16 +47,18 @@ class PlaylistSourceTest : public TestStation {
         // Case matters in the kind filter: "Stream" is not "stream".
         {7, "Stream Recorder WAV", url("two.wav")},
         // Outside printable ASCII: no clean location.
-        {8, "WAV audio file", QUrl::fromLocalFile(audio + "/cafe.wav").toString().replace(
-                                  "cafe.wav", QString::fromUtf8("caf\xC3\xA9.wav"))},
+        {8, "WAV audio file",
+         QUrl::fromLocalFile(audio + "/cafe.wav")
+             .toString()
+             .replace("cafe.wav", QString::fromUtf8("caf\xC3\xA9.wav"))},
         {9, "WAV audio file", url("missing.wav")},
         {10, "Text", url("notes.txt")},
         {11, "", url("three.wav")},
         {12, "Protected AAC audio file", url("locked.m4a"), true},
     };
     // Playlist order differs from library order, and track 1 is in twice.
-    writeLibrary(tracks, {{"Rock &#38; Roll", {11, 1, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12}},
-                          {"Jazz", {7}}});
+    writeLibrary(tracks,
+                 {{"Rock &#38; Roll", {11, 1, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12}}, {"Jazz", {7}}});
   }
   void TearDown() override {
     ProcessOverlaps::SetTrackPrepDisplay(nullptr);
@@ -72,8 +75,9 @@ class PlaylistSourceTest : public TestStation {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
         "\t<key>Tracks</key>\n\t<dict>\n";
     for (const Track& t : tracks) {
-      text += QString("\t\t<key>%1</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>%1</integer>\n"
-                      "\t\t\t<key>Persistent ID</key><string>ABCD%2</string>\n")
+      text += QString(
+                  "\t\t<key>%1</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>%1</integer>\n"
+                  "\t\t\t<key>Persistent ID</key><string>ABCD%2</string>\n")
                   .arg(t.id)
                   .arg(t.id, 12, 10, QChar('0'));
       if (!t.kind.isEmpty()) text += "\t\t\t<key>Kind</key><string>" + t.kind + "</string>\n";
@@ -83,15 +87,17 @@ class PlaylistSourceTest : public TestStation {
     text += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n";
     int playlistId = 500;
     for (const auto& [name, items] : playlists) {
-      text += QString("\t\t<dict>\n\t\t\t<key>Name</key><string>%1</string>\n"
-                      "\t\t\t<key>Playlist ID</key><integer>%2</integer>\n"
-                      "\t\t\t<key>Playlist Persistent ID</key><string>FEED%2</string>\n"
-                      "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n")
+      text += QString(
+                  "\t\t<dict>\n\t\t\t<key>Name</key><string>%1</string>\n"
+                  "\t\t\t<key>Playlist ID</key><integer>%2</integer>\n"
+                  "\t\t\t<key>Playlist Persistent ID</key><string>FEED%2</string>\n"
+                  "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n")
                   .arg(name)
                   .arg(playlistId++);
       for (int id : items)
-        text += QString("\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>%1</integer>\n"
-                        "\t\t\t\t</dict>\n")
+        text += QString(
+                    "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>%1</integer>\n"
+                    "\t\t\t\t</dict>\n")
                     .arg(id);
       text += "\t\t\t</array>\n\t\t</dict>\n";
     }

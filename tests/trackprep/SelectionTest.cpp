@@ -43,8 +43,8 @@ TEST_F(SelectionTest, droppedFoldersGiveTheirAudioFilesInPathOrder) {
 // the result text are left out and logged.
 TEST_F(SelectionTest, theChooserOnlyForTheUserAndUnusablePathsLeftOut) {
   int asked = 0;
-  QStringList chosen = {"/music/one.mp3", "/music/tab\there.mp3", "/music/line\nend.mp3",
-                        "/music/Missing Value.mp3", "/music/cr\r.mp3", "/music/two.mp3"};
+  QStringList chosen = {"/music/one.mp3",           "/music/tab\there.mp3", "/music/line\nend.mp3",
+                        "/music/Missing Value.mp3", "/music/cr\r.mp3",      "/music/two.mp3"};
   trackprep::SetSelectionChooser([&] {
     ++asked;
     return chosen;

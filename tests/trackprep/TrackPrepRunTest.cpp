@@ -94,9 +94,8 @@ class TrackPrepRunTest : public TestStation {
   QString tone(const QString& name, double seconds, double silence = 5, int rate = 8000) {
     const QString path = audio + "/" + name;
     EXPECT_TRUE(testaudio::run("sox", {"-D", "-n", "-r", QString::number(rate), "-c", "1", "-b",
-                                       "16", path, "synth", QString::number(seconds), "sine",
-                                       "440", "vol", "-6dB", "pad", "0",
-                                       QString::number(silence)}));
+                                       "16", path, "synth", QString::number(seconds), "sine", "440",
+                                       "vol", "-6dB", "pad", "0", QString::number(silence)}));
     return path;
   }
 
@@ -165,8 +164,8 @@ TEST_F(TrackPrepRunTest, jobsRunOneAtATimeInTheOrderAsked) {
   EXPECT_TRUE(order.isEmpty()) << "a job starts from the event loop, not from the request";
   ASSERT_TRUE(drainJobs());
   EXPECT_EQ(order, (QStringList{"first begins", "first ends", "second", "third"}));
-  EXPECT_TRUE(
-      QString::fromUtf8(readFile(Logging::DailyLogPath(Logging::Now().date()))).contains("second waits"));
+  EXPECT_TRUE(QString::fromUtf8(readFile(Logging::DailyLogPath(Logging::Now().date())))
+                  .contains("second waits"));
 }
 
 // Process, process again, override, set ramps, keep set ramps, remove: the rows and what
@@ -237,8 +236,9 @@ TEST_F(TrackPrepRunTest, entriesThatCannotBeProcessedGetTheirRowsAndTheRunGoesOn
   EXPECT_TRUE(musicApp->markerStood);
   EXPECT_FALSE(QFile::exists(musicFolder() + "/iTunesBusy"));
   EXPECT_FALSE(display.calls.contains("ShowTrackPrepPage")) << "not interactive";
-  ASSERT_EQ(statuses(), QStringList({"Changed properties", "Unable to process DRM'd file",
-                                     "Unable to parse wave", "iTunes is missing this file location"}));
+  ASSERT_EQ(statuses(),
+            QStringList({"Changed properties", "Unable to process DRM'd file",
+                         "Unable to parse wave", "iTunes is missing this file location"}));
   EXPECT_EQ(display.rows[0][7], song);
   EXPECT_EQ(display.rows[1][7], audio + "/bought.M4P");
   EXPECT_EQ(display.rows[3][7], "relative.wav");
@@ -373,7 +373,8 @@ TEST_F(TrackPrepRunTest, selectionFailuresShowTheirDialogsAndEndIdle) {
        "question Music gave an error trying to get a selection"},
       {"Music unable to return location", true, 15, true,
        "question Music didn't provide a selection"},
-      {"Music gave an error", true, 15, true, "question Music gave an error trying to get a selection"},
+      {"Music gave an error", true, 15, true,
+       "question Music gave an error trying to get a selection"},
       {"Failed to get from iTunes after 5 minutes", false, 15, false,
        "alert iTunes didn't complete the request after 5 mins"},
       {"failed to get from music after 5 minutes", true, 15, true,
