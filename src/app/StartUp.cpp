@@ -38,6 +38,7 @@
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "trackprep/Presets.h"
+#include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepFlags.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
@@ -350,6 +351,7 @@ bool StartUp::startEvents() {
     if (ProgramList::hasInstance()) ProgramList::instance().showFront();
   });
   events_->setOpeningQuery([this] { return app_.opening; });
+  events_->setTrackPrep(&ProcessOverlaps::QueuePresetRun);
   events_->start();
   return true;
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "settings/WindowSettings.h"
-#include "store/MenuRows.h"
 #include "trackprep/PageSettings.h"
 
 // What a track-prep run, a set-ramp, a read-back and the "tprp" and podcast requests show:
@@ -61,9 +60,8 @@ class TrackPrepDisplay {
   // The preset menu's row `row` is selected and its preset applied, as the user's choice
   // of it does. The core has already stored the row in Page().
   virtual void SelectPresetRow(int row) = 0;
-  // The track-source menu's rows, and the selection of one of them (Page() already holds
-  // the row and its playlist name).
-  virtual MenuRowList PlaylistRows() const = 0;
+  // The track-source menu's row `row` is selected (Page() already holds the row and the
+  // playlist name it stands for).
   virtual void SelectPlaylistRow(int row) = 0;
 
   // The ramp dialog: sets ProcessOverlaps::ramp (-1 on Cancel) and
@@ -104,7 +102,6 @@ class RecordingTrackPrepDisplay : public TrackPrepDisplay {
     calls << "ShowSettings";
   }
   void SelectPresetRow(int row) override { calls << "SelectPresetRow " + QString::number(row); }
-  MenuRowList PlaylistRows() const override { return playlistRows; }
   void SelectPlaylistRow(int row) override {
     calls << "SelectPlaylistRow " + QString::number(row);
   }
@@ -118,7 +115,6 @@ class RecordingTrackPrepDisplay : public TrackPrepDisplay {
   QString toolbarCaption, processMenuText;
   qint64 lastCurrent = -1, lastTotal = -1;
   PageSettings shownSettings;
-  MenuRowList playlistRows;
   // What the ramp dialog does when asked (tests); none leaves the ramp as it is.
   std::function<void()> rampAnswer;
 };

@@ -48,6 +48,10 @@ void SetRamp(JobDone done = {});
 // settings.
 void GetProcessSettingFromiTunes(JobDone done = {});
 
+// Selects row `row` of TrackPrepPresetMenu and applies its preset to the page's settings
+// (a built-in's sliders, or the user preset of that name), then lets the display show it.
+void SelectPreset(int row);
+
 // What a "tprp" event asks: a preset, and the playlist to prepare (none: the selection).
 struct PresetRunRequest {
   QString preset;
