@@ -12,7 +12,6 @@
 #include "trackprep/ui/TrackPrepPage.h"
 #include "trackprep/ui/TrackPropertiesBackupPage.h"
 #include "trackprep/ui/wRamp.h"
-#include "ui/controls/MenuFill.h"
 #include "ui/controls/Pages.h"
 #include "ui/menu/AppCommands.h"
 #include "ui/menu/Menu.h"
@@ -75,10 +74,6 @@ void WindowTrackPrepDisplay::ShowSettings(const ProcessOverlaps::PageSettings& s
 
 void WindowTrackPrepDisplay::SelectPresetRow(int row) {
   window_.trackPrepPage()->selectPresetRow(row);
-}
-
-MenuRowList WindowTrackPrepDisplay::PlaylistRows() const {
-  return ui::menuRows(window_.trackPrepPage()->TrackPrepPlaylistMenu);
 }
 
 void WindowTrackPrepDisplay::SelectPlaylistRow(int row) {

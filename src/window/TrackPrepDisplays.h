@@ -23,7 +23,6 @@ class WindowTrackPrepDisplay : public ProcessOverlaps::TrackPrepDisplay {
   void SetSliderValue(Preferences::TrackPrepSlider slider, int value) override;
   void ShowSettings(const ProcessOverlaps::PageSettings& settings) override;
   void SelectPresetRow(int row) override;
-  MenuRowList PlaylistRows() const override;
   void SelectPlaylistRow(int row) override;
   void AskRamp() override;
 
