@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSlider>
 #include <QUrl>
 
+#include "engine/timing/TrackProperties.h"
 #include "support/AudioFixtures.h"
 #include "trackprep/PageSettings.h"
 #include "trackprep/ProcessOverlaps.h"
@@ -184,6 +187,33 @@ TEST_F(TrackPrepRunWindow, setRampsAsksForTheRampAndSetsItOnTheSelection) {
   ASSERT_TRUE(Menu::instance().choose("FileSetRamps"));
   waitForJobs();
   EXPECT_EQ(statuses(), QStringList({"Set ramp to 2.5"}));
+}
+
+TEST_F(TrackPrepRunWindow, theReadBackPutsTheFilesSettingsIntoThePage) {
+  const QString file = tones(1)[0];
+  TrackProperties values;
+  values.process = "240:5:30:40:10:300";
+  ASSERT_TRUE(SaveRestoreResources::WriteProperties(file, values));
+  openWithPresets("Menu=6\nRock\t-3\t20\t0\tFalse\t36\t18\t50\r\n");
+  drop({file});
+  prep().GetPreviousProcessButton->click();
+  waitForJobs();
+  TrackPrepPage& p = prep();
+  EXPECT_EQ(p.ThresholdSlider->value(), 24);
+  EXPECT_EQ(p.AddSecondsSlider->value(), 5);
+  EXPECT_EQ(p.MaxOverlapCheckbox->value(), 30);
+  EXPECT_EQ(p.StartTrimSlider->value(), 40);
+  EXPECT_EQ(p.FadeTimeSlider->value(), 10);
+  EXPECT_EQ(p.ThresholdLabel->text(), "-24.0 dB");
+  EXPECT_TRUE(p.MaxTrimBox->isChecked());
+  EXPECT_EQ(p.MaxLengthField->text(), "300");
+  EXPECT_TRUE(p.MaxLengthField->isEnabled());
+  EXPECT_EQ(p.LengthLimitTimeField->text(), " (0:05:00)");
+  // The preset keeps its row; the settings read differ from it, so Save is offered.
+  EXPECT_EQ(p.TrackPrepPresetMenu->currentText(), "Rock");
+  EXPECT_TRUE(p.TrackPrepPresetSaveButton->isEnabled());
+  // A read-back leaves the dropped file as the selection.
+  EXPECT_EQ(trackprep::HeldFiles(), QStringList{file});
 }
 
 }  // namespace
