@@ -84,9 +84,10 @@ void TrackPrepPage::connectSettingHandlers() {
   connect(MaxLengthField, &QLineEdit::textChanged, this, [this] { MaxLengthField_TextChange(); });
   connect(OverrideCheckbox, &QCheckBox::toggled, this,
           [this](bool checked) { Page().OverrideCheckbox = checked; });
-  // A preset applies when the user chooses its row; code that selects a row applies it
-  // through selectPresetRow.
+  // A preset applies when the user chooses another row; code that selects a row applies
+  // it through selectPresetRow. Choosing the row shown again keeps the edits since.
   connect(TrackPrepPresetMenu, &QComboBox::activated, this, [this] {
+    if (TrackPrepPresetMenu->listIndex() == Page().TrackPrepPresetMenu) return;
     keepPresetRow();
     TrackPrepPresetMenu_Change();
   });

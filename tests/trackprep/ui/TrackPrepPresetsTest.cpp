@@ -116,6 +116,11 @@ TEST_F(TrackPrepPresets, editsEnableSaveOnlyWhileAUserPresetIsSelected) {
     EXPECT_TRUE(p.TrackPrepPresetRemoveButton->isEnabled());
     edits[i]();
     EXPECT_TRUE(p.TrackPrepPresetSaveButton->isEnabled());
+    // Choosing the row shown again applies nothing: the edit and Save stay.
+    const int threshold = p.ThresholdSlider->value();
+    choose(p.TrackPrepPresetMenu, "Talk");
+    EXPECT_TRUE(p.TrackPrepPresetSaveButton->isEnabled());
+    EXPECT_EQ(p.ThresholdSlider->value(), threshold);
   }
   // A user preset's limit of 0 with the box clear shows "0" in the disabled field.
   choose(p.TrackPrepPresetMenu, "Rock");
