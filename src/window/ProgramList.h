@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
 #include "ui/controls/Pages.h"
+#include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/programs/ProgramsPageHost.h"
 #include "ui/week/WeekViewPageHost.h"
 #include "window/HousekeepingTimer.h"
@@ -61,6 +62,7 @@ class ProgramList : public QMainWindow,
                     public Preferences::WindowHooks,
                     public platform::Dialogs,
                     public ProgramsPageHost,
+                    public TrafficEditorPageHost,
                     public Module1::MenusView,
                     public WeekViewPageHost {
   Q_OBJECT
@@ -195,6 +197,10 @@ class ProgramList : public QMainWindow,
   void ShowProgramNames(const QStringList& names) override;
   void ShowVoices(const QStringList& voices) override;
   void PopulateMenus() override;
+
+  // What the Traffic page asks of the window (hostWindow() above serves both pages).
+  bool& trafficInterfaceIsChanging() override { return TrafficInterfaceIsChanging; }
+  bool& windowOpening() override { return opening; }
 
   // What the menu refill reads and fills on the pages (WindowMenuRefill.cpp).
   QString CommandText() const override;
