@@ -12,13 +12,12 @@
 #include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
-#include "ui/controls/Pages.h"
 #include "traffic/ui/TrafficEditorPageHost.h"
+#include "ui/controls/Pages.h"
 #include "ui/programs/ProgramsPageHost.h"
 #include "ui/week/WeekViewPageHost.h"
 #include "window/HousekeepingTimer.h"
 
-class FlightSearching;
 class IntrosOutrosPage;
 class LogPage;
 class Menu;
@@ -243,7 +242,6 @@ class ProgramList : public QMainWindow,
   bool TrafficInterfaceIsChanging = false;
   bool opening = false;
   QString BuildWeekViewTableCache;
-  FlightSearching* nSearchField = nullptr;
   bool zoomed = false;
   bool TasksListBoxChanging = false;
   bool SilenceProfileListboxChanging = false;

@@ -53,11 +53,8 @@ bool FlightsListEvents::eventFilter(QObject* watched, QEvent* event) {
 void FlightsListEvents::drop(QDropEvent* event) {
   bool moved = false;
   if (takesDrag(*event)) {
-    QList<int> selected;
-    for (int row = 0; row < list_->listCount(); ++row)
-      if (list_->selected(row)) selected.append(row);
-    moved = page_->FlightsListBox_DragReorderRows(
-        ui::moveTarget(ui::dropRow(*list_, event->position().toPoint()), selected));
+    moved = page_->FlightsListBox_DragReorderRows(ui::moveTarget(
+        ui::dropRow(*list_, event->position().toPoint()), list_->selectedRowNumbers()));
   }
   ui::endOwnDrop(*list_, event, moved);
 }

@@ -106,25 +106,16 @@ void TrafficEditorPage::SearchFlights(const QString& text) {
 
 bool TrafficEditorPage::FlightsListBox_DragReorderRows(int target) {
   QStandardItemModel* model = FlightsListBox->items();
-  QList<int> rows;
-  for (int row = 0; row < FlightsListBox->listCount(); ++row)
-    if (FlightsListBox->selected(row)) rows.append(row);
+  const QList<int> rows = FlightsListBox->selectedRowNumbers();
   if (rows.isEmpty()) return false;
 
   // The same flights stay selected: the editor keeps what it shows.
-  QItemSelectionModel* selection = FlightsListBox->selectionModel();
-  const QSignalBlocker blocker(selection);
+  const QSignalBlocker blocker(FlightsListBox->selectionModel());
   QList<QList<QStandardItem*>> taken;
   for (auto row = rows.crbegin(); row != rows.crend(); ++row) taken.prepend(model->takeRow(*row));
   const int at = std::clamp(target, 0, model->rowCount());
   for (int i = 0; i < taken.size(); ++i) model->insertRow(at + i, taken[i]);
-
-  const int last = at + static_cast<int>(taken.size()) - 1;
-  selection->setCurrentIndex(model->index(at, 0), QItemSelectionModel::NoUpdate);
-  selection->select(
-      QItemSelection(model->index(at, 0), model->index(last, model->columnCount() - 1)),
-      QItemSelectionModel::ClearAndSelect);
-  FlightsListBox->viewport()->update();
+  FlightsListBox->selectRowRangeQuietly(at, at + static_cast<int>(taken.size()) - 1);
   return true;
 }
 

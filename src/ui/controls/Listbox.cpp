@@ -333,6 +333,23 @@ int Listbox::selectedCount() const {
   return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
+QList<int> Listbox::selectedRowNumbers() const {
+  QList<int> rows;
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (selected(row)) rows.append(row);
+  return rows;
+}
+
+void Listbox::selectRowRangeQuietly(int first, int last) {
+  QItemSelectionModel* selection = selectionModel();
+  const QSignalBlocker blocker(selection);
+  selection->setCurrentIndex(model_->index(first, 0), QItemSelectionModel::NoUpdate);
+  selection->select(
+      QItemSelection(model_->index(first, 0), model_->index(last, model_->columnCount() - 1)),
+      QItemSelectionModel::ClearAndSelect);
+  viewport()->update();
+}
+
 void Listbox::resizeEvent(QResizeEvent* event) {
   QTreeView::resizeEvent(event);
   applyWidths();

@@ -68,6 +68,11 @@ class Listbox : public QTreeView {
   bool selected(int row) const;
   void setSelected(int row, bool on);
   int selectedCount() const;
+  // The selected rows, ascending.
+  QList<int> selectedRowNumbers() const;
+  // Selects rows first to last alone, the current row first, without a selection signal;
+  // the view repaints.
+  void selectRowRangeQuietly(int first, int last);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

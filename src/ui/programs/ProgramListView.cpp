@@ -91,11 +91,8 @@ bool ProgramListEvents::enterOrMove(QDragMoveEvent* event) {
 void ProgramListEvents::drop(QDropEvent* event) {
   bool moved = false;
   if (ownRows(*event)) {
-    QList<int> selected;
-    for (int row = 0; row < list_->listCount(); ++row)
-      if (list_->selected(row)) selected.append(row);
     moved = page_->ProgramListBox_DragReorderRows(
-        MoveTarget(DropRow(*list_, event->position().toPoint()), selected));
+        MoveTarget(DropRow(*list_, event->position().toPoint()), list_->selectedRowNumbers()));
   }
   // The view's own drop handling never runs.
   ui::endOwnDrop(*list_, event, moved);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -145,8 +146,9 @@ TEST_F(TrafficListTest, TheSearchMatchesAccountsOnlyAndLeavesNothingSelected) {
   EXPECT_TRUE(list()->dragEnabled());
 
   // A pasted text of 10,000 characters matches nothing.
-  traffic().nSearchField->setText(QString(10000, u'x'));
-  emit traffic().nSearchField->searchTextChanged(traffic().nSearchField->text());
+  QApplication::clipboard()->setText(QString(10000, u'x'));
+  traffic().nSearchField->selectAll();
+  traffic().nSearchField->paste();
   EXPECT_EQ(list()->listCount(), 0);
 }
 
