@@ -141,6 +141,7 @@ void ProgramList::buildPages() {
   programsPage_ = new ProgramsPage(PagePanel1->widget(0));
   programsPage_->setHost(this);
   trafficPage_ = new TrafficEditorPage(PagePanel1->widget(1));
+  trafficPage_->setHost(this);
   weekViewPage_ = new WeekViewPage(PagePanel1->widget(2));
   weekViewPage_->setHost(this);
   logPage_ = new LogPage(PagePanel1->widget(3));

@@ -13,12 +13,12 @@
 #include "log/LogFollower.h"
 #include "platform/Dialogs.h"
 #include "settings/WindowSettings.h"
+#include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/controls/Pages.h"
 #include "ui/programs/ProgramsPageHost.h"
 #include "ui/week/WeekViewPageHost.h"
 #include "window/HousekeepingTimer.h"
 
-class FlightSearching;
 class IntrosOutrosPage;
 class LogPage;
 class Menu;
@@ -64,6 +64,7 @@ class ProgramList : public QMainWindow,
                     public Preferences::WindowHooks,
                     public platform::Dialogs,
                     public ProgramsPageHost,
+                    public TrafficEditorPageHost,
                     public Module1::MenusView,
                     public WeekViewPageHost {
   Q_OBJECT
@@ -205,6 +206,10 @@ class ProgramList : public QMainWindow,
   void ShowVoices(const QStringList& voices) override;
   void PopulateMenus() override;
 
+  // What the Traffic page asks of the window (hostWindow() above serves both pages).
+  bool& trafficInterfaceIsChanging() override { return TrafficInterfaceIsChanging; }
+  bool& windowOpening() override { return opening; }
+
   // What the menu refill reads and fills on the pages (WindowMenuRefill.cpp).
   QString CommandText() const override;
   int SelectedProgramCount() const override;
@@ -246,7 +251,6 @@ class ProgramList : public QMainWindow,
   bool TrafficInterfaceIsChanging = false;
   bool opening = false;
   QString BuildWeekViewTableCache;
-  FlightSearching* nSearchField = nullptr;
   bool zoomed = false;
   bool TasksListBoxChanging = false;
   bool SilenceProfileListboxChanging = false;

@@ -7,7 +7,9 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
+#include "clock/Housekeeping.h"
 #include "store/LocalizedStrings.h"
+#include "traffic/TrafficModule.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
@@ -24,9 +26,27 @@ constexpr int kSerialColumn = 6;
 constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
 
+// The host of a page built without its window: flags of its own, sheets on no window.
+class StandAloneHost : public TrafficEditorPageHost {
+ public:
+  QWidget* hostWindow() override { return nullptr; }
+  bool& trafficInterfaceIsChanging() override { return changing_; }
+  bool& windowOpening() override { return opening_; }
+
+ private:
+  bool changing_ = false;
+  bool opening_ = false;
+};
+
 }  // namespace
 
-TrafficEditorPage::TrafficEditorPage(QWidget* page) : QObject(page), page_(page) {
+void RequestTrafficRefresh() {
+  TrafficModule::RefreshAllFlights = false;
+  Module1::RequestWeekRefresh();
+}
+
+TrafficEditorPage::TrafficEditorPage(QWidget* page)
+    : QObject(page), page_(page), standAloneHost_(std::make_unique<StandAloneHost>()) {
   createGridTools();
   createFlightButtons();
   createFlightEditor();
@@ -273,7 +293,16 @@ void TrafficEditorPage::createFlightsList() {
                           QStringLiteral("Reset Run Log\u2026"), kRightBottom);
 }
 
-void TrafficEditorPage::connectHandlers() {}
+void TrafficEditorPage::setHost(TrafficEditorPageHost* host) { host_ = host; }
+
+TrafficEditorPageHost& TrafficEditorPage::host() const { return host_ ? *host_ : *standAloneHost_; }
+
+void TrafficEditorPage::connectHandlers() {
+  connectListHandlers();
+  connectEditorHandlers();
+  connectGridHandlers();
+  connectReportHandlers();
+}
 
 void TrafficEditorPage::AddRow(const QStringList& cells) { FlightsListBox->addRow(cells); }
 

@@ -3,16 +3,26 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "store/WeekGrid.h"
 #include "traffic/TrafficViews.h"
+#include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
 class FlightSearching;
 class QCheckBox;
 class QLabel;
+class QPainter;
+class QTimer;
+class TrafficFlight;
+
+// The deferred traffic refresh every handler asks for after a change: the next week
+// refresh evaluates the selected flight only (RefreshAllFlights cleared), on the next
+// housekeeping tick.
+void RequestTrafficRefresh();
 
 // The Traffic page (panel value 1): the flights list, the flight editor and the
 // flight-times grid. It is also the flights list and the Traffic page the traffic model
@@ -27,6 +37,8 @@ class TrafficEditorPage : public QObject,
   explicit TrafficEditorPage(QWidget* page);
   ~TrafficEditorPage() override;
   QWidget* page() const { return page_; }
+  void setHost(TrafficEditorPageHost* host);
+  TrafficEditorPageHost& host() const;
 
   // The program menu of the flight check: "All Programs", then the programs' names as they
   // are (a row shows "&" as it is); "All Programs" chosen, without running its handler.
@@ -54,6 +66,46 @@ class TrafficEditorPage : public QObject,
   void HideFlightTimes();
   void SetFlightTimesRows(const std::vector<WeekGrid::FlightTimesRow>& rows);
   void ShowFlightTimes(bool restoreScroll);
+
+  // The flights list.
+  // The flights list's selection changed: the chooser closed, the editor loaded from the
+  // first selected row (emptied for none), the grid sorted again. Code that changes the
+  // selection without a signal (a model reset, clearing an empty selection) calls it.
+  void FlightsListBox_Change();
+  // The flight of the first selected row, found afresh by its Serial: its index in the
+  // store (-1) or the flight (nullptr) when no row is selected or the row names no flight.
+  int CurrentFlightIndex() const;
+  TrafficFlight* CurrentFlight() const;
+  // Rebuilds the rows from the flights whose account contains the text (every flight for
+  // ""), in store order, nothing selected; rows drag only while the text is empty.
+  void SearchFlights(const QString& text);
+  // Whether the rows may be reordered by dragging: no search text in force.
+  bool FlightsDragAllowed() const { return flightsDragAllowed_; }
+  // Moves the selected rows to `target` (a position among the other rows), still
+  // selected; the store keeps its order. False when nothing moved.
+  bool FlightsListBox_DragReorderRows(int target);
+  // A cell's background on a painter at its top left: even rows banded, a divider at the
+  // column's right edge.
+  void FlightsListBox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  // The pointer over the list at (x, y) from its top left, and leaving it: the arrow.
+  void FlightsListBox_MouseMove(int x, int y);
+  void FlightsListBox_MouseExit();
+  // "+": a default flight, or a copy of the one selected flight; the new row selected and
+  // its account text selected for typing over.
+  void NewFlightButton_Action();
+  // "-": after the confirmation, the selected flights and their rows removed.
+  void DeleteFlightButton_Action();
+  // "Reset Run Log…": after the confirmation, the selected flight's log deleted and its
+  // actual runs set to 0; a log that cannot be deleted changes nothing and is reported.
+  void ResetActualButton_Action();
+
+  // The flight editor.
+
+  // The flight-times grid.
+  // Sorts the flight-times rows again by the heading chosen last.
+  void SortFlightTimes();
+
+  // Reports and labels.
 
   // The grid, its tools and the flight editor, in their order of creation.
   ui::PopupMenu* CheckButtonProgramsMenu = nullptr;
@@ -106,6 +158,26 @@ class TrafficEditorPage : public QObject,
   void createFlightsList();
   void connectHandlers();
 
+  // The flights list.
+  void connectListHandlers();
+  void FlightsListBox_Open();
+  void selectAccountText();
+  bool flightsDragAllowed_ = true;
+  // The look at the flight logs every 5 seconds.
+  QTimer* actualRunsTimer_ = nullptr;
+
+  // The flight editor.
+  void connectEditorHandlers();
+
+  // The flight-times grid.
+  void connectGridHandlers();
+
+  // Reports and labels.
+  void connectReportHandlers();
+
   QWidget* page_;
+  TrafficEditorPageHost* host_ = nullptr;
+  // The host until the window sets itself.
+  std::unique_ptr<TrafficEditorPageHost> standAloneHost_;
   int flightTimesTopRow_ = 0;
 };

@@ -10,6 +10,10 @@ constexpr int kRowsKeepingScroll = 11;
 
 }  // namespace
 
+void TrafficEditorPage::connectGridHandlers() {}
+
+void TrafficEditorPage::SortFlightTimes() {}
+
 void TrafficEditorPage::HideFlightTimes() {
   const QModelIndex top = FlightTimesBox->indexAt(QPoint(0, 0));
   flightTimesTopRow_ = top.isValid() ? top.row() : 0;

@@ -102,9 +102,7 @@ bool ProgramsPage::ProgramListBox_DragReorderRows(int newPosition) {
   QStandardItemModel* model = ProgramListBox->items();
   const int count = ProgramListBox->listCount();
   if (count != static_cast<int>(set.size())) return false;
-  QList<int> rows;
-  for (int row = 0; row < count; ++row)
-    if (ProgramListBox->selected(row)) rows.append(row);
+  const QList<int> rows = ProgramListBox->selectedRowNumbers();
   if (rows.isEmpty()) return false;
 
   const OnAirProgram onAir;
@@ -127,12 +125,7 @@ bool ProgramsPage::ProgramListBox_DragReorderRows(int newPosition) {
   Module1::RenumberMyIndex();
   onAir.follow();
 
-  const int last = at + static_cast<int>(programs.size()) - 1;
-  selection->setCurrentIndex(model->index(at, 0), QItemSelectionModel::NoUpdate);
-  selection->select(
-      QItemSelection(model->index(at, 0), model->index(last, model->columnCount() - 1)),
-      QItemSelectionModel::ClearAndSelect);
-  ProgramListBox->viewport()->update();
+  ProgramListBox->selectRowRangeQuietly(at, at + static_cast<int>(programs.size()) - 1);
   return true;
 }
 
