@@ -187,6 +187,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "log folders",
                               "DJ watchdog names",
                               "background update check",
+                              "traffic",
                               "banner and clocks",
                               "data folders",
                               "first clock checks",
