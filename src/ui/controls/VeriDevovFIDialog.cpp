@@ -22,6 +22,7 @@ VeriDevovFIDialog::VeriDevovFIDialog(QWidget* parent, const QString& title,
               &VeriDevovFIDialog::keepActionCaption);
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     connect(edit, &QLineEdit::textChanged, this, &VeriDevovFIDialog::keepActionCaption);
+  connect(this, &QFileDialog::currentChanged, this, &VeriDevovFIDialog::keepActionCaption);
   connect(this, &QFileDialog::directoryEntered, this, &VeriDevovFIDialog::keepActionCaption);
 }
 
