@@ -108,7 +108,13 @@ bool TrafficEditorPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         AccountNameField_KeyDown(static_cast<QKeyEvent*>(event)->text()))
       return true;
-    if (event->type() == QEvent::FocusOut) AccountNameField_LostFocus();
+    // The window going inactive (or closing) or a pop-up opening leaves the field the
+    // window's focus: only a focus moved elsewhere is lost.
+    if (event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        AccountNameField_LostFocus();
+    }
   }
   return QObject::eventFilter(watched, event);
 }

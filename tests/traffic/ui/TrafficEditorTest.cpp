@@ -100,13 +100,8 @@ class TrafficEditor : public TrafficWindowTest {
     return -1;
   }
   static QString cell(int row, int column) { return traffic().FlightsListBox->cell(row, column); }
-  // Selects exactly these rows and runs the list's selection handler, as a click does (run
-  // here too, so the editor's tests do not wait on the list's own connection; a second run
-  // loads the same flight again).
-  static void selectFlights(const QList<int>& rows) {
-    selectRows(traffic().FlightsListBox, rows);
-    traffic().FlightsListBox_Change();
-  }
+  // Selects exactly these rows in one change of the list's selection, as a click does.
+  static void selectFlights(const QList<int>& rows) { selectRows(traffic().FlightsListBox, rows); }
   // Selects the flight's row alone; the row.
   static int select(const QString& account) {
     const int row = rowOf(account);
@@ -130,7 +125,14 @@ class TrafficEditor : public TrafficWindowTest {
     std::vector<WeekGrid::FlightTimesRow> rows;
     for (const QString& key : keys) {
       WeekGrid::FlightTimesRow row;
-      row.texts = {"", "Sun", "6:00 AM", "Morning", "60", " 0/0", "", key};
+      row.texts = {"",
+                   Module1::WeekArray[key.left(1).toInt()],
+                   Module1::HourArray[key.mid(1).toInt()],
+                   "Morning",
+                   "60",
+                   " 0/0",
+                   "",
+                   key};
       rows.push_back(row);
     }
     traffic().SetFlightTimesRows(rows);
