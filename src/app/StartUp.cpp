@@ -40,6 +40,8 @@
 #include "trackprep/Presets.h"
 #include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepFlags.h"
+#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -88,6 +90,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("DJ watchdog names"), [this] { return buildDJWatchdog(); }},
       {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
       {QStringLiteral("presets"), [this] { return loadPresets(); }},
+      {QStringLiteral("traffic"), [this] { return showTrafficSettings(); }},
       {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
       {QStringLiteral("data folders"), [this] { return createDataFolders(); }},
       {QStringLiteral("first clock checks"), [this] { return firstClockChecks(); }},
@@ -309,6 +312,15 @@ bool StartUp::loadPresets() {
   // Registered here, so a quit before this step never writes over a file it has not read.
   trackprep::RegisterPresetsStore();
   window.LoadTrackPrepPresets();
+  return true;
+}
+
+bool StartUp::showTrafficSettings() {
+  if (!ProgramList::hasInstance()) return true;
+  // The box shows the setting while the window is opening, so showing it writes nothing.
+  ProgramList& window = ProgramList::instance();
+  const ScopedFlag opening(window.opening);
+  if (Module1::RunOverbookings) window.trafficPage()->ShowRunOverbookings(true);
   return true;
 }
 

@@ -72,6 +72,7 @@ class StartUp {
   bool buildDJWatchdog();
   bool backgroundUpdateCheck();
   bool loadPresets();
+  bool showTrafficSettings();
   bool startClocks();
   bool createDataFolders();
   bool firstClockChecks();

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include "support/Fifo.h"
 #include "support/ServeUntil.h"
 #include "trackprep/ui/TrackPrepPage.h"
+#include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -190,6 +192,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "DJ watchdog names",
                               "background update check",
                               "presets",
+                              "traffic",
                               "banner and clocks",
                               "data folders",
                               "first clock checks",
@@ -201,6 +204,8 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
     EXPECT_FALSE(step.failed) << step.name.toStdString();
   EXPECT_TRUE(app().opening);
   EXPECT_TRUE(Module1::alreadyrunning);
+  // "Run overbookings" shows the setting (on by default), set while the window was opening.
+  EXPECT_TRUE(ProgramList::instance().trafficPage()->RunOverbookingsCheckbox->isChecked());
   ASSERT_NE(Module1::CheckProgramTimer, nullptr);
   EXPECT_TRUE(Module1::CheckProgramTimer->isActive());
   EXPECT_EQ(Module1::CheckProgramTimer->interval(), 1000);
