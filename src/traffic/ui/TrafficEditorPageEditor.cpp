@@ -149,7 +149,7 @@ void TrafficEditorPage::DisableTrafficDetail(bool several) {
   NewFlightButton->setEnabled(!several);
   DeleteFlightButton->setEnabled(several);
   for (QWidget* w : {ViewFlightLogButton, PreflightButton, ResetActualButton}) w->setEnabled(false);
-  tickFlightTimes({});
+  TickFlightTimes({});
 }
 
 void TrafficEditorPage::EnableTrafficDetail() {
@@ -172,21 +172,10 @@ void TrafficEditorPage::ShowFlight(const TrafficModule::FlightEditorValues& valu
   TrafficStartMenu->setListIndex(int(values.starttimeIndex));
   StopTimeButton->setText(values.StopCaption);
   TrafficStopMenu->setListIndex(int(values.stoptimeIndex));
-  tickFlightTimes(values.FlightTimes);
+  TickFlightTimes(values.FlightTimes);
   for (QWidget* w : {ViewFlightLogButton, PreflightButton, ResetActualButton}) w->setEnabled(true);
   // The label shows the path as it is written; the values double its "&".
   AudioFileStatic->setText(ui::captionText(values.AudioFileText));
-}
-
-void TrafficEditorPage::tickFlightTimes(const QStringList& keys) {
-  // Ticks set by code, not by the user: the grid's tick handler must not see them.
-  {
-    const QSignalBlocker blocker(FlightTimesBox->items());
-    for (int row = 0; row < FlightTimesBox->listCount(); ++row)
-      FlightTimesBox->setCellCheck(row, kTickColumn,
-                                   keys.contains(FlightTimesBox->cell(row, kSlotKeyColumn)));
-  }
-  FlightTimesBox->viewport()->update();
 }
 
 QWidget* TrafficEditorPage::dialogOwner() const {
