@@ -97,6 +97,9 @@ ProgramList::~ProgramList() {
   if (Preferences::windowHooks() == this) Preferences::SetWindowHooks(nullptr);
   if (platform::registeredDialogs() == this) platform::registerDialogs(nullptr);
   unregisterHooks();
+  // Widgets torn down after this body still send focus events to the page: it must no
+  // longer reach the window through its host.
+  if (trafficPage_) trafficPage_->setHost(nullptr);
 }
 
 void ProgramList::buildFrame() {
