@@ -15,6 +15,8 @@
 class FlightSearching;
 class QCheckBox;
 class QLabel;
+class QPainter;
+class QTimer;
 class TrafficFlight;
 
 // The deferred traffic refresh every handler asks for after a change: the next week
@@ -74,6 +76,28 @@ class TrafficEditorPage : public QObject,
   // store (-1) or the flight (nullptr) when no row is selected or the row names no flight.
   int CurrentFlightIndex() const;
   TrafficFlight* CurrentFlight() const;
+  // Rebuilds the rows from the flights whose account contains the text (every flight for
+  // ""), in store order, nothing selected; rows drag only while the text is empty.
+  void SearchFlights(const QString& text);
+  // Whether the rows may be reordered by dragging: no search text in force.
+  bool FlightsDragAllowed() const { return flightsDragAllowed_; }
+  // Moves the selected rows to `target` (a position among the other rows), still
+  // selected; the store keeps its order. False when nothing moved.
+  bool FlightsListBox_DragReorderRows(int target);
+  // A cell's background on a painter at its top left: even rows banded, a divider at the
+  // column's right edge.
+  void FlightsListBox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  // The pointer over the list at (x, y) from its top left, and leaving it: the arrow.
+  void FlightsListBox_MouseMove(int x, int y);
+  void FlightsListBox_MouseExit();
+  // "+": a default flight, or a copy of the one selected flight; the new row selected and
+  // its account text selected for typing over.
+  void NewFlightButton_Action();
+  // "-": after the confirmation, the selected flights and their rows removed.
+  void DeleteFlightButton_Action();
+  // "Reset Run Log…": after the confirmation, the selected flight's log deleted and its
+  // actual runs set to 0; a log that cannot be deleted changes nothing and is reported.
+  void ResetActualButton_Action();
 
   // The flight editor.
 
@@ -147,6 +171,11 @@ class TrafficEditorPage : public QObject,
 
   // The flights list.
   void connectListHandlers();
+  void FlightsListBox_Open();
+  void selectAccountText();
+  bool flightsDragAllowed_ = true;
+  // The look at the flight logs every 5 seconds.
+  QTimer* actualRunsTimer_ = nullptr;
 
   // The flight editor.
   void connectEditorHandlers();

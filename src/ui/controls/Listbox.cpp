@@ -1,9 +1,13 @@
 #include "ui/controls/Listbox.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "log/Logging.h"
@@ -60,6 +64,17 @@ namespace {
 class FlatModel : public QStandardItemModel {
  public:
   using QStandardItemModel::QStandardItemModel;
+  // The rows replaced inside one reset: the views and the selection hear of the reset
+  // only, not of each row removed and inserted.
+  void replaceRows(const QList<QList<QStandardItem*>>& rows) {
+    beginResetModel();
+    {
+      const QSignalBlocker blocker(this);
+      removeRows(0, rowCount());
+      for (const QList<QStandardItem*>& row : rows) appendRow(row);
+    }
+    endResetModel();
+  }
   bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                     const QModelIndex& parent) override {
     Q_UNUSED(column);
@@ -201,6 +216,17 @@ int Listbox::listCount() const { return model_->rowCount(); }
 void Listbox::addRow(const QStringList& cells) { insertRow(model_->rowCount(), cells); }
 
 void Listbox::insertRow(int row, const QStringList& cells) {
+  model_->insertRow(row, makeRowItems(cells));
+}
+
+void Listbox::replaceRows(const std::vector<QStringList>& rows) {
+  QList<QList<QStandardItem*>> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const QStringList& cells : rows) items.append(makeRowItems(cells));
+  static_cast<FlatModel*>(model_)->replaceRows(items);
+}
+
+QList<QStandardItem*> Listbox::makeRowItems(const QStringList& cells) const {
   QList<QStandardItem*> items;
   const int columns = qMax(model_->columnCount(), static_cast<int>(cells.size()));
   for (int c = 0; c < columns; ++c) {
@@ -215,7 +241,7 @@ void Listbox::insertRow(int row, const QStringList& cells) {
     if (alignments_.contains(c)) item->setTextAlignment(alignments_[c]);
     items.append(item);
   }
-  model_->insertRow(row, items);
+  return items;
 }
 
 void Listbox::removeRow(int row) { model_->removeRow(row); }
@@ -333,6 +359,40 @@ int dropRow(const Listbox& list, const QPoint& at) {
   // row and one in the lower half after it.
   const QRect rect = list.visualRect(index);
   return at.y() < rect.center().y() ? index.row() : index.row() + 1;
+}
+
+bool ownRowsDrag(const Listbox& list, const QDropEvent& event) {
+  if (event.source() != &list) return false;
+  const QStringList types = list.model()->mimeTypes();
+  return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
+}
+
+int moveTarget(int dropRow, const QList<int>& selectedRows) {
+  int above = 0;
+  for (int row : selectedRows)
+    if (row < dropRow) ++above;
+  return dropRow - above;
+}
+
+void endOwnDrop(Listbox& list, QDropEvent* event, bool moved) {
+  if (moved) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(list.viewport(), &leave);
+}
+
+void paintBandAndDivider(QPainter& g, int row, int columnWidth, int rowHeight) {
+  const bool dark = isDarkAppearance();
+  // Wider than any cell; the cell clips it.
+  if (row % 2 == 0)
+    g.fillRect(QRect(0, 0, 4000, rowHeight),
+               dark ? QColor(0x22, 0x22, 0x22) : QColor(0xF3, 0xF6, 0xFA));
+  g.setPen(dark ? QColor(0x66, 0x66, 0x66) : QColor(0xCF, 0xCF, 0xCF));
+  g.drawLine(columnWidth - 1, -1, columnWidth - 1, rowHeight);
 }
 
 void paintEmptyRows(const Listbox& list, int rowHeight,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QDropEvent;
 
 namespace ui {
 
@@ -45,6 +48,9 @@ class Listbox : public QTreeView {
   // Rows.
   int listCount() const;
   void addRow(const QStringList& cells);
+  // Replaces every row at once: one model reset, so the view lays out once and the
+  // selection is empty after (no selection signal is sent).
+  void replaceRows(const std::vector<QStringList>& rows);
   void insertRow(int row, const QStringList& cells);
   void removeRow(int row);
   void deleteAllRows();
@@ -70,6 +76,7 @@ class Listbox : public QTreeView {
 
  private:
   void applyWidths();
+  QList<QStandardItem*> makeRowItems(const QStringList& cells) const;
   QStandardItem* itemAt(int row, int column) const;
   QStandardItemModel* model_;
   QString widths_;
@@ -92,6 +99,16 @@ class ListboxDelegate : public QStyledItemDelegate {
 
 // Where Qt drops at a point of a list's viewport: before row k, the row count past the last.
 int dropRow(const Listbox& list, const QPoint& at);
+// Whether a drag or drop carries the list's own rows (another process's drag has no
+// source here).
+bool ownRowsDrag(const Listbox& list, const QDropEvent& event);
+// The position in the rows without the selected ones (ascending) at which rows dropped
+// before row `dropRow` land.
+int moveTarget(int dropRow, const QList<int>& selectedRows);
+// Ends a drop the page handled itself: with no action when it moved the rows (an internal
+// move turns a Copy back into Move, after which the view would remove the moved rows
+// again), refused otherwise; the view's drag state and auto-scroll end as on a leave.
+void endOwnDrop(Listbox& list, QDropEvent* event, bool moved);
 
 // A list whose page paints its cells: the page's background handler, the selection
 // highlight over it, the page's text handler (icons, and the text colour it leaves in the
@@ -135,5 +152,10 @@ void paintInCell(QPainter& painter, const QRect& cell, Paint paint) {
 // take rowHeight.
 void paintEmptyRows(const Listbox& list, int rowHeight,
                     const std::function<void(QPainter&, int row, int column)>& paintBackground);
+
+// The background of a cell of a list that paints its rows, on a painter at the cell's top
+// left: rows 0, 2, 4 … banded (F3F6FA, 222222 in dark mode), a divider at the column's
+// right edge (CFCFCF, 666666 in dark mode) from -1 to the row's height.
+void paintBandAndDivider(QPainter& g, int row, int columnWidth, int rowHeight);
 
 }  // namespace ui

@@ -73,16 +73,11 @@ int ProgramListEvents::DropRow(const ui::Listbox& list, const QPoint& at) {
 }
 
 int ProgramListEvents::MoveTarget(int dropRow, const QList<int>& selectedRows) {
-  int above = 0;
-  for (int row : selectedRows)
-    if (row < dropRow) ++above;
-  return dropRow - above;
+  return ui::moveTarget(dropRow, selectedRows);
 }
 
 bool ProgramListEvents::ownRows(const QDropEvent& event) const {
-  if (event.source() != list_) return false;
-  const QStringList types = list_->model()->mimeTypes();
-  return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
+  return ui::ownRowsDrag(*list_, event);
 }
 
 bool ProgramListEvents::enterOrMove(QDragMoveEvent* event) {
@@ -102,15 +97,6 @@ void ProgramListEvents::drop(QDropEvent* event) {
     moved = page_->ProgramListBox_DragReorderRows(
         MoveTarget(DropRow(*list_, event->position().toPoint()), selected));
   }
-  if (moved) {
-    // No action: an internal move turns a Copy back into Move, after which the view would
-    // remove the rows that were moved already.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-  // The view's own drop handling never runs; a leave ends its drag state and auto-scroll.
-  QDragLeaveEvent leave;
-  QCoreApplication::sendEvent(list_->viewport(), &leave);
+  // The view's own drop handling never runs.
+  ui::endOwnDrop(*list_, event, moved);
 }

@@ -84,9 +84,7 @@ void ScriptListEvents::paintEmptyArea() {
 }
 
 bool ScriptListEvents::ownRows(const QDropEvent& event) const {
-  if (event.source() != list_) return false;
-  const QStringList types = list_->model()->mimeTypes();
-  return event.mimeData() && !types.isEmpty() && event.mimeData()->hasFormat(types[0]);
+  return ui::ownRowsDrag(*list_, event);
 }
 
 void ScriptListEvents::drop(QDropEvent* event) {
@@ -94,15 +92,6 @@ void ScriptListEvents::drop(QDropEvent* event) {
   if (tab_ && ownRows(*event)) {
     moved = tab_->ScriptListBox_DragReorderRows(ui::dropRow(*list_, event->position().toPoint()));
   }
-  if (moved) {
-    // No action: the rows are in place already, and a move would have the view remove
-    // the originals.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-  // The view's own drop handling never runs; a leave ends its drag state and auto-scroll.
-  QDragLeaveEvent leave;
-  QCoreApplication::sendEvent(list_->viewport(), &leave);
+  // The view's own drop handling never runs.
+  ui::endOwnDrop(*list_, event, moved);
 }

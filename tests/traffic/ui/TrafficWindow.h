@@ -6,6 +6,7 @@
 #include "store/Stores.h"
 #include "support/ProgramsWindow.h"
 #include "traffic/FlightStore.h"
+#include "traffic/TrafficModule.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/Menu.h"
 
@@ -16,6 +17,7 @@ class TrafficWindowTest : public ProgramsWindowTest {
  protected:
   void SetUp() override {
     ProgramsWindowTest::SetUp();
+    TrafficModule::ResetState();
     store::RegisterStore(
         QStringLiteral("traffic"),
         [] {
@@ -34,15 +36,20 @@ class TrafficWindowTest : public ProgramsWindowTest {
         });
   }
 
-  // Reads the programs, the preferences and the flights, then makes, opens and shows the
-  // window on the Traffic page; the page.
+  // Reads the preferences and the programs, makes, opens and shows the window, reads the
+  // flights into its list and shows the Traffic page; the page.
   TrafficEditorPage& openTraffic() {
-    EXPECT_TRUE(store::ReadStores(
-        {QStringLiteral("preferences"), QStringLiteral("programs"), QStringLiteral("traffic")}));
+    EXPECT_TRUE(store::ReadStores({QStringLiteral("preferences"), QStringLiteral("programs")}));
     frontWindow();
+    EXPECT_TRUE(store::ReadStores({QStringLiteral("traffic")}));
     EXPECT_TRUE(Menu::instance().choose(QStringLiteral("ViewTraffic")));
     QApplication::processEvents();
     return traffic();
   }
+  void TearDown() override {
+    ProgramsWindowTest::TearDown();
+    TrafficModule::ResetState();
+  }
+
   static TrafficEditorPage& traffic() { return *ProgramList::instance().trafficPage(); }
 };
