@@ -32,18 +32,10 @@ class LabelRowsDelegate : public ui::ListboxDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool dark = ui::isDarkAppearance();
-    const int height = CategoriesWindow::kRowHeight;
-    painter->save();
-    painter->setClipRect(option.rect, Qt::IntersectClip);
-    painter->translate(option.rect.topLeft());
-    if (index.row() % 2 == 0)
-      painter->fillRect(QRect(0, 0, 1000, height),
-                        dark ? QColor(0x22, 0x22, 0x22) : QColor(0xF3, 0xF6, 0xFA));
-    const int x = list_->columnWidth(index.column()) - 1;
-    painter->setPen(dark ? QColor(0x66, 0x66, 0x66) : QColor(0xCF, 0xCF, 0xCF));
-    painter->drawLine(x, -1, x, height);
-    painter->restore();
+    ui::paintInCell(*painter, option.rect, [&] {
+      ui::paintBandAndDivider(*painter, index.row(), list_->columnWidth(index.column()),
+                              CategoriesWindow::kRowHeight);
+    });
     ui::ListboxDelegate::paint(painter, option, index);
   }
 };
