@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -135,12 +136,18 @@ void listFlights(TrafficEditorPage& page) {
 
 // (a) ---------------------------------------------------------------------------------
 
-void typeKey(QWidget* field, Qt::Key key, const QString& text) {
+// One keystroke and the event-loop pass after it; the share of the pass in *layoutMs.
+double typeKey(QWidget* field, Qt::Key key, const QString& text, double* layoutMs) {
+  QElapsedTimer timer;
+  timer.start();
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(field, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(field, &release);
+  const double keyMs = msSince(timer);
   QApplication::processEvents();
+  *layoutMs = msSince(timer) - keyMs;
+  return msSince(timer);
 }
 
 void timeSearch(TrafficEditorPage& page, std::mt19937& random) {
@@ -159,20 +166,23 @@ void timeSearch(TrafficEditorPage& page, std::mt19937& random) {
   field->setFocus();
   QApplication::processEvents();
   std::vector<double> times;
+  double layoutMs = 0;
   int searched = 0;
   std::printf(
       "(a) search of %d flights, each keystroke with its refill and one event-loop pass"
       " (target 20 ms each):\n",
       kSearchFlights);
   for (const QChar c : QStringLiteral("motor")) {
-    times.push_back(timed([&] { typeKey(field, Qt::Key(c.toUpper().unicode()), QString(c)); }));
+    times.push_back(typeKey(field, Qt::Key(c.toUpper().unicode()), QString(c), &layoutMs));
     searched = page.FlightsListBox->listCount();
-    std::printf("    \"%s\": %.2f ms, %d rows\n", field->text().toUtf8().constData(), times.back(),
+    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms), %d rows\n",
+                field->text().toUtf8().constData(), times.back(), layoutMs,
                 page.FlightsListBox->listCount());
   }
   while (!field->text().isEmpty()) {
-    times.push_back(timed([&] { typeKey(field, Qt::Key_Backspace, QStringLiteral("\b")); }));
-    std::printf("    \"%s\": %.2f ms, %d rows\n", field->text().toUtf8().constData(), times.back(),
+    times.push_back(typeKey(field, Qt::Key_Backspace, QStringLiteral("\b"), &layoutMs));
+    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms), %d rows\n",
+                field->text().toUtf8().constData(), times.back(), layoutMs,
                 page.FlightsListBox->listCount());
   }
   std::printf("    worst %.2f ms (target 20 ms) %s\n", worst(times), verdict(worst(times), 20));
@@ -394,6 +404,9 @@ int main(int argc, char** argv) {
   window.viewTraffic();
   QApplication::processEvents();
   TrafficEditorPage& page = *window.trafficPage();
+  // The page's own 5-second look at the logs would fall into the timed looks; they are
+  // started here instead.
+  for (QTimer* timer : page.findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) timer->stop();
   std::printf("traffic_editor: the Traffic page of the real window, %dx%d offscreen\n",
               window.width(), window.height());
 
