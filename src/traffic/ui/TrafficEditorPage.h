@@ -14,6 +14,7 @@
 
 class FlightSearching;
 class QCheckBox;
+class QDate;
 class QLabel;
 class QPainter;
 class QTimer;
@@ -29,7 +30,8 @@ void RequestTrafficRefresh();
 // writes to; the main window registers it.
 class TrafficEditorPage : public QObject,
                           public TrafficModule::FlightsListView,
-                          public TrafficModule::TrafficPage {
+                          public TrafficModule::TrafficPage,
+                          public TrafficModule::FlightEditorView {
   Q_OBJECT
 
  public:
@@ -100,6 +102,36 @@ class TrafficEditorPage : public QObject,
   void ResetActualButton_Action();
 
   // The flight editor.
+  // TrafficModule::FlightEditorView: the guard is the window's TrafficInterfaceIsChanging.
+  void SetTrafficInterfaceIsChanging(bool changing) override;
+  void DisableTrafficDetail(bool several) override;
+  void EnableTrafficDetail() override;
+  void ShowFlight(const TrafficModule::FlightEditorValues& values) override;
+  // The category menu refilled from the labels: 21 rows as the category cells read; the
+  // category shown stays shown, else no row is chosen.
+  void RefreshCategoryMenu();
+  // Whether the keyboard focus is in the account field or the notes area.
+  bool FocusInTrafficText() const;
+  // Start-up's setting of "Run overbookings" (the window's opening set meanwhile).
+  void ShowRunOverbookings(bool on);
+  // The date chooser's answers for the selected flight's start or stop.
+  void FlightDateChosen(bool isStart, const QDate& day);
+  void FlightDateRemoved(bool isStart);
+
+  // The editor's handlers. KeyDown answers true for a key it handled (":").
+  bool AccountNameField_KeyDown(const QString& key);
+  void AccountNameField_TextChange();
+  void AccountNameField_LostFocus();
+  void FlightInfoTextArea_TextChange();
+  void FlightCategoryMenu_Change();
+  void TrafficStartMenu_Change();
+  void TrafficStopMenu_Change();
+  void StartTimeButton_Action();
+  void StopTimeButton_Action();
+  void ChooseAudioButton_Action();
+  void RemoveAudioButton_Action();
+  void ShowAudioButton_Action();
+  void RunOverbookingsCheckbox_Action();
 
   // The flight-times grid.
   // Sorts the flight-times rows again by the heading chosen last.
@@ -179,6 +211,14 @@ class TrafficEditorPage : public QObject,
 
   // The flight editor.
   void connectEditorHandlers();
+  void clearEditorHooks();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window the chooser and the open panel belong to.
+  QWidget* dialogOwner() const;
+  void tickFlightTimes(const QStringList& keys);
+  void halfHourChange(bool isStart);
+  void recordDate(TrafficFlight& flight, bool isStart) const;
+  void openDateChooser(bool isStart);
 
   // The flight-times grid.
   void connectGridHandlers();
