@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/WeekGrid.h"
+#include "traffic/FlightTimesGrid.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/controls/Controls.h"
@@ -134,8 +135,27 @@ class TrafficEditorPage : public QObject,
   void RunOverbookingsCheckbox_Action();
 
   // The flight-times grid.
-  // Sorts the flight-times rows again by the heading chosen last.
+  // Sorts the flight-times rows again by the heading chosen last (none: as built), ties
+  // in the order they stand.
   void SortFlightTimes();
+  // Ticks exactly the rows whose slot key is among keys. Ticks set by code run no
+  // handler, so loading a flight changes none of its keys.
+  void TickFlightTimes(const QStringList& keys);
+  // A check box the user changed: the selected flight books or frees that row's key.
+  void FlightTimesBox_CellAction(int row, int column);
+  // Every click gives the focus to the flights list; true (the click ends here) for any
+  // column but the check boxes', so a click never selects a row.
+  bool FlightTimesBox_CellClick(int row, int column);
+  // The grid never keeps a selected row.
+  void FlightTimesBox_Change();
+  // The cell's background on a painter at the cell's top left, clipped to it: the Spots
+  // cell green when full, red when overbooked, else stripes on even rows, also below the
+  // last row; the column's right edge. False: the list draws text and check box over it.
+  bool FlightTimesBox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  void FlightTimesBox_MouseMove(int x, int y);
+  void FlightTimesBox_MouseExit();
+  void CheckAllButton_Action();
+  void UncheckAllButton_Action();
 
   // Reports and labels.
   // Preflight…: the selected flight's runs to come in the report window.
@@ -222,6 +242,9 @@ class TrafficEditorPage : public QObject,
 
   // The flight-times grid.
   void connectGridHandlers();
+  void fillCheckButtonMenus();
+  std::vector<TrafficModule::FlightTimeRow> flightTimeRows() const;
+  TrafficModule::CheckAllFilter checkAllFilter() const;
 
   // Reports and labels.
   void connectReportHandlers();
