@@ -205,6 +205,8 @@ TEST_F(TrafficReportsTest, okStoresTheLabelsAndRelabelsOnlyTheirRowsUntilThePref
   EXPECT_EQ(Module1::SpotCategories.value(5), "Home and garden");
   EXPECT_EQ(Module1::SpotCategories.value(0), "Default");
   EXPECT_EQ(categoryCells(), QStringList({"3-Bak-ery", "1-Automotive", "3-Bak-ery"}));
+  EXPECT_EQ(page.FlightCategoryMenu->itemText(3), "3-Bak-ery");
+  EXPECT_EQ(page.FlightCategoryMenu->itemText(5), "5-Home and garden");
   EXPECT_FALSE(TrafficModule::RefreshAllFlights);
   EXPECT_EQ(Module1::Timer1->minuteInterleve, 13);
 
