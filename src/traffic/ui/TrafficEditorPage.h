@@ -158,6 +158,17 @@ class TrafficEditorPage : public QObject,
   void UncheckAllButton_Action();
 
   // Reports and labels.
+  // Preflight…: the selected flight's runs to come in the report window.
+  void PreflightButton_Action();
+  // Flight Report…: the selected flight's runs as its flight log holds them, in the
+  // report window.
+  void ViewFlightLogButton_Action();
+  // Labels…: the category labels sheet on the window. OK relabels the flights list's
+  // category cells and rebuilds the category menu; every close asks the deferred refresh.
+  void CategoryDefineButton_Action();
+  // Every row's category cell written anew with the current label of its flight's
+  // category.
+  void RelabelCategoryCells();
 
   // The grid, its tools and the flight editor, in their order of creation.
   ui::PopupMenu* CheckButtonProgramsMenu = nullptr;
