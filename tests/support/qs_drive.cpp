@@ -9,6 +9,8 @@
 //                                               it, and the lines a save would rewrite
 //   qs-drive --week [YYYY-MM-DD]                the week view's grid and HTML table of the
 //                                               week holding the date (default today)
+//   qs-drive --snapshot FILE | --restore FILE   track properties backed up and restored
+//                                               (DriveTrackPrep.h)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -33,6 +35,7 @@
 #include "store/WeekDates.h"
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
+#include "support/DriveTrackPrep.h"
 #include "traffic/WeekBookings.h"
 
 namespace {
@@ -183,9 +186,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption weekOption("week", "Show the week holding [YYYY-MM-DD] (today).");
   parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption,
                      scriptOption, weekOption});
-  // Only --week takes a positional argument, its optional date.
+  drive::AddTrackPrepOptions(parser);
+  // Only --week takes a positional argument, its optional date, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
-  const qsizetype positional = parser.isSet(weekOption) ? 1 : 0;
+  const qsizetype positional =
+      parser.isSet(weekOption) ? 1 : drive::TrackPrepPositionalArguments(parser);
   if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -218,9 +223,11 @@ int main(int argc, char** argv) {
     return printScript(parser.value(scriptOption));
   }
   if (parser.isSet(weekOption)) return runWeek(parser.positionalArguments().value(0));
-  app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
-                                "--build NAME [--slot N] [--to-file PATH] --seed N, "
-                                "--script NAME, --week [YYYY-MM-DD]"),
-                 stderr);
+  if (drive::WantsTrackPrep(parser)) return drive::RunTrackPrep(parser, startUp);
+  app::printLine(
+      QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
+                     "--build NAME [--slot N] [--to-file PATH] --seed N, "
+                     "--script NAME, --week [YYYY-MM-DD], --snapshot FILE, --restore FILE"),
+      stderr);
   return 2;
 }
