@@ -43,6 +43,14 @@ class MusicApp {
   // True from a start until its `done` has run.
   virtual bool startInProgress() const;
 
+  // The selected tracks: each one's POSIX path followed by TAB ("missing value" for a
+  // track without a file), or one of the failure texts.
+  virtual QString selection(MusicAppKind app);
+  // On Linux the selection is what track preparation holds (the files dropped on its
+  // page, or those chosen in its file chooser); it registers the source here.
+  using SelectionSource = std::function<QString(MusicAppKind)>;
+  static void setSelectionSource(SelectionSource source);
+
   // The MPRIS player the Linux application starts playlists on: a bus name, or empty for
   // the first "org.mpris.MediaPlayer2." name on the session bus in sorted order.
   static void setPlayerBusName(const QString& busName);

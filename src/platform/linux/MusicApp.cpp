@@ -81,6 +81,11 @@ LibraryFileMusicApp& linuxApp() {
   return app;
 }
 
+MusicApp::SelectionSource& selectionSource() {
+  static MusicApp::SelectionSource source;
+  return source;
+}
+
 std::unique_ptr<MusicApp>& installed() {
   static std::unique_ptr<MusicApp> app;
   return app;
@@ -97,6 +102,15 @@ void MusicApp::setInstance(std::unique_ptr<MusicApp> app) { installed() = std::m
 
 void MusicApp::setLibraryLocator(LibraryLocator locator) {
   linuxApp().locator_ = std::move(locator);
+}
+
+QString MusicApp::selection(MusicAppKind app) {
+  const SelectionSource source = selectionSource();
+  return source ? source(app) : QString();
+}
+
+void MusicApp::setSelectionSource(SelectionSource source) {
+  selectionSource() = std::move(source);
 }
 
 }  // namespace platform
