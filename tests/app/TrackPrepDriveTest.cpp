@@ -31,16 +31,29 @@ class TrackPrepDrive : public TestStation {
   }
 };
 
-TEST_F(TrackPrepDrive, aSnapshotOfTheDemoStationIsWrittenBackIntoItsFile) {
+// The steps a new user takes on the demo station: a song prepared with a preset, prepared
+// again to no change, its properties kept in a snapshot, removed and written back.
+TEST_F(TrackPrepDrive, aDemoSongIsPreparedKeptInASnapshotAndRestored) {
   ASSERT_EQ(makeDemoStation(), "");
-  TrackProperties prepared;
-  prepared.chain = "50";
-  prepared.stop = "12";
-  prepared.fade = "20";
-  prepared.process = "180:-3:50:36:20";
-  ASSERT_TRUE(SaveRestoreResources::WriteProperties(demoSong(), prepared));
-  const QString snapshot = home() + "/snap.db";
+  const DriveRun prepared = drive({"--prep", "--preset", "Heavy Overlap", demoSong()});
+  ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
+  ASSERT_EQ(lines(prepared).size(), 1) << prepared.out;
+  const QStringList row = lines(prepared)[0].split('\t');
+  ASSERT_EQ(row.size(), 8) << prepared.out;
+  EXPECT_EQ(row[0], "00001");
+  EXPECT_EQ(row[1], "Changed properties");
+  EXPECT_EQ(row[7], demoSong());
+  const TrackProperties values = propertiesOf(demoSong());
+  EXPECT_EQ(values.process, "180:-3:50:36:20");
+  EXPECT_FALSE(values.chain.isEmpty());
 
+  const DriveRun again = drive({"--prep", "--preset", "heavy overlap", demoSong()});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_EQ(lines(again).size(), 1) << again.out;
+  EXPECT_EQ(lines(again)[0].section('\t', 1, 1), "No change");
+  EXPECT_EQ(lines(again)[0].section('\t', 2), row.mid(2).join('\t'));
+
+  const QString snapshot = home() + "/snap.db";
   const DriveRun saved = drive({"--snapshot", snapshot});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_EQ(lines(saved),
@@ -48,17 +61,44 @@ TEST_F(TrackPrepDrive, aSnapshotOfTheDemoStationIsWrittenBackIntoItsFile) {
                          "Found and saved properties from 1 files, (1 with unique "
                          "paths)"}));
 
-  // The file loses its properties, and the restore brings them back.
-  TrackProperties cleared = prepared;
-  cleared.chain = cleared.stop = cleared.fade = cleared.process = "";
-  ASSERT_TRUE(SaveRestoreResources::WriteProperties(demoSong(), cleared));
+  // Removed, the ramp set alone, then the snapshot's values written back over both.
+  const DriveRun removed = drive({"--prep", "--remove", demoSong()});
+  ASSERT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(lines(removed), QStringList({"00001\tRemoved properties\t\t\t\t\t\t" + demoSong()}));
+  const DriveRun ramped = drive({"--prep", "--ramp", "2.3", demoSong()});
+  ASSERT_EQ(ramped.exitCode, 0) << ramped.err;
+  EXPECT_EQ(lines(ramped).value(0).section('\t', 1, 1), "Set ramp to 2.3");
+  TrackProperties expected;
+  expected.ramp = "23";
+  EXPECT_EQ(propertiesOf(demoSong()), expected);
+
   const DriveRun restored = drive({"--restore", snapshot});
   ASSERT_EQ(restored.exitCode, 0) << restored.err;
   EXPECT_EQ(lines(restored),
             QStringList({"Restoring Track Properties from Snapshot", locationOf(demoSong()),
                          "Applied properties to 1 files found of 1 in snapshot",
                          "0 switched to mp3, 0 switched to m4a", "No missing files."}));
-  EXPECT_EQ(propertiesOf(demoSong()), prepared);
+  EXPECT_EQ(propertiesOf(demoSong()), values);
+
+  // A playlist of the demo library, in library order; a preset or playlist it does not
+  // have starts nothing.
+  const DriveRun playlist =
+      drive({"--prep", "--preset", "Light Overlap", "--playlist", "station ids"});
+  ASSERT_EQ(playlist.exitCode, 0) << playlist.err;
+  ASSERT_EQ(lines(playlist).size(), 4) << playlist.out;
+  for (const QString& line : lines(playlist)) {
+    const QString path = line.section('\t', 7);
+    EXPECT_TRUE(path.contains("Demo Station - Station ID")) << line;
+    EXPECT_EQ(propertiesOf(path).process, "240:0:40:36:20") << line;
+  }
+  for (const QStringList& arguments :
+       {QStringList{"--prep", "--preset", "Medium Overlap", demoSong()},
+        QStringList{"--prep", "--playlist", "Jazz"}}) {
+    const DriveRun refused = drive(arguments);
+    EXPECT_EQ(refused.exitCode, 1) << arguments.join(' ');
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out;
+  }
+  EXPECT_EQ(propertiesOf(demoSong()), values);
 }
 
 TEST_F(TrackPrepDrive, aSnapshotOrRestoreThatFailsEndsWithOne) {
@@ -82,9 +122,15 @@ TEST_F(TrackPrepDrive, aSnapshotOrRestoreThatFailsEndsWithOne) {
 
 TEST_F(TrackPrepDrive, refusesBadArgumentsAndAStationWhoseApplicationRuns) {
   const QString snapshot = home() + "/snap.db";
-  for (const QStringList& arguments : {QStringList{"--snapshot"}, QStringList{"--snapshot", ""},
-                                       QStringList{"--snapshot", snapshot, "--restore", snapshot},
-                                       QStringList{"--snapshot", snapshot, "extra"}}) {
+  for (const QStringList& arguments :
+       {QStringList{"--snapshot"}, QStringList{"--snapshot", ""},
+        QStringList{"--snapshot", snapshot, "--restore", snapshot},
+        QStringList{"--snapshot", snapshot, "extra"}, QStringList{"--prep", "--snapshot", snapshot},
+        QStringList{"--preset", "Heavy Overlap", "song.mp3"},
+        QStringList{"--prep", "--remove", "--ramp", "2", "song.mp3"},
+        QStringList{"--prep", "--ramp", "100", "song.mp3"},
+        QStringList{"--prep", "--ramp", "1.25", "song.mp3"},
+        QStringList{"--prep", "--playlist", "Gold", "song.mp3"}}) {
     const DriveRun run = drive(arguments);
     EXPECT_EQ(run.exitCode, 2) << arguments.join(' ');
     EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ');
@@ -94,9 +140,11 @@ TEST_F(TrackPrepDrive, refusesBadArgumentsAndAStationWhoseApplicationRuns) {
   ASSERT_TRUE(writeFile(preferencesFolder() + "/Scheduler.lock",
                         QByteArray::number(qint64(::getpid())) + "\nquillstone-scheduler\n" +
                             QSysInfo::machineHostName().toUtf8() + "\n"));
-  for (const char* command : {"--snapshot", "--restore"}) {
-    const DriveRun run = drive({command, snapshot});
-    EXPECT_EQ(run.exitCode, 3) << command;
+  for (const QStringList& arguments :
+       {QStringList{"--snapshot", snapshot}, QStringList{"--restore", snapshot},
+        QStringList{"--prep", home() + "/song.mp3"}}) {
+    const DriveRun run = drive(arguments);
+    EXPECT_EQ(run.exitCode, 3) << arguments.join(' ');
     EXPECT_TRUE(run.err.contains("Quillstone Scheduler is running for this station")) << run.err;
   }
   EXPECT_FALSE(QFileInfo::exists(snapshot));

@@ -7,9 +7,15 @@ class QCommandLineParser;
 
 // qs-drive's track-prep sub-commands, the operations of the Track Prep and Track
 // Properties Backup pages without a window:
+//   --prep [--preset NAME] [--remove | --ramp SECONDS] [--playlist NAME | FILE...]
+//                     one run over the files (as the selection) or the playlist, with the
+//                     settings of the preferences and presets files or the named preset;
+//                     each results row's eight columns TAB-joined on standard output; 0
+//                     when the run ended, 1 when it could not start (no such preset or
+//                     playlist), 2 on a usage error
 //   --snapshot FILE   a snapshot of the library's track properties, without its dialog
 //   --restore FILE    a restore from a snapshot, without its dialog
-// Each prints its report's lines on standard output and ends with 0, or 1 on failure; all
+// The last two print their report's lines and end with 0, or 1 on failure. All of them
 // end with 3 while the application runs for the station, as --build does.
 namespace drive {
 

@@ -9,8 +9,9 @@
 //                                               it, and the lines a save would rewrite
 //   qs-drive --week [YYYY-MM-DD]                the week view's grid and HTML table of the
 //                                               week holding the date (default today)
-//   qs-drive --snapshot FILE | --restore FILE   track properties backed up and restored
-//                                               (DriveTrackPrep.h)
+//   qs-drive --prep … | --snapshot FILE | --restore FILE
+//                                               a track-prep run, a snapshot of track
+//                                               properties, a restore (DriveTrackPrep.h)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -227,7 +228,8 @@ int main(int argc, char** argv) {
   app::printLine(
       QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                      "--build NAME [--slot N] [--to-file PATH] --seed N, "
-                     "--script NAME, --week [YYYY-MM-DD], --snapshot FILE, --restore FILE"),
+                     "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], --snapshot FILE, "
+                     "--restore FILE"),
       stderr);
   return 2;
 }
