@@ -71,7 +71,7 @@ AppEvents::~AppEvents() = default;
 
 void AppEvents::setShowWindow(std::function<void()> show) { showWindow_ = std::move(show); }
 void AppEvents::setOpeningQuery(std::function<bool()> opening) { opening_ = std::move(opening); }
-void AppEvents::setTrackPrep(std::function<bool(const QString&)> trackPrep) {
+void AppEvents::setTrackPrep(TrackPrep trackPrep) {
   trackPrep_ = std::move(trackPrep);
 }
 void AppEvents::setSilenceMessage(std::function<QString()> lastMessage) {
@@ -100,7 +100,7 @@ void AppEvents::handle(const QString& code, const QString& argument,
     if (!trackPrep_)
       return respond(EventReply::error(kErrorPrefix + QStringLiteral("NotAvailable"),
                                        QStringLiteral("Track preparation is not available")));
-    return respond(EventReply::boolean(trackPrep_(argument)));
+    return trackPrep_(argument, [respond](bool answer) { respond(EventReply::boolean(answer)); });
   }
   if (code == QLatin1String("cssm"))
     return respond(EventReply::textAnswer(silenceMessage_ ? silenceMessage_() : QString()));

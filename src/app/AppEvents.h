@@ -25,8 +25,11 @@ class AppEvents {
   void setShowWindow(std::function<void()> show);
   // True while start-up is finishing (the application's `opening`).
   void setOpeningQuery(std::function<bool()> opening);
-  // Runs track preparation for "preset" or "preset:playlist"; its answer is the reply.
-  void setTrackPrep(std::function<bool(const QString& parameter)> trackPrep);
+  // Runs track preparation for "preset" or "preset:playlist"; what it hands `reply` (once
+  // the run has ended) is the event's answer.
+  using TrackPrep =
+      std::function<void(const QString& parameter, std::function<void(bool)> reply)>;
+  void setTrackPrep(TrackPrep trackPrep);
   void setSilenceMessage(std::function<QString()> lastMessage);
 
   // Takes this instance's name on the session bus; without a bus (or with the name
@@ -42,7 +45,7 @@ class AppEvents {
 
   std::function<void()> showWindow_;
   std::function<bool()> opening_;
-  std::function<bool(const QString&)> trackPrep_;
+  TrackPrep trackPrep_;
   std::function<QString()> silenceMessage_;
   std::unique_ptr<platform::EventBus> bus_;
 };

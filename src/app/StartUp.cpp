@@ -36,6 +36,7 @@
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepFlags.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
@@ -333,6 +334,7 @@ bool StartUp::startEvents() {
     if (ProgramList::hasInstance()) ProgramList::instance().showFront();
   });
   events_->setOpeningQuery([this] { return app_.opening; });
+  events_->setTrackPrep(&ProcessOverlaps::QueuePresetRun);
   events_->start();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "store/StateReset.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
+#include "trackprep/PageSettings.h"
 #include "trackprep/TrackPrepRun.h"
 
 namespace trackprep {
@@ -54,6 +55,9 @@ void HoldDroppedFiles(const QStringList& paths) {
     held << found;
   }
   state().held = held;
+  // The dropped files become the track source.
+  ProcessOverlaps::Page().TrackPrepPlaylistMenu = 0;
+  ProcessOverlaps::Page().playlist.clear();
 }
 
 QStringList HeldFiles() { return state().held; }
@@ -111,49 +115,43 @@ const QString kSmallerSelection = QStringLiteral(
     "Try a smaller selection or if your files are on a network volume, try processing local "
     "files only.");
 
-bool is(const QString& result, const char* failure) {
-  return result.compare(QLatin1String(failure), Qt::CaseInsensitive) == 0;
-}
+// One failure text and the dialog it gives.
+struct Failure {
+  const char* result;
+  bool automation;  // AutomationQuestion rather than Alert
+  QString message;
+  QString explanation;
+};
 
-// The dialog of a failure text; false for a result that is no failure.
+// The dialog of a failure text (letter case ignored), after the page went idle; false for
+// a result that is no failure.
 bool showFailure(const QString& result, SelectionCaller caller) {
-  if (is(result, "iTunes unable to return location")) {
-    const QString message = QStringLiteral("iTunes gave an error trying to get a selection");
+  const QString musicError = QStringLiteral("Music gave an error trying to get a selection");
+  const bool automationITunes = Module1::CurrentOSMinorVersion >= 14;
+  const Failure failures[] = {
+      {"iTunes unable to return location", automationITunes,
+       QStringLiteral("iTunes gave an error trying to get a selection"),
+       automationITunes ? kAutomationITunes
+                        : QStringLiteral("Please make sure your selection in iTunes contains all "
+                                         "valid audio files.")},
+      {"Music unable to return location", true,
+       caller == SelectionCaller::Run ? musicError
+                                      : QStringLiteral("Music didn't provide a selection"),
+       kAutomationMusic},
+      {"Music gave an error", true, musicError, kAutomationMusic},
+      {"Failed to get from iTunes after 5 minutes", false,
+       QStringLiteral("iTunes didn't complete the request after 5 mins"), kSmallerSelection},
+      {"Failed to get from Music after 5 minutes", false,
+       QStringLiteral("Music didn't complete the request after 5 mins"), kSmallerSelection},
+  };
+  for (const Failure& failure : failures) {
+    if (result.compare(QLatin1String(failure.result), Qt::CaseInsensitive) != 0) continue;
     EnableInterface();
-    if (Module1::CurrentOSMinorVersion >= 14) {
-      Module1::AutomationQuestion(message, kAutomationITunes, 1);
+    if (failure.automation) {
+      Module1::AutomationQuestion(failure.message, failure.explanation, 1);
     } else {
-      Module1::Alert(message,
-                     QStringLiteral("Please make sure your selection in iTunes contains all "
-                                    "valid audio files."),
-                     1);
+      Module1::Alert(failure.message, failure.explanation, 1);
     }
-    return true;
-  }
-  if (is(result, "Music unable to return location")) {
-    EnableInterface();
-    Module1::AutomationQuestion(caller == SelectionCaller::Run
-                                    ? QStringLiteral("Music gave an error trying to get a selection")
-                                    : QStringLiteral("Music didn't provide a selection"),
-                                kAutomationMusic, 1);
-    return true;
-  }
-  if (is(result, "Music gave an error")) {
-    EnableInterface();
-    Module1::AutomationQuestion(QStringLiteral("Music gave an error trying to get a selection"),
-                                kAutomationMusic, 1);
-    return true;
-  }
-  if (is(result, "Failed to get from iTunes after 5 minutes")) {
-    EnableInterface();
-    Module1::Alert(QStringLiteral("iTunes didn't complete the request after 5 mins"),
-                   kSmallerSelection, 1);
-    return true;
-  }
-  if (is(result, "Failed to get from Music after 5 minutes")) {
-    EnableInterface();
-    Module1::Alert(QStringLiteral("Music didn't complete the request after 5 mins"),
-                   kSmallerSelection, 1);
     return true;
   }
   return false;

@@ -12,7 +12,8 @@
 namespace trackprep {
 
 // Holds the dropped files and folders as the selection: a folder gives its audio files at
-// any depth, in path order. Replaces what was held before.
+// any depth, in path order. Replaces what was held before; the track source becomes the
+// selection (row 0 of TrackPrepPlaylistMenu), which the page then shows.
 void HoldDroppedFiles(const QStringList& paths);
 // The files held, in the order they were dropped.
 QStringList HeldFiles();

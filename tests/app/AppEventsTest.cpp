@@ -5,18 +5,22 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <functional>
 #include <memory>
 
 #include "app/AppEvents.h"
 #include "app/InstanceLock.h"
 #include "clock/BuildStarter.h"
+#include "library/MenuLists.h"
 #include "engine/builder/BuildStation.h"
 #include "engine/builder/Builder.h"
 #include "engine/output/ItemLine.h"
+#include "engine/timing/TrackProperties.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "support/Fifo.h"
 #include "support/PrivateBus.h"
+#include "trackprep/TrackPrepRun.h"
 
 // The application's events on a private session bus: the service runs in this process
 // on a station of sox tones, and the real `quillstone-scheduler --send` is the sender.
@@ -340,9 +344,9 @@ TEST_F(EventsOnBus, showWindowSilenceMessageAndTrackPrepAnswer) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("org.quillstone.Scheduler.Error.NotAvailable"));
   QStringList asked;
-  events_->setTrackPrep([&](const QString& parameter) {
+  events_->setTrackPrep([&](const QString& parameter, const std::function<void(bool)>& reply) {
     asked << parameter;
-    return parameter.startsWith("Loud");
+    reply(parameter.startsWith("Loud"));
   });
   EXPECT_EQ(send({"--send", "tprp", "Loud:Jazz"}).out, "true\n");
   EXPECT_EQ(send({"--send", "tprp", "Soft"}).out, "false\n");
@@ -351,6 +355,32 @@ TEST_F(EventsOnBus, showWindowSilenceMessageAndTrackPrepAnswer) {
   run = send({"--send", "quit"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains("Unknown event \"quit\""));
+}
+
+// "tprp" prepares the named playlist with the named preset and answers once the run has
+// ended; an unknown preset answers false and prepares nothing.
+TEST_F(EventsOnBus, trackPrepEventPreparesThePlaylistThenAnswers) {
+  writeLibrary(3, {"Rock"});
+  Module1::ITPlaylists = {"", "", "Hits [3]", "Rock [3]"};
+  Module1::ExistingPlaylists = {"", "", "Hits", "Rock"};
+  startEvents();
+  events_->setTrackPrep(&ProcessOverlaps::QueuePresetRun);
+  const QString track = home() + "/Audio/track2.wav";
+
+  SendRun run = send({"--send", "tprp", "Nothing Like It:Rock"});
+  EXPECT_EQ(run.out, "false\n") << run.err.toStdString();
+  TrackProperties values;
+  EXPECT_EQ(SaveRestoreResources::ReadProperties(track, values),
+            SaveRestoreResources::TrailerStatus::NotFound);
+
+  run = send({"--send", "tprp", "Heavy Overlap:Rock"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "true\n");
+  ASSERT_EQ(SaveRestoreResources::ReadProperties(track, values),
+            SaveRestoreResources::TrailerStatus::Found)
+      << errorLog().toStdString();
+  EXPECT_EQ(values.process, "180:-3:50:36:20");
+  EXPECT_FALSE(trackprep::JobsPending()) << "the answer came after the run";
 }
 
 TEST_F(EventsOnBus, withoutARunningCopyOrABusSendSaysSoAndEndsWithOne) {
