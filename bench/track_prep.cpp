@@ -250,25 +250,6 @@ void comparePeer(const AnalysisSample& s) {
       median(peer));
 }
 
-// A display that keeps nothing: the page's work is not what is measured.
-class QuietDisplay : public SaveRestoreResources::BackupDisplay {
- public:
-  QString ChooseSnapshotToSave() override { return {}; }
-  QString ChooseSnapshotToRestore() override { return {}; }
-  void InterfaceRunning(bool) override {}
-  void ShowBackupPage() override {}
-  void ClearReport() override { lines = 0; }
-  void AppendReport(const QString& line) override {
-    ++lines;
-    last = line;
-  }
-  void ShowCounts(qint64, qint64) override {}
-  void ShowProgress(int) override {}
-  void ShowFileName(const QString&) override {}
-  qint64 lines = 0;
-  QString last;
-};
-
 // The locations of the library XML, as its track entries hold them.
 QStringList locationsOf(const QString& xmlPath) {
   QFile file(xmlPath);
@@ -296,7 +277,7 @@ QString generatedLibrary(const QString& base) {
 
 void snapshotAndRestore(const QString& xml, const QString& work) {
   const QString snapshot = work + "/snapshot.db";
-  QuietDisplay display;
+  SaveRestoreResources::RecordingBackupDisplay display;
 
   std::vector<double> snapshotMs, snapshotCpu;
   for (int i = 0; i < 4; ++i) {
@@ -308,7 +289,7 @@ void snapshotAndRestore(const QString& xml, const QString& work) {
     snapshotMs.push_back(t.ms);
     snapshotCpu.push_back(t.cpu);
   }
-  const QString closing = display.last;
+  const QString closing = display.report.value(display.report.size() - 1);
   // The split, each part measured apart on the same files.
   const QStringList locations = locationsOf(xml);
   std::vector<TrackProperties> values(size_t(locations.size()));
@@ -354,7 +335,7 @@ void snapshotAndRestore(const QString& xml, const QString& work) {
     restoreMs.push_back(t.ms);
     restoreCpu.push_back(t.cpu);
   }
-  const QString restored = display.last;
+  const QString restored = display.report.value(display.report.size() - 1);
   QStringList paths;
   for (const QString& location : locations)
     paths << Logging::PathFromURL(Module1::CleanURLPath(location)).value_or(QString());
@@ -385,28 +366,6 @@ void snapshotAndRestore(const QString& xml, const QString& work) {
       restoreTotal - rows.ms - checks.ms - writes.ms);
 }
 
-// A display that counts the results rows and keeps nothing else.
-class CountingTrackPrepDisplay : public ProcessOverlaps::TrackPrepDisplay {
- public:
-  void ShowRunning() override {}
-  void ShowIdle() override {}
-  void ShowTrackPrepPage() override {}
-  void SetToolbarCaption(const QString&) override {}
-  void SetProcessMenuText(const QString&) override {}
-  void ClearResults() override { rows = 0; }
-  void AppendResult(const QStringList& cells) override {
-    ++rows;
-    changed += cells.value(1) == QLatin1String("Changed properties");
-  }
-  int ResultCount() const override { return rows; }
-  void ShowProgress(qint64, qint64) override {}
-  void SetSliderValue(Preferences::TrackPrepSlider, int) override {}
-  void ShowSettings(const ProcessOverlaps::PageSettings&) override {}
-  void SelectPresetRow(int) override {}
-  void SelectPlaylistRow(int) override {}
-  int rows = 0, changed = 0;
-};
-
 // A run over 1,000 stereo MP3 files of 45 s at 64 kb/s (copies of 10 made ones) as the
 // selection, serial as a station runs it, against the sum of each file's analysis alone.
 void thousandFileRun(const QString& audio, const QString& work) {
@@ -436,19 +395,21 @@ void thousandFileRun(const QString& audio, const QString& work) {
   double analysisSum = 0;
   for (const QString& path : files) analysisSum += analyse(path).totalMs();
 
-  CountingTrackPrepDisplay display;
+  ProcessOverlaps::RecordingTrackPrepDisplay display;
   ProcessOverlaps::SetTrackPrepDisplay(&display);
   trackprep::HoldDroppedFiles(files);
   ProcessOverlaps::Page().TrackPrepPlaylistMenu = 0;
   const Timed run =
       timed([] { ProcessOverlaps::RunTrackPrep(ProcessOverlaps::kModeProcess, QString(), false); });
   ProcessOverlaps::SetTrackPrepDisplay(nullptr);
+  int changed = 0;
+  for (const QStringList& row : display.rows) changed += row.value(1) == "Changed properties";
   std::printf(
       "  %d files: run %.0f ms (CPU %.0f), %d rows, %d changed; the files' analyses alone %.0f "
       "ms: %.2fx   target <= 1.2x: %s\n"
       "  %.1f files per second; %.2f ms a file beyond its analysis (qualifying, trailer read "
       "and write, rows)\n",
-      kFiles, run.ms, run.cpu, display.rows, display.changed, analysisSum, run.ms / analysisSum,
+      kFiles, run.ms, run.cpu, int(display.rows.size()), changed, analysisSum, run.ms / analysisSum,
       verdict(run.ms <= 1.2 * analysisSum), kFiles / (run.ms / 1000),
       (run.ms - analysisSum) / kFiles);
 }

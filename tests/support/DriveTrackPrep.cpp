@@ -39,41 +39,18 @@ const QString kSnapshot = QStringLiteral("snapshot");
 const QString kRestore = QStringLiteral("restore");
 
 // The Track Prep page as plain text: each results row on standard output as it arrives.
-class PrintedTrackPrepDisplay : public ProcessOverlaps::TrackPrepDisplay {
+class PrintedTrackPrepDisplay : public ProcessOverlaps::RecordingTrackPrepDisplay {
  public:
-  void ShowRunning() override { started = true; }
-  void ShowIdle() override {}
-  void ShowTrackPrepPage() override {}
-  void SetToolbarCaption(const QString&) override {}
-  void SetProcessMenuText(const QString&) override {}
-  void ClearResults() override { rows = 0; }
   void AppendResult(const QStringList& cells) override {
+    RecordingTrackPrepDisplay::AppendResult(cells);
     app::printLine(cells.join(u'\t'));
-    ++rows;
   }
-  int ResultCount() const override { return rows; }
-  void ShowProgress(qint64, qint64) override {}
-  void SetSliderValue(Preferences::TrackPrepSlider, int) override {}
-  void ShowSettings(const ProcessOverlaps::PageSettings&) override {}
-  void SelectPresetRow(int) override {}
-  void SelectPlaylistRow(int) override {}
-
-  bool started = false;
-  int rows = 0;
 };
 
 // The Track Properties Backup page as plain text: the report's lines on standard output.
-class PrintedBackupDisplay : public SaveRestoreResources::BackupDisplay {
+class PrintedBackupDisplay : public SaveRestoreResources::RecordingBackupDisplay {
  public:
-  QString ChooseSnapshotToSave() override { return {}; }
-  QString ChooseSnapshotToRestore() override { return {}; }
-  void InterfaceRunning(bool) override {}
-  void ShowBackupPage() override {}
-  void ClearReport() override {}
   void AppendReport(const QString& line) override { app::printLine(line); }
-  void ShowCounts(qint64, qint64) override {}
-  void ShowProgress(int) override {}
-  void ShowFileName(const QString&) override {}
 };
 
 int usage(const QString& text) {
@@ -177,7 +154,7 @@ int prep(const PrepRequest& request) {
   ProcessOverlaps::ProcessiTunesSelection(request.mode, QString(), false, [&loop] { loop.quit(); });
   loop.exec();
   ProcessOverlaps::SetTrackPrepDisplay(nullptr);
-  return display.started ? 0 : 1;
+  return display.calls.contains(QStringLiteral("ShowRunning")) ? 0 : 1;
 }
 
 int snapshot(const QString& path) {
