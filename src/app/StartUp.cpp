@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <exception>
 
@@ -36,6 +37,7 @@
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "trackprep/Presets.h"
 #include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepFlags.h"
 #include "ui/menu/Menu.h"
@@ -85,6 +87,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("log folders"), [this] { return organizeLogs(); }},
       {QStringLiteral("DJ watchdog names"), [this] { return buildDJWatchdog(); }},
       {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
+      {QStringLiteral("presets"), [this] { return loadPresets(); }},
       {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
       {QStringLiteral("data folders"), [this] { return createDataFolders(); }},
       {QStringLiteral("first clock checks"), [this] { return firstClockChecks(); }},
@@ -257,9 +260,10 @@ bool StartUp::createClockTimers() {
 }
 
 bool StartUp::readPreferences() {
+  // Raised until the presets are loaded: settings put into the Track Prep page until then
+  // are no user's edits.
   Module1::TrackPrepPresetsChanging = true;
   store::ReadStores({storeName("preferences")});
-  Module1::TrackPrepPresetsChanging = false;
   if (Module1::UseMusicAPI)
     Menu::instance().setCaption(QStringLiteral("FileGetProcessSettingsfromiTunesSelection"),
                                 QStringLiteral("Get Process Settings from Music Selection"));
@@ -292,6 +296,19 @@ bool StartUp::buildDJWatchdog() {
 
 bool StartUp::backgroundUpdateCheck() {
   Updates::instance().BackgroundCheckAtStartup(startMoment_);
+  return true;
+}
+
+bool StartUp::loadPresets() {
+  ProgramList& window = ProgramList::instance();
+  window.opening = true;
+  const auto loaded = qScopeGuard([&window] {
+    Module1::TrackPrepPresetsChanging = false;
+    window.opening = false;
+  });
+  // Registered here, so a quit before this step never writes over a file it has not read.
+  trackprep::RegisterPresetsStore();
+  window.LoadTrackPrepPresets();
   return true;
 }
 

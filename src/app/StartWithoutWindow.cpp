@@ -8,7 +8,9 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
+#include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "trackprep/Presets.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
 
@@ -43,6 +45,8 @@ void StartWithoutWindow() {
   Module1::ReadFormatSegmentSettings();
   Module1::ReadTrafficFiles();
   Module1::RescanScripts();
+  trackprep::RegisterPresetsStore();
+  store::ReadStores({trackprep::kPresetsStore});
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
 }

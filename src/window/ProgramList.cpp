@@ -32,6 +32,7 @@
 #include "voicework/ui/IntrosOutrosPage.h"
 #include "window/HousekeepingTimer.h"
 #include "window/Toolbar1.h"
+#include "window/TrackPrepDisplays.h"
 
 namespace {
 

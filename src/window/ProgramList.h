@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "engine/builder/BuildDisplay.h"
 #include "library/PopulateMenus.h"
@@ -38,6 +39,8 @@ class TrackPrepPage;
 class TrackPropertiesBackupPage;
 class TrafficEditorPage;
 class WeekViewPage;
+class WindowBackupDisplay;
+class WindowTrackPrepDisplay;
 
 namespace ui {
 class BevelButton;
@@ -147,6 +150,12 @@ class ProgramList : public QMainWindow,
   void showFront();
   // One look at the flight logs for the flights' actual runs (the podcast timer's).
   void AdRan(bool force);
+
+  // The track-prep presets: both preset menus (the Track Prep page's and the Podcasts
+  // page's) refilled from the list, and start-up's read of the presets store followed by
+  // the saved row's preset applied to the page.
+  void RebuildTrackPrepPresetMenu();
+  void LoadTrackPrepPresets();
 
   // The window's saves when the application quits, each on its own: presets, then (after
   // leaving full screen) silence profiles, tasks, preferences and the on-screen log.
@@ -273,6 +282,9 @@ class ProgramList : public QMainWindow,
   void bindMenuHandlers();
   void registerHooks();
   void unregisterHooks();
+  void registerTrackPrepHooks();
+  void unregisterTrackPrepHooks();
+  void bindTrackPrepMenus();
   void Timer1W_Action();
   void LogTimer_Action();
   void ScheduleCancelButton_Action();
@@ -302,6 +314,8 @@ class ProgramList : public QMainWindow,
   TasksPage* tasksPage_ = nullptr;
   SilenceSensorPage* silencePage_ = nullptr;
   PodcastsPage* podcastsPage_ = nullptr;
+  std::unique_ptr<WindowTrackPrepDisplay> trackPrepDisplay_;
+  std::unique_ptr<WindowBackupDisplay> backupDisplay_;
 
   std::function<void(const QString&)> helpOpener_;
   bool* opening_ = nullptr;

@@ -39,6 +39,7 @@ void ProgramList::registerHooks() {
     TrafficModule::SetFlightsListView(list);
   if (auto* page = dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(page);
+  registerTrackPrepHooks();
 }
 
 void ProgramList::unregisterHooks() {
@@ -57,6 +58,7 @@ void ProgramList::unregisterHooks() {
   if (TrafficModule::CurrentTrafficPage() &&
       TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(nullptr);
+  unregisterTrackPrepHooks();
 }
 
 void ProgramList::Activated() { logPage_->ApplicationActivated(); }

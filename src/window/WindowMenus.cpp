@@ -61,6 +61,7 @@ void ProgramList::bindMenuHandlers() {
       [this] { programsPage_->script->SelectAllScriptRows(); },
       [this] { return programsPage_->script->ScriptListBox->isEnabled(); });
   Menu::registerEnablingRule(this, [this](Menu& menu) { EnableMenuItems(menu); });
+  bindTrackPrepMenus();
 }
 
 void ProgramList::EnableMenuItems(Menu& menu) {

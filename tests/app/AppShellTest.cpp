@@ -20,6 +20,7 @@
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "log/OnScreenLog.h"
+#include "podcasts/ui/PodcastsPage.h"
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "settings/WindowSettings.h"
@@ -27,6 +28,7 @@
 #include "store/Stores.h"
 #include "support/Fifo.h"
 #include "support/ServeUntil.h"
+#include "trackprep/ui/TrackPrepPage.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -187,6 +189,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "log folders",
                               "DJ watchdog names",
                               "background update check",
+                              "presets",
                               "banner and clocks",
                               "data folders",
                               "first clock checks",
@@ -235,6 +238,25 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
   // A picture of the window after start-up, for a person to look at.
   QDir().mkpath(QS_TEST_OUTPUT);
   EXPECT_TRUE(ProgramList::instance().grab().save(QS_TEST_OUTPUT "/window-after-start-up.png"));
+}
+
+// The presets step fills both preset menus and applies the saved preset; the page's edits
+// count as the user's from then on.
+TEST_F(AppShell, startUpLoadsThePresetsIntoBothMenusAndAppliesTheSavedOne) {
+  writeAllDay();
+  writePreferences({"Fade Time=5"});
+  ASSERT_TRUE(writeFile(preferencesFolder() + "/Track Prep Presets",
+                        "Menu=6\nRock\t-3\t33\t0\tFalse\t36\t18\t50\r\n"));
+  runStartUp();
+  TrackPrepPage& prep = *ProgramList::instance().trackPrepPage();
+  EXPECT_EQ(prep.TrackPrepPresetMenu->currentText(), "Rock");
+  EXPECT_EQ(prep.FadeTimeSlider->value(), 33);
+  EXPECT_EQ(Preferences::Window().FadeTimeSlider, 33);
+  EXPECT_EQ(ProgramList::instance().podcastsPage()->PodcastTrackPrepMenu->itemText(7), "Rock");
+  EXPECT_FALSE(prep.TrackPrepPresetSaveButton->isEnabled());
+  prep.ThresholdSlider->setValue(20);
+  EXPECT_TRUE(prep.TrackPrepPresetSaveButton->isEnabled());
+  EXPECT_FALSE(ProgramList::instance().opening);
 }
 
 // An extra instance logs the product's own name in its start banner, not its display name.
@@ -370,8 +392,9 @@ TEST_F(AppShell, noMenuItemIsEnabledThatNothingAnswers) {
             << "page " << page << ": " << item->objectName().toStdString();
       }
     }
+    // While no snapshot or restore runs, either may start.
     for (const char* item : {"FileSnapshotTrackProperties", "FileRestoreTrackProperties"})
-      EXPECT_FALSE(bar.item(item)->isEnabled()) << item;
+      EXPECT_TRUE(bar.item(item)->isEnabled()) << item;
   }
 }
 
@@ -417,11 +440,14 @@ TEST_F(AppShell, storesThatCouldNotBeReadAreLeftAsTheyWereAtQuit) {
   writeAllDay();
   ASSERT_TRUE(makeUnreadable(musicFolder() + "/Schedule/002 - Broken"));
   ASSERT_TRUE(makeUnreadable(preferencesFile()));
+  const QString presets = preferencesFolder() + "/Track Prep Presets";
+  ASSERT_TRUE(makeUnreadable(presets));
   runStartUp();
   app().SaveAtQuit();
   EXPECT_TRUE(Module1::IsQuitting);
   EXPECT_TRUE(stillUnreadable(musicFolder() + "/Schedule/002 - Broken"));
   EXPECT_TRUE(stillUnreadable(preferencesFile()));
+  EXPECT_TRUE(stillUnreadable(presets));
   // The programs that were read are saved as usual.
   EXPECT_TRUE(
       readFile(musicFolder() + "/Schedule/001 - All Day").startsWith("Quillstone Schedule"));

@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "trackprep/Presets.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 
@@ -104,3 +106,21 @@ void PodcastsPage::createFeedXmlTab(QWidget* tab) {
 
 // The controls' handlers are connected here, after every setting is applied.
 void PodcastsPage::connectHandlers() {}
+
+void PodcastsPage::setTrackPrepPresetRows(const std::vector<trackprep::MenuRow>& rows) {
+  ui::PopupMenu* menu = PodcastTrackPrepMenu;
+  const QString shown = menu->listIndex() >= 0 ? menu->rowText(menu->listIndex()) : QString();
+  const QSignalBlocker blocker(menu);
+  menu->clear();
+  int chosen = -1;
+  for (const trackprep::MenuRow& row : rows) {
+    if (row.separator) {
+      menu->insertSeparator(menu->count());
+      continue;
+    }
+    if (chosen < 0 && !shown.isEmpty() && row.text.compare(shown, Qt::CaseInsensitive) == 0)
+      chosen = menu->count();
+    menu->addItem(row.text);
+  }
+  menu->setListIndex(chosen);
+}

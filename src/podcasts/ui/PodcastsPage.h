@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+
+namespace trackprep {
+struct MenuRow;
+}
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +28,10 @@ class PodcastsPage : public QObject {
   // page: the container (with its AnchorLayout) the controls go on.
   explicit PodcastsPage(QWidget* page);
   QWidget* page() const { return page_; }
+
+  // PodcastTrackPrepMenu's rows, names as they are; the preset shown before stays chosen
+  // when a row still bears its name (letter case ignored), else no row is. No handler runs.
+  void setTrackPrepPresetRows(const std::vector<trackprep::MenuRow>& rows);
 
   // The tabs of PodcastTabPanel, by index.
   enum Tab { SettingsTab = 0, EpisodesTab = 1, FeedXmlTab = 2 };

@@ -165,7 +165,7 @@ void TrackPrepPage::makeProcessing() {
   QWidget* p = page_;
   TrackSourceLabel =
       ui::makeLabel(p, "TrackSourceLabel", {561, 110, 79, 20}, "Track source:", kRight);
-  // Its one row comes from its open handler, which selects it.
+  // Its first row comes from its open handler, which selects it.
   TrackPrepPlaylistMenu =
       ui::place(new ui::PopupMenu(p), "TrackPrepPlaylistMenu", QRect(652, 110, 257, 20));
 
@@ -208,7 +208,11 @@ void TrackPrepPage::applyTabOrder() {
   for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void TrackPrepPage::connectHandlers() {}
+void TrackPrepPage::connectHandlers() {
+  connectSettingHandlers();
+  connectPresetButtons();
+  connectRunHandlers();
+}
 
 QSlider* TrackPrepPage::slider(Preferences::TrackPrepSlider slider) const {
   switch (slider) {
@@ -223,10 +227,7 @@ QSlider* TrackPrepPage::slider(Preferences::TrackPrepSlider slider) const {
 
 void TrackPrepPage::FillPlaylistMenu(const MenuFill& fill) {
   ui::fillMenu(TrackPrepPlaylistMenu, fill);
-}
-
-void TrackPrepPage::SetSliderValue(Preferences::TrackPrepSlider which, int value) {
-  if (QSlider* control = slider(which)) control->setValue(value);
+  TrackPrepPlaylistMenu_Change();
 }
 
 int TrackPrepPage::SliderValue(Preferences::TrackPrepSlider which) const {

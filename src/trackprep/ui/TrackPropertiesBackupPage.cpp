@@ -1,10 +1,20 @@
 #include "trackprep/ui/TrackPropertiesBackupPage.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 
+#include "store/Module1.h"
+#include "store/TextValues.h"
+#include "trackprep/BackupDisplay.h"
+#include "trackprep/Restore.h"
+#include "trackprep/Snapshots.h"
+#include "trackprep/TrackPrepRun.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/Controls.h"
@@ -23,6 +33,29 @@ const char* const kAboutLine2 =
 
 using ui::kLeftTopRight;
 using ui::kTopRight;
+
+const QString kCountPattern = QStringLiteral("###,###,###");
+
+// A file dialog of the page: its title, the prompt below the chooser, no file-type filter.
+QString chooseFile(QWidget* parent, const QString& name, const QString& title,
+                   const QString& prompt, QFileDialog::AcceptMode mode,
+                   const QString& suggestedName) {
+  QFileDialog dialog(parent, title, QDir::homePath());
+  dialog.setObjectName(name);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+  dialog.setWindowModality(Qt::WindowModal);
+  if (!suggestedName.isEmpty()) dialog.selectFile(suggestedName);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    auto* label = new QLabel(prompt, &dialog);
+    label->setObjectName(QStringLiteral("PromptLabel"));
+    grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
 
 }  // namespace
 
@@ -80,4 +113,82 @@ void TrackPropertiesBackupPage::applyTabOrder() {
   QWidget::setTabOrder(SnapshotButton, TrackPropertiesEditField);
 }
 
-void TrackPropertiesBackupPage::connectHandlers() {}
+void TrackPropertiesBackupPage::connectHandlers() {
+  connect(SnapshotButton, &QAbstractButton::clicked, this, [this] { SnapshotButton_Action(); });
+  connect(RestoreButton, &QAbstractButton::clicked, this, [this] { RestoreButton_Action(); });
+  connect(PropertiesCancelButton, &QAbstractButton::clicked, this,
+          [this] { PropertiesCancelButton_Action(); });
+  StaticText30_Open();
+}
+
+void TrackPropertiesBackupPage::SnapshotButton_Action() { StartSnapshot(); }
+
+void TrackPropertiesBackupPage::RestoreButton_Action() { StartRestore(); }
+
+void TrackPropertiesBackupPage::StartSnapshot() {
+  trackprep::QueueJob(QStringLiteral("a snapshot"), [] {
+    if (Module1::UseMusicAPI)
+      SaveRestoreResources::SaveTrackPropertiesSnapshotM();
+    else
+      SaveRestoreResources::SaveTrackPropertiesSnapshot();
+  });
+}
+
+void TrackPropertiesBackupPage::StartRestore() {
+  trackprep::QueueJob(QStringLiteral("a restore"),
+                      [] { SaveRestoreResources::LoadTrackPropertiesSnapshot(); });
+}
+
+void TrackPropertiesBackupPage::PropertiesCancelButton_Action() {
+  SaveRestoreResources::cancelling = true;
+  PropertiesCancelButton->setEnabled(false);
+}
+
+void TrackPropertiesBackupPage::StaticText30_Open() {
+  if (Module1::UseMusicAPI)
+    StaticText30->setText(
+        StaticText30->text().replace(QStringLiteral("iTunes"), QStringLiteral("Music app")));
+}
+
+void TrackPropertiesBackupPage::showRunning(bool running) {
+  running_ = running;
+  PropertiesCancelButton->setEnabled(running);
+  SnapshotButton->setEnabled(!running);
+  RestoreButton->setEnabled(!running);
+  if (running) return;
+  ProgressBar2->setValue(0);
+  filenameLabel->clear();
+}
+
+void TrackPropertiesBackupPage::clearReport() { TrackPropertiesEditField->clear(); }
+
+void TrackPropertiesBackupPage::appendReport(const QString& line) {
+  // At the end of the text whatever the cursor; each line ends with a line break.
+  QTextCursor end(TrackPropertiesEditField->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(line + u'\n');
+}
+
+void TrackPropertiesBackupPage::showCounts(qint64 current, qint64 total) {
+  curTrack->setText(store::formatNumber(double(current), kCountPattern));
+  TotalTracks->setText(store::formatNumber(double(total), kCountPattern));
+}
+
+void TrackPropertiesBackupPage::showProgress(int value) { ProgressBar2->setValue(value); }
+
+void TrackPropertiesBackupPage::showFileName(const QString& name) { filenameLabel->setText(name); }
+
+QString TrackPropertiesBackupPage::chooseSnapshotToSave() {
+  return chooseFile(page_->window(), QStringLiteral("SnapshotSaveDialog"),
+                    QStringLiteral("Save Quillstone Track Properties Snapshot"),
+                    QStringLiteral("Choose a name and location for your track properties snapshot"),
+                    QFileDialog::AcceptSave,
+                    QStringLiteral("Quillstone Track Properties Snapshot"));
+}
+
+QString TrackPropertiesBackupPage::chooseSnapshotToRestore() {
+  return chooseFile(page_->window(), QStringLiteral("SnapshotOpenDialog"),
+                    QStringLiteral("Restore Quillstone Track Properties"),
+                    QStringLiteral("Choose a track properties snapshot"), QFileDialog::AcceptOpen,
+                    QString());
+}

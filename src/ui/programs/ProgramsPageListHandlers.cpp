@@ -12,6 +12,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
+#include "ui/controls/RowStripes.h"
 #include "ui/menu/Menu.h"
 #include "ui/programs/ProgramListView.h"
 #include "ui/programs/ProgramRows.h"
@@ -23,10 +24,6 @@ namespace {
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kGrey(0x88, 0x88, 0x88);
-const QColor kStripeLight(0xF3, 0xF6, 0xFA);
-const QColor kStripeDark(0x22, 0x22, 0x22);
-const QColor kDividerLight(0xCF, 0xCF, 0xCF);
-const QColor kDividerDark(0x66, 0x66, 0x66);
 // The fills are wider than any cell; the cell clips them.
 constexpr int kFillWidth = 4000;
 constexpr int kCellHeight = 17;
@@ -145,11 +142,9 @@ bool ProgramsPage::ProgramListBox_CellBackgroundPaint(QPainter& g, int row, int 
   const FormatSegment* program = row < ProgramListBox->listCount() ? programAt(row) : nullptr;
   if (program && column != 0)
     g.fillRect(fill, colourOf(*program));
-  else if (row % 2 == 0)
-    g.fillRect(fill, dark ? kStripeDark : kStripeLight);
-  const int w = ProgramListBox->header()->sectionSize(column);
-  g.setPen(dark ? kDividerDark : kDividerLight);
-  g.drawLine(w - 1, -1, w - 1, kCellHeight + 1);
+  else
+    ui::paintRowStripe(g, row, fill, dark);
+  ui::paintColumnRule(g, ProgramListBox->header()->sectionSize(column), kCellHeight + 1, dark);
   return false;
 }
 

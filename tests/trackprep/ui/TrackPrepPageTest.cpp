@@ -258,16 +258,17 @@ TEST_F(TrackPrepPageTest, otherControlsStartAsANewRunFindsThem) {
   QTest::keyClicks(page->MaxLengthField, "12a345");
   EXPECT_EQ(page->MaxLengthField->text(), "1234");
 
-  // The preset menu holds the five built-in presets with none chosen; the source menu is
-  // empty until its open handler gives it its row.
+  // The preset menu holds the five built-in presets with none chosen; the source menu holds
+  // its open handler's selection row, chosen.
   const QStringList presets = {"Ultra Overlap", "Heavy Overlap", "Light Overlap", "No Gap",
                                "Even Gap"};
   ASSERT_EQ(page->TrackPrepPresetMenu->listCount(), presets.size());
   for (int i = 0; i < presets.size(); ++i)
     EXPECT_EQ(page->TrackPrepPresetMenu->rowText(i), presets[i]);
   EXPECT_EQ(page->TrackPrepPresetMenu->listIndex(), -1);
-  EXPECT_EQ(page->TrackPrepPlaylistMenu->listCount(), 0);
-  EXPECT_EQ(page->TrackPrepPlaylistMenu->listIndex(), -1);
+  ASSERT_EQ(page->TrackPrepPlaylistMenu->listCount(), 1);
+  EXPECT_EQ(page->TrackPrepPlaylistMenu->rowText(0), "Selected tracks in iTunes");
+  EXPECT_EQ(page->TrackPrepPlaylistMenu->listIndex(), 0);
 
   // Progress at 0 of 500 without text.
   EXPECT_EQ(page->ProgressBar1->minimum(), 0);

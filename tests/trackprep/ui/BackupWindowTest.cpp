@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+#include "engine/timing/TrackProperties.h"
+#include "log/Logging.h"
+#include "store/Module1.h"
+#include "support/AudioFixtures.h"
+#include "trackprep/BackupDisplay.h"
+#include "trackprep/TrackPrepRun.h"
+#include "trackprep/ui/TrackPrepWindow.h"
+#include "window/Toolbar1.h"
+
+// Snapshots and restores of track properties started from the window: the File menu's
+// items and the page's buttons, their file dialogs, the page's running state and its
+// report.
+namespace {
+
+class BackupWindow : public TrackPrepWindowTest {
+ protected:
+  void SetUp() override {
+    TrackPrepWindowTest::SetUp();
+    Logging::Install();
+  }
+
+  // A library XML listing one WAV file whose trailer holds an overlap.
+  QString libraryWithOneFile() {
+    const QString audio = home() + "/Music/Audio Files/a.wav";
+    QDir().mkpath(home() + "/Music/Audio Files");
+    EXPECT_TRUE(testaudio::makeTone(audio, 4410));
+    TrackProperties values;
+    values.chain = "35";
+    EXPECT_TRUE(SaveRestoreResources::WriteProperties(audio, values));
+    const QByteArray url = QUrl::fromLocalFile(audio).toEncoded();
+    const QString xml = home() + "/Music/iTunes/iTunes Library.xml";
+    QDir().mkpath(home() + "/Music/iTunes");
+    EXPECT_TRUE(writeFile(
+        xml,
+        "<plist version=\"1.0\"><dict><key>Tracks</key><dict><key>1</key><dict>"
+        "<key>Track ID</key><integer>1</integer><key>Location</key><string>" +
+            url + "</string></dict></dict><key>Playlists</key><array></array></dict></plist>"));
+    Module1::iTunesXMLLocation = xml;
+    return QString::fromUtf8(url);
+  }
+
+  static QString report() {
+    return window().trackPropertiesBackupPage()->TrackPropertiesEditField->toPlainText();
+  }
+  static QString backupCaption() { return window().ProgramToolbar->item(11)->text(); }
+  static void waitForJobs() {
+    serveUntil([] { return !trackprep::JobsPending(); }, 30000);
+  }
+};
+
+TEST_F(BackupWindow, snapshotFromTheFileMenuShowsItsDialogRunningStateAndReport) {
+  const QString location = libraryWithOneFile();
+  frontWindow();
+  TrackPropertiesBackupPage& page = *window().trackPropertiesBackupPage();
+  const QString chosen = home() + "/snap.db";
+  QString title, prompt, suggested;
+  QStringList filters;
+  answerModal<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
+    suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+    filters = dialog->nameFilters();
+    EXPECT_TRUE(grabScreen(dialog, "dialog-snapshot-save.png"));
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  // What the page and the toolbar show while the location line arrives.
+  QString captionDuringRun;
+  bool startButtonsOff = false;
+  QObject::connect(page.TrackPropertiesEditField, &QPlainTextEdit::textChanged, &page, [&] {
+    if (!report().contains(location) || !captionDuringRun.isEmpty()) return;
+    captionDuringRun = backupCaption();
+    startButtonsOff = !page.SnapshotButton->isEnabled() && !page.RestoreButton->isEnabled() &&
+                      page.PropertiesCancelButton->isEnabled();
+  });
+  ASSERT_TRUE(Menu::instance().choose("FileSnapshotTrackProperties"));
+  waitForJobs();
+
+  EXPECT_EQ(title, "Save Quillstone Track Properties Snapshot");
+  EXPECT_EQ(prompt, "Choose a name and location for your track properties snapshot");
+  EXPECT_EQ(suggested, "Quillstone Track Properties Snapshot");
+  EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QFileDialog::tr("All Files (*)")})
+      << filters.join(";").toStdString();
+  EXPECT_EQ(captionDuringRun, QString("Track Properties Backup") + QChar(0x2022));
+  EXPECT_TRUE(startButtonsOff);
+  EXPECT_EQ(report(), "Creating Snapshot of Track Properties\n" + location +
+                          "\nFound and saved properties from 1 files, (1 with unique paths)\n");
+  EXPECT_TRUE(QFile::exists(chosen));
+  // Idle again, on the page.
+  EXPECT_EQ(backupCaption(), "Track Properties Backup");
+  EXPECT_EQ(window().currentPage(), 6);
+  EXPECT_TRUE(page.SnapshotButton->isEnabled());
+  EXPECT_FALSE(page.PropertiesCancelButton->isEnabled());
+  EXPECT_EQ(page.ProgressBar2->value(), 0);
+  EXPECT_EQ(page.filenameLabel->text(), "");
+  // The File menu's items are offered again.
+  Menu::instance().EnableMenuItems();
+  EXPECT_TRUE(Menu::instance().item("FileRestoreTrackProperties")->isEnabled());
+}
+
+TEST_F(BackupWindow, restoreButtonsDialogCancelledLeavesTheReport) {
+  frontWindow();
+  TrackPropertiesBackupPage& page = *window().trackPropertiesBackupPage();
+  page.appendReport("Earlier report");
+  QString title, prompt;
+  answerModal<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->reject();
+  });
+  page.RestoreButton->click();
+  waitForJobs();
+  EXPECT_EQ(title, "Restore Quillstone Track Properties");
+  EXPECT_EQ(prompt, "Choose a track properties snapshot");
+  EXPECT_EQ(report(), "Earlier report\n");
+  EXPECT_FALSE(SaveRestoreResources::BackupRunning());
+}
+
+TEST_F(BackupWindow, cancelAsksTheRunToStopAndDisablesItself) {
+  frontWindow();
+  TrackPropertiesBackupPage& page = *window().trackPropertiesBackupPage();
+  SaveRestoreResources::InterfaceRunning(SaveRestoreResources::CurrentBackupDisplay(), true);
+  ASSERT_TRUE(page.PropertiesCancelButton->isEnabled());
+  page.showCounts(1234, 0);
+  EXPECT_EQ(page.curTrack->text(), "1,234");
+  EXPECT_EQ(page.TotalTracks->text(), "");
+  page.PropertiesCancelButton->click();
+  EXPECT_TRUE(SaveRestoreResources::cancelling);
+  EXPECT_FALSE(page.PropertiesCancelButton->isEnabled());
+  // Until the run ends the menu keeps its items off.
+  Menu::instance().EnableMenuItems();
+  EXPECT_FALSE(Menu::instance().item("FileSnapshotTrackProperties")->isEnabled());
+  EXPECT_TRUE(page.isRunning());
+}
+
+}  // namespace
