@@ -14,7 +14,6 @@
 #include "app/StartWithoutWindow.h"
 #include "library/MenuLists.h"
 #include "library/PlaylistList.h"
-#include "log/Logging.h"
 #include "store/Module1.h"
 #include "trackprep/BackupDisplay.h"
 #include "trackprep/PageSettings.h"
@@ -125,10 +124,7 @@ std::optional<QString> libraryPlaylist(const QString& name) {
 }
 
 int prep(const PrepRequest& request) {
-  // The start-up of a process without a window does not read the presets file: read here
-  // as the window's start-up does, the saved preset applied (a failed read is logged).
-  const store::StoreResult presets = trackprep::ReadTrackPrepPresets();
-  if (!presets.ok) Logging::LogError(presets.error);
+  // The start-up read the presets file, as the window's does: its saved row is applied.
   int row = ProcessOverlaps::Page().TrackPrepPresetMenu;
   if (request.preset) {
     row = presetRow(*request.preset);
@@ -136,6 +132,8 @@ int prep(const PrepRequest& request) {
   }
   if (row >= 0) ProcessOverlaps::SelectPreset(row);
 
+  // The files as a drop holds them, which also chooses the selection's row.
+  trackprep::HoldDroppedFiles(request.files);
   ProcessOverlaps::PageSettings& page = ProcessOverlaps::Page();
   page.TrackPrepPlaylistMenu = 0;
   page.playlist.clear();
@@ -145,7 +143,6 @@ int prep(const PrepRequest& request) {
     page.TrackPrepPlaylistMenu = int(Module1::ExistingPlaylists.indexOf(*playlist)) + 1;
     page.playlist = *playlist;
   }
-  trackprep::HoldDroppedFiles(request.files);
   if (request.mode == ProcessOverlaps::kModeSetRamp) ProcessOverlaps::ramp = request.ramp;
 
   PrintedTrackPrepDisplay display;
