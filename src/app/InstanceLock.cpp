@@ -1,14 +1,12 @@
 #include "app/InstanceLock.h"
 
 #include <QLockFile>
-#include <QSysInfo>
 #include <cstdio>
 
 #include "app/AppEvents.h"
 #include "log/Logging.h"
 #include "platform/EventBus.h"
 #include "platform/Folders.h"
-#include "platform/Processes.h"
 #include "store/LockFiles.h"
 #include "store/Module1.h"
 
@@ -30,11 +28,6 @@ std::unique_ptr<QLockFile> makeLock() {
 InstanceLock::InstanceLock() = default;
 InstanceLock::~InstanceLock() = default;
 
-QString InstanceLock::path() {
-  return platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder) +
-         QStringLiteral("/Scheduler.lock");
-}
-
 bool InstanceLock::acquire() {
   if (lock_ && lock_->isLocked()) return true;
   platform::Folders::ensure(
@@ -47,15 +40,6 @@ bool InstanceLock::acquire() {
   if (lock_->error() == QLockFile::LockFailedError) return false;
   Logging::LogError(QStringLiteral("The lock of this instance could not be written: ") + path());
   return true;
-}
-
-bool InstanceLock::heldByAnother() {
-  // Only looked at, never taken: a copy starting meanwhile must find the lock free.
-  const std::optional<store::LockOwner> owner = store::readLockOwner(path());
-  if (!owner) return false;
-  // A copy on another machine sharing this folder cannot be asked about: it holds it.
-  if (!owner->host.isEmpty() && owner->host != QSysInfo::machineHostName()) return true;
-  return platform::Processes::isAlive(owner->pid);
 }
 
 int InstanceLock::RefuseStart() {

@@ -20,7 +20,9 @@ class InstanceLock {
   // Takes the lock for this run; false when another copy holds it. A lock that cannot
   // be written (an unwritable folder) is logged and the run goes on without it.
   bool acquire();
-  // True while another process of this instance holds the lock (for --build).
+  // True while another process of this instance holds the lock (for --build and the test
+  // driver). It and path() only look at the lock and are in qs_commandline
+  // (InstanceLockOwner.cpp), so that a process without the application shell can ask.
   static bool heldByAnother();
   // A start that did not get the lock: when something other than a lock file stands in
   // its place (a folder, a FIFO, a foreign file), says what and returns 1; otherwise

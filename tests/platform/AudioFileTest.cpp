@@ -170,6 +170,22 @@ TEST_F(AudioFileTest, samplesRightAfterASeekIntoEncodedAudioHaveTheirLevel) {
   }
 }
 
+// An MP3 of varying bit rate is searched frame by frame from its start: for a long one
+// more bytes than a search for audio may spend without finding any.
+TEST_F(AudioFileTest, seeksNearTheEndOfALongMp3OfVaryingBitRate) {
+  ASSERT_TRUE(testaudio::run(
+      "ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                 "anoisesrc=sample_rate=44100:duration=600:seed=1", "-f", "lavfi", "-i",
+                 "anoisesrc=sample_rate=44100:duration=600:seed=2", "-filter_complex",
+                 "amerge=inputs=2", "-c:a", "libmp3lame", "-q:a", "0", path("long.mp3")}));
+  ASSERT_GT(QFileInfo(path("long.mp3")).size(), AudioFile::kBytesWithoutAudio);
+  const auto file = open("long.mp3");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->seek(file->length() - 30 * 44100));
+  const AudioFile::ReadResult window = file->count(30 * 44100);
+  EXPECT_NEAR(double(window.frames), 30 * 44100.0, 0.05 * 44100) << window.error;
+}
+
 TEST_F(AudioFileTest, reportsFilesItCannotOpen) {
   {
     QFile text(path("text.wav"));

@@ -10,6 +10,9 @@
 //   qs-drive --week [YYYY-MM-DD]                the week view's grid and HTML table of the
 //                                               week holding the date (default today)
 //   the Traffic page's sub-commands: see support/DriveTraffic.h
+//   qs-drive --prep … | --snapshot FILE | --restore FILE
+//                                               a track-prep run, a snapshot of track
+//                                               properties, a restore (DriveTrackPrep.h)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -35,6 +38,7 @@
 #include "store/WeekDates.h"
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
+#include "support/DriveTrackPrep.h"
 #include "traffic/WeekBookings.h"
 
 namespace {
@@ -187,9 +191,13 @@ int main(int argc, char** argv) {
                      scriptOption, weekOption});
   const drive::TrafficOptions traffic;
   parser.addOptions(traffic.all());
-  // Only --week and --flights take a positional argument, an optional date or text.
+  drive::AddTrackPrepOptions(parser);
+  // Only --week and --flights take a positional argument, an optional date or text, besides
+  // track prep's files.
   const bool parsed = parser.parse(app.arguments());
-  const qsizetype positional = parser.isSet(weekOption) || traffic.takesPositional(parser) ? 1 : 0;
+  const qsizetype positional = parser.isSet(weekOption) || traffic.takesPositional(parser)
+                                   ? 1
+                                   : drive::TrackPrepPositionalArguments(parser);
   if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -223,9 +231,11 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(weekOption)) return runWeek(parser.positionalArguments().value(0));
   if (const std::optional<int> code = drive::RunTraffic(traffic, parser, startUp)) return *code;
+  if (drive::WantsTrackPrep(parser)) return drive::RunTrackPrep(parser, startUp);
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
-                                "--script NAME, --week [YYYY-MM-DD], ") +
+                                "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
+                                "--snapshot FILE, --restore FILE, ") +
                      QLatin1String(drive::kTrafficUsage),
                  stderr);
   return 2;

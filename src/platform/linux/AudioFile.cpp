@@ -229,6 +229,7 @@ struct AudioFile::Impl {
   qint64 bytesRead = 0;
   qint64 bytesAtAudio = 0;   // bytesRead when audio last arrived (or reading was restarted)
   bool budgetSpent = false;  // kBytesWithoutAudio were read without any audio
+  bool seeking = false;      // the container is searching for a seek's target
 
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -261,6 +262,7 @@ struct AudioFile::Impl {
   }
 
   bool overBudget() {
+    if (seeking) return false;
     if (bytesRead - bytesAtAudio > kBytesWithoutAudio) budgetSpent = true;
     return budgetSpent;
   }
@@ -514,12 +516,16 @@ bool AudioFile::seek(qint64 frame) {
   const qint64 leadIn = isPcm(d_->codec->codec_id) ? 0 : d_->rate;
   const int64_t target = d_->startPts + ff.av_rescale_q(std::max<qint64>(0, frame - leadIn),
                                                         AVRational{1, d_->rate}, d_->timeBase);
-  // A seek starts a new search for audio.
-  d_->bytesAtAudio = d_->bytesRead;
-  d_->budgetSpent = false;
+  // The container's own search for the target is no search for audio: a VBR MP3 without
+  // an index reads its frames from the start, tens of megabytes into an hour-long file.
+  d_->seeking = true;
   int result = ff.av_seek_frame(d_->format, d_->stream, target, AVSEEK_FLAG_BACKWARD);
   if (result < 0)
     result = ff.avformat_seek_file(d_->format, d_->stream, INT64_MIN, target, target, 0);
+  d_->seeking = false;
+  // A seek starts a new search for audio.
+  d_->bytesAtAudio = d_->bytesRead;
+  d_->budgetSpent = false;
   // A frame within the reported length that the container cannot reach lies past the
   // audio that is really there (a file cut short): nothing arrives from it.
   if (result < 0 && frame > d_->length) return false;

@@ -46,22 +46,6 @@ class TrackPrepRunWindow : public TrackPrepWindowTest {
     return paths;
   }
 
-  // Drags the files onto the page and drops them there, as the file manager does.
-  static void drop(const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    QWidget* page = prep().page();
-    const QPointF at(500, 400);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(page, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(page, &dropped);
-    ASSERT_TRUE(dropped.isAccepted());
-  }
-
   static QString toolbarCaption() { return window().ProgramToolbar->item(8)->text(); }
   static QString processMenuText() { return Menu::instance().item("FileTrackPrepProcess")->text(); }
   static void waitForJobs() {

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include "podcasts/ui/PodcastsPage.h"
 #include "support/PageHarness.h"
@@ -36,6 +39,22 @@ class TrackPrepWindowTest : public ProgramsWindowTest {
     window().viewTrackPrep();
   }
   static QByteArray presetsFile() { return readFile(trackprep::PresetsFilePath()); }
+
+  // Drags the files onto the page and drops them there, as the file manager does.
+  static void drop(const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QWidget* page = prep().page();
+    const QPointF at(500, 400);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &dropped);
+    ASSERT_TRUE(dropped.isAccepted());
+  }
 
   // The user's choice of a row of a menu.
   static void choose(QComboBox* menu, const QString& text) {
