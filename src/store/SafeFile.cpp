@@ -85,6 +85,30 @@ bool openRegularFile(QFile& file, QString* error) {
   return openRegular(file, O_RDONLY, QIODevice::ReadOnly, error);
 }
 
+bool RegularFileBytes::load(const QString& path, QString* error) {
+  file_.close();
+  read_.clear();
+  bytes_ = {};
+  file_.setFileName(path);
+  if (!openRegularFile(file_, error)) return false;
+  const qint64 size = file_.size();
+  if (size > 0) {
+    if (const uchar* mapped = file_.map(0, size)) {
+      bytes_ = QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size));
+      return true;
+    }
+  }
+  file_.unsetError();
+  read_ = file_.readAll();
+  if (file_.error() != QFile::NoError) {
+    if (error) *error = file_.errorString();
+    read_.clear();
+    return false;
+  }
+  bytes_ = read_;
+  return true;
+}
+
 bool openRegularFileToAppend(QFile& file, QString* error) {
   return openRegular(file, O_WRONLY | O_APPEND | O_CREAT,
                      QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
-
-class QFile;
 
 namespace store {
 
@@ -17,6 +17,21 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error =
 // FIFO or device in place of an outside file can never block the caller. The open itself
 // does not block either. False, with `error` set, for anything else.
 bool openRegularFile(QFile& file, QString* error = nullptr);
+
+// The whole content of a regular file, opened as openRegularFile does: mapped into memory
+// where the file system allows it (no copy of a large library file), else read at once.
+// The bytes stay valid as long as this object.
+class RegularFileBytes {
+ public:
+  // False, with `error` (when given) set, when the file cannot be opened or read.
+  bool load(const QString& path, QString* error = nullptr);
+  QByteArrayView bytes() const { return bytes_; }
+
+ private:
+  QFile file_;
+  QByteArray read_;
+  QByteArrayView bytes_;
+};
 
 // Opens `file` for appending, unbuffered, creating it when it is missing, on the same
 // terms: a FIFO, device or folder in its place is refused at once, never waited on.

@@ -121,7 +121,10 @@ QString ConvertWebChars(const QString& text) {
 
 std::string ConvertWebCharsUtf8(std::string_view utf8) {
   std::string out(utf8);
+  if (out.find('&') == std::string::npos) return out;
+  // Each pass writes into `next`, sized once for the whole text.
   std::string next;
+  next.reserve(out.size());
   for (const auto& [reference, character] : kWebChars) {
     if (out.find(reference) == std::string::npos) continue;
     next.clear();

@@ -1,7 +1,6 @@
 #include "trackprep/PlaylistSource.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <string>
@@ -106,8 +105,14 @@ QByteArrayView valueOf(QByteArrayView entry, QByteArrayView key, QByteArrayView 
   return at < 0 ? QByteArrayView() : textBetween(entry, at + key.size(), end);
 }
 
+// A field's text with its character references decoded.
+QString decoded(QByteArrayView raw) {
+  const std::string text = Module1::ConvertWebCharsUtf8(std::string_view(raw.data(), raw.size()));
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 // The playlist's track IDs: the block from its name to the next playlist's name (or the
-// end of the playlists' array).
+// end of the playlists' array). Only the names are decoded; the IDs are plain digits.
 QSet<QByteArray> playlistIds(QByteArrayView text, const QString& name) {
   static constexpr QByteArrayView kPlaylists = "<key>Playlists</key>";
   static constexpr QByteArrayView kNameString = "<key>Name</key><string>";
@@ -120,7 +125,7 @@ QSet<QByteArray> playlistIds(QByteArrayView text, const QString& name) {
     at += kNameString.size();
     const qsizetype nameEnd = store::findBytes(text, "</string>", at);
     if (nameEnd < 0) return ids;
-    const QString candidate = QString::fromUtf8(text.sliced(at, nameEnd - at));
+    const QString candidate = decoded(text.sliced(at, nameEnd - at));
     at = nameEnd;
     if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
     qsizetype blockEnd = store::findBytes(text, kName, nameEnd);
@@ -137,22 +142,20 @@ QSet<QByteArray> playlistIds(QByteArrayView text, const QString& name) {
   return ids;
 }
 
+// The library file is searched as it is on disk (mapped, not copied); only the playlist
+// names and the wanted tracks' locations are decoded.
 std::optional<QStringList> xmlFiles(const QString& name) {
   QStringList files;
   const QString libraryFile = Module1::GetiTunesLibFile();
   if (libraryFile.isEmpty()) return files;
-  QFile file(libraryFile);
+  store::RegularFileBytes library;
   QString error;
-  if (!store::openRegularFile(file, &error)) {
+  if (!library.load(libraryFile, &error)) {
     Logging::LogError(QStringLiteral("Track prep: the library file could not be read: ") + error +
                       u' ' + libraryFile);
     return files;
   }
-  const QByteArray raw = file.readAll();
-  file.close();
-  const std::string converted =
-      Module1::ConvertWebCharsUtf8(std::string_view(raw.data(), raw.size()));
-  const QByteArrayView text(converted.data(), qsizetype(converted.size()));
+  const QByteArrayView text = library.bytes();
 
   const QSet<QByteArray> ids = playlistIds(text, name);
   static constexpr QByteArrayView kTrackId = "<key>Track ID</key><integer>";
@@ -168,9 +171,10 @@ std::optional<QStringList> xmlFiles(const QString& name) {
     at = dictEnd;
     if (look.cancelled()) return cancelledRun();
     if (!ids.contains(textBetween(entry, kTrackId.size(), "</integer>").toByteArray())) continue;
+    // A reference decodes to "&", "<" or ">", none of which is in a refused kind, so the
+    // kind is tested as it stands.
     const QByteArrayView kind = valueOf(entry, "<key>Kind</key><string>", "</string>");
-    QString location =
-        QString::fromUtf8(valueOf(entry, "<key>Location</key><string>", "</string>"));
+    QString location = decoded(valueOf(entry, "<key>Location</key><string>", "</string>"));
     if (!Module1::LibraryPathSearch.isEmpty()) {
       const qsizetype from = location.indexOf(Module1::LibraryPathSearch, 0, Qt::CaseInsensitive);
       if (from >= 0)

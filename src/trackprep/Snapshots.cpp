@@ -235,24 +235,22 @@ class SnapshotRun {
   QString lastFile_;
 };
 
-// The library XML, read whole; none when it is missing or cannot be opened in 20 tries.
-std::optional<QByteArray> readLibraryXml() {
+// The library XML, mapped whole (read where it cannot be mapped); none when it is missing
+// or cannot be opened in 20 tries.
+std::unique_ptr<store::RegularFileBytes> readLibraryXml() {
   const QString path = Module1::GetiTunesLibFile();
-  if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
+  if (path.isEmpty() || !QFileInfo::exists(path)) return nullptr;
+  auto library = std::make_unique<store::RegularFileBytes>();
   for (int attempt = 0; attempt < kLibraryOpenTries; ++attempt) {
-    QFile file(path);
-    if (store::openRegularFile(file)) {
-      QByteArray bytes = file.readAll();
-      if (file.error() == QFile::NoError) return bytes;
-    }
+    if (library->load(path)) return library;
     platform::PauseWithEvents(kLibraryRetryPauseMs);
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // The XML road: each track entry before the playlists, in library order, by byte search
 // from a position that only moves forward.
-void scanLibraryXml(SnapshotRun& run, const QByteArray& xml) {
+void scanLibraryXml(SnapshotRun& run, QByteArrayView xml) {
   static constexpr QByteArrayView kPlaylists = "<key>Playlists</key>";
   static constexpr QByteArrayView kTrackId = "<key>Track ID</key><integer>";
   static constexpr QByteArrayView kLocation = "<key>Location</key><string>";
@@ -269,7 +267,7 @@ void scanLibraryXml(SnapshotRun& run, const QByteArray& xml) {
     if (entryEnd < 0) return;  // cut short
     if (run.cancelled()) return;
     const qsizetype location =
-        store::findBytes(QByteArrayView(xml).first(entryEnd), kLocation, marker);
+        store::findBytes(xml.first(entryEnd), kLocation, marker);
     if (location < 0) {
       // A track that is not on disk: nothing to read, and the next entry's file is its own.
       position = marker + kTrackId.size();
@@ -279,7 +277,7 @@ void scanLibraryXml(SnapshotRun& run, const QByteArray& xml) {
     const qsizetype end = store::findBytes(xml, kStringEnd, start);
     if (end < 0) return;  // cut short
     const std::string text = Module1::ConvertWebCharsUtf8(
-        std::string_view(xml.constData() + start, size_t(end - start)));
+        std::string_view(xml.data() + start, size_t(end - start)));
     position = end;
     run.saveFile(QString::fromUtf8(text.data(), qsizetype(text.size())));
     QThread::yieldCurrentThread();
@@ -332,7 +330,7 @@ bool SnapshotTrackProperties(const QString& path, SnapshotRoad road, BackupDispl
     run.fail(QStringLiteral("could not create ") + path + ": " + error);
     return false;
   }
-  std::optional<QByteArray> xml;
+  std::unique_ptr<store::RegularFileBytes> xml;
   if (road == SnapshotRoad::LibraryXml) {
     xml = readLibraryXml();
     if (!xml) {
@@ -347,7 +345,7 @@ bool SnapshotTrackProperties(const QString& path, SnapshotRoad road, BackupDispl
   display.ShowCounts(0, 0);
 
   if (xml)
-    scanLibraryXml(run, *xml);
+    scanLibraryXml(run, xml->bytes());
   else
     walkMusicLibrary(run);
   if (!run.failed) run.close();

@@ -95,6 +95,31 @@ TEST_F(SafeFile, opensOnlyRegularFilesAndNeverBlocks) {
   EXPECT_LT(clock.elapsed(), 2000);
 }
 
+// A mapped file, an empty one, and a file that reports no size (read in place of a map)
+// all give their whole content; a FIFO is refused at once.
+TEST_F(SafeFile, givesTheWholeContentOfRegularFilesOnly) {
+  QByteArray large(3 << 20, 'x');
+  large.back() = 'z';
+  ASSERT_TRUE(writeFile(home() + "/large", large));
+  ASSERT_TRUE(writeFile(home() + "/empty", ""));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "/fifo").constData(), 0600), 0);
+  QFile proc("/proc/self/status");
+  ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+  const QByteArray procStart = proc.readAll().first(5);
+
+  store::RegularFileBytes bytes;
+  ASSERT_TRUE(bytes.load(home() + "/large"));
+  EXPECT_EQ(bytes.bytes(), large);
+  ASSERT_TRUE(bytes.load(home() + "/empty"));
+  EXPECT_TRUE(bytes.bytes().isEmpty());
+  ASSERT_TRUE(bytes.load("/proc/self/status"));
+  EXPECT_TRUE(bytes.bytes().startsWith(procStart)) << bytes.bytes().first(20).toByteArray();
+  QString error;
+  EXPECT_FALSE(bytes.load(home() + "/fifo", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(bytes.bytes().isEmpty());
+}
+
 TEST_F(SafeFile, appendsOnlyToRegularFilesAndNeverWaitsOnAFifo) {
   ASSERT_TRUE(writeFile(home() + "/regular", "old "));
   ASSERT_TRUE(makeFifo(home() + "/unread fifo"));

@@ -32,7 +32,7 @@ class PlaylistSourceTest : public TestStation {
     ProcessOverlaps::SetTrackPrepDisplay(&display);
     audio = home() + "/Music Files";
     QDir().mkpath(audio);
-    for (const char* name : {"one.wav", "two.wav", "three.wav", "cafe.wav"})
+    for (const char* name : {"one.wav", "two.wav", "three.wav", "cafe.wav", "rock&roll.wav"})
       ASSERT_TRUE(testaudio::makeTone(audio + "/" + name, 8000, 8000));
     for (const char* name :
          {"guide.mp3", "story.mp3", "tool.mp3", "cast.mp3", "notes.txt", "locked.m4a"})
@@ -55,10 +55,13 @@ class PlaylistSourceTest : public TestStation {
         {10, "Text", url("notes.txt")},
         {11, "", url("three.wav")},
         {12, "Protected AAC audio file", url("locked.m4a"), true},
+        // A location with a character reference, decoded before it is looked at.
+        {13, "WAV audio file", url("rock&roll.wav").replace("&", "&#38;")},
     };
     // Playlist order differs from library order, and track 1 is in twice.
-    writeLibrary(tracks,
-                 {{"Rock &#38; Roll", {11, 1, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12}}, {"Jazz", {7}}});
+    writeLibrary(tracks, {{"Rock &#38; Roll", {11, 1, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12}},
+                          {"R&#38;B", {13}},
+                          {"Jazz", {7}}});
   }
   void TearDown() override {
     ProcessOverlaps::SetTrackPrepDisplay(nullptr);
@@ -127,6 +130,7 @@ TEST_F(PlaylistSourceTest, bothRoadsGiveThePlaylistsAudioFilesInTheirOwnOrder) {
   for (bool framework : {false, true}) {
     Module1::UseMusicAPI = framework;
     EXPECT_EQ(GetPlaylistFiles("Jazz"), QStringList{url("two.wav")});
+    EXPECT_EQ(GetPlaylistFiles("r&b"), QStringList{url("rock&roll.wav")});
     EXPECT_EQ(GetPlaylistFiles("Blues"), QStringList());
   }
 }
