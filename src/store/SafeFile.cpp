@@ -91,15 +91,21 @@ bool RegularFileBytes::load(const QString& path, QString* error) {
   bytes_ = {};
   file_.setFileName(path);
   if (!openRegularFile(file_, error)) return false;
+  // Read into one buffer of the file's size, not mapped: a file cut short by its writer
+  // while mapped would end the process on the next touch of a missing page.
   const qint64 size = file_.size();
   if (size > 0) {
-    if (const uchar* mapped = file_.map(0, size)) {
-      bytes_ = QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size));
-      return true;
+    read_.resize(qsizetype(size));
+    qint64 got = 0;
+    while (got < size) {
+      const qint64 n = file_.read(read_.data() + got, size - got);
+      if (n <= 0) break;
+      got += n;
     }
+    read_.truncate(qsizetype(got));
   }
-  file_.unsetError();
-  read_ = file_.readAll();
+  // A file that grew meanwhile, or one that reports no size, is read to its end.
+  if (file_.error() == QFile::NoError) read_.append(file_.readAll());
   if (file_.error() != QFile::NoError) {
     if (error) *error = file_.errorString();
     read_.clear();

@@ -18,9 +18,8 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error =
 // does not block either. False, with `error` set, for anything else.
 bool openRegularFile(QFile& file, QString* error = nullptr);
 
-// The whole content of a regular file, opened as openRegularFile does: mapped into memory
-// where the file system allows it (no copy of a large library file), else read at once.
-// The bytes stay valid as long as this object.
+// The whole content of a regular file, opened as openRegularFile does, read at once into
+// one buffer of the file's size. The bytes stay valid as long as this object.
 class RegularFileBytes {
  public:
   // False, with `error` (when given) set, when the file cannot be opened or read.
