@@ -37,6 +37,8 @@
 #include "store/Stores.h"
 #include "store/SystemServices.h"
 #include "trackprep/ui/TrackPrepFlags.h"
+#include "traffic/ui/TrafficEditorPage.h"
+#include "ui/controls/ScopedFlag.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -84,6 +86,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("log folders"), [this] { return organizeLogs(); }},
       {QStringLiteral("DJ watchdog names"), [this] { return buildDJWatchdog(); }},
       {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
+      {QStringLiteral("traffic"), [this] { return showTrafficSettings(); }},
       {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
       {QStringLiteral("data folders"), [this] { return createDataFolders(); }},
       {QStringLiteral("first clock checks"), [this] { return firstClockChecks(); }},
@@ -291,6 +294,15 @@ bool StartUp::buildDJWatchdog() {
 
 bool StartUp::backgroundUpdateCheck() {
   Updates::instance().BackgroundCheckAtStartup(startMoment_);
+  return true;
+}
+
+bool StartUp::showTrafficSettings() {
+  if (!ProgramList::hasInstance()) return true;
+  // The box shows the setting while the window is opening, so showing it writes nothing.
+  ProgramList& window = ProgramList::instance();
+  const ScopedFlag opening(window.opening);
+  if (Module1::RunOverbookings) window.trafficPage()->ShowRunOverbookings(true);
   return true;
 }
 

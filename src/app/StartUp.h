@@ -71,6 +71,7 @@ class StartUp {
   bool organizeLogs();
   bool buildDJWatchdog();
   bool backgroundUpdateCheck();
+  bool showTrafficSettings();
   bool startClocks();
   bool createDataFolders();
   bool firstClockChecks();

@@ -185,6 +185,7 @@ class ProgramList : public QMainWindow,
   void ApplyWindowBounds(const Preferences::WindowBounds& bounds) override;
   void TrackPrepSliderSet(Preferences::TrackPrepSlider slider, int value) override;
   void ControlSettingsChanged() override;
+  void RefreshCategoryMenu() override;
   void StoreControlSettings(Preferences::WindowSettings& settings) override;
 
   // What the Programs page asks of the window. The script's undo and guards are the

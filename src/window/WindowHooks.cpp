@@ -28,6 +28,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
+  clock.focusInTrafficText = [this] { return trafficPage_->FocusInTrafficText(); };
   clock.currentTimeRows = [this](int program, const QList<int>& rows) {
     programsPage_->ApplyOnAirMark();
     programsPage_->ShowCurrentTimeRows(program, rows);
@@ -39,6 +40,7 @@ void ProgramList::registerHooks() {
     TrafficModule::SetFlightsListView(list);
   if (auto* page = dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(page);
+  TrafficModule::SetFlightEditorView(trafficPage_);
 }
 
 void ProgramList::unregisterHooks() {
@@ -47,6 +49,7 @@ void ProgramList::unregisterHooks() {
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;
+  clock.focusInTrafficText = nullptr;
   clock.currentTimeRows = nullptr;
   Module1::SetClockHooks(std::move(clock));
   QObject* traffic = trafficPage_;
@@ -57,7 +60,11 @@ void ProgramList::unregisterHooks() {
   if (TrafficModule::CurrentTrafficPage() &&
       TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(nullptr);
+  if (TrafficModule::CurrentFlightEditorView() == trafficPage_)
+    TrafficModule::SetFlightEditorView(nullptr);
 }
+
+void ProgramList::RefreshCategoryMenu() { trafficPage_->RefreshCategoryMenu(); }
 
 void ProgramList::Activated() { logPage_->ApplicationActivated(); }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include "store/Stores.h"
 #include "support/Fifo.h"
 #include "support/ServeUntil.h"
+#include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -187,6 +189,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "log folders",
                               "DJ watchdog names",
                               "background update check",
+                              "traffic",
                               "banner and clocks",
                               "data folders",
                               "first clock checks",
@@ -198,6 +201,8 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
     EXPECT_FALSE(step.failed) << step.name.toStdString();
   EXPECT_TRUE(app().opening);
   EXPECT_TRUE(Module1::alreadyrunning);
+  // "Run overbookings" shows the setting (on by default), set while the window was opening.
+  EXPECT_TRUE(ProgramList::instance().trafficPage()->RunOverbookingsCheckbox->isChecked());
   ASSERT_NE(Module1::CheckProgramTimer, nullptr);
   EXPECT_TRUE(Module1::CheckProgramTimer->isActive());
   EXPECT_EQ(Module1::CheckProgramTimer->interval(), 1000);

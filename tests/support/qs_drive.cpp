@@ -9,6 +9,7 @@
 //                                               it, and the lines a save would rewrite
 //   qs-drive --week [YYYY-MM-DD]                the week view's grid and HTML table of the
 //                                               week holding the date (default today)
+//   the Traffic page's sub-commands: see support/DriveTraffic.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "DriveTraffic.h"
 #include "app/CommandLineBuild.h"
 #include "app/StartWithoutWindow.h"
 #include "engine/musicapp/PlaylistRotation.h"
@@ -183,9 +185,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption weekOption("week", "Show the week holding [YYYY-MM-DD] (today).");
   parser.addOptions({startOption, slotOption, pruneOption, buildOption, toFileOption, seedOption,
                      scriptOption, weekOption});
-  // Only --week takes a positional argument, its optional date.
+  const drive::TrafficOptions traffic;
+  parser.addOptions(traffic.all());
+  // Only --week and --flights take a positional argument, an optional date or text.
   const bool parsed = parser.parse(app.arguments());
-  const qsizetype positional = parser.isSet(weekOption) ? 1 : 0;
+  const qsizetype positional = parser.isSet(weekOption) || traffic.takesPositional(parser) ? 1 : 0;
   if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -218,9 +222,11 @@ int main(int argc, char** argv) {
     return printScript(parser.value(scriptOption));
   }
   if (parser.isSet(weekOption)) return runWeek(parser.positionalArguments().value(0));
+  if (const std::optional<int> code = drive::RunTraffic(traffic, parser, startUp)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
-                                "--script NAME, --week [YYYY-MM-DD]"),
+                                "--script NAME, --week [YYYY-MM-DD], ") +
+                     QLatin1String(drive::kTrafficUsage),
                  stderr);
   return 2;
 }

@@ -74,6 +74,7 @@ TrafficEditorPage::~TrafficEditorPage() {
   // The model must not call a page that is gone.
   if (TrafficModule::CurrentFlightsListView() == this) TrafficModule::SetFlightsListView(nullptr);
   if (TrafficModule::CurrentTrafficPage() == this) TrafficModule::SetTrafficPage(nullptr);
+  clearEditorHooks();
 }
 
 void TrafficEditorPage::createGridTools() {

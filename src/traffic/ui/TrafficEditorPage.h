@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/WeekGrid.h"
+#include "traffic/FlightTimesGrid.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/controls/Controls.h"
@@ -14,6 +15,7 @@
 
 class FlightSearching;
 class QCheckBox;
+class QDate;
 class QLabel;
 class QPainter;
 class QTimer;
@@ -29,7 +31,8 @@ void RequestTrafficRefresh();
 // writes to; the main window registers it.
 class TrafficEditorPage : public QObject,
                           public TrafficModule::FlightsListView,
-                          public TrafficModule::TrafficPage {
+                          public TrafficModule::TrafficPage,
+                          public TrafficModule::FlightEditorView {
   Q_OBJECT
 
  public:
@@ -100,12 +103,72 @@ class TrafficEditorPage : public QObject,
   void ResetActualButton_Action();
 
   // The flight editor.
+  // TrafficModule::FlightEditorView: the guard is the window's TrafficInterfaceIsChanging.
+  void SetTrafficInterfaceIsChanging(bool changing) override;
+  void DisableTrafficDetail(bool several) override;
+  void EnableTrafficDetail() override;
+  void ShowFlight(const TrafficModule::FlightEditorValues& values) override;
+  // The category menu refilled from the labels: 21 rows as the category cells read; the
+  // category shown stays shown, else no row is chosen.
+  void RefreshCategoryMenu();
+  // Whether the keyboard focus is in the account field or the notes area.
+  bool FocusInTrafficText() const;
+  // Start-up's setting of "Run overbookings" (the window's opening set meanwhile).
+  void ShowRunOverbookings(bool on);
+  // The date chooser's answers for the selected flight's start or stop.
+  void FlightDateChosen(bool isStart, const QDate& day);
+  void FlightDateRemoved(bool isStart);
+
+  // The editor's handlers. KeyDown answers true for a key it handled (":").
+  bool AccountNameField_KeyDown(const QString& key);
+  void AccountNameField_TextChange();
+  void AccountNameField_LostFocus();
+  void FlightInfoTextArea_TextChange();
+  void FlightCategoryMenu_Change();
+  void TrafficStartMenu_Change();
+  void TrafficStopMenu_Change();
+  void StartTimeButton_Action();
+  void StopTimeButton_Action();
+  void ChooseAudioButton_Action();
+  void RemoveAudioButton_Action();
+  void ShowAudioButton_Action();
+  void RunOverbookingsCheckbox_Action();
 
   // The flight-times grid.
-  // Sorts the flight-times rows again by the heading chosen last.
+  // Sorts the flight-times rows again by the heading chosen last (none: as built), ties
+  // in the order they stand.
   void SortFlightTimes();
+  // Ticks exactly the rows whose slot key is among keys. Ticks set by code run no
+  // handler, so loading a flight changes none of its keys.
+  void TickFlightTimes(const QStringList& keys);
+  // A check box the user changed: the selected flight books or frees that row's key.
+  void FlightTimesBox_CellAction(int row, int column);
+  // Every click gives the focus to the flights list; true (the click ends here) for any
+  // column but the check boxes', so a click never selects a row.
+  bool FlightTimesBox_CellClick(int row, int column);
+  // The grid never keeps a selected row.
+  void FlightTimesBox_Change();
+  // The cell's background on a painter at the cell's top left, clipped to it: the Spots
+  // cell green when full, red when overbooked, else stripes on even rows, also below the
+  // last row; the column's right edge. False: the list draws text and check box over it.
+  bool FlightTimesBox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  void FlightTimesBox_MouseMove(int x, int y);
+  void FlightTimesBox_MouseExit();
+  void CheckAllButton_Action();
+  void UncheckAllButton_Action();
 
   // Reports and labels.
+  // Preflight…: the selected flight's runs to come in the report window.
+  void PreflightButton_Action();
+  // Flight Report…: the selected flight's runs as its flight log holds them, in the
+  // report window.
+  void ViewFlightLogButton_Action();
+  // Labels…: the category labels sheet on the window. OK relabels the flights list's
+  // category cells and rebuilds the category menu; every close asks the deferred refresh.
+  void CategoryDefineButton_Action();
+  // Every row's category cell written anew with the current label of its flight's
+  // category.
+  void RelabelCategoryCells();
 
   // The grid, its tools and the flight editor, in their order of creation.
   ui::PopupMenu* CheckButtonProgramsMenu = nullptr;
@@ -168,9 +231,20 @@ class TrafficEditorPage : public QObject,
 
   // The flight editor.
   void connectEditorHandlers();
+  void clearEditorHooks();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window the chooser and the open panel belong to.
+  QWidget* dialogOwner() const;
+  void tickFlightTimes(const QStringList& keys);
+  void halfHourChange(bool isStart);
+  void recordDate(TrafficFlight& flight, bool isStart) const;
+  void openDateChooser(bool isStart);
 
   // The flight-times grid.
   void connectGridHandlers();
+  void fillCheckButtonMenus();
+  std::vector<TrafficModule::FlightTimeRow> flightTimeRows() const;
+  TrafficModule::CheckAllFilter checkAllFilter() const;
 
   // Reports and labels.
   void connectReportHandlers();

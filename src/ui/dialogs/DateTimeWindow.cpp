@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "clock/Housekeeping.h"
+#include "log/Logging.h"
 
 namespace CalModule {
 
@@ -16,6 +18,11 @@ QPointer<DateTimeWindow> CalTimeChooser;
 }  // namespace CalModule
 
 namespace {
+
+// The chooser offers the years from four before to four after the current one.
+constexpr int kYearsAround = 4;
+// The chooser's top lies this far above the date button's top.
+constexpr int kChooserAbove = 90;
 
 QHash<int, DateChooserTarget*>& targets() {
   static QHash<int, DateChooserTarget*> table;
@@ -135,4 +142,26 @@ void DateTimeWindow::CloseFrontmost() {
     }
   }
   if (front->windowTitle() == Title()) front->close();
+}
+
+DateTimeWindow* DateTimeWindow::OpenBeside(QWidget* owner, const QWidget* button,
+                                           const QDate& shown, bool isStart, int progTrafTask) {
+  const QDate today = Logging::Now().date();
+  const QDate day = shown.isValid() ? shown : today;
+  const int firstYear = std::min(today.year() - kYearsAround, day.year());
+  const int lastYear = std::max(today.year() + kYearsAround, day.year());
+
+  if (CalModule::CalTimeChooser) CalModule::CalTimeChooser->close();
+  auto* chooser = new DateTimeWindow(owner);
+  CalModule::CalTimeChooser = chooser;
+  chooser->SetCustomCalendarStartDate(day, firstYear, lastYear);
+  chooser->Date_Time_Container1->isStart = isStart;
+  chooser->Date_Time_Container1->ProgTrafTask = progTrafTask;
+  chooser->adjustSize();
+  const QPoint at = button->mapToGlobal(QPoint(button->width(), -kChooserAbove));
+  chooser->setGeometry(QRect(at, chooser->size()));
+  chooser->show();
+  chooser->raise();
+  chooser->activateWindow();
+  return chooser;
 }

@@ -77,6 +77,15 @@ class DateTimeWindow : public QWidget {
   // active, and any active window titled "Choose Date". With another of our windows
   // active the chooser stays open.
   static void CloseFrontmost();
+
+  // A date button was pressed: a new chooser floats over `owner` beside `button` (its left
+  // edge at the button's right edge, its top 90 above the button's top), showing `shown`
+  // (today when it is no date) with the years from four before to four after this year,
+  // stretched to take in the shown one. It answers for the start (isStart) or stop date to
+  // the target of progTrafTask. One chooser at a time: an earlier one closes first, so no
+  // old chooser writes into whatever record is selected when it is answered.
+  static DateTimeWindow* OpenBeside(QWidget* owner, const QWidget* button, const QDate& shown,
+                                    bool isStart, int progTrafTask);
 };
 
 namespace CalModule {

@@ -6,7 +6,7 @@
 class FormatSegment;
 
 // The texts of a program as the page shows them, without widgets: its row in the program
-// list and its notes.
+// list.
 namespace ProgramRows {
 
 // "60m (1hr)", "90m (1hr 30m)": the minutes, "m", and for a whole number of half hours from
@@ -24,12 +24,5 @@ inline bool ItalicName(bool display, bool enabled) { return !display && enabled;
 
 // The three cells of a program's row: name, length label, start-time list.
 QStringList RowCells(const FormatSegment& program, const QStringList& slotTexts);
-
-// Notes are stored with CR line ends and shown with line breaks. NotesToShow turns each
-// CR (and a CR LF pair) into "\n"; NotesToRecord turns each line or paragraph break of
-// the shown text ("\n", U+2028, U+2029) into CR. A text with CR line ends goes and comes
-// back unchanged.
-QString NotesToShow(const QString& stored);
-QString NotesToRecord(const QString& shown);
 
 }  // namespace ProgramRows

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "clock/Housekeeping.h"
-#include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -18,10 +17,6 @@ using platform::LocalSeconds;
 namespace {
 
 constexpr double kHalfHour = 1800.0;
-// The chooser offers the years from four before to four after the current one.
-constexpr int kYearsAround = 4;
-// The chooser's top lies this far above the date button's top.
-constexpr int kChooserAbove = 90;
 const char* const kTargetName = "ProgramDatesTarget";
 
 // The program editor as the chooser's target 0: the day reaches the page as its local
@@ -57,31 +52,12 @@ void openDateChooser(ProgramsPage& page, bool isStart) {
   const FormatSegment* program = singleProgram(page);
   if (!program) return;
   // The date the caption was written from; none shows today.
-  const QDate today = Logging::Now().date();
   const std::optional<double>& stored = isStart ? program->StartDate : program->StopDate;
-  const QDate shown = stored ? LocalSeconds::date(*stored) : today;
-  const int firstYear = std::min(today.year() - kYearsAround, shown.year());
-  const int lastYear = std::max(today.year() + kYearsAround, shown.year());
-
-  // One chooser at a time: an older one would write into whatever program is selected
-  // when it is answered.
-  if (CalModule::CalTimeChooser) CalModule::CalTimeChooser->close();
+  const QDate shown = stored ? LocalSeconds::date(*stored) : QDate();
   if (auto* target = page.findChild<ProgramDatesTarget*>(QLatin1String(kTargetName)))
     Date_Time_Container::registerTarget(0, target);
-
   QWidget* window = page.host().hostWindow();
-  auto* chooser = new DateTimeWindow(window ? window : button->window());
-  CalModule::CalTimeChooser = chooser;
-  chooser->SetCustomCalendarStartDate(shown, firstYear, lastYear);
-  chooser->Date_Time_Container1->isStart = isStart;
-  chooser->Date_Time_Container1->ProgTrafTask = 0;
-  // Its left edge at the button's right edge, its top 90 points above the button's.
-  chooser->adjustSize();
-  const QPoint at = button->mapToGlobal(QPoint(button->width(), -kChooserAbove));
-  chooser->setGeometry(QRect(at, chooser->size()));
-  chooser->show();
-  chooser->raise();
-  chooser->activateWindow();
+  DateTimeWindow::OpenBeside(window ? window : button->window(), button, shown, isStart, 0);
 }
 
 void datePopupChange(ProgramsPage& page, bool isStart) {

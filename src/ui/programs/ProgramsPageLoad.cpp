@@ -19,6 +19,7 @@
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 #include "ui/controls/MenuFill.h"
+#include "ui/controls/NotesText.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/EditorFlags.h"
@@ -254,7 +255,7 @@ void ProgramsPage::fillEditor(int row, const FormatSegment& p) {
   NotesArea->setEnabled(true);
   {
     const QSignalBlocker blocker(NotesArea);
-    NotesArea->setPlainText(ProgramRows::NotesToShow(p.Notes));
+    NotesArea->setPlainText(ui::NotesToShow(p.Notes));
   }
   NewTimeButton->setEnabled(true);
 

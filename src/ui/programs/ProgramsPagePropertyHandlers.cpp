@@ -16,6 +16,7 @@
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "ui/controls/NotesText.h"
 #include "ui/programs/EditorFlags.h"
 #include "ui/programs/ProgramRows.h"
 #include "ui/programs/ProgramsPage.h"
@@ -204,5 +205,5 @@ void ProgramsPage::SilenceSensorProfileMenu_Change() {
 void ProgramsPage::NotesArea_TextChange() {
   if (ProgramListBox->selectedCount() != 1) return;
   if (FormatSegment* program = selectedProgram())
-    program->Notes = ProgramRows::NotesToRecord(NotesArea->document()->toRawText());
+    program->Notes = ui::NotesToRecord(NotesArea->document()->toRawText());
 }

@@ -98,12 +98,14 @@ TEST_F(TrafficPage, hasEveryControlUnderItsNameAndKindInCreationOrder) {
 }
 
 TEST_F(TrafficPage, startsWithEmptyMenusNoneCaptionsAndOnlyTheFlightToolsEnabled) {
-  for (ui::PopupMenu* m : {p->CheckButtonProgramsMenu, p->CheckButtonHoursMenu,
-                           p->CheckButtonDaysMenu, p->TrafficStartMenu, p->TrafficStopMenu}) {
+  for (ui::PopupMenu* m : {p->CheckButtonProgramsMenu, p->TrafficStartMenu, p->TrafficStopMenu}) {
     SCOPED_TRACE(m->objectName().toStdString());
     EXPECT_EQ(m->listCount(), 0);
     EXPECT_EQ(m->listIndex(), -1);
   }
+  // The grid's day and hour filters are filled as the page opens, their first item chosen.
+  EXPECT_EQ(p->CheckButtonDaysMenu->currentText(), "All Days");
+  EXPECT_EQ(p->CheckButtonHoursMenu->currentText(), "All Times");
   EXPECT_EQ(p->FlightCategoryMenu->listCount(), 1);
   EXPECT_EQ(p->FlightCategoryMenu->currentText(), "None");
   EXPECT_EQ(p->StartTimeButton->text(), "None");
@@ -215,12 +217,12 @@ TEST_F(TrafficPage, bothListsKeepTheirRowsInOrderUntilAHeadingIsClicked) {
     QStringList cells;  // column values in the order written
   };
   const std::vector<Case> cases = {
-      {p->FlightTimesBox, 3, {"Morning", "Evening", "Afternoon"}},
+      {p->FlightTimesBox, 6, {" 3", " 1 2", " 2"}},
       {p->FlightsListBox, 0, {"Bravo", "Charlie", "Acme"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list->objectName().toStdString());
-    EXPECT_TRUE(c.list->isSortingEnabled());
+    EXPECT_TRUE(c.list->header()->sectionsClickable());
     EXPECT_EQ(c.list->header()->sortIndicatorSection(), -1);
     for (const QString& text : c.cells) {
       QStringList row(c.list->columnCount(), QString());
