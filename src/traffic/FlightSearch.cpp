@@ -7,6 +7,7 @@ namespace TrafficModule {
 
 std::vector<QStringList> SearchFlightRows(const QString& text) {
   std::vector<QStringList> rows;
+  if (text.isEmpty()) rows.reserve(Flight.size());
   for (const auto& flight : Flight)
     if (flight && flight->AccountName.contains(text, Qt::CaseInsensitive))
       rows.push_back(FlightRowCells(*flight));

@@ -92,8 +92,10 @@ bool removeStaleFile(const QString& path) {
 namespace TrafficModule {
 
 QStringList FlightRowCells(const TrafficFlight& flight) {
-  const QString audio =
-      flight.AudioFile.isEmpty() ? QStringLiteral("None") : QFileInfo(flight.AudioFile).fileName();
+  // The path's last name, as QFileInfo::fileName gives it, without building a QFileInfo.
+  const QString audio = flight.AudioFile.isEmpty()
+                            ? QStringLiteral("None")
+                            : flight.AudioFile.sliced(flight.AudioFile.lastIndexOf(u'/') + 1);
   return {flight.AccountName,
           ListDateText(flight.Start),
           ListDateText(flight.Stop),

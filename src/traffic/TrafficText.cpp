@@ -26,8 +26,7 @@ QString ListDateText(const std::optional<double>& moment) {
   const int weekday = platform::dayOfWeek(day) - 1;
   const QString name = weekday < Module1::WeekArray.size() ? Module1::WeekArray[weekday] : "";
   return platform::sqlDateText(day) + ' ' +
-         platform::LocalSeconds::time(*moment).toString(QStringLiteral("HH:mm:ss")) + " (" + name +
-         ')';
+         platform::LocalSeconds::time(*moment).toString(Qt::ISODate) + " (" + name + ')';
 }
 
 QString DateCaption(const std::optional<double>& moment) {

@@ -65,13 +65,14 @@ class FlatModel : public QStandardItemModel {
  public:
   using QStandardItemModel::QStandardItemModel;
   // The rows replaced inside one reset: the views and the selection hear of the reset
-  // only, not of each row removed and inserted.
-  void replaceRows(const QList<QList<QStandardItem*>>& rows) {
+  // only, not of each row removed and inserted. rowAt(i) gives row i's items.
+  template <typename RowAt>
+  void replaceRows(qsizetype count, RowAt rowAt) {
     beginResetModel();
     {
       const QSignalBlocker blocker(this);
       removeRows(0, rowCount());
-      for (const QList<QStandardItem*>& row : rows) appendRow(row);
+      for (qsizetype i = 0; i < count; ++i) appendRow(rowAt(i));
     }
     endResetModel();
   }
@@ -220,27 +221,47 @@ void Listbox::insertRow(int row, const QStringList& cells) {
 }
 
 void Listbox::replaceRows(const std::vector<QStringList>& rows) {
-  QList<QList<QStandardItem*>> items;
-  items.reserve(static_cast<qsizetype>(rows.size()));
-  for (const QStringList& cells : rows) items.append(makeRowItems(cells));
-  static_cast<FlatModel*>(model_)->replaceRows(items);
+  const std::vector<CellForm> forms = cellForms();
+  QList<QStandardItem*> items;
+  static_cast<FlatModel*>(model_)->replaceRows(
+      static_cast<qsizetype>(rows.size()), [&](qsizetype i) -> const QList<QStandardItem*>& {
+        fillRowItems(rows[static_cast<size_t>(i)], forms, items);
+        return items;
+      });
+}
+
+std::vector<Listbox::CellForm> Listbox::cellForms() const {
+  std::vector<CellForm> forms(static_cast<size_t>(qMax(0, model_->columnCount())));
+  for (size_t c = 0; c < forms.size(); ++c) {
+    CellForm& form = forms[c];
+    form.checkable = checkColumns_.contains(static_cast<int>(c));
+    if (form.checkable) form.flags |= Qt::ItemIsUserCheckable;
+    const auto alignment = alignments_.constFind(static_cast<int>(c));
+    if (alignment != alignments_.cend()) form.alignment = *alignment;
+  }
+  return forms;
+}
+
+void Listbox::fillRowItems(const QStringList& cells, const std::vector<CellForm>& forms,
+                           QList<QStandardItem*>& items) const {
+  // Each item's data set once, before the model owns it: nothing is signalled per cell.
+  items.clear();
+  const qsizetype columns = qMax(static_cast<qsizetype>(forms.size()), cells.size());
+  const CellForm past;
+  for (qsizetype c = 0; c < columns; ++c) {
+    const CellForm& form =
+        c < static_cast<qsizetype>(forms.size()) ? forms[static_cast<size_t>(c)] : past;
+    auto* item = new QStandardItem(c < cells.size() ? cells[c] : QString());
+    item->setFlags(form.flags);
+    if (form.checkable) item->setCheckState(Qt::Unchecked);
+    if (form.alignment) item->setTextAlignment(*form.alignment);
+    items.append(item);
+  }
 }
 
 QList<QStandardItem*> Listbox::makeRowItems(const QStringList& cells) const {
   QList<QStandardItem*> items;
-  const int columns = qMax(model_->columnCount(), static_cast<int>(cells.size()));
-  for (int c = 0; c < columns; ++c) {
-    auto* item = new QStandardItem(c < cells.size() ? cells[c] : QString());
-    item->setEditable(false);
-    // Rows take no drops onto themselves: a dragged row goes between rows, never under one.
-    item->setDropEnabled(false);
-    if (checkColumns_.contains(c)) {
-      item->setCheckable(true);
-      item->setCheckState(Qt::Unchecked);
-    }
-    if (alignments_.contains(c)) item->setTextAlignment(alignments_[c]);
-    items.append(item);
-  }
+  fillRowItems(cells, cellForms(), items);
   return items;
 }
 

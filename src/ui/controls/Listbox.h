@@ -81,6 +81,17 @@ class Listbox : public QTreeView {
 
  private:
   void applyWidths();
+  // How a column's new items start: flags (no editing, and no drops onto a row: a dragged
+  // row goes between rows, never under one), a check box, an alignment.
+  struct CellForm {
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    bool checkable = false;
+    std::optional<Qt::Alignment> alignment;
+  };
+  std::vector<CellForm> cellForms() const;
+  // A row's items into `items` (emptied first), one per column or cell.
+  void fillRowItems(const QStringList& cells, const std::vector<CellForm>& forms,
+                    QList<QStandardItem*>& items) const;
   QList<QStandardItem*> makeRowItems(const QStringList& cells) const;
   QStandardItem* itemAt(int row, int column) const;
   QStandardItemModel* model_;

@@ -355,6 +355,38 @@ TEST(Listbox, rowsTagsChecksAndNoTypeAhead) {
   EXPECT_EQ(list.listIndex(), -1);
 }
 
+TEST(Listbox, replacedRowsTakeTheColumnsCheckBoxesAlignmentsAndFlags) {
+  QWidget parent;
+  ui::Listbox list(&parent);
+  list.setColumnCount(3);
+  list.setCheckboxColumn(0);
+  list.setColumnAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
+  list.addRow({QString(), QStringLiteral("old"), QStringLiteral("1")});
+  list.setListIndex(0);
+  // A short row is padded to the columns; a long one keeps its extra cell.
+  list.replaceRows({{QString(), QStringLiteral("a")},
+                    {QString(), QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("x")}});
+  EXPECT_EQ(list.listCount(), 2);
+  EXPECT_EQ(list.listIndex(), -1);
+  EXPECT_EQ(list.cell(0, 2), QString());
+  EXPECT_EQ(list.cell(1, 3), QStringLiteral("x"));
+  for (int row = 0; row < 2; ++row) {
+    const QStandardItem* check = list.items()->item(row, 0);
+    EXPECT_TRUE(check->isCheckable());
+    EXPECT_EQ(check->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(list.items()->item(row, 1)->isCheckable());
+    EXPECT_EQ(list.items()->item(row, 2)->textAlignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    for (int column = 0; column < 3; ++column) {
+      const QStandardItem* item = list.items()->item(row, column);
+      EXPECT_FALSE(item->isEditable());
+      EXPECT_FALSE(item->isDropEnabled());
+      EXPECT_TRUE(item->isDragEnabled() && item->isSelectable() && item->isEnabled());
+    }
+  }
+  list.setCellCheck(1, 0, true);
+  EXPECT_TRUE(list.cellCheck(1, 0));
+}
+
 TEST(Listbox, malformedWidthsKeepTheLayoutWidths) {
   QWidget parent;
   ui::Listbox list(&parent);
