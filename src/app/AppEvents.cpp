@@ -71,9 +71,7 @@ AppEvents::~AppEvents() = default;
 
 void AppEvents::setShowWindow(std::function<void()> show) { showWindow_ = std::move(show); }
 void AppEvents::setOpeningQuery(std::function<bool()> opening) { opening_ = std::move(opening); }
-void AppEvents::setTrackPrep(TrackPrep trackPrep) {
-  trackPrep_ = std::move(trackPrep);
-}
+void AppEvents::setTrackPrep(TrackPrep trackPrep) { trackPrep_ = std::move(trackPrep); }
 void AppEvents::setSilenceMessage(std::function<QString()> lastMessage) {
   silenceMessage_ = std::move(lastMessage);
 }

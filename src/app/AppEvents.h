@@ -27,8 +27,7 @@ class AppEvents {
   void setOpeningQuery(std::function<bool()> opening);
   // Runs track preparation for "preset" or "preset:playlist"; what it hands `reply` (once
   // the run has ended) is the event's answer.
-  using TrackPrep =
-      std::function<void(const QString& parameter, std::function<void(bool)> reply)>;
+  using TrackPrep = std::function<void(const QString& parameter, std::function<void(bool)> reply)>;
   void setTrackPrep(TrackPrep trackPrep);
   void setSilenceMessage(std::function<QString()> lastMessage);
 

@@ -35,7 +35,7 @@ int RunSend(const QString& code, const QString& arg) {
   const platform::EventReply reply = platform::EventBus::send(
       suffix, event, arg,
       event == QLatin1String("Bpgm") || event == QLatin1String("tprp") ? kBuildWaitMs
-                                                                      : kEventWaitMs);
+                                                                       : kEventWaitMs);
   using Kind = platform::EventReply::Kind;
   switch (reply.kind) {
     case Kind::Boolean: std::puts(reply.value ? "true" : "false"); return 0;

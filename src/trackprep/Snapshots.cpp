@@ -266,8 +266,7 @@ void scanLibraryXml(SnapshotRun& run, QByteArrayView xml) {
     const qsizetype entryEnd = store::findBytes(xml, kEntryEnd, marker);
     if (entryEnd < 0) return;  // cut short
     if (run.cancelled()) return;
-    const qsizetype location =
-        store::findBytes(xml.first(entryEnd), kLocation, marker);
+    const qsizetype location = store::findBytes(xml.first(entryEnd), kLocation, marker);
     if (location < 0) {
       // A track that is not on disk: nothing to read, and the next entry's file is its own.
       position = marker + kTrackId.size();
@@ -276,8 +275,8 @@ void scanLibraryXml(SnapshotRun& run, QByteArrayView xml) {
     const qsizetype start = location + kLocation.size();
     const qsizetype end = store::findBytes(xml, kStringEnd, start);
     if (end < 0) return;  // cut short
-    const std::string text = Module1::ConvertWebCharsUtf8(
-        std::string_view(xml.data() + start, size_t(end - start)));
+    const std::string text =
+        Module1::ConvertWebCharsUtf8(std::string_view(xml.data() + start, size_t(end - start)));
     position = end;
     run.saveFile(QString::fromUtf8(text.data(), qsizetype(text.size())));
     QThread::yieldCurrentThread();

@@ -95,7 +95,8 @@ TEST_F(SafeFile, opensOnlyRegularFilesAndNeverBlocks) {
   EXPECT_LT(clock.elapsed(), 2000);
 }
 
-// A large file, an empty one, and a file that reports no size (read to its end) all give their whole content; a FIFO is refused at once.
+// A large file, an empty one, and a file that reports no size (read to its end) all give their
+// whole content; a FIFO is refused at once.
 TEST_F(SafeFile, givesTheWholeContentOfRegularFilesOnly) {
   QByteArray large(3 << 20, 'x');
   large.back() = 'z';

@@ -109,8 +109,6 @@ QString MusicApp::selection(MusicAppKind app) {
   return source ? source(app) : QString();
 }
 
-void MusicApp::setSelectionSource(SelectionSource source) {
-  selectionSource() = std::move(source);
-}
+void MusicApp::setSelectionSource(SelectionSource source) { selectionSource() = std::move(source); }
 
 }  // namespace platform
