@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "StationFiles.h"
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
@@ -36,6 +37,12 @@
 // other tool edits these programs, so there is no peer to time beside it.
 namespace {
 
+using bench::median;
+using bench::msSince;
+using bench::timed;
+using bench::verdict;
+using bench::worst;
+
 constexpr int kPrograms = 999;
 constexpr int kPreferenceSets = 200;
 constexpr int kVoiceFolders = 40;
@@ -46,27 +53,6 @@ constexpr int kSelections = 200;
 constexpr int kKeystrokes = 200;
 constexpr int kMenuRefills = 50;
 constexpr int kDrags = 10;
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-double timed(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return msSince(timer);
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double worst(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-const char* verdict(double value, double target) { return value <= target ? "met" : "MISSED"; }
 
 QString playlistName(int n) { return QString("Playlist %1").arg(n, 4, 10, QChar('0')); }
 

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
@@ -46,6 +47,13 @@
 // The figures are printed against their targets; a missed target does not fail the run.
 namespace {
 
+using bench::cpuMs;
+using bench::median;
+using bench::msSince;
+using bench::timed;
+using bench::verdict;
+using bench::worst;
+
 constexpr int kSearchFlights = 5000;
 constexpr int kLogFlights = 365;
 constexpr int kLogLines = 200000;
@@ -55,35 +63,6 @@ constexpr int kCountRuns = 7;
 constexpr int kReportRuns = 7;
 constexpr int kReportSize = 10000;
 constexpr double kDay = 86400;
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// The process's CPU time so far, in milliseconds: on a shared machine wall times also hold
-// the waits for a core.
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double timed(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return msSince(timer);
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double worst(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-const char* verdict(double value, double target) { return value <= target ? "met" : "MISSED"; }
 
 double now() { return platform::LocalSeconds::from(Logging::Now()); }
 
