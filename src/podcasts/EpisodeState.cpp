@@ -96,15 +96,6 @@ qsizetype ReadStoredState(PodcastChannelClass& channel, EpisodesFolderListing& l
 
 namespace {
 
-// "stem [8 hex digits of the key's MD5].ext": one file per episode, also for episodes that
-// share a title (a weekly show under one title would otherwise air last week's audio).
-// The key is case-folded first: keys that differ in letter case name one episode.
-QString keySuffix(const QString& key) {
-  const QByteArray digest =
-      QCryptographicHash::hash(key.toCaseFolded().toUtf8(), QCryptographicHash::Md5);
-  return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
-}
-
 // Sixtieths of a second on the podcast code's one clock.
 double ticks() { return PodcastModule::MonotonicSeconds() * 60; }
 
@@ -149,7 +140,8 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
     const QString extension = episodeExtension(episode->enclosure);
     names.emplace_back(
         PodcastModule::EpisodeFileName(episode->title, QString(), extension),
-        PodcastModule::EpisodeFileName(episode->title, keySuffix(episode->guid), extension));
+        PodcastModule::EpisodeFileName(episode->title,
+                                       PodcastModule::EpisodeKeySuffix(episode->guid), extension));
     plainCount[names.back().first] += 1;
   }
 
@@ -276,6 +268,12 @@ bool RunLocalSteps(PodcastChannelClass& channel, NewEpisodeTest& test,
 }
 
 }  // namespace podcasts::parse
+
+QString PodcastModule::EpisodeKeySuffix(const QString& key) {
+  const QByteArray digest =
+      QCryptographicHash::hash(key.toCaseFolded().toUtf8(), QCryptographicHash::Md5);
+  return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
+}
 
 // The parse of an unchanged feed: files, stored state, durations, order, selection and
 // the page brought up to date; the feed's own fields and episode objects stay.

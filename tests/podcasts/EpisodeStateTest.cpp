@@ -57,6 +57,23 @@ TEST_F(EpisodeStateTest, namesEachEpisodesFileByTitleAndKeyAndReadsItsState) {
                                  "Weekly.mp3"}));
 }
 
+TEST_F(EpisodeStateTest, catchesUpWithTheFolderWithoutReadingTheFeedAgain) {
+  const PodcastChannel channel = addChannel();
+  parse(channel, rss(item("One", "a", "https://a.example/1.mp3")));
+  const std::vector<PodcastEpisode> held = channel->Episodes;
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0]->downloaded, 0);
+  ASSERT_TRUE(putFile(channel, "One [0cc175b9].mp3", 17000));
+  // The feed text changed but is not taken: only the folder and the state are.
+  channel->RAWfeed = rss(item("Other", "b", "https://a.example/2.mp3"));
+  channel->EpisodeIdxsNeedingDownload = {0};
+  channel->UpdateLocalState();
+  EXPECT_EQ(channel->Episodes, held);
+  EXPECT_EQ(held[0]->downloaded, 17000);
+  EXPECT_EQ(channel->epFileNames, QStringList{"One [0cc175b9].mp3"});
+  EXPECT_TRUE(channel->EpisodeIdxsNeedingDownload.empty());
+}
+
 TEST_F(EpisodeStateTest, readsTheLengthOfADownloadedFileWhoseFeedGaveNone) {
   const PodcastChannel channel = addChannel();
   QDir().mkpath(episodesFolder(channel));

@@ -349,29 +349,30 @@ TEST_F(FeedParserTest, findsArtworkInTheImageBlockOrKeepsTheAddressHeld) {
 }
 
 TEST_F(FeedParserTest, holdsTheSweepWhenAFeedLosesMoreThanHalfItsItems) {
-  QByteArray six;
-  for (int k = 1; k <= 6; ++k)
-    six +=
-        item("E" + QByteArray::number(k), "e" + QByteArray::number(k), "https://a.example/e.mp3");
+  const auto items = [](int count) {
+    QByteArray text;
+    for (int k = 1; k <= count; ++k)
+      text +=
+          item("E" + QByteArray::number(k), "e" + QByteArray::number(k), "https://a.example/e.mp3");
+    return rss(text);
+  };
   const PodcastChannel channel = addChannel();
-  parse(channel, rss(six));
-  EXPECT_FALSE(channel->FeedShrunk);
-
-  const QByteArray two =
-      item("E1", "e1", "https://a.example/e.mp3") + item("E2", "e2", "https://a.example/e.mp3");
-  parse(channel, rss(two));
-  EXPECT_TRUE(channel->FeedShrunk);
-  // The same short text fetched again: still held.
-  channel->ParseXMLtoChannel();
-  EXPECT_TRUE(channel->FeedShrunk);
-  // Against the two before, three is no loss.
-  parse(channel, rss(two + item("E3", "e3", "https://a.example/e.mp3")));
-  EXPECT_FALSE(channel->FeedShrunk);
+  const struct {
+    int items;
+    bool held;
+  } feeds[] = {{6, false}, {3, false}, {1, true}, {2, false}};
+  for (const auto& feed : feeds) {
+    parse(channel, items(feed.items));
+    EXPECT_EQ(channel->FeedShrunk, feed.held) << feed.items;
+    // The same text fetched again keeps the verdict.
+    channel->ParseXMLtoChannel();
+    EXPECT_EQ(channel->FeedShrunk, feed.held) << feed.items;
+  }
 
   // At a run's first parse the stored list tells how many there were.
+  parse(channel, items(4));
   channel->Save();
-  const PodcastChannel restarted =
-      addChannel(QStringLiteral("Harbour Lights"), QStringLiteral("HL1"));
-  parse(restarted, rss(item("E1", "e1", "https://a.example/e.mp3")));
+  const PodcastChannel restarted = addChannel();
+  parse(restarted, items(1));
   EXPECT_TRUE(restarted->FeedShrunk);
 }
