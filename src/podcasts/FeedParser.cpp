@@ -346,8 +346,14 @@ void parse(PodcastChannelClass& channel) {
   const size_t held = channel.Episodes.size();
   channel.EpisodeIdxsNeedingDownload.clear();
   if (!channel.RAWfeed.isEmpty()) {
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(channel.RAWfeed, QCryptographicHash::Md5).toHex());
+    const bool digested = !channel.Digest.isEmpty() &&
+                          channel.RAWfeed.constData() == channel.DigestedFeed.constData() &&
+                          channel.RAWfeed.size() == channel.DigestedFeed.size();
+    const QString digest =
+        digested ? channel.Digest
+                 : QString::fromLatin1(
+                       QCryptographicHash::hash(channel.RAWfeed, QCryptographicHash::Md5).toHex());
+    channel.DigestedFeed = channel.RAWfeed;
     FeedScan scan;
     if (digest != channel.Digest) {
       // Kept before anything is parsed: a feed whose parse fails is not parsed again.

@@ -245,6 +245,12 @@ TEST_F(FeedParserTest, keepsTheEpisodesOfAnUnchangedFeedAndRebuildsOnAnyChange) 
   for (size_t k = 0; k < 4; ++k) EXPECT_NE(channel->Episodes[k], first[k]);
   EXPECT_NE(channel->Digest, digest);
   EXPECT_EQ(channel->Episodes[3]->title, "Episode 8");
+
+  // A byte changed in place counts as much as a new text.
+  const qsizetype at = channel->RAWfeed.indexOf("Episode 8");
+  channel->RAWfeed[at + 8] = '7';
+  channel->ParseXMLtoChannel();
+  EXPECT_EQ(channel->Episodes[3]->title, "Episode 7");
 }
 
 TEST_F(FeedParserTest, marksOnlyEpisodesWhoseKeyIsNew) {
