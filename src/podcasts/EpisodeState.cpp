@@ -270,8 +270,7 @@ bool RunLocalSteps(PodcastChannelClass& channel, NewEpisodeTest& test,
 }  // namespace podcasts::parse
 
 QString PodcastModule::EpisodeKeySuffix(const QString& key) {
-  const QByteArray digest =
-      QCryptographicHash::hash(key.toCaseFolded().toUtf8(), QCryptographicHash::Md5);
+  const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
   return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
 }
 
