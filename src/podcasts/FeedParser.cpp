@@ -340,6 +340,7 @@ void countFeedItems(PodcastChannelClass& channel, size_t before) {
 
 void parse(PodcastChannelClass& channel) {
   namespace steps = podcasts::parse;
+  ++channel.ParsesBegun;
   steps::NewEpisodeTest test;
   for (const PodcastEpisode& episode : channel.Episodes)
     test.previousKeys.insert(episode->guid.toCaseFolded());
