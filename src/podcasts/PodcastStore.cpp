@@ -243,7 +243,6 @@ std::optional<LoadedChannel> loadChannelFolder(const QFileInfo& folder) {
                         QStringLiteral("); the channel keeps it as it is and is not saved"));
     }
   }
-  channel.MarkSaved();
   return loaded;
 }
 
@@ -290,6 +289,8 @@ bool Read() {
                    });
   for (LoadedChannel& entry : loaded) PodcastChannels.push_back(entry.channel);
   for (size_t i = 0; i < PodcastChannels.size(); ++i) PodcastChannels[i]->order = qint64(i);
+  // The files hold what was just read; only later changes make a channel's save due.
+  for (LoadedChannel& entry : loaded) entry.channel->MarkSaved();
 
   PodcastPageView* view = CurrentPodcastPageView();
   if (view) view->DeleteAllChannelRows();

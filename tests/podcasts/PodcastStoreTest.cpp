@@ -363,10 +363,10 @@ TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
 }
 
 TEST_F(PodcastStore, saveChangedWritesOnlyTheChannelsThatChanged) {
-  writeChannel("Quiet - Q", "Serial=Q\nName=Quiet\nOrder=0\n");
-  writeChannel("Busy - B", "Serial=B\nName=Busy\nOrder=1\n");
+  // Loaded as they were stored: not due for a save, although their orders are now 0, 1.
+  writeChannel("Quiet - Q", "Serial=Q\nName=Quiet\nOrder=5\n");
+  writeChannel("Busy - B", "Serial=B\nName=Busy\nOrder=7\n");
   ASSERT_TRUE(PodcastModule::Read());
-  PodcastModule::Save();
   const ino_t quietFeed = inode(folder("Quiet - Q") + "/feed.xml");
   const ino_t quietSettings = inode(folder("Quiet - Q") + "/settings.txt");
   const ino_t busySettings = inode(folder("Busy - B") + "/settings.txt");
