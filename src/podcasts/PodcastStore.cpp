@@ -166,8 +166,9 @@ QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) 
   return channel.FolderName;
 }
 
-// Channel Save's steps; the error text of the first one that failed, empty on success.
-QString saveChannel(PodcastChannelClass& channel) {
+// Channel Save's steps for the parts asked for; the error text of the first one that
+// failed, empty on success.
+QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (!platform::Folders::ensure(podcasts))
     return QStringLiteral("the folder ") + podcasts + QStringLiteral(" cannot be made");
@@ -180,10 +181,14 @@ QString saveChannel(PodcastChannelClass& channel) {
   if (!platform::Folders::ensure(folder))
     return QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made");
   QString why;
-  if (!store::writeFileSafely(folder + QStringLiteral("/feed.xml"), channel.RAWfeed, &why) ||
-      !store::writeFileSafely(folder + QStringLiteral("/settings.txt"),
-                              PodcastModule::SettingsFileText(channel), &why))
+  const QString feed = folder + QStringLiteral("/feed.xml");
+  if ((parts.feed || !QFileInfo::exists(feed)) &&
+      !store::writeFileSafely(feed, channel.RAWfeed, &why))
     return why;
+  if (parts.settings && !store::writeFileSafely(folder + QStringLiteral("/settings.txt"),
+                                                PodcastModule::SettingsFileText(channel), &why))
+    return why;
+  if (!parts.lists) return {};
   const auto listText = [](const std::vector<PodcastEpisode>& entries) {
     QByteArray text;
     for (const PodcastEpisode& entry : entries)
@@ -238,7 +243,6 @@ std::optional<LoadedChannel> loadChannelFolder(const QFileInfo& folder) {
                         QStringLiteral("); the channel keeps it as it is and is not saved"));
     }
   }
-  channel.MarkSaved();
   return loaded;
 }
 
@@ -285,6 +289,8 @@ bool Read() {
                    });
   for (LoadedChannel& entry : loaded) PodcastChannels.push_back(entry.channel);
   for (size_t i = 0; i < PodcastChannels.size(); ++i) PodcastChannels[i]->order = qint64(i);
+  // The files hold what was just read; only later changes make a channel's save due.
+  for (LoadedChannel& entry : loaded) entry.channel->MarkSaved();
 
   PodcastPageView* view = CurrentPodcastPageView();
   if (view) view->DeleteAllChannelRows();
@@ -320,7 +326,7 @@ void SaveChanged() {
   const std::vector<PodcastChannel> channels = PodcastChannels;
   for (size_t i = 0; i < channels.size(); ++i) {
     channels[i]->order = qint64(i);
-    if (channels[i]->NeedsSave()) channels[i]->Save();
+    if (channels[i]->NeedsSave()) channels[i]->SaveUnsaved();
   }
 }
 
@@ -413,18 +419,26 @@ std::vector<PodcastEpisode> ReadListText(const QByteArray& text) {
 
 }  // namespace PodcastModule
 
-void PodcastChannelClass::Save() {
-  if (SettingsUnreadable) return;
-  const QString why = saveChannel(*this);
+namespace {
+
+void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+  if (channel.SettingsUnreadable) return;
+  const QString why = saveChannel(channel, parts);
   if (!why.isEmpty()) {
     logSaveFailureOnce(why);
     return;
   }
-  // Both lists were written from memory: the next parse reads them again, also when the
+  // The lists were written from memory: the next parse reads them again, also when the
   // file system's clock shows no change since the last read.
-  listLastModified = listArchiveLastModified = -1;
-  MarkSaved();
+  if (parts.lists) channel.listLastModified = channel.listArchiveLastModified = -1;
+  channel.MarkSaved();
 }
+
+}  // namespace
+
+void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}); }
+
+void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved()); }
 
 void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   if (episodesFolder.isEmpty()) return;
@@ -438,11 +452,13 @@ void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   readListIfChanged(archiveList, listArchiveLastModified, ArchiveEpisodes);
 }
 
-bool PodcastChannelClass::NeedsSave() const {
-  if (changedSinceSave_) return true;
+PodcastChannelClass::UnsavedParts PodcastChannelClass::Unsaved() const {
+  UnsavedParts parts;
   // The feed shares its bytes with the saved copy until something replaced it.
-  if (RAWfeed.constData() != savedFeed_.constData() && RAWfeed != savedFeed_) return true;
-  return PodcastModule::SettingsFileText(*this) != savedSettings_;
+  parts.feed = RAWfeed.constData() != savedFeed_.constData() && RAWfeed != savedFeed_;
+  parts.settings = PodcastModule::SettingsFileText(*this) != savedSettings_;
+  parts.lists = changedSinceSave_;
+  return parts;
 }
 
 void PodcastChannelClass::MarkSaved() {

@@ -363,13 +363,14 @@ TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
 }
 
 TEST_F(PodcastStore, saveChangedWritesOnlyTheChannelsThatChanged) {
-  writeChannel("Quiet - Q", "Serial=Q\nName=Quiet\nOrder=0\n");
-  writeChannel("Busy - B", "Serial=B\nName=Busy\nOrder=1\n");
+  // Loaded as they were stored: not due for a save, although their orders are now 0, 1.
+  writeChannel("Quiet - Q", "Serial=Q\nName=Quiet\nOrder=5\n");
+  writeChannel("Busy - B", "Serial=B\nName=Busy\nOrder=7\n");
   ASSERT_TRUE(PodcastModule::Read());
-  PodcastModule::Save();
   const ino_t quietFeed = inode(folder("Quiet - Q") + "/feed.xml");
   const ino_t quietSettings = inode(folder("Quiet - Q") + "/settings.txt");
   const ino_t busySettings = inode(folder("Busy - B") + "/settings.txt");
+  const ino_t busyFeed = inode(folder("Busy - B") + "/feed.xml");
   ASSERT_NE(quietFeed, 0u);
 
   PodcastModule::SaveChanged();  // nothing changed
@@ -381,6 +382,7 @@ TEST_F(PodcastStore, saveChangedWritesOnlyTheChannelsThatChanged) {
   EXPECT_NE(inode(folder("Busy - B") + "/settings.txt"), busySettings);
   EXPECT_TRUE(
       readFile(folder("Busy - B") + "/settings.txt").contains("LatestDownload=Episode 9\n"));
+  EXPECT_EQ(inode(folder("Busy - B") + "/feed.xml"), busyFeed);  // only what changed
   EXPECT_EQ(inode(folder("Quiet - Q") + "/feed.xml"), quietFeed);
   EXPECT_EQ(inode(folder("Quiet - Q") + "/settings.txt"), quietSettings);
 
@@ -393,6 +395,12 @@ TEST_F(PodcastStore, saveChangedWritesOnlyTheChannelsThatChanged) {
   quiet.MarkChanged();
   PodcastModule::SaveChanged();
   EXPECT_TRUE(readFile(folder("Quiet - Q") + "/Episodes/list.txt").contains("Marked"));
+
+  // A feed file that went missing is written again with the next change.
+  ASSERT_TRUE(QFile::remove(folder("Busy - B") + "/feed.xml"));
+  busy.LatestDownload = "Episode 10";
+  PodcastModule::SaveChanged();
+  EXPECT_EQ(readFile(folder("Busy - B") + "/feed.xml"), busy.RAWfeed);
 }
 
 TEST_F(PodcastStore, theStoreIsReadAndSavedByItsName) {
