@@ -5,7 +5,8 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QUrl>
-#include <exception>
+#include <algorithm>
+#include <cmath>
 
 #include "log/Logging.h"
 #include "podcasts/ParseSteps.h"
