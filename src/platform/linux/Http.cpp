@@ -220,4 +220,23 @@ void Http::get(const QString& url) {
   thread->start();
 }
 
+// Not yet transferring: every request is refused on the event loop.
+void Http::setDefaultCaFile(const QString&) {}
+QString Http::defaultCaFile() { return {}; }
+QByteArray Http::decodableEncodings(const QByteArray& wanted) { return wanted; }
+
+quint64 Http::start(const HttpRequest& request) {
+  static std::atomic<quint64> next{0};
+  HttpResult refused;
+  refused.url = request.url;
+  refused.id = ++next;
+  refused.error = QStringLiteral("not available yet");
+  QMetaObject::invokeMethod(
+      this, [this, refused] { emit finished(refused); }, Qt::QueuedConnection);
+  return refused.id;
+}
+
+void Http::cancel(quint64) {}
+bool Http::running(quint64) const { return false; }
+
 }  // namespace platform
