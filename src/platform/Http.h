@@ -34,7 +34,7 @@ struct HttpRequest {
   // (the first byte too). There is no limit on the whole transfer unless `totalTimeoutMs`.
   int lowSpeedSeconds = 60;
   int lowSpeedBytes = 1;
-  int totalTimeoutMs = 0;  // 0: none
+  int totalTimeoutMs = 0;               // 0: none
   QByteArray protocols = "http,https";  // for the address and for every redirect
   int maxRedirects = 10;
   bool reportProgress = false;  // `progress` signals, at most ten a second
