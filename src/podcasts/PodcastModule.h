@@ -40,6 +40,8 @@ void SetMonotonicClock(std::function<double()> clock);
 // Records and store (pcore)
 
 inline constexpr char kStoreName[] = "podcasts";
+// The store's own run state (ResetState calls it): whether a failed save was logged.
+void ResetStoreState();
 // Registers the "podcasts" store (read: Read, save: Save) with the store list.
 void RegisterStore();
 // ~/Music/<KVFolder>/Podcasts.
@@ -66,7 +68,8 @@ std::vector<PodcastEpisode> ReadListText(const QByteArray& text);
 // A text made into one file-name component: ":" and "/" become "-", control characters
 // are dropped, "." and ".." give the empty text, cut to 255 bytes.
 QString FileNamePart(const QString& text);
-// The channel folder's name: Name + " - " + Serial, each part as FileNamePart makes it.
+// The channel folder's name: Name + " - " + Serial, each made one component ("/" becomes
+// "-", control characters dropped), the name cut so that the whole fits 255 bytes.
 QString ChannelFolderName(const QString& name, const QString& serial);
 // An episode file's name: the title as FileNamePart makes it, then `suffix` and
 // `extension` (".mp3"); the title's part is cut so that the name with ".download" or
@@ -83,6 +86,9 @@ QString SecsToMinsInt(qint64 seconds);
 void MarkPlays();
 
 // Fetching and artwork (pnet)
+
+// "Mozilla/5.0 (Macintosh; macOS <system version>) Quillstone Scheduler/<short version>".
+QString FeedUserAgent();
 
 // Downloads, archive, timer (pdown)
 
