@@ -98,6 +98,8 @@ void archive(PodcastChannelClass& channel, const QDir& episodes, const QString& 
 // items, or one that lost most of them at once, is more likely a bad answer than a
 // channel that dropped its episodes, so its files stay.
 bool mayClearFilesOf(const PodcastChannelClass& channel) {
+  // TODO: hold off too while the parser's FeedShrunk is set (a feed cut to fewer than
+  // half its items), once that count is in this branch.
   return !channel.epFileNamesFromFeed.isEmpty() && !channel.episodesFolder.isEmpty();
 }
 
