@@ -127,14 +127,24 @@ TEST_F(PodcastTimerTest, filesThatLeftTheFeedAreArchivedDeletedOrKept) {
   }
 }
 
-// A feed that lists no episode file (an answer without items) costs the channel no file.
-TEST_F(PodcastTimerTest, aFeedWithoutEpisodesLeavesTheFilesAlone) {
-  const PodcastChannel channel = addChannel("Cast", "S1");
-  channel->KeepEpisodes = 1;
-  channel->epFileNames = QStringList{"Kept.mp3"};
-  ASSERT_TRUE(writeFile(channel->episodesFolder + "/Kept.mp3", "audio"));
+// A feed that lists no episode file (an answer without items), or one the parse found cut
+// to fewer than half its items, costs the channel no file; the next whole feed does.
+TEST_F(PodcastTimerTest, aFeedWithoutEpisodesOrCutShortLeavesTheFilesAlone) {
+  const PodcastChannel empty = addChannel("Empty", "S1");
+  const PodcastChannel shrunk = addChannel("Shrunk", "S2");
+  for (const PodcastChannel& channel : {empty, shrunk}) {
+    channel->KeepEpisodes = 1;
+    channel->epFileNames = QStringList{"Old.mp3"};
+    ASSERT_TRUE(writeFile(channel->episodesFolder + "/Old.mp3", "audio"));
+  }
+  shrunk->epFileNamesFromFeed = QStringList{"New.mp3"};
+  shrunk->FeedShrunk = true;
   tick();
-  EXPECT_TRUE(QFileInfo::exists(channel->episodesFolder + "/Kept.mp3"));
+  EXPECT_TRUE(QFileInfo::exists(empty->episodesFolder + "/Old.mp3"));
+  EXPECT_TRUE(QFileInfo::exists(shrunk->episodesFolder + "/Old.mp3"));
+  shrunk->FeedShrunk = false;
+  tick();
+  EXPECT_FALSE(QFileInfo::exists(shrunk->episodesFolder + "/Old.mp3"));
 }
 
 // One feed check at most per tick, and it ends the tick; its due time moves first, at
