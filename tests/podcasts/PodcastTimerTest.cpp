@@ -270,4 +270,38 @@ TEST_F(PodcastTimerTest, twoChannelsQueueInOrderAndOneStarts) {
   EXPECT_TRUE(walkCompleted());
 }
 
+// A page view that lets the timer tick once more while the page is being set, as a
+// handler serving the event loop there would.
+class ReenteringView : public RecordingPodcastView {
+ public:
+  void SetDownloadProgress(int value) override {
+    RecordingPodcastView::SetDownloadProgress(value);
+    if (reentered) return;
+    reentered = true;
+    nestedTickFoundTicking = PodcastModule::PodcastTimer1().Ticking();
+    PodcastModule::PodcastTimer1().Action();
+  }
+  bool reentered = false;
+  bool nestedTickFoundTicking = false;
+};
+
+// A tick that finds a tick running does nothing: the walk of the outer tick goes on to the
+// due channel after the page was set, and that feed check ends it.
+TEST_F(PodcastTimerTest, aTickInsideARunningTickDoesNothing) {
+  ReenteringView reentering;
+  PodcastModule::SetPodcastPageView(&reentering);
+  const PodcastChannel first = addChannel("First", "S1");
+  const PodcastEpisode placeless = addEpisode(*first, "Nowhere");
+  placeless->downloadedFilePath.clear();  // the downloader drops it and resets the page
+  const PodcastChannel due = addChannel("Due", "S2");
+  due->NextCheckTotalSeconds = seconds - 1;
+
+  tick();
+  EXPECT_TRUE(reentering.reentered);
+  EXPECT_TRUE(reentering.nestedTickFoundTicking);
+  EXPECT_EQ(due->NextCheckTotalSeconds, seconds + 30 * 60) << "checked once, by the outer tick";
+  EXPECT_FALSE(walkCompleted());
+  PodcastModule::SetPodcastPageView(&view);
+}
+
 }  // namespace
