@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QDir>
 
@@ -14,19 +11,6 @@ namespace {
 QByteArray feed(const QByteArray& title) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>" +
          title + "</title><item><title>Episode 1</title></item></channel></rss>\n";
-}
-
-// A port on 127.0.0.1 that nobody listens on: bound once, then let go.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 }  // namespace
@@ -180,8 +164,8 @@ TEST_F(FeedFetch, aFailedRequestIsLoggedAndShownOnlyWhenTheUserAsked) {
     QString failure;
   };
   const Case cases[] = {
-      {"a refused connection", QString("http://127.0.0.1:%1/feed.xml").arg(closedPort()),
-       "Couldn't connect"},
+      {"a refused connection",
+       QString("http://127.0.0.1:%1/feed.xml").arg(HttpsServer::closedPort()), "Couldn't connect"},
       {"a stall", server_->plainAddress("/stall/feed.xml"), "too slow"},
       {"a certificate nobody trusts", server_->address("/feed.xml"), "certificate"},
       {"a redirect to file:", server_->plainAddress("/tofile/feed.xml"), "\"file\" not supported"},
