@@ -1,5 +1,120 @@
-#include "podcasts/PodcastModule.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
 
-void PodcastChannelClass::DownloadImage() {}
-void PodcastChannelClass::Event_FileReceived(const QString&, int, const QString&) {}
-void PodcastChannelClass::OpenImageFile(const QString&) {}
+#include "log/Logging.h"
+#include "podcasts/ChannelFetch.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastPageView.h"
+#include "store/SafeFile.h"
+
+namespace {
+
+bool endsWith(const QString& text, const char* ending) {
+  return text.endsWith(QLatin1String(ending), Qt::CaseInsensitive);
+}
+
+bool isJpegName(const QString& name) { return endsWith(name, ".jpg") || endsWith(name, ".jpeg"); }
+
+PodcastArtwork::Kind kindOfBytes(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xD8\xFF")) return PodcastArtwork::Kind::Jpeg;
+  if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return PodcastArtwork::Kind::Png;
+  return PodcastArtwork::Kind::None;
+}
+
+// The first bytes of a file, enough for its signature.
+QByteArray firstBytes(const QString& path) {
+  QFile file(path);
+  if (!store::openRegularFile(file)) return {};
+  return file.read(8);
+}
+
+// Whether the channel's row is the one selected on the page.
+bool isShownChannel(const PodcastPageView& view, const QString& serial) {
+  const int row = view.SelectedChannelRow();
+  return row >= 0 && size_t(row) < PodcastModule::PodcastChannels.size() &&
+         PodcastModule::PodcastChannels[size_t(row)]->Serial == serial;
+}
+
+}  // namespace
+
+void PodcastChannelClass::DownloadImage() {
+  // 1–2.
+  if (imageURL.isEmpty()) return;
+  const QString path = imageURL.section(u'?', 0, 0);
+  // 4. The kind of file by the address's ending; any other ending fetches nothing.
+  QString target;
+  if (isJpegName(path))
+    target = QStringLiteral("image.jpg");
+  else if (endsWith(path, ".png"))
+    target = QStringLiteral("image.png");
+  else
+    return;
+  // 3.
+  const QString folder = PodcastModule::PodcastsFolder() + u'/' + FolderName;
+  if (!QDir().mkpath(folder)) {
+    Logging::LogError(QStringLiteral("The podcast folder could not be made: ") + folder);
+    return;
+  }
+  // 5–6. Into a file of its own: the artwork in place is replaced only by a picture.
+  QTemporaryFile file(folder + QStringLiteral("/.image-XXXXXX.download"));
+  file.setAutoRemove(false);
+  if (!file.open()) {
+    Logging::LogError(QStringLiteral("The podcast artwork could not be fetched into: ") + folder);
+    return;
+  }
+  ChannelFetchState& state = PodcastModule::FetchState(*this);
+  if (state.artworkRequest) {
+    PodcastModule::PodcastHttp().cancel(state.artworkRequest);
+    QFile::remove(state.artworkFile);
+  }
+  state.artworkFile = file.fileName();
+  state.artworkTarget = folder + u'/' + target;
+  file.close();
+  platform::HttpRequest request =
+      PodcastModule::FeedRequest(imageURL, PodcastModule::kArtworkMaxBytes);
+  request.toFile = state.artworkFile;
+  state.artworkRequest = PodcastModule::PodcastHttp().start(request);
+}
+
+void PodcastChannelClass::Event_FileReceived(const QString&, int httpStatus, const QString& path) {
+  // 1. Only a picture answered with 200 replaces the stored artwork.
+  if (httpStatus != 200 || path.isEmpty() || !QFile::exists(path)) return;
+  if (kindOfBytes(firstBytes(path)) == PodcastArtwork::Kind::None) return;
+  const QString target = fetch ? fetch->artworkTarget : QString();
+  if (target.isEmpty()) return;
+  if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) !=
+      0) {
+    Logging::LogError(QStringLiteral("The podcast artwork could not be stored: ") + target);
+    return;
+  }
+  const QString other =
+      isJpegName(target) ? QStringLiteral("image.png") : QStringLiteral("image.jpg");
+  QFile::remove(QFileInfo(target).dir().filePath(other));
+  // 2–3.
+  OpenImageFile(target);
+  if (PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
+      view && isShownChannel(*view, Serial))
+    view->RedrawArtwork();
+}
+
+void PodcastChannelClass::OpenImageFile(const QString& path) {
+  QFile file(path);
+  if (!store::openRegularFile(file)) return;
+  const QByteArray bytes = file.readAll();
+  // 1. An empty file leaves the picture as it was.
+  if (bytes.isEmpty()) return;
+  const PodcastArtwork::Kind kind = kindOfBytes(bytes);
+  if (isJpegName(path)) {
+    // 2. What is no JPEG gives no picture.
+    image = kind == PodcastArtwork::Kind::Jpeg ? PodcastArtwork{kind, bytes} : PodcastArtwork{};
+  } else if (endsWith(path, ".png")) {
+    // 3. What is no PNG keeps the picture there was.
+    if (kind == PodcastArtwork::Kind::Png) image = PodcastArtwork{kind, bytes};
+  } else {
+    // 4.
+    image = PodcastArtwork{};
+  }
+}

@@ -83,6 +83,9 @@ void MarkPlays();
 
 // Fetching and artwork (pnet)
 
+// "Mozilla/5.0 (Macintosh; macOS <system version>) Quillstone Scheduler/<short version>".
+QString FeedUserAgent();
+
 // Downloads, archive, timer (pdown)
 
 // The one downloader and the one podcast timer of the run (the window shows them as its

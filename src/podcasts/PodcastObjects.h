@@ -46,15 +46,24 @@ class PodcastTimer : public QTimer {
 // Fetching and artwork (pnet)
 
 // Reads a feed address's page once more as text (tags removed, entities decoded) when a
-// plain request gave no feed; nothing on the page runs or loads.
+// plain request gave no feed; nothing on the page runs or loads. One page at a time: a
+// new Load replaces the one under way, whose channel then gets nothing.
 class PodcastHTMLViewer : public QObject {
  public:
   explicit PodcastHTMLViewer(QObject* parent = nullptr);
+  ~PodcastHTMLViewer() override;
   PodcastChannel PodcastC;  // the channel whose page is being read
   // Starts reading `url` for `channel`.
   void Load(const PodcastChannel& channel, const QString& url);
+  // Stops the page under way, if any, and forgets its channel.
+  void Stop();
+  bool Loading() const { return request_ != 0; }
   void Event_DocumentComplete(const QString& url);
   void Event_Error(int errorNumber, const QString& message);
+
+ private:
+  quint64 request_ = 0;
+  QByteArray text_;  // the text of the page last read
 };
 
 // The never-shown holder of the page viewer; made on first use, closed by the timer.

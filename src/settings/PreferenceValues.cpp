@@ -27,6 +27,14 @@ QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
 double WeekViewDate;
 
+}  // namespace Module1
+
+namespace PodcastModule {
+QString DirectoryPagePrefix;
+}  // namespace PodcastModule
+
+namespace Module1 {
+
 void ResetPreferenceValues() {
   schBMins = 20;
   MonitorDJ = RemoteDJ = CheckForUnscheduled = OpenAudioFilesToGetTimes = false;
@@ -42,6 +50,7 @@ void ResetPreferenceValues() {
   UserForumsURL.clear();
   ProductSiteURL.clear();
   ScriptEditorCommand.clear();
+  PodcastModule::DirectoryPagePrefix.clear();
   WeekViewDate = 0;
 }
 

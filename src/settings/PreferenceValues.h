@@ -43,3 +43,12 @@ extern double WeekViewDate;
 void ResetPreferenceValues();
 
 }  // namespace Module1
+
+namespace PodcastModule {
+
+// The start of the addresses of a podcast directory's pages that show one podcast with its
+// feed address inside the page (scheme and host, say "https://directory.example/"); empty
+// recognises no page.
+extern QString DirectoryPagePrefix;
+
+}  // namespace PodcastModule

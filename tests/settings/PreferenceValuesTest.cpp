@@ -18,6 +18,7 @@ void expectStartUpValues() {
   EXPECT_EQ(AudioEditor1, "…");
   EXPECT_TRUE(DJCommand.isEmpty() && MusicAppBusName.isEmpty() && UpdateFeedAddress.isEmpty());
   EXPECT_TRUE(OnlineTutorialsURL.isEmpty() && ScriptEditorCommand.isEmpty());
+  EXPECT_TRUE(PodcastModule::DirectoryPagePrefix.isEmpty());
   EXPECT_EQ(WeekViewDate, 0);
 }
 
@@ -40,6 +41,7 @@ TEST_F(PreferenceValues, theResetOfAllStatePutsEverySettingBack) {
   RunOverbookings = UseComposerSeparation = false;
   MonitorDJ = OpenAudioFilesToGetTimes = LAMEVBRCorrection = true;
   AudioEditor1 = DJCommand = OnlineTutorialsURL = ScriptEditorCommand = "x";
+  PodcastModule::DirectoryPagePrefix = "https://x/";
   WeekViewDate = 1000;
   store::ResetAllState();
   expectStartUpValues();

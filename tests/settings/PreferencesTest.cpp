@@ -79,7 +79,7 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 41);
+  ASSERT_EQ(lines.size(), 42);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
@@ -87,9 +87,9 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   EXPECT_EQ(lines[32], "ScriptTimeoutSecs=300");
   EXPECT_EQ(lines[33], "DJCommand=");
   EXPECT_EQ(lines[34], "MusicAppBusName=");
-  EXPECT_EQ(lines.mid(35),
-            QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
-                         "UserForumsURL=", "ProductSiteURL=", "ScriptEditorCommand="}));
+  EXPECT_EQ(lines.mid(35), QStringList({"SystemVersion=10.14", "UpdateFeedAddress=",
+                                        "OnlineTutorialsURL=", "UserForumsURL=", "ProductSiteURL=",
+                                        "ScriptEditorCommand=", "PodcastDirectoryPagePrefix="}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -134,6 +134,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   Module1::DJCommand = "/opt/dj/quillstone-dj";
   Module1::MusicAppBusName = "org.mpris.MediaPlayer2.studio";
   Module1::ScriptEditorCommand = "gedit --new-window \"a b\"";
+  PodcastModule::DirectoryPagePrefix = "https://directory.example/podcast/";
   Module1::WritePreferences();
   EXPECT_TRUE(readFile(file()).contains("LastScheduledText=Built a[equals]b at 9:00\n"));
   const Preferences::WindowSettings written = Window();
@@ -183,6 +184,7 @@ TEST_F(PreferencesTest, everySettingSurvivesAWriteAndARead) {
   EXPECT_EQ(Module1::DJCommand, "/opt/dj/quillstone-dj");
   EXPECT_EQ(Module1::MusicAppBusName, "org.mpris.MediaPlayer2.studio");
   EXPECT_EQ(Module1::ScriptEditorCommand, "gedit --new-window \"a b\"");
+  EXPECT_EQ(PodcastModule::DirectoryPagePrefix, "https://directory.example/podcast/");
 }
 
 TEST_F(PreferencesTest, lastUpdateCheckKeepsTheDateOfTheLastCheck) {
@@ -286,7 +288,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 41) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 42) << c.value;
     Module1::ResetState();
     Module1::ResetPreferenceValues();
     Module1::ReadPreferences();

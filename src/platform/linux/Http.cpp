@@ -7,42 +7,66 @@
 #include <curl/curl.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <functional>
 #include <mutex>
 
 namespace platform {
 
 namespace {
 
-struct Limits {
-  QByteArray userAgent;
-  QString caFile;
-  int connectTimeoutMs;
-  int totalTimeoutMs;
-  qint64 maxBodyBytes;
-};
-
+// Where the body goes: memory or an open file, counted against the cap either way.
 struct Received {
   QByteArray body;
+  std::unique_ptr<QFile> file;
+  qint64 length = 0;
   qint64 maxBytes = 0;
   bool tooLarge = false;
+  QString writeError;  // set when the file refused a write
 };
 
 size_t keepBody(char* data, size_t size, size_t count, void* target) {
   auto* received = static_cast<Received*>(target);
   const size_t bytes = size * count;
-  if (received->body.size() + qint64(bytes) > received->maxBytes) {
+  if (received->length + qint64(bytes) > received->maxBytes) {
     received->tooLarge = true;
     return 0;  // ends the transfer with a write error
   }
-  received->body.append(data, qsizetype(bytes));
+  if (received->file) {
+    if (received->file->write(data, qint64(bytes)) != qint64(bytes)) {
+      received->writeError = received->file->errorString();
+      return 0;
+    }
+  } else {
+    received->body.append(data, qsizetype(bytes));
+  }
+  received->length += qint64(bytes);
   return bytes;
 }
 
-int stopWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+// Asked by libcurl at least once a second: stops the transfer when its Http goes or the
+// caller cancelled it, and passes progress on at most ten times a second.
+struct Watch {
+  const std::atomic<bool>* stopping = nullptr;
+  const std::atomic<bool>* cancelled = nullptr;
+  std::function<void(qint64, qint64)> report;  // empty: not asked for
+  QElapsedTimer sinceReport;
+  qint64 lastReported = -1;
+};
+
+int watchTransfer(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* watch = static_cast<Watch*>(target);
+  if (watch->stopping->load() || watch->cancelled->load()) return 1;
+  if (watch->report && now != watch->lastReported &&
+      (!watch->sinceReport.isValid() || watch->sinceReport.hasExpired(100))) {
+    watch->sinceReport.start();
+    watch->lastReported = now;
+    watch->report(qint64(now), qint64(total));
+  }
+  return 0;
 }
 
 QString sizeText(qint64 bytes) {
@@ -61,6 +85,9 @@ struct Curl {
   decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
   decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
   decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_version_info) version_info = nullptr;
 };
 
 Curl cu;
@@ -97,6 +124,9 @@ const QString& initialiseCurl() {
     resolve("curl_easy_getinfo", table.easy_getinfo);
     resolve("curl_easy_cleanup", table.easy_cleanup);
     resolve("curl_easy_strerror", table.easy_strerror);
+    resolve("curl_slist_append", table.slist_append);
+    resolve("curl_slist_free_all", table.slist_free_all);
+    resolve("curl_version_info", table.version_info);
     if (!resolved) return;
     cu = table;
     cu.global_init(CURL_GLOBAL_DEFAULT);
@@ -104,61 +134,133 @@ const QString& initialiseCurl() {
   return failure;
 }
 
-HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& stopping) {
+QByteArray encodingsOf(const QByteArray& wanted) {
+  if (!initialiseCurl().isEmpty()) return {};
+  const curl_version_info_data* info = cu.version_info(CURLVERSION_NOW);
+  const int features = info ? info->features : 0;
+  QList<QByteArray> kept;
+  for (const QByteArray& part : wanted.split(',')) {
+    const QByteArray token = part.trimmed();
+    const QByteArray name = token.split(';').first().trimmed().toLower();
+    const bool decodable =
+        name == "identity" ||
+        ((name == "gzip" || name == "deflate") && (features & CURL_VERSION_LIBZ)) ||
+        (name == "br" && (features & CURL_VERSION_BROTLI)) ||
+        (name == "zstd" && (features & CURL_VERSION_ZSTD));
+    if (decodable) kept.append(token);
+  }
+  return kept.join(", ");
+}
+
+// The header lines of `request` in its order, with an Accept-Encoding cut to what this
+// libcurl decodes (dropped when nothing is left); `encodings` is what was kept.
+QList<QByteArray> headerLines(const HttpRequest& request, QByteArray* encodings) {
+  QList<QByteArray> lines;
+  for (const auto& [name, value] : request.headers) {
+    if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0) {
+      *encodings = encodingsOf(value);
+      if (!encodings->isEmpty()) lines.append(name + ": " + *encodings);
+      continue;
+    }
+    lines.append(value.isEmpty() ? name + ";" : name + ": " + value);  // ";" sends it empty
+  }
+  return lines;
+}
+
+bool namesHeader(const HttpRequest& request, const char* header) {
+  for (const auto& entry : request.headers)
+    if (entry.first.compare(header, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+HttpResult perform(const HttpRequest& request, Watch& watch) {
   HttpResult result;
-  result.url = url;
+  result.url = request.url;
   if (const QString& failure = initialiseCurl(); !failure.isEmpty()) {
     result.error = failure;
     return result;
+  }
+  Received received;
+  received.maxBytes = request.maxBytes;
+  if (!request.toFile.isEmpty()) {
+    received.file = std::make_unique<QFile>(request.toFile);
+    // Unbuffered, so a full disk fails the write that met it, inside the transfer.
+    if (!received.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+      result.error =
+          QStringLiteral("the file could not be written: ") + received.file->errorString();
+      return result;
+    }
+    result.file = request.toFile;
   }
   CURL* curl = cu.easy_init();
   if (!curl) {
     result.error = QStringLiteral("the transfer could not be set up");
     return result;
   }
-  const QByteArray address = url.toUtf8();
-  const QByteArray caFile = QFile::encodeName(limits.caFile);
+  const QByteArray address = request.url.toUtf8();
+  const QByteArray caFile = QFile::encodeName(request.caFile);
+  QByteArray encodings;
+  const QList<QByteArray> lines = headerLines(request, &encodings);
+  curl_slist* headers = nullptr;
+  for (const QByteArray& line : lines) headers = cu.slist_append(headers, line.constData());
   char errorText[CURL_ERROR_SIZE] = {};
-  Received received;
-  received.maxBytes = limits.maxBodyBytes;
 
   // Every limit must take: a libcurl that refuses one (an older one at run time, say)
   // would otherwise fetch without it.
+  const auto set = [curl](CURLoption option, auto value) {
+    return cu.easy_setopt(curl, option, value) == CURLE_OK;
+  };
   const bool safe =
-      cu.easy_setopt(curl, CURLOPT_URL, address.constData()) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      (caFile.isEmpty() || cu.easy_setopt(curl, CURLOPT_CAINFO, caFile.constData()) == CURLE_OK) &&
-      cu.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs)) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) ==
-          CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_WRITEDATA, &received) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenAsked) == CURLE_OK &&
-      cu.easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping) == CURLE_OK;
+      set(CURLOPT_URL, address.constData()) &&
+      set(CURLOPT_PROTOCOLS_STR, request.protocols.constData()) &&
+      set(CURLOPT_REDIR_PROTOCOLS_STR, request.protocols.constData()) &&
+      set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+      (caFile.isEmpty() || set(CURLOPT_CAINFO, caFile.constData())) &&
+      set(CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs)) &&
+      (request.totalTimeoutMs <= 0 || set(CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs))) &&
+      (request.lowSpeedSeconds <= 0 ||
+       (set(CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedSeconds)) &&
+        set(CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytes)))) &&
+      set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes)) &&
+      set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, long(request.maxRedirects)) &&
+      (encodings.isEmpty() || set(CURLOPT_ACCEPT_ENCODING, encodings.constData())) &&
+      (!headers || set(CURLOPT_HTTPHEADER, headers)) && set(CURLOPT_NOSIGNAL, 1L) &&
+      set(CURLOPT_WRITEFUNCTION, keepBody) && set(CURLOPT_WRITEDATA, &received) &&
+      set(CURLOPT_NOPROGRESS, 0L) && set(CURLOPT_XFERINFOFUNCTION, watchTransfer) &&
+      set(CURLOPT_XFERINFODATA, &watch);
   if (!safe) {
     cu.easy_cleanup(curl);
+    cu.slist_free_all(headers);
     result.error = QStringLiteral("the transfer could not be set up safely");
     return result;
   }
-  cu.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  cu.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  cu.easy_setopt(curl, CURLOPT_USERAGENT, limits.userAgent.constData());
-  cu.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  if (!request.userAgent.isEmpty() && !namesHeader(request, "User-Agent"))
+    set(CURLOPT_USERAGENT, request.userAgent.constData());
+  set(CURLOPT_ERRORBUFFER, errorText);
 
   const CURLcode code = cu.easy_perform(curl);
   long status = 0;
   cu.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const char* effective = nullptr;
+  cu.easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+  result.effectiveUrl = effective ? QString::fromUtf8(effective) : request.url;
   cu.easy_cleanup(curl);
+  cu.slist_free_all(headers);
+  if (received.file) {
+    received.file->close();
+    if (received.writeError.isEmpty() && received.file->error() != QFileDevice::NoError)
+      received.writeError = received.file->errorString();
+  }
 
   result.status = int(status);
+  result.length = received.length;
   if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    result.error = QStringLiteral("the answer is larger than ") + sizeText(limits.maxBodyBytes);
+    result.error = QStringLiteral("the answer is larger than ") + sizeText(request.maxBytes);
+  } else if (!received.writeError.isEmpty()) {
+    result.error = QStringLiteral("the file could not be written: ") + received.writeError;
+  } else if (watch.cancelled->load()) {
+    result.error = QStringLiteral("cancelled");
+    result.cancelled = true;
   } else if (code != CURLE_OK) {
     const QString detail = QString::fromUtf8(errorText).trimmed();
     result.error = detail.isEmpty() ? QString::fromUtf8(cu.easy_strerror(code)) : detail;
@@ -166,6 +268,11 @@ HttpResult perform(const QString& url, const Limits& limits, std::atomic<bool>& 
     result.body = std::move(received.body);
   }
   return result;
+}
+
+QString& defaultCertificates() {
+  static QString path;
+  return path;
 }
 
 }  // namespace
@@ -189,6 +296,11 @@ void Http::setTimeouts(int connectMs, int totalMs) {
   totalTimeoutMs_ = totalMs;
 }
 
+void Http::setDefaultCaFile(const QString& path) { defaultCertificates() = path; }
+QString Http::defaultCaFile() { return defaultCertificates(); }
+
+QByteArray Http::decodableEncodings(const QByteArray& wanted) { return encodingsOf(wanted); }
+
 void Http::get(const QString& url) {
   if (QUrl(url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
     HttpResult refused;
@@ -199,25 +311,70 @@ void Http::get(const QString& url) {
         this, [this, refused] { emit finished(refused); }, Qt::QueuedConnection);
     return;
   }
-  initialiseCurl();
   const QString version = QCoreApplication::applicationVersion();
-  const QByteArray agent =
+  HttpRequest request;
+  request.url = url;
+  request.userAgent =
       (QStringLiteral("Quillstone Scheduler") + (version.isEmpty() ? QString() : "/" + version))
           .toUtf8();
-  const Limits limits{agent, caFile_, connectTimeoutMs_, totalTimeoutMs_, maxBodyBytes_};
+  request.protocols = "https";
+  request.maxRedirects = 5;
+  request.maxBytes = maxBodyBytes_;
+  request.connectTimeoutMs = connectTimeoutMs_;
+  request.totalTimeoutMs = totalTimeoutMs_;
+  request.lowSpeedSeconds = 0;
+  start(request);
+}
+
+quint64 Http::start(const HttpRequest& request) {
+  static std::atomic<quint64> lastId{0};
+  const quint64 id = ++lastId;
+  initialiseCurl();
+  HttpRequest taken = request;
+  if (taken.caFile.isEmpty()) taken.caFile = caFile_.isEmpty() ? defaultCaFile() : caFile_;
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
   auto result = std::make_shared<HttpResult>();
   std::shared_ptr<std::atomic<bool>> stopping = stopping_;
-  QThread* thread = QThread::create(
-      [url, limits, result, stopping] { *result = perform(url, limits, *stopping); });
+  const bool reportProgress = request.reportProgress;
+  QThread* thread = QThread::create([this, id, taken, result, stopping, cancelled, reportProgress] {
+    Watch watch;
+    watch.stopping = stopping.get();
+    watch.cancelled = cancelled.get();
+    // Posted to this object, so a report still queued when it goes is dropped with it.
+    if (reportProgress)
+      watch.report = [this, id](qint64 received, qint64 total) {
+        QMetaObject::invokeMethod(
+            this, [this, id, received, total] { emit progress(id, received, total); },
+            Qt::QueuedConnection);
+      };
+    *result = perform(taken, watch);
+    result->id = id;
+  });
   threads_.append(thread);
+  cancels_.insert(id, cancelled);
   // Queued to this object's thread; a result that comes back after this object is gone is
   // dropped with the connection.
-  connect(thread, &QThread::finished, this, [this, thread, result] {
+  connect(thread, &QThread::finished, this, [this, thread, id, result, cancelled] {
     threads_.removeOne(thread);
+    cancels_.remove(id);
     thread->deleteLater();
+    if (cancelled->load() && !result->cancelled) {
+      // Cancelled after the transfer ended but before its result was taken.
+      result->cancelled = true;
+      result->error = QStringLiteral("cancelled");
+      result->body.clear();
+    }
     emit finished(*result);
   });
   thread->start();
+  return id;
 }
+
+void Http::cancel(quint64 id) {
+  if (const auto found = cancels_.constFind(id); found != cancels_.constEnd())
+    found.value()->store(true);
+}
+
+bool Http::running(quint64 id) const { return cancels_.contains(id); }
 
 }  // namespace platform

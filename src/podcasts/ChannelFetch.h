@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/Http.h"
+#include "podcasts/PodcastRecords.h"
+
+// What the feed fetching and the artwork share: the one HTTP connection of the podcasts,
+// the request every feed, page and artwork fetch makes, and a channel's requests under way.
+
+// A channel's requests under way (one feed or page request, one artwork request). It lives
+// with its channel: when the channel goes, its answers are no longer listened for.
+struct ChannelFetchState : QObject {
+  explicit ChannelFetchState(PodcastChannelClass* owner);
+
+  PodcastChannelClass* channel;
+  quint64 feedRequest = 0;
+  quint64 artworkRequest = 0;
+  QString artworkFile;    // the temporary file the artwork request writes
+  QString artworkTarget;  // "image.jpg" or "image.png" of the channel folder
+  // The last directory page answered, kept apart from RAWfeed: it is never a feed.
+  QByteArray directoryPage;
+};
+
+namespace PodcastModule {
+
+// The decoded-byte caps of the answers.
+inline constexpr qint64 kFeedMaxBytes = 32LL * 1024 * 1024;
+inline constexpr qint64 kPageMaxBytes = 8LL * 1024 * 1024;
+inline constexpr qint64 kArtworkMaxBytes = 16LL * 1024 * 1024;
+
+// The connection every feed, page and artwork request goes over (made on first use, a
+// child of the application object).
+platform::Http& PodcastHttp();
+
+// A feed request for `url`: the seven browser headers in order, http and https only (on
+// redirects too), `maxBytes` decoded, ended by the stall time-out without progress.
+platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes);
+
+// Seconds without a byte after which a request ends (60; tests make it shorter).
+void SetStallSeconds(int seconds);
+
+// The text a browser would show of a page: scripts, styles and comments dropped, tags
+// removed, character references and the common entities decoded (UTF-8).
+QByteArray PageText(const QByteArray& html);
+
+// Whether a feed, page or artwork request of the channel is under way.
+bool FetchUnderWay(const PodcastChannelClass& channel);
+
+// The channel's fetch state, made on first use.
+ChannelFetchState& FetchState(PodcastChannelClass& channel);
+
+}  // namespace PodcastModule
