@@ -66,10 +66,19 @@ class CountingView : public RecordingPodcastView {
   }
 };
 
+// Serves the event loop until `done` holds; false when ten minutes passed first.
 template <typename Done>
-void serveUntil(Done done) {
-  while (!done())
+bool serveUntil(Done done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.hasExpired(10 * 60 * 1000)) {
+      std::fprintf(stderr, "the transfers did not end in 10 minutes\n");
+      return false;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
 }
 
 PodcastChannel newChannel(int n, const QString& url) {
