@@ -152,6 +152,7 @@ TEST_F(HttpRequestTest, aTransferThatCannotEndWellFailsWithLibcurlsReason) {
     QString url;
     QString error;
     qint64 maxBytes = 32LL * 1024 * 1024;
+    QByteArray protocols = "http,https";
   };
   const QString secure = server_->address();
   const QString plain = server_->plainAddress();
@@ -172,11 +173,14 @@ TEST_F(HttpRequestTest, aTransferThatCannotEndWellFailsWithLibcurlsReason) {
        "the answer is larger than 1 MB", 1024 * 1024},
       {"a declared length over the cap", plain + "/zeros.bin", "the answer is larger than 1 MB",
        1024 * 1024},
+      {"a redirect to a scheme the request leaves out", secure + "/other/feed.xml",
+       "Protocol \"http\" not supported", 1024, "https"},
   };
   for (const Case& c : cases) {
     HttpRequest r = request(c.url);
     r.headers = {{"Accept-Encoding", "gzip, deflate"}};
     r.maxBytes = c.maxBytes;
+    r.protocols = c.protocols;
     const HttpResult result = fetch(r);
     EXPECT_TRUE(result.error.contains(c.error, Qt::CaseInsensitive))
         << c.what << ": " << result.error;

@@ -329,7 +329,8 @@ void Http::get(const QString& url) {
 quint64 Http::start(const HttpRequest& request) {
   static std::atomic<quint64> lastId{0};
   const quint64 id = ++lastId;
-  initialiseCurl();
+  // libcurl is loaded by the first transfer's own thread (the others wait for it there), so
+  // the event loop never waits for its libraries.
   HttpRequest taken = request;
   if (taken.caFile.isEmpty()) taken.caFile = caFile_.isEmpty() ? defaultCaFile() : caFile_;
   auto cancelled = std::make_shared<std::atomic<bool>>(false);

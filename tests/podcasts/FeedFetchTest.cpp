@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include "podcasts/PodcastObjects.h"
+#include "settings/PreferenceValues.h"
+#include "support/PodcastFetchFixture.h"
+
+namespace {
+
+QByteArray feed(const QByteArray& title) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>" +
+         title + "</title><item><title>Episode 1</title></item></channel></rss>\n";
+}
+
+// A port on 127.0.0.1 that nobody listens on: bound once, then let go.
+int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+class FeedFetch : public FetchFixture {
+ protected:
+  void SetUp() override {
+    FetchFixture::SetUp();
+    server_->put("feed.xml", feed("Fresh"));
+    server_->put("old.xml", feed("Stale"));
+    server_->put("latin1.xml",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel>"
+                 "<title>Caf\xE9</title></channel></rss>");
+    server_->put("page.html", "<!DOCTYPE html><html><body><p>Subscribe!</p></body></html>");
+  }
+
+  // The channel's state that no failed or refused fetch may touch.
+  static QString fetchedState(const PodcastChannelClass& channel) {
+    return QString::fromUtf8(channel.RAWfeed) + "|" + channel.FeedLastChecked + "|" +
+           QString::number(channel.NextCheckTotalSeconds) + "|" + channel.URL;
+  }
+};
+
+TEST_F(FeedFetch, aFeedIsAskedForWithTheSevenBrowserHeadersInOrderAndTaken) {
+  Module1::CurrentOSVersion = "Debian GNU/Linux 12 (bookworm)";
+  Logging::SetVersion("2.1", 0);
+  const PodcastChannel channel = addChannel("One", "S1", server_->plainAddress("/feed.xml"));
+  view.urlField = channel->URL;
+  channel->GetFeed(false);
+  ASSERT_TRUE(settle(channel));
+
+  const QList<HttpsServer::Request> seen = server_->requests();
+  ASSERT_EQ(seen.size(), 1);
+  QList<std::pair<QString, QString>> headers = seen[0].headers;
+  headers.removeIf([](const auto& header) { return header.first == "Host"; });
+  const QString encodings =
+      QString::fromLatin1(platform::Http::decodableEncodings("gzip, deflate, br"));
+  const QList<std::pair<QString, QString>> expected = {
+      {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+      {"Accept-Encoding", encodings},
+      {"Accept-Language", "en-US,en;q=0.5"},
+      {"Connection", "keep-alive"},
+      {"DNT", "1"},
+      {"Upgrade-Insecure-Requests", "1"},
+      {"User-Agent",
+       "Mozilla/5.0 (Macintosh; macOS Debian GNU/Linux 12 (bookworm)) Quillstone Scheduler/2.1"},
+  };
+  EXPECT_EQ(headers, expected);
+
+  EXPECT_EQ(channel->RAWfeed, feed("Fresh"));
+  EXPECT_EQ(channel->FeedLastChecked, "2026-03-09 14:05:06");
+  EXPECT_EQ(channel->NextCheckTotalSeconds, 5000 + 30 * 60);
+  EXPECT_TRUE(view.getButtonEnabled);
+  EXPECT_EQ(errorLog(), "");
+  EXPECT_TRUE(alerts.messages.isEmpty());
+}
+
+TEST_F(FeedFetch, aFeedIsTakenByteForByteWhicheverWayItCame) {
+  struct Case {
+    const char* what;
+    QString url;
+    QByteArray body;
+  };
+  const Case cases[] = {
+      {"gzip", server_->plainAddress("/gzip/feed.xml"), feed("Fresh")},
+      {"three 301s", server_->address("/hop/301/3/feed.xml"), feed("Fresh")},
+      {"https to http", server_->address("/other/feed.xml"), feed("Fresh")},
+      {"404 holding a feed", server_->plainAddress("/status/404/feed.xml"), feed("Fresh")},
+      {"another character set declared", server_->plainAddress("/latin1.xml"),
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Caf\xE9</title>"
+       "</channel></rss>"},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    const PodcastChannel channel = addChannel("C", QString::number(++serial), c.url);
+    channel->GetFeed(true);
+    ASSERT_TRUE(settle(channel)) << c.what;
+    EXPECT_EQ(channel->RAWfeed, c.body) << c.what;
+    EXPECT_EQ(channel->FeedLastChecked, "2026-03-09 14:05:06") << c.what;
+  }
+  EXPECT_EQ(errorLog(), "");
+  EXPECT_TRUE(alerts.messages.isEmpty());
+}
+
+TEST_F(FeedFetch, anAnswerWithoutAFeedIsReadAgainAsAPageAndChangesNothing) {
+  const QStringList paths = {"/page.html", "/status/404/", "/status/500/", "/empty"};
+  int serial = 0;
+  for (const bool userAsked : {false, true}) {
+    for (const QString& path : paths) {
+      const QString what = path + (userAsked ? " asked" : " automatic");
+      server_->forgetRequests();
+      alerts.messages.clear();
+      PodcastModule::CanCloseGetterWindow = false;
+      const PodcastChannel channel =
+          addChannel("C", QString::number(++serial), server_->plainAddress(path));
+      channel->RAWfeed = feed("Kept");
+      const QString before = fetchedState(*channel);
+      channel->GetFeed(userAsked);
+      ASSERT_TRUE(settle(channel)) << what;
+      EXPECT_EQ(fetchedState(*channel), before) << what;
+      // Once plainly, once more as the page viewer reads it.
+      EXPECT_EQ(server_->requestedPaths(), QStringList({path, path})) << what;
+      const QString message = "No podcast feed found at: " + channel->URL;
+      EXPECT_TRUE(errorLog().contains(message)) << what;
+      EXPECT_EQ(alerts.messages, userAsked ? QStringList{message} : QStringList{}) << what;
+      EXPECT_TRUE(PodcastModule::CanCloseGetterWindow) << what;
+    }
+  }
+}
+
+TEST_F(FeedFetch, aPageThatShowsAFeedGivesItsText) {
+  server_->put("shown.html",
+               "<html><head><style>pre { color: red }</style><script>document.write('x &lt;')"
+               "</script></head><body><!-- a note --><pre>&lt;rss&gt;&lt;channel&gt;&lt;title&gt;"
+               "A &amp;amp; B&lt;/title&gt;&lt;/channel&gt;&lt;/rss&gt;</pre></body></html>");
+  const PodcastChannel channel = addChannel("C", "S", server_->plainAddress("/shown.html"));
+  channel->GetFeed(false);
+  ASSERT_TRUE(settle(channel));
+  EXPECT_EQ(channel->RAWfeed, "<rss><channel><title>A &amp; B</title></channel></rss>");
+  EXPECT_EQ(channel->FeedLastChecked, "2026-03-09 14:05:06");
+  EXPECT_TRUE(PodcastModule::CanCloseGetterWindow);
+  EXPECT_EQ(errorLog(), "");
+}
+
+TEST(PageText, isWhatABrowserShowsWithNothingRun) {
+  const struct {
+    QByteArray html, text;
+  } cases[] = {
+      {"<p class=\"a\">Hi <b>there</b></p>", "Hi there"},
+      {"a &lt; b &amp;&amp; c &gt; d &quot;q&quot; &apos;s&apos;", "a < b && c > d \"q\" 's'"},
+      {"caf&#233; &#x1F600; &#0; &#xD800;",
+       "caf\xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"a&nbsp;b",
+       "a\xC2\xA0"
+       "b"},
+      {"&copy; &bogus; & alone &#xZZ;", "&copy; &bogus; & alone &#xZZ;"},
+      {"<script type=\"x\">if (a<b) alert(1)</script>shown<SCRIPT>x()</SCRIPT>", "shown"},
+      {"<style>p{}</style><!-- <p>hidden</p> -->seen", "seen"},
+      {"left <open without end", "left <open without end"},
+      {"<br\n/>line", "line"},
+      {"<script>never closed", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PodcastModule::PageText(c.html), c.text) << c.html;
+}
+
+TEST_F(FeedFetch, aFailedRequestIsLoggedAndShownOnlyWhenTheUserAsked) {
+  PodcastModule::SetStallSeconds(1);
+  struct Case {
+    const char* what;
+    QString url;
+    QString failure;
+  };
+  const Case cases[] = {
+      {"a refused connection", QString("http://127.0.0.1:%1/feed.xml").arg(closedPort()),
+       "Couldn't connect"},
+      {"a stall", server_->plainAddress("/stall/feed.xml"), "too slow"},
+      {"a certificate nobody trusts", server_->address("/feed.xml"), "certificate"},
+      {"a redirect to file:", server_->plainAddress("/tofile/feed.xml"), "\"file\" not supported"},
+      {"eleven redirects", server_->plainAddress("/hop/302/11/feed.xml"), "Maximum (10) redirects"},
+  };
+  int serial = 0;
+  for (const bool userAsked : {false, true}) {
+    for (const Case& c : cases) {
+      const QString what = QString(c.what) + (userAsked ? " asked" : " automatic");
+      platform::Http::setDefaultCaFile(QString(c.what).contains("certificate") ? ""
+                                                                               : server_->caFile());
+      alerts.messages.clear();
+      const PodcastChannel channel = addChannel("C", QString::number(++serial), c.url);
+      channel->RAWfeed = feed("Kept");
+      const QString before = fetchedState(*channel);
+      channel->GetFeed(userAsked);
+      ASSERT_TRUE(settle(channel)) << what;
+      EXPECT_EQ(fetchedState(*channel), before) << what;
+      const QString prefix = "Error getting podcast feed URL: " + c.url + " : ";
+      const qsizetype at = errorLog().lastIndexOf(prefix);
+      ASSERT_GE(at, 0) << what << errorLog();
+      EXPECT_TRUE(errorLog().mid(at).contains(c.failure, Qt::CaseInsensitive)) << what;
+      ASSERT_EQ(alerts.messages.size(), userAsked ? 1 : 0) << what;
+      if (userAsked) {
+        EXPECT_TRUE(errorLog().contains(prefix + alerts.messages[0])) << what;
+      }
+    }
+  }
+}
+
+TEST_F(FeedFetch, nothingIsSentForAnUnconfirmedChannelOrAnAddressThatIsNotTheWebs) {
+  const QString hostAndPath = QString("127.0.0.1:%1/feed.xml").arg(server_->plainPort());
+  struct Case {
+    const char* what;
+    QString url;
+    bool confirmed;
+    bool fetched;
+    QString logged;
+  };
+  const Case cases[] = {
+      {"not confirmed yet", "http://" + hostAndPath, false, false, ""},
+      {"another scheme", "feed://" + hostAndPath, true, false, ""},
+      {"no scheme", hostAndPath, true, false, ""},
+      {"capitals", "HTTP://" + hostAndPath, true, true, ""},
+      {"http, then no address", "httpx:" + hostAndPath, true, false,
+       "Error getting podcast URL: httpx:" + hostAndPath},
+  };
+  int serial = 0;
+  for (const bool userAsked : {false, true}) {
+    for (const Case& c : cases) {
+      const QString what = QString(c.what) + (userAsked ? " asked" : " automatic");
+      server_->forgetRequests();
+      alerts.messages.clear();
+      QFile::remove(Logging::ErrorLogPath());
+      const PodcastChannel channel = addChannel("C", QString::number(++serial), c.url);
+      channel->FirstURLGet = c.confirmed;
+      channel->GetFeed(userAsked);
+      ASSERT_TRUE(settle(channel)) << what;
+      EXPECT_EQ(server_->requests().size(), c.fetched ? 1 : 0) << what;
+      EXPECT_EQ(channel->RAWfeed.isEmpty(), !c.fetched) << what;
+      EXPECT_EQ(errorLog().contains(c.logged), true) << what;
+      if (c.logged.isEmpty()) {
+        EXPECT_EQ(errorLog(), "") << what;
+      }
+      EXPECT_EQ(alerts.messages,
+                userAsked && !c.logged.isEmpty() ? QStringList{c.logged} : QStringList{})
+          << what;
+    }
+  }
+}
+
+TEST_F(FeedFetch, aDirectoryPageGivesTheFeedAddressToFetchAndIsNeverTakenAsTheFeed) {
+  PodcastModule::DirectoryPagePrefix = server_->plainAddress("/dir/");
+  const QString feedAddress = server_->plainAddress("/feed.xml?from=directory");
+  server_->put("dir/show.html", "<html><script>window.data = {\"id\":7,\"feedUrl\":\"" +
+                                    feedAddress.toUtf8() + "\",\"name\":\"x\"};</script></html>");
+  server_->put("dir/none.html", "<html><body>No feed here. feedUrl: nothing</body></html>");
+  server_->put("dir/relative.html", "<html>{\"feedUrl\":\"http:feed.xml\"}</html>");
+
+  // Shown on the page: its address field shows the new address.
+  const PodcastChannel shown = addChannel("Shown", "S1", server_->plainAddress("/dir/show.html"));
+  const PodcastChannel other = addChannel("Other", "S2", server_->plainAddress("/dir/show.html"));
+  PodcastModule::SelectedPodcast = shown;
+  view.selectedChannelRow = 0;
+  shown->GetFeed(true);
+  ASSERT_TRUE(serveUntil([&] { return !shown->RAWfeed.isEmpty(); }));
+  EXPECT_EQ(shown->URL, feedAddress);
+  EXPECT_EQ(shown->RAWfeed, feed("Fresh"));
+  EXPECT_EQ(view.urlField, feedAddress);
+  EXPECT_EQ(server_->requestedPaths(), QStringList({"/dir/show.html", "/feed.xml?from=directory"}));
+
+  view.calls.clear();
+  other->GetFeed(false);
+  ASSERT_TRUE(serveUntil([&] { return !other->RAWfeed.isEmpty(); }));
+  EXPECT_EQ(other->URL, feedAddress);
+  EXPECT_FALSE(view.calls.join(",").contains("SetUrlFieldText"));
+
+  // No sound address on the page: the channel keeps its own and its feed.
+  for (const QString path : {"/dir/none.html", "/dir/relative.html"}) {
+    alerts.messages.clear();
+    const PodcastChannel channel = addChannel("C", path, server_->plainAddress(path));
+    channel->RAWfeed = feed("Kept");
+    const QString before = fetchedState(*channel);
+    channel->GetFeed(true);
+    ASSERT_TRUE(settle(channel)) << path;
+    EXPECT_EQ(fetchedState(*channel), before) << path;
+    const QString message = "No feed address on directory page: " + channel->URL;
+    EXPECT_TRUE(errorLog().contains(message)) << path;
+    EXPECT_EQ(alerts.messages, QStringList{message}) << path;
+  }
+  EXPECT_EQ(server_->requestedPaths().count("/feed.xml?from=directory"), 2);
+}
+
+TEST_F(FeedFetch, aNewRequestOrARemovedChannelDropsTheAnswerUnderWay) {
+  // A second GetFeed replaces the first: the slow old answer never lands.
+  const PodcastChannel channel = addChannel("C", "S1", server_->plainAddress("/slow/1500/old.xml"));
+  channel->GetFeed(false);
+  ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains("/slow/1500/old.xml"); }));
+  channel->URL = server_->plainAddress("/feed.xml");
+  channel->GetFeed(false);
+  ASSERT_TRUE(settle(channel));
+  serveUntil([] { return false; }, 2500);
+  EXPECT_EQ(channel->RAWfeed, feed("Fresh"));
+
+  // Removed while its feed or its page is under way: nothing comes to it, nothing is made.
+  for (const QString path : {"/slow/1000/feed.xml", "/slow/1000/page.html"}) {
+    const PodcastChannel removed = addChannel("Gone", "S2", server_->plainAddress(path));
+    removed->GetFeed(true);
+    if (path.endsWith(".html")) {
+      ASSERT_TRUE(serveUntil([&] {
+        return GetterWindow::exists() && GetterWindow::instance().PodcastHTMLViewer1().Loading();
+      })) << path;
+    } else {
+      ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains(path); })) << path;
+    }
+    removed->CancelRequests();
+    PodcastModule::PodcastChannels.pop_back();
+    EXPECT_FALSE(PodcastModule::FetchUnderWay(*removed)) << path;
+    serveUntil([] { return false; }, 2500);
+    EXPECT_TRUE(removed->RAWfeed.isEmpty()) << path;
+    EXPECT_EQ(removed->FeedLastChecked, "Never") << path;
+    EXPECT_FALSE(QDir(PodcastModule::PodcastsFolder() + "/Gone - S2").exists()) << path;
+  }
+  EXPECT_EQ(errorLog(), "");
+  EXPECT_TRUE(alerts.messages.isEmpty());
+}
+
+TEST_F(FeedFetch, ofTwoPagesReadOneAfterTheOtherOnlyTheSecondIsTaken) {
+  server_->put("first.html",
+               "<pre>&lt;rss&gt;&lt;channel&gt;first&lt;/channel&gt;&lt;/rss&gt;</pre>");
+  server_->put("second.html",
+               "<pre>&lt;rss&gt;&lt;channel&gt;second&lt;/channel&gt;&lt;/rss&gt;</pre>");
+  const PodcastChannel first = addChannel("A", "S1", server_->plainAddress("/first.html"));
+  const PodcastChannel second = addChannel("B", "S2", server_->plainAddress("/second.html"));
+  // Both answers came without a feed, the second before the viewer finished the first.
+  first->Event_ContentReceived(first->URL, 200, "<html>no feed</html>");
+  second->Event_ContentReceived(second->URL, 200, "<html>no feed</html>");
+  ASSERT_TRUE(settle(second));
+  serveUntil([] { return false; }, 300);
+  EXPECT_EQ(second->RAWfeed, "<rss><channel>second</channel></rss>");
+  EXPECT_TRUE(first->RAWfeed.isEmpty());
+  EXPECT_EQ(first->FeedLastChecked, "Never");
+}
