@@ -1,3 +1,288 @@
-#include "podcasts/PodcastModule.h"
+// The steps of a channel's parse that tie its episodes to the disk and to the page: the
+// channel folder and artwork, the stored state, the Episodes folder's files, each
+// episode's file name, paths, download state and duration, the list order, the new
+// episodes, the selection, the save after play marks and the refresh of the page.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
 
-void PodcastChannelClass::UpdateLocalState() {}
+#include "engine/timing/AudioDuration.h"
+#include "platform/DoEvents.h"
+#include "podcasts/ParseSteps.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastPageView.h"
+#include "store/TextValues.h"
+
+namespace podcasts::parse {
+
+namespace {
+
+bool hasAudioExtension(const QString& name) {
+  return name.endsWith(QLatin1String(".m4a"), Qt::CaseInsensitive) ||
+         name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+}
+
+// ".mp3" when the last "/"-field of the enclosure holds ".mp3" (case counting), else ".m4a".
+QString episodeExtension(const QString& enclosure) {
+  const QString field = enclosure.section(u'/', -1);
+  return field.contains(QLatin1String(".mp3")) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+}
+
+bool isNotAvailable(const QString& duration) {
+  return duration.compare(QLatin1String("n/a"), Qt::CaseInsensitive) == 0;
+}
+
+// Whole seconds of a duration text: h:m:s, m:s, or the number it begins with.
+int durationSeconds(const QString& duration) {
+  if (isNotAvailable(duration)) return 0;
+  const QStringList fields = duration.split(u':');
+  const auto number = [&fields](int k) { return store::leadingNumber(QStringView(fields[k])); };
+  double seconds = 0;
+  if (fields.size() == 3)
+    seconds = number(0) * 3600 + number(1) * 60 + number(2);
+  else if (fields.size() == 2)
+    seconds = number(0) * 60 + number(1);
+  else
+    seconds = store::leadingNumber(QStringView(duration));
+  return store::truncatedToInt(seconds);
+}
+
+}  // namespace
+
+bool OpenChannelFolder(PodcastChannelClass& channel) {
+  // The folder name is one component of the podcasts folder, never the folder itself or
+  // a way out of it.
+  const QString& name = channel.FolderName;
+  const QString podcasts = PodcastModule::PodcastsFolder();
+  if (podcasts.isEmpty() || name.isEmpty() || name == u'.' || name == QLatin1String("..") ||
+      name.contains(u'/'))
+    return false;
+  const QString folder = podcasts + u'/' + name;
+  if (!QDir().mkpath(folder)) return false;
+  if (!channel.imageURL.isEmpty()) {
+    const QString jpeg = folder + QStringLiteral("/image.jpg");
+    const QString png = folder + QStringLiteral("/image.png");
+    if (QFileInfo::exists(jpeg))
+      channel.OpenImageFile(jpeg);
+    else if (QFileInfo::exists(png))
+      channel.OpenImageFile(png);
+  }
+  const QString episodes = folder + QStringLiteral("/Episodes");
+  if (!QDir().mkpath(episodes)) return false;
+  channel.episodesFolder = episodes;
+  return true;
+}
+
+qsizetype ReadStoredState(PodcastChannelClass& channel, EpisodesFolderListing& listing) {
+  channel.GetEpisodeReferences(channel.FolderName);
+  const qsizetype references = qsizetype(channel.EpisodeReferences.size());
+  channel.epFileNames.clear();
+  channel.epFileNamesFromFeed.clear();
+  QDirIterator entries(channel.episodesFolder,
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (entries.hasNext()) {
+    const QString name = entries.nextFileInfo().fileName();
+    listing.names.insert(name);
+    if (hasAudioExtension(name)) {
+      channel.epFileNames.push_back(name);
+      listing.audio.insert(name);
+    }
+  }
+  return references;
+}
+
+namespace {
+
+// Sixtieths of a second on the podcast code's one clock.
+double ticks() { return PodcastModule::MonotonicSeconds() * 60; }
+
+// The yield of the duration reading: at most every 15 ticks, just before a reading.
+class DurationYield {
+ public:
+  explicit DurationYield(const PodcastChannelClass& channel)
+      : channel_(channel), episodes_(channel.Episodes), deadline_(ticks() + 15) {}
+
+  // False when a parse run meanwhile replaced or reordered the channel's episodes: the
+  // positions of this pass then name other episodes, and that parse did the work.
+  bool beforeReading() {
+    const double now = ticks();
+    if (!(now > deadline_)) return true;
+    deadline_ = now + 15;
+    platform::DoEvents();
+    return channel_.Episodes == episodes_;
+  }
+
+ private:
+  const PodcastChannelClass& channel_;
+  const std::vector<PodcastEpisode> episodes_;
+  double deadline_;
+};
+
+}  // namespace
+
+bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& listing,
+                     qsizetype references) {
+  // The stored state of a key is its first entry in the list.
+  QHash<QString, PodcastEpisode> stored;
+  for (qsizetype k = 0; k < references && k < qsizetype(channel.EpisodeReferences.size()); ++k) {
+    const PodcastEpisode& entry = channel.EpisodeReferences[size_t(k)];
+    const QString key = entry->guid.toCaseFolded();
+    if (!stored.contains(key)) stored.insert(key, entry);
+  }
+  // How many episodes map to each plain title name: a plain-named file (written before
+  // names carried the key) still belongs to an episode that alone maps to it.
+  QHash<QString, int> plainCount;
+  std::vector<std::pair<QString, QString>> names;  // plain and keyed, per episode
+  for (const PodcastEpisode& episode : channel.Episodes) {
+    const QString extension = episodeExtension(episode->enclosure);
+    names.emplace_back(
+        PodcastModule::EpisodeFileName(episode->title, QString(), extension),
+        PodcastModule::EpisodeFileName(episode->title,
+                                       PodcastModule::EpisodeKeySuffix(episode->guid), extension));
+    plainCount[names.back().first] += 1;
+  }
+
+  DurationYield yield(channel);
+  const size_t count = channel.Episodes.size();
+  for (size_t i = 0; i < count; ++i) {
+    const PodcastEpisode episode = channel.Episodes[i];
+    if (const auto entry = stored.constFind(episode->guid.toCaseFolded()); entry != stored.cend()) {
+      episode->Checked = (*entry)->Checked;
+      episode->playCount = (*entry)->playCount;
+      episode->lastPlayed = (*entry)->lastPlayed;
+    }
+    const auto& [plain, keyed] = names[i];
+    const bool keyedOnDisk = listing.names.contains(keyed) ||
+                             listing.names.contains(keyed + QStringLiteral(".download")) ||
+                             listing.names.contains(keyed + QStringLiteral(".failed"));
+    const QString name =
+        !keyedOnDisk && plainCount.value(plain) == 1 && listing.audio.contains(plain) ? plain
+                                                                                      : keyed;
+    channel.epFileNamesFromFeed.push_back(name);
+    episode->downloadedFilePath = channel.episodesFolder + u'/' + name;
+    episode->enclosureFiledPath = episode->downloadedFilePath + QStringLiteral(".download");
+    if (listing.names.contains(name + QStringLiteral(".download"))) {
+      episode->downloaded = -1;
+    } else if (listing.audio.contains(name)) {
+      const QFileInfo file(episode->downloadedFilePath);
+      episode->downloaded = file.size();
+      if (isNotAvailable(episode->duration) && file.exists()) {
+        if (!yield.beforeReading()) return false;
+        const double seconds =
+            std::trunc(Module1::GetDurationFromFile(episode->downloadedFilePath));
+        episode->duration = PodcastModule::SecsToMinsInt(qint64(seconds));
+      }
+    } else if (listing.names.contains(name + QStringLiteral(".failed"))) {
+      // The last transfer failed and left its reason; the tick retries after a back-off.
+      episode->downloaded = 1;
+    } else {
+      episode->downloaded = 0;
+    }
+    episode->DurationSeconds = durationSeconds(episode->duration);
+  }
+  return true;
+}
+
+void SortAndSelect(PodcastChannelClass& channel, const NewEpisodeTest& test) {
+  channel.SortEpisodes(channel.SortColumn);
+  if (test.changed && !test.previousKeys.isEmpty()) {
+    // New means a key that no episode held before this parse had: a test of whole keys,
+    // so "ep1" is new after "ep10". Highest position first; the timer takes from the end.
+    const size_t count = std::min(test.count, channel.Episodes.size());
+    for (size_t i = 0; i < count; ++i)
+      if (!test.previousKeys.contains(channel.Episodes[i]->guid.toCaseFolded()))
+        channel.EpisodeIdxsNeedingDownload.insert(channel.EpisodeIdxsNeedingDownload.begin(),
+                                                  qint64(i));
+  }
+  channel.GetSelectedEpisode();
+}
+
+namespace {
+
+bool sameSerial(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Sets a guard flag for the life of the object.
+class SetWhile {
+ public:
+  explicit SetWhile(bool& flag) : flag_(flag) { flag_ = true; }
+  ~SetWhile() { flag_ = false; }
+  SetWhile(const SetWhile&) = delete;
+  SetWhile& operator=(const SetWhile&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+void showChannel(PodcastPageView& view, const PodcastChannelClass& channel) {
+  view.SetTitleText(channel.Title);
+  view.SetLinkText(channel.Link);
+  view.SetDescriptionText(channel.Summary.isEmpty() ? channel.Description : channel.Summary);
+  view.RedrawArtwork();
+  view.RedrawSelectedEpisode();
+  // The feed text is shown only while its tab is; a 5 MB feed costs a fill.
+  if (view.FeedXmlTabShown()) view.SetFeedXmlText(QString::fromUtf8(channel.RAWfeed));
+  view.SetLastCheckedText(QStringLiteral("Last checked: ") + channel.FeedLastChecked);
+  view.SetLatestDownloadText(channel.LatestDownload);
+  if (!channel.LastDownloaded.isEmpty())
+    view.SetLastDownloadedText(QStringLiteral("Received: ") + channel.LastDownloaded);
+  SetWhile changing(PodcastModule::PodcastListBoxChanging);
+  PodcastModule::DisplayEpisodes();
+}
+
+}  // namespace
+
+void CloseParse(PodcastChannelClass& channel) {
+  if (channel.MarkPlayed) {
+    channel.MarkPlayed = false;
+    if (PodcastModule::SelectedPodcast &&
+        sameSerial(PodcastModule::SelectedPodcast->Serial, channel.Serial))
+      PodcastModule::PodcastListboxChange();
+    channel.Save();
+  }
+  PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
+  if (!view) return;
+  // Rows follow the channel list; a refill during the walk shortens it, never past its end.
+  for (int row = 0; row < view->ChannelRowCount(); ++row) {
+    if (size_t(row) >= PodcastModule::PodcastChannels.size()) break;
+    if (!sameSerial(PodcastModule::PodcastChannels[size_t(row)]->Serial, channel.Serial)) continue;
+    view->RedrawChannelRow(row);
+    if (row == view->SelectedChannelRow()) showChannel(*view, channel);
+  }
+}
+
+bool RunLocalSteps(PodcastChannelClass& channel, NewEpisodeTest& test,
+                   const std::function<void(qsizetype references)>& makeEpisodes) {
+  if (!OpenChannelFolder(channel)) return false;
+  EpisodesFolderListing listing;
+  const qsizetype references = ReadStoredState(channel, listing);
+  if (makeEpisodes) makeEpisodes(references);
+  test.count = channel.Episodes.size();
+  if (!ApplyLocalState(channel, listing, references)) return false;
+  SortAndSelect(channel, test);
+  return true;
+}
+
+}  // namespace podcasts::parse
+
+QString PodcastModule::EpisodeKeySuffix(const QString& key) {
+  const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
+  return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
+}
+
+// The parse of an unchanged feed: files, stored state, durations, order, selection and
+// the page brought up to date; the feed's own fields and episode objects stay.
+void PodcastChannelClass::UpdateLocalState() {
+  namespace steps = podcasts::parse;
+  try {
+    EpisodeIdxsNeedingDownload.clear();
+    steps::NewEpisodeTest unchanged;
+    if (!RAWfeed.isEmpty() && !steps::RunLocalSteps(*this, unchanged, {})) return;
+    steps::CloseParse(*this);
+  } catch (...) {
+  }
+}

@@ -83,6 +83,11 @@ QString SecsToMinsInt(qint64 seconds);
 
 // Applies the play-mark file "mark" of the podcasts folder to the channels.
 void MarkPlays();
+// What an episode file's name carries between its title and its extension: " [" + the
+// first 8 hex digits of the MD5 of the key's UTF-8 bytes + "]", so that episodes of one
+// title keep files of their own. A file named without it ("Title.mp3", from before)
+// still belongs to the one episode whose title alone maps to it.
+QString EpisodeKeySuffix(const QString& key);
 
 // Fetching and artwork (pnet)
 

@@ -151,6 +151,15 @@ class PodcastChannelClass {
 
   // Parser, local state, selection, play marks (pparse)
 
+  // The last changed parse found fewer than half the items of the feed before it (at a
+  // run's first parse: of the stored list): the sweep of files that left the feed holds
+  // off, so a feed cut short never costs the channel its downloads.
+  bool FeedShrunk = false;
+  // RAWfeed as last digested, sharing its bytes: while RAWfeed still shares them it holds
+  // those very bytes (a change would have made it a copy of its own), so the digest stands
+  // without hashing megabytes again at every parse of an unchanged feed.
+  QByteArray DigestedFeed;
+
   // Parses RAWfeed into the channel and its episodes and brings their local state up to
   // date (files, stored state, selection, the page). Drops its own failures.
   void ParseXMLtoChannel();

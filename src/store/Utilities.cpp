@@ -84,7 +84,7 @@ QString SecsToTimeWhole(double x) {
 QString FileSizeDisplay(qint64 n) {
   if (n == -1) return QStringLiteral("…");
   if (n == 0) return QStringLiteral(" ");
-  if (n <= 16383) return QStringLiteral("  ");
+  if (n <= 16384) return QStringLiteral("  ");
   if (n <= 999999) return numberLocale().toString(double(n) / 1e3, 'f', 0) + QStringLiteral(" KB");
   if (n <= 999999999) return withOneDecimal(double(n) / 1e6, " MB");
   if (n <= 999999999999) return withOneDecimal(double(n) / 1e9, " GB");

@@ -17,7 +17,8 @@ QString SecsToTimeSimple(double seconds);
 // h:mm:ss without parentheses, fractions dropped; a negative value is "-" and its size.
 QString SecsToTimeWhole(double seconds);
 // A byte count as "16 KB", "1.5 MB", … (powers of 1,000); "…" for -1, " " for 0,
-// two blanks up to 16,383 bytes, empty above 999 TB.
+// two blanks up to 16,384 bytes (a file too short to be a whole episode), empty above
+// 999 TB.
 QString FileSizeDisplay(qint64 bytes);
 // Doubles "&" so that a label shows it instead of taking it as a mnemonic.
 QString CleanforLabel(const QString& text);

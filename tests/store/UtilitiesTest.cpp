@@ -64,7 +64,8 @@ TEST_F(FileSizeDisplayTest, followsTheThresholdTable) {
       {-5, "  "},
       {1, "  "},
       {16383, "  "},
-      {16384, "16 KB"},
+      {16384, "  "},
+      {16385, "16 KB"},
       {999999, "1,000 KB"},  // rounds to a whole number
       {1000000, "1 MB"},
       {1500000, "1.5 MB"},
