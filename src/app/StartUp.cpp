@@ -32,6 +32,7 @@
 #include "platform/Processes.h"
 #include "platform/Updater.h"
 #include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
@@ -90,6 +91,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("log folders"), [this] { return organizeLogs(); }},
       {QStringLiteral("DJ watchdog names"), [this] { return buildDJWatchdog(); }},
       {QStringLiteral("background update check"), [this] { return backgroundUpdateCheck(); }},
+      {QStringLiteral("podcast timer"), [this] { return startPodcastTimer(); }},
       {QStringLiteral("presets"), [this] { return loadPresets(); }},
       {QStringLiteral("traffic"), [this] { return showTrafficSettings(); }},
       {QStringLiteral("banner and clocks"), [this] { return startClocks(); }},
@@ -302,6 +304,15 @@ bool StartUp::buildDJWatchdog() {
 
 bool StartUp::backgroundUpdateCheck() {
   Updates::instance().BackgroundCheckAtStartup(startMoment_);
+  return true;
+}
+
+bool StartUp::startPodcastTimer() {
+  // From here on the timer ticks for the rest of the run; the channels load later, so its
+  // first ticks may find none.
+  PodcastTimer& timer = PodcastModule::PodcastTimer1();
+  timer.setSingleShot(false);
+  timer.start(PodcastTimer::kPeriodMs);
   return true;
 }
 

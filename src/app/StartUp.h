@@ -71,6 +71,7 @@ class StartUp {
   bool organizeLogs();
   bool buildDJWatchdog();
   bool backgroundUpdateCheck();
+  bool startPodcastTimer();
   bool loadPresets();
   bool showTrafficSettings();
   bool startClocks();

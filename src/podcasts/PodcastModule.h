@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -100,6 +101,29 @@ QString FeedUserAgent();
 // PodcastDownloader1 and PodcastTimer1).
 PodcastDownloader& PodcastDownloader1();
 PodcastTimer& PodcastTimer1();
+
+// A failed episode download as its note "<episode file>.failed" keeps it: the last
+// message, how many failures in a row, when the last one was.
+struct FailedDownload {
+  QString message;
+  int count = 0;
+  QDateTime time;
+};
+// The note beside `episodeFilePath` (the episode's file name); none when there is none.
+std::optional<FailedDownload> ReadFailedDownload(const QString& episodeFilePath);
+// The timer fetches a failed episode again after 10 minutes, then after twice the wait
+// before, at most a day.
+inline constexpr qint64 kFirstRetryWaitSeconds = 600;
+inline constexpr qint64 kLongestRetryWaitSeconds = 86400;
+qint64 RetryWaitSeconds(int failures);
+// Whether the wait after the episode's last failure is over (on Logging::Now()).
+bool RetryDue(const PodcastEpisodeClass& episode);
+
+// Automatic feed checks of one channel lie at least this far apart, whatever its
+// CheckEveryMinutes says (0 would check on every tick).
+inline constexpr qint64 kShortestCheckMinutes = 5;
+// The channel's next automatic check, counted from `now` (MonotonicSeconds()).
+double NextCheckFrom(const PodcastChannelClass& channel, double now);
 
 // Build hooks (pbuild)
 

@@ -9,6 +9,11 @@
 
 #include "podcasts/PodcastRecords.h"
 
+namespace platform {
+class Http;
+struct HttpResult;
+}  // namespace platform
+
 // The podcast subscriptions' long-lived objects: the episode downloader, the podcast
 // timer and the page viewer that reads a feed address's page as text. Core objects: none
 // of them touches a widget.
@@ -16,9 +21,16 @@
 // Downloads, archive, timer (pdown)
 
 // Fetches queued episodes one at a time. Its events take the finished head off the queue
-// and clear Busy; they never start the next transfer (the timer's next tick does).
+// and clear Busy; they never start the next transfer (the timer's next tick does). The
+// body goes to "<file>.download" and takes the episode's file name only when it is a whole
+// audio file (status 200, at least kSmallestWholeEpisodeBytes, audio first bytes); else
+// it is deleted and "<file>.failed" notes the failure for the timer's back-off.
 class PodcastDownloader : public QObject {
  public:
+  static constexpr qint64 kMaxEpisodeBytes = 4LL * 1024 * 1024 * 1024;
+  // Connecting, and a transfer without progress, give up after this.
+  static constexpr int kTimeoutSeconds = 60;
+
   explicit PodcastDownloader(QObject* parent = nullptr);
   ~PodcastDownloader() override;
 
@@ -33,14 +45,38 @@ class PodcastDownloader : public QObject {
   // The transfer ended with an answer; `path` is the ".download" file.
   void Event_FileReceived(const QString& url, int httpStatus, const QString& path);
   void Event_ReceivingProgressed(qint64 bytesReceived, qint64 totalBytes);
+
+  // Shorter time-outs (tests); 0 restores kTimeoutSeconds.
+  void setTimeoutSeconds(int seconds);
+  // Back to the state at start (tests): the queue, the flags, a transfer under way dropped.
+  void reset();
+
+ private:
+  void transferEnded(const platform::HttpResult& result);
+  void refuse(PodcastEpisodeClass& episode, const QString& url, const QString& partial,
+              const QString& finalPath, const QString& reason);
+  PodcastChannel accept(PodcastEpisodeClass& episode, const QString& finalPath, qint64 length);
+  void saveAndFinish(const PodcastEpisode& head);
+  void finishHead(const PodcastEpisode& head);
+
+  std::unique_ptr<platform::Http> http_;
+  quint64 transfer_ = 0;  // the id of the transfer under way, 0 for none
+  int timeoutSeconds_ = kTimeoutSeconds;
 };
 
-// The five-second timer that drives all automatic podcast work.
+// The five-second timer that drives all automatic podcast work. A tick that finds an
+// earlier tick still running (paused in a parse that serves the event loop) does nothing.
 class PodcastTimer : public QTimer {
  public:
+  static constexpr int kPeriodMs = 5000;
+
   explicit PodcastTimer(QObject* parent = nullptr);
   // One tick.
   void Action();
+  bool Ticking() const { return ticking_; }
+
+ private:
+  bool ticking_ = false;
 };
 
 // Fetching and artwork (pnet)

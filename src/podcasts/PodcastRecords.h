@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -189,8 +190,12 @@ class PodcastChannelClass {
 
   // Downloads, archive, timer (pdown)
 
+  // Moves the entry of the episode whose file `fileName` is (with or without its key
+  // suffix, letter case ignored) from EpisodeReferences to ArchiveEpisodes and saves.
   void ArchiveIt(const QString& fileName);
-  void DoTrackPrep(const QString& path);
+  // Queues track preparation of a received file with the channel's preset; `done` runs
+  // once it has ended (at once when the channel prepares nothing).
+  void DoTrackPrep(const QString& path, std::function<void()> done = {});
 
  private:
   bool changedSinceSave_ = true;

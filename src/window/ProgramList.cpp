@@ -12,6 +12,8 @@
 #include "clock/BuildWatcher.h"
 #include "library/PlaylistList.h"
 #include "platform/MusicApp.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/LocalizedStrings.h"
@@ -176,6 +178,8 @@ void ProgramList::buildNonVisualMembers() {
   audioLevelTimer = timer("audioLevelTimer", kAudioLevelPeriod, false);
   LibSearchTimer = timer("LibSearchTimer", kLibSearchPeriod, true);
   VoiceworkPlayerTimer = timer("VoiceworkPlayerTimer", kVoiceworkPlayerPeriod, false);
+  PodcastDownloader1 = &PodcastModule::PodcastDownloader1();
+  PodcastTimer1 = &PodcastModule::PodcastTimer1();
   PodcastPlayerTimer = timer("PodcastPlayerTimer", kPodcastPlayerPeriod, false);
 }
 

@@ -22,6 +22,8 @@
 class IntrosOutrosPage;
 class LogPage;
 class Menu;
+class PodcastDownloader;
+class PodcastTimer;
 class PodcastsPage;
 class ProgramsPage;
 class QAction;
@@ -263,6 +265,9 @@ class ProgramList : public QMainWindow,
   QTimer* audioLevelTimer = nullptr;
   QTimer* LibSearchTimer = nullptr;
   QTimer* VoiceworkPlayerTimer = nullptr;
+  // The podcast subscriptions' own downloader and timer, which run without a window too.
+  PodcastDownloader* PodcastDownloader1 = nullptr;
+  PodcastTimer* PodcastTimer1 = nullptr;
   QTimer* PodcastPlayerTimer = nullptr;
 
  signals:

@@ -191,6 +191,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "log folders",
                               "DJ watchdog names",
                               "background update check",
+                              "podcast timer",
                               "presets",
                               "traffic",
                               "banner and clocks",

@@ -18,7 +18,6 @@ class QCheckBox;
 class QDate;
 class QLabel;
 class QPainter;
-class QTimer;
 class TrafficFlight;
 
 // The deferred traffic refresh every handler asks for after a change: the next week
@@ -226,8 +225,6 @@ class TrafficEditorPage : public QObject,
   void FlightsListBox_Open();
   void selectAccountText();
   bool flightsDragAllowed_ = true;
-  // The look at the flight logs every 5 seconds.
-  QTimer* actualRunsTimer_ = nullptr;
 
   // The flight editor.
   void connectEditorHandlers();

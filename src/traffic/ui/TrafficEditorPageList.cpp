@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 
 #include "log/Logging.h"
@@ -29,7 +28,6 @@ constexpr int kRunsColumn = 3;
 constexpr int kCellHeight = 18;
 // Above this the pointer is over the heading, whose cursor the list leaves alone.
 constexpr int kArrowFromY = 26;
-constexpr int kActualRunsPeriodMs = 5000;
 
 const QString kDeleteQuestion =
     QStringLiteral("Are you sure you want to remove the selected Flight Account(s)?");
@@ -65,12 +63,6 @@ void TrafficEditorPage::connectListHandlers() {
           [this] { DeleteFlightButton_Action(); });
   connect(ResetActualButton, &QAbstractButton::clicked, this,
           [this] { ResetActualButton_Action(); });
-
-  // Until the podcast timer takes the look over, the page looks at the flight logs itself.
-  actualRunsTimer_ = new QTimer(this);
-  actualRunsTimer_->setInterval(kActualRunsPeriodMs);
-  connect(actualRunsTimer_, &QTimer::timeout, this, [] { TrafficModule::AdRan(false); });
-  actualRunsTimer_->start();
 }
 
 void TrafficEditorPage::FlightsListBox_Open() {

@@ -15,6 +15,8 @@
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
 #include "store/Module1.h"
 #include "traffic/ActualRuns.h"
 #include "traffic/FlightLogs.h"
@@ -424,13 +426,12 @@ TEST_F(TrafficRunLogTest, CancelAndAnUndeletableLogKeepTheCount) {
   EXPECT_TRUE(alert.contains("run log")) << alert.toStdString();
 }
 
-TEST_F(TrafficRunLogTest, ThePagesTimerCountsTheLogs) {
+// The podcast timer's walk ends with a look at the flight logs.
+TEST_F(TrafficRunLogTest, ThePodcastTimerCountsTheLogs) {
   writeFlights({"Harbor Bakery", "Hidden"});
   openTraffic();
-  auto* timer = traffic().findChild<QTimer*>();
-  ASSERT_TRUE(timer);
-  EXPECT_EQ(timer->interval(), 5000);
-  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(traffic().findChild<QTimer*>(), nullptr) << "the page keeps no timer of its own";
+  PodcastTimer& timer = PodcastModule::PodcastTimer1();
   // A flight hidden by the search is counted too.
   typeSearch("Harbor");
   for (const auto& flight : TrafficModule::Flight) {
@@ -439,7 +440,7 @@ TEST_F(TrafficRunLogTest, ThePagesTimerCountsTheLogs) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("run\nrun\nrun\n");
   }
-  timer->setInterval(10);
+  timer.start(10);
   EXPECT_TRUE(QTest::qWaitFor([] { return TrafficModule::Flight[1]->Completed == 3; }, 5000));
   EXPECT_EQ(TrafficModule::Flight[0]->Completed, 3);
   EXPECT_EQ(list()->cell(0, 3).section('/', 1, 1), "3");

@@ -12,6 +12,8 @@
 
 #include "clock/ClockTimers.h"
 #include "clock/Housekeeping.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
 #include "store/Module1.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/TrafficModule.h"
@@ -96,6 +98,8 @@ TEST_F(TrafficWalkthrough, theBakeryIsBookedLabelledReportedCopiedAndSaved) {
   EXPECT_EQ(flights()->cell(rowOf("Evening Spots"), kAudioColumn), "Evening");
   EXPECT_EQ(flights()->cell(rowOf("Harbor Bakery"), kCategoryColumn), "0-Default");
   EXPECT_EQ(flights()->cell(rowOf("Harbor Bakery"), kAudioColumn), "Harbor Bakery 30.wav");
+  // The podcast timer, as start-up starts it, looks at the flight logs at the end of its walk.
+  PodcastModule::PodcastTimer1().start();
   const QRegularExpression threeLogged(QStringLiteral("^[0-9,]+/3/[0-9,]+$"));
   EXPECT_TRUE(serveUntil(
       [&] {
