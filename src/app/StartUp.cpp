@@ -31,6 +31,7 @@
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "platform/Updater.h"
+#include "podcasts/PodcastModule.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
@@ -52,8 +53,8 @@ namespace {
 QString storeName(const char* name) { return QString::fromLatin1(name); }
 
 // The stores start-up reads, in no particular order.
-const QStringList kStartUpStores = {"programs", "preferences",      "traffic",
-                                    "tasks",    "silence profiles", "last log"};
+const QStringList kStartUpStores = {"programs",         "preferences", "traffic", "tasks",
+                                    "silence profiles", "last log",    "podcasts"};
 
 }  // namespace
 
@@ -143,6 +144,7 @@ void StartUp::run() {
 bool StartUp::installHooks() {
   Logging::Install();
   RegisterCoreStores();
+  PodcastModule::RegisterStore();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
   Preferences::SetUpdaterHooks(&Updates::instance());

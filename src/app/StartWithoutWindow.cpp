@@ -4,6 +4,7 @@
 #include "engine/output/OutputHooks.h"
 #include "engine/timing/TrackTiming.h"
 #include "log/LogMaintenance.h"
+#include "podcasts/PodcastModule.h"
 #include "settings/Preferences.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
@@ -47,6 +48,7 @@ void StartWithoutWindow() {
   Module1::RescanScripts();
   trackprep::RegisterPresetsStore();
   store::ReadStores({trackprep::kPresetsStore});
+  PodcastModule::RegisterStore();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
 }

@@ -1,0 +1,3 @@
+#include "podcasts/PodcastModule.h"
+
+void PodcastChannelClass::ParseXMLtoChannel() {}

@@ -1,0 +1,7 @@
+#include "podcasts/PodcastModule.h"
+
+namespace PodcastModule {
+
+void MarkPlays() {}
+
+}  // namespace PodcastModule

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "podcasts/PodcastRecords.h"
+
+class PodcastDownloader;
+class PodcastTimer;
+
+// The podcast subscriptions' shared state and operations.
+namespace PodcastModule {
+
+// All channels in list order: row i of the page's channel list shows element i.
+extern std::vector<PodcastChannel> PodcastChannels;
+// While set, the page's channel-list handlers store nothing (podcast code refills it).
+extern bool PodcastListBoxChanging;
+extern PodcastChannel SelectedPodcast;  // the channel the page shows
+extern double MarkPlaysLastModified;
+extern QString selectedTrack;  // the preview player's file (path), empty for none
+extern bool podSliderBlock;
+extern bool EpisodeListChanging;
+extern bool CanCloseGetterWindow;
+
+// Back to the state at start (tests): the globals above, the clock, the run's log marks.
+void ResetState();
+
+// Seconds on one monotonic clock; due times and list times in memory are counted on it.
+// Any count serves, since they are only compared with each other.
+double MonotonicSeconds();
+// Replaces the clock (tests); an empty function restores the real one.
+void SetMonotonicClock(std::function<double()> clock);
+
+// Records and store (pcore)
+
+inline constexpr char kStoreName[] = "podcasts";
+// Registers the "podcasts" store (read: Read, save: Save) with the store list.
+void RegisterStore();
+// ~/Music/<KVFolder>/Podcasts.
+QString PodcastsFolder();
+// Loads every channel folder of the podcasts folder (once per run, onto an empty list),
+// parses each channel's stored feed and fills the page's channel list. False only when
+// the podcasts folder could not be made or listed.
+bool Read();
+// Numbers the channels in list order and lets each write its folder. False when the
+// podcasts folder could not be made (logged once a run).
+bool Save();
+// Saves only the channels with changes since their last save (after a download).
+void SaveChanged();
+
+// "settings.txt": the nineteen lines of a channel, LF-ended.
+QByteArray SettingsFileText(const PodcastChannelClass& channel);
+// Applies a whole "settings.txt" to a channel; the "Order" value when the file has one
+// (the last one read).
+std::optional<qint64> ApplySettingsText(PodcastChannelClass& channel, const QByteArray& text);
+// One line of an episode list, and a whole list's entries (empty lines give none).
+QByteArray ListFileLine(const PodcastEpisodeClass& episode);
+std::vector<PodcastEpisode> ReadListText(const QByteArray& text);
+
+// A text made into one file-name component: ":" and "/" become "-", control characters
+// are dropped, "." and ".." give the empty text, cut to 255 bytes.
+QString FileNamePart(const QString& text);
+// The channel folder's name: Name + " - " + Serial, each part as FileNamePart makes it.
+QString ChannelFolderName(const QString& name, const QString& serial);
+// An episode file's name: the title as FileNamePart makes it, then `suffix` and
+// `extension` (".mp3"); the title's part is cut so that the name with ".download" or
+// ".failed" after it still fits 255 bytes.
+QString EpisodeFileName(const QString& title, const QString& suffix, const QString& extension);
+
+// Whole seconds as "h:mm:ss" (an hour or more) or "m:ss"; a negative count is "-" and the
+// form of its size.
+QString SecsToMinsInt(qint64 seconds);
+
+// Parser, local state, selection, play marks (pparse)
+
+// Applies the play-mark file "mark" of the podcasts folder to the channels.
+void MarkPlays();
+
+// Fetching and artwork (pnet)
+
+// Downloads, archive, timer (pdown)
+
+// The one downloader and the one podcast timer of the run (the window shows them as its
+// PodcastDownloader1 and PodcastTimer1).
+PodcastDownloader& PodcastDownloader1();
+PodcastTimer& PodcastTimer1();
+
+// Build hooks (pbuild)
+
+// Lets the builder's "podcast" command find channels and their selected episodes.
+void registerBuildHooks();
+
+// Page operations (ppage)
+
+// A new channel at the top of the list, as the page's "+" button makes it.
+PodcastChannel NewChannel();
+// The user renamed channel `index` in the channel list.
+void RenameFolder(qint64 index, const QString& newName);
+// Shows the channel of the page's selected row, or the empty page.
+void PodcastListboxChange();
+// Refills the page's episode list from SelectedPodcast.
+void DisplayEpisodes();
+// Stores the page's settings controls into the selected channel.
+void PodcastInterfaceChange();
+
+}  // namespace PodcastModule

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What the podcast code reads and sets on the Podcasts page. The page implements this and
+// registers itself; without a window none is registered and the core works on its records
+// alone. Rows of the channel list are positions in PodcastModule::PodcastChannels.
+class PodcastPageView {
+ public:
+  virtual ~PodcastPageView() = default;
+
+  // Records and store (pcore)
+
+  // The channel list: emptied, then one row per channel with its Name, the name cell
+  // editable in place.
+  virtual void DeleteAllChannelRows() = 0;
+  virtual void AddChannelRow(const QString& name) = 0;
+  virtual int ChannelRowCount() const = 0;
+  // The selected row, -1 when none.
+  virtual int SelectedChannelRow() const = 0;
+
+  // Parser, local state, selection, play marks (pparse)
+
+  // Draws a channel row again (its badge may have changed).
+  virtual void RedrawChannelRow(int row) = 0;
+  virtual void SetTitleText(const QString& text) = 0;
+  virtual void SetLinkText(const QString& text) = 0;
+  virtual void SetDescriptionText(const QString& text) = 0;
+  // The "Feed XML" tab: whether it shows, and its text.
+  virtual bool FeedXmlTabShown() const = 0;
+  virtual void SetFeedXmlText(const QString& text) = 0;
+  virtual void SetLastCheckedText(const QString& text) = 0;
+  virtual void SetLatestDownloadText(const QString& text) = 0;
+  virtual void SetLastDownloadedText(const QString& text) = 0;
+  virtual void RedrawSelectedEpisode() = 0;
+
+  // Fetching and artwork (pnet)
+
+  virtual QString UrlFieldText() const = 0;
+  // Sets the address field and runs its text-change handling, as a typed change would.
+  virtual void SetUrlFieldText(const QString& text) = 0;
+  virtual void SetGetButtonEnabled(bool enabled) = 0;
+  virtual void RedrawArtwork() = 0;
+
+  // Downloads, archive, timer (pdown)
+
+  // The status line's progress bar (0 … 200) and label.
+  virtual void SetDownloadProgress(int value) = 0;
+  virtual void SetDownloadProgressVisible(bool visible) = 0;
+  virtual void SetDownloadLabelText(const QString& text) = 0;
+  virtual void SetDownloadLabelVisible(bool visible) = 0;
+  // The episode list: its rows, a row's title (column 0), a row's Size cell (column 1).
+  virtual int EpisodeRowCount() const = 0;
+  virtual QString EpisodeRowTitle(int row) const = 0;
+  virtual void SetEpisodeSizeCell(int row, const QString& text) = 0;
+
+  // Page operations (ppage)
+
+  // The preview player's position timer.
+  virtual void SetPlayerTimerRunning(bool running) = 0;
+};
+
+namespace PodcastModule {
+
+// The registered page (not owned); nullptr when none.
+void SetPodcastPageView(PodcastPageView* view);
+PodcastPageView* CurrentPodcastPageView();
+
+}  // namespace PodcastModule
