@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/Player.h"
+#include "podcasts/PodcastModule.h"
+#include "store/StateReset.h"
 #include "store/Utilities.h"
 
 namespace PodcastModule {
@@ -11,26 +13,31 @@ namespace PodcastModule {
 EpisodePlayer::EpisodePlayer() = default;
 EpisodePlayer::~EpisodePlayer() = default;
 
+const QString& EpisodePlayer::selectedTrack() const { return PodcastModule::selectedTrack; }
+bool EpisodePlayer::sliderBlock() const { return podSliderBlock; }
+void EpisodePlayer::sliderPressed() { podSliderBlock = true; }
+void EpisodePlayer::sliderReleased() { podSliderBlock = false; }
+
 EpisodePlayer::Selection EpisodePlayer::select(const QString& path) {
   if (path.isEmpty()) {
     reset();
     return Selection::Reset;
   }
-  const QString previous = selectedTrack_;
+  const QString previous = PodcastModule::selectedTrack;
   const QFileInfo file(path);
-  selectedTrack_ = file.filePath();
+  PodcastModule::selectedTrack = file.filePath();
   if (!file.isFile()) {
     reset();
     return Selection::Reset;
   }
   // Paths are compared as the file system does, letter case included: two names that
   // differ only in case are two files here.
-  if (!previous.isEmpty() && previous == selectedTrack_) return Selection::SameFile;
+  if (!previous.isEmpty() && previous == PodcastModule::selectedTrack) return Selection::SameFile;
   if (file.size() <= kBrokenDownloadBytes) {
     reset();
     return Selection::Reset;
   }
-  load(selectedTrack_);
+  load(PodcastModule::selectedTrack);
   return Selection::Loaded;
 }
 
@@ -43,7 +50,7 @@ void EpisodePlayer::load(const QString& path) {
 }
 
 void EpisodePlayer::reset() {
-  selectedTrack_.clear();
+  PodcastModule::selectedTrack.clear();
   // A player that is not playing stays, as the page's reset has it.
   if (podplayer_ && podplayer_->isPlaying()) {
     podplayer_->stop();
@@ -75,9 +82,9 @@ bool EpisodePlayer::cuePressed() {
 }
 
 void EpisodePlayer::sliderValueChanged(int value, bool mouseDown) {
-  if (!podplayer_ || !sliderBlock_ || mouseDown) return;
+  if (!podplayer_ || !podSliderBlock || mouseDown) return;
   podplayer_->setPosition(podplayer_->duration() / kSliderSteps * value);
-  sliderBlock_ = false;
+  podSliderBlock = false;
 }
 
 QString EpisodePlayer::remainingText() const {
@@ -87,13 +94,13 @@ QString EpisodePlayer::remainingText() const {
 
 EpisodePlayer::Tick EpisodePlayer::tick() {
   Tick shown;
-  if (selectedTrack_.isEmpty() || !podplayer_) return shown;
+  if (PodcastModule::selectedTrack.isEmpty() || !podplayer_) return shown;
   shown.active = true;
   const double position = podplayer_->position();
   const double duration = podplayer_->duration();
   shown.remaining = u'-' + Module1::SecsToTimeWhole(duration - position);
   shown.elapsed = Module1::SecsToTimeWhole(position);
-  if (sliderBlock_) return shown;
+  if (podSliderBlock) return shown;
   // A player that cannot tell a duration keeps the slider at the start.
   shown.slider = duration > 0 ? int(std::trunc(position / duration * kSliderSteps)) : 0;
   if (podplayer_->isPlaying()) return shown;
@@ -118,6 +125,13 @@ EpisodePlayer& Preview() {
   return *previewInstance();
 }
 
-void ResetPreview() { previewInstance().reset(); }
+void ResetPreview() {
+  previewInstance().reset();
+  PodcastModule::selectedTrack.clear();
+  podSliderBlock = false;
+}
+
+[[maybe_unused]] const bool kPreviewResetRegistered =
+    store::RegisterReset(store::ResetRank::Records, "podcast preview", &ResetPreview);
 
 }  // namespace PodcastModule

@@ -9,9 +9,9 @@ class Player;
 
 namespace PodcastModule {
 
-// The Podcasts page's preview player of downloaded episode files: which file is loaded
-// (selectedTrack), its player (podplayer) and the slider's hold (podSliderBlock), with
-// the play state kept here rather than read back from the buttons' pictures. The page
+// The Podcasts page's preview player of downloaded episode files: its player (podplayer)
+// over the module's selectedTrack (the loaded file) and podSliderBlock (the slider's
+// hold), with the play state kept here rather than read back from the buttons' pictures. The page
 // shows state() and cueEnabled() on its buttons after every call.
 class EpisodePlayer {
  public:
@@ -29,9 +29,10 @@ class EpisodePlayer {
 
   State state() const { return state_; }
   bool cueEnabled() const { return cueEnabled_; }
-  // The native path of the loaded file; empty after every reset.
-  const QString& selectedTrack() const { return selectedTrack_; }
-  bool sliderBlock() const { return sliderBlock_; }
+  // PodcastModule::selectedTrack: the native path of the loaded file, empty after every
+  // reset.
+  const QString& selectedTrack() const;
+  bool sliderBlock() const;
   platform::Player* player() const { return podplayer_.get(); }
 
   // An episode whose downloaded file is `path` was selected: the same file as the one
@@ -50,9 +51,9 @@ class EpisodePlayer {
   // The slider held, moved and let go. A value that changes while the slider is held is
   // no seek; one that arrives after the release moves playback there and ends the hold,
   // and a release without a change ends the hold as well.
-  void sliderPressed() { sliderBlock_ = true; }
+  void sliderPressed();
   void sliderValueChanged(int value, bool mouseDown);
-  void sliderReleased() { sliderBlock_ = false; }
+  void sliderReleased();
 
   // One tick of the player timer: what the labels and the slider show. `active` is false
   // without a file or a player; `slider` is -1 while the slider is held; `ended` when the
@@ -73,10 +74,8 @@ class EpisodePlayer {
   void load(const QString& path);
 
   std::unique_ptr<platform::Player> podplayer_;
-  QString selectedTrack_;
   State state_ = State::Empty;
   bool cueEnabled_ = false;
-  bool sliderBlock_ = false;
 };
 
 // The one preview player of the page.

@@ -15,6 +15,9 @@ namespace {
 
 class EpisodePlayerTest : public ::testing::Test {
  protected:
+  // The loaded file and the slider's hold are module state.
+  void SetUp() override { PodcastModule::ResetPreview(); }
+  void TearDown() override { PodcastModule::ResetPreview(); }
   // A file of `bytes` bytes in the test's folder; its path.
   QString file(const QString& name, qint64 bytes) {
     QFile f(dir_.filePath(name));
