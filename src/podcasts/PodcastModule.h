@@ -39,6 +39,8 @@ void SetMonotonicClock(std::function<double()> clock);
 // Records and store (pcore)
 
 inline constexpr char kStoreName[] = "podcasts";
+// The store's own run state (ResetState calls it): whether a failed save was logged.
+void ResetStoreState();
 // Registers the "podcasts" store (read: Read, save: Save) with the store list.
 void RegisterStore();
 // ~/Music/<KVFolder>/Podcasts.
@@ -65,7 +67,8 @@ std::vector<PodcastEpisode> ReadListText(const QByteArray& text);
 // A text made into one file-name component: ":" and "/" become "-", control characters
 // are dropped, "." and ".." give the empty text, cut to 255 bytes.
 QString FileNamePart(const QString& text);
-// The channel folder's name: Name + " - " + Serial, each part as FileNamePart makes it.
+// The channel folder's name: Name + " - " + Serial, each made one component ("/" becomes
+// "-", control characters dropped), the name cut so that the whole fits 255 bytes.
 QString ChannelFolderName(const QString& name, const QString& serial);
 // An episode file's name: the title as FileNamePart makes it, then `suffix` and
 // `extension` (".mp3"); the title's part is cut so that the name with ".download" or

@@ -54,6 +54,7 @@ void ResetState() {
   EpisodeListChanging = false;
   CanCloseGetterWindow = false;
   SetMonotonicClock({});
+  ResetStoreState();
 }
 
 [[maybe_unused]] const bool kStateResetRegistered =

@@ -123,11 +123,21 @@ class PodcastChannelClass {
   // ArchiveEpisodes, each only when it changed since its last read. The argument is not
   // used (the lists are found through episodesFolder).
   void GetEpisodeReferences(const QString& folderName);
-  // Marks a stored field, list or the feed as changed since the last save, for
-  // PodcastModule::SaveChanged().
+  // Marks the channel as changed since its last save, for PodcastModule::SaveChanged():
+  // code that changes an episode list calls it. A changed setting or a new feed text is
+  // found without it (their saved forms are compared).
   void MarkChanged() { changedSinceSave_ = true; }
-  // Whether Save() has something to write that the files do not hold yet.
-  bool NeedsSave() const;
+  // The parts of the channel folder that differ from what is in memory.
+  struct UnsavedParts {
+    bool feed = false;
+    bool settings = false;
+    bool lists = false;
+    bool any() const { return feed || settings || lists; }
+  };
+  UnsavedParts Unsaved() const;
+  bool NeedsSave() const { return Unsaved().any(); }
+  // Save() of only the unsaved parts (a missing "feed.xml" is always written).
+  void SaveUnsaved();
   // Records that the files hold what is in memory (after a save or a load).
   void MarkSaved();
   // "settings.txt" of this channel existed at load but could not be read: it is kept as

@@ -1,5 +1,252 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
+#include <array>
+
+#include "log/Logging.h"
+#include "platform/DoEvents.h"
+#include "platform/Folders.h"
 #include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastPageView.h"
+#include "store/Module1.h"
+#include "store/SafeFile.h"
 #include "store/Stores.h"
+#include "store/TextValues.h"
+
+namespace {
+
+// The settings file's keys, in the order the file holds them.
+enum Key {
+  Serial,
+  Order,
+  Name,
+  URL,
+  CheckEveryMinutes,
+  FeedLastChecked,
+  LatestDownload,
+  LastDownloaded,
+  KeepEpisodes,
+  TrackPrep,
+  LimitEpisodes,
+  Reverse,
+  SortColumn,
+  SelectOrder,
+  SelectDuration,
+  SelectDurationSeconds,
+  SelectTitle,
+  SelectTitleText,
+  SelectPlays,
+  KeyCount
+};
+constexpr std::array<QLatin1StringView, KeyCount> kKeys = {
+    QLatin1StringView("Serial"),
+    QLatin1StringView("Order"),
+    QLatin1StringView("Name"),
+    QLatin1StringView("URL"),
+    QLatin1StringView("CheckEveryMinutes"),
+    QLatin1StringView("FeedLastChecked"),
+    QLatin1StringView("LatestDownload"),
+    QLatin1StringView("LastDownloaded"),
+    QLatin1StringView("KeepEpisodes"),
+    QLatin1StringView("TrackPrep"),
+    QLatin1StringView("LimitEpisodes"),
+    QLatin1StringView("Reverse"),
+    QLatin1StringView("SortColumn"),
+    QLatin1StringView("SelectOrder"),
+    QLatin1StringView("SelectDuration"),
+    QLatin1StringView("SelectDurationSeconds"),
+    QLatin1StringView("SelectTitle"),
+    QLatin1StringView("SelectTitleText"),
+    QLatin1StringView("SelectPlays"),
+};
+
+const QString kEquals = QStringLiteral("[equals]");
+
+// A text value as the settings file holds it: "=" would end the value on reading, and a
+// line break would start a line of its own (a feed's episode title could so set a key).
+QString settingsText(const QString& value) {
+  QString text = value;
+  text.replace(u'=', kEquals);
+  text.replace(u'\r', u' ');
+  text.replace(u'\n', u' ');
+  return text;
+}
+
+// A field of an episode list line: a TAB or line break would split the field or the line.
+QString listField(const QString& value) {
+  QString text = value;
+  for (QChar& c : text)
+    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  return text;
+}
+
+void applySetting(PodcastChannelClass& channel, Key key, const QString& raw) {
+  const QString text = QString(raw).replace(kEquals, QStringLiteral("="));
+  const qint64 number = store::leadingInteger(raw);
+  const bool flag = store::isTrueText(raw);
+  switch (key) {
+    case Serial: channel.Serial = text; break;
+    case Name: channel.Name = text; break;
+    case URL: channel.URL = text; break;
+    case CheckEveryMinutes: channel.CheckEveryMinutes = number; break;
+    case FeedLastChecked: channel.FeedLastChecked = text; break;
+    case LatestDownload: channel.LatestDownload = text; break;
+    case LastDownloaded: channel.LastDownloaded = text; break;
+    case KeepEpisodes: channel.KeepEpisodes = number; break;
+    case TrackPrep: channel.TrackPrep = text; break;
+    case LimitEpisodes: channel.LimitEpisodes = number; break;
+    case Reverse: channel.Reverse = flag; break;
+    case SortColumn: channel.SortColumn = number; break;
+    case SelectOrder: channel.SelectOrder = flag; break;
+    case SelectDuration: channel.SelectDuration = flag; break;
+    case SelectDurationSeconds: channel.SelectDurationSeconds = number; break;
+    case SelectTitle: channel.SelectTitle = flag; break;
+    case SelectTitleText: channel.SelectTitleText = text; break;
+    case SelectPlays: channel.SelectPlays = number; break;
+    case Order:
+    case KeyCount: break;
+  }
+}
+
+// A file's modification time in seconds, at the file system's millisecond resolution.
+double modifiedSeconds(const QFileInfo& file) {
+  return double(file.lastModified().toMSecsSinceEpoch()) / 1000.0;
+}
+
+// The pieces of `text` between the separators, empty ones included.
+QList<QByteArrayView> splitBytes(QByteArrayView text, char separator) {
+  QList<QByteArrayView> pieces;
+  qsizetype start = 0;
+  for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, start)) {
+    pieces.append(text.sliced(start, at - start));
+    start = at + 1;
+  }
+  pieces.append(text.sliced(start));
+  return pieces;
+}
+
+// Reads one episode list when it changed since `lastRead`; the time is taken before the
+// read, so a list that cannot be read is tried again only once it changes.
+void readListIfChanged(const QString& path, double& lastRead,
+                       std::vector<PodcastEpisode>& entries) {
+  const QFileInfo file(path);
+  const double modified = modifiedSeconds(file);
+  if (!(modified > lastRead)) return;
+  lastRead = modified;
+  store::RegularFileBytes bytes;
+  if (!bytes.load(path)) return;
+  entries = PodcastModule::ReadListText(bytes.bytes().toByteArray());
+}
+
+// Whether a failure to write the podcasts was logged this run.
+bool saveFailureLogged = false;
+
+void logSaveFailureOnce(const QString& why) {
+  if (saveFailureLogged) return;
+  saveFailureLogged = true;
+  Logging::LogError(QStringLiteral("Could not save the podcasts (") + why +
+                    QStringLiteral("); they are kept in memory, and this is logged once a run"));
+}
+
+// The folder a channel writes into, renaming the folder it was loaded from to the name
+// its Name and Serial give, so that one channel never leaves two folders behind.
+QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) {
+  const QString derived = PodcastModule::ChannelFolderName(channel.Name, channel.Serial);
+  if (channel.FolderName.isEmpty() || channel.FolderName == derived) return derived;
+  // Without a serial the derived name is no identity; a taken name belongs to another.
+  if (channel.Serial.isEmpty()) return channel.FolderName;
+  const QString from = podcasts + u'/' + channel.FolderName;
+  const QString to = podcasts + u'/' + derived;
+  if (QFileInfo::exists(to)) return channel.FolderName;
+  if (!QFileInfo(from).isDir()) return derived;
+  if (QDir().rename(from, to)) return derived;
+  Logging::LogError(QStringLiteral("Could not rename the podcast folder ") + from +
+                    QStringLiteral(" to ") + derived);
+  return channel.FolderName;
+}
+
+// Channel Save's steps for the parts asked for; the error text of the first one that
+// failed, empty on success.
+QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+  const QString podcasts = PodcastModule::PodcastsFolder();
+  if (!platform::Folders::ensure(podcasts))
+    return QStringLiteral("the folder ") + podcasts + QStringLiteral(" cannot be made");
+  const QString oldFolder = channel.FolderName;
+  channel.FolderName = channelFolderFor(channel, podcasts);
+  const QString folder = podcasts + u'/' + channel.FolderName;
+  // A renamed folder moved the episodes with it.
+  if (channel.FolderName != oldFolder && !channel.episodesFolder.isEmpty())
+    channel.episodesFolder = folder + QStringLiteral("/Episodes");
+  if (!platform::Folders::ensure(folder))
+    return QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made");
+  QString why;
+  const QString feed = folder + QStringLiteral("/feed.xml");
+  if ((parts.feed || !QFileInfo::exists(feed)) &&
+      !store::writeFileSafely(feed, channel.RAWfeed, &why))
+    return why;
+  if (parts.settings && !store::writeFileSafely(folder + QStringLiteral("/settings.txt"),
+                                                PodcastModule::SettingsFileText(channel), &why))
+    return why;
+  if (!parts.lists) return {};
+  const auto listText = [](const std::vector<PodcastEpisode>& entries) {
+    QByteArray text;
+    for (const PodcastEpisode& entry : entries)
+      if (entry) text += PodcastModule::ListFileLine(*entry);
+    return text;
+  };
+  const QString episodes = folder + QStringLiteral("/Episodes");
+  if (!channel.Episodes.empty()) {
+    if (!platform::Folders::ensure(episodes))
+      return QStringLiteral("the folder ") + episodes + QStringLiteral(" cannot be made");
+    if (!store::writeFileSafely(episodes + QStringLiteral("/list.txt"), listText(channel.Episodes),
+                                &why))
+      return why;
+  }
+  if (!channel.ArchiveEpisodes.empty()) {
+    const QString archive = (channel.episodesFolder.isEmpty() ? episodes : channel.episodesFolder) +
+                            QStringLiteral("/Archive");
+    if (!platform::Folders::ensure(archive))
+      return QStringLiteral("the folder ") + archive + QStringLiteral(" cannot be made");
+    if (!store::writeFileSafely(archive + QStringLiteral("/list.txt"),
+                                listText(channel.ArchiveEpisodes), &why))
+      return why;
+  }
+  return {};
+}
+
+// What one channel folder gives at load: its channel, and the "Order" it brought.
+struct LoadedChannel {
+  PodcastChannel channel;
+  std::optional<qint64> order;
+};
+
+std::optional<LoadedChannel> loadChannelFolder(const QFileInfo& folder) {
+  store::RegularFileBytes feed;
+  if (!feed.load(folder.filePath() + QStringLiteral("/feed.xml"))) return std::nullopt;
+  LoadedChannel loaded{std::make_shared<PodcastChannelClass>(), std::nullopt};
+  PodcastChannelClass& channel = *loaded.channel;
+  channel.FolderName = folder.fileName();
+  channel.RAWfeed = feed.bytes().toByteArray();
+  const QString settingsPath = folder.filePath() + QStringLiteral("/settings.txt");
+  // A missing file leaves the record's values; one that is there but cannot be read is
+  // kept as it is: the channel shows with those values and is not saved over this run.
+  if (QFileInfo(settingsPath).exists() || QFileInfo(settingsPath).isSymLink()) {
+    store::RegularFileBytes settings;
+    QString why;
+    if (settings.load(settingsPath, &why)) {
+      loaded.order = PodcastModule::ApplySettingsText(channel, settings.bytes().toByteArray());
+    } else {
+      channel.SettingsUnreadable = true;
+      Logging::LogError(QStringLiteral("Could not read the podcast settings file ") + settingsPath +
+                        QStringLiteral(" (") + why +
+                        QStringLiteral("); the channel keeps it as it is and is not saved"));
+    }
+  }
+  return loaded;
+}
+
+}  // namespace
 
 namespace PodcastModule {
 
@@ -14,18 +261,208 @@ void RegisterStore() {
       });
 }
 
-QString PodcastsFolder() { return {}; }
-bool Read() { return true; }
-bool Save() { return true; }
-void SaveChanged() {}
-QByteArray SettingsFileText(const PodcastChannelClass&) { return {}; }
-std::optional<qint64> ApplySettingsText(PodcastChannelClass&, const QByteArray&) { return {}; }
-QByteArray ListFileLine(const PodcastEpisodeClass&) { return {}; }
-std::vector<PodcastEpisode> ReadListText(const QByteArray&) { return {}; }
+void ResetStoreState() { saveFailureLogged = false; }
+
+QString PodcastsFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
+         QStringLiteral("/Podcasts");
+}
+
+bool Read() {
+  PodcastListBoxChanging = true;
+  const auto cleared = qScopeGuard([] { PodcastListBoxChanging = false; });
+  const QString podcasts = PodcastsFolder();
+  if (!platform::Folders::ensure(podcasts) || !QDir(podcasts).isReadable()) {
+    Logging::LogError(QStringLiteral("Could not read the podcasts folder ") + podcasts);
+    return false;
+  }
+  std::vector<LoadedChannel> loaded;
+  for (const QFileInfo& folder :
+       QDir(podcasts).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    if (auto channel = loadChannelFolder(folder)) loaded.push_back(std::move(*channel));
+  // Stored order first; a channel without an "Order" goes after them, in folder-name
+  // order, as the listing already has it.
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const LoadedChannel& a, const LoadedChannel& b) {
+                     if (a.order && b.order) return *a.order < *b.order;
+                     return a.order.has_value() && !b.order.has_value();
+                   });
+  for (LoadedChannel& entry : loaded) PodcastChannels.push_back(entry.channel);
+  for (size_t i = 0; i < PodcastChannels.size(); ++i) PodcastChannels[i]->order = qint64(i);
+  // The files hold what was just read; only later changes make a channel's save due.
+  for (LoadedChannel& entry : loaded) entry.channel->MarkSaved();
+
+  PodcastPageView* view = CurrentPodcastPageView();
+  if (view) view->DeleteAllChannelRows();
+  const double now = MonotonicSeconds();
+  // A copy: the events served before each parse may change the list.
+  const std::vector<PodcastChannel> channels = PodcastChannels;
+  for (const PodcastChannel& channel : channels) {
+    platform::DoEvents();
+    channel->ParseXMLtoChannel();
+    channel->NextCheckTotalSeconds = double(channel->CheckEveryMinutes) * 60 + now;
+    if ((view = CurrentPodcastPageView())) view->AddChannelRow(channel->Name);
+  }
+  return true;
+}
+
+bool Save() {
+  if (PodcastChannels.empty()) return true;
+  const QString podcasts = PodcastsFolder();
+  if (!platform::Folders::ensure(podcasts)) {
+    logSaveFailureOnce(QStringLiteral("the folder ") + podcasts +
+                       QStringLiteral(" cannot be made"));
+    return false;
+  }
+  const std::vector<PodcastChannel> channels = PodcastChannels;
+  for (size_t i = 0; i < channels.size(); ++i) {
+    channels[i]->order = qint64(i);
+    channels[i]->Save();
+  }
+  return true;
+}
+
+void SaveChanged() {
+  const std::vector<PodcastChannel> channels = PodcastChannels;
+  for (size_t i = 0; i < channels.size(); ++i) {
+    channels[i]->order = qint64(i);
+    if (channels[i]->NeedsSave()) channels[i]->SaveUnsaved();
+  }
+}
+
+QByteArray SettingsFileText(const PodcastChannelClass& channel) {
+  const auto number = [](qint64 value) { return QString::number(value); };
+  const QString values[KeyCount] = {
+      settingsText(channel.Serial),
+      number(channel.order),
+      settingsText(channel.Name),
+      settingsText(channel.URL),
+      number(channel.CheckEveryMinutes),
+      settingsText(channel.FeedLastChecked),
+      settingsText(channel.LatestDownload),
+      settingsText(channel.LastDownloaded),
+      number(channel.KeepEpisodes),
+      settingsText(channel.TrackPrep),
+      number(channel.LimitEpisodes),
+      store::boolText(channel.Reverse),
+      number(channel.SortColumn),
+      store::boolText(channel.SelectOrder),
+      store::boolText(channel.SelectDuration),
+      number(channel.SelectDurationSeconds),
+      store::boolText(channel.SelectTitle),
+      settingsText(channel.SelectTitleText),
+      number(channel.SelectPlays),
+  };
+  QString text;
+  for (int key = 0; key < KeyCount; ++key) text += kKeys[key] + u'=' + values[key] + u'\n';
+  return text.toUtf8();
+}
+
+std::optional<qint64> ApplySettingsText(PodcastChannelClass& channel, const QByteArray& text) {
+  std::optional<qint64> order;
+  for (QByteArrayView lineBytes : splitBytes(text, '\n')) {
+    if (lineBytes.endsWith('\r')) lineBytes.chop(1);
+    const QString line = QString::fromUtf8(lineBytes);
+    const qsizetype equals = line.indexOf(u'=');
+    const QStringView key = equals < 0 ? QStringView(line) : QStringView(line).first(equals);
+    const auto known = std::find_if(kKeys.begin(), kKeys.end(), [&](QLatin1StringView name) {
+      return key.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (known == kKeys.end()) continue;
+    // The value ends at the next "=" (the writer never leaves one in a value).
+    QString value;
+    if (equals >= 0) {
+      const qsizetype next = line.indexOf(u'=', equals + 1);
+      value = line.mid(equals + 1, next < 0 ? -1 : next - equals - 1);
+    }
+    const Key which = Key(known - kKeys.begin());
+    if (which == Order)
+      order = store::leadingInteger(value);
+    else
+      applySetting(channel, which, value);
+  }
+  return order;
+}
+
+QByteArray ListFileLine(const PodcastEpisodeClass& episode) {
+  QString description = episode.summary.isEmpty() ? episode.description : episode.summary;
+  description.replace(u'\t', u' ');
+  description.replace(u'\n', QStringLiteral("<br>"));
+  const QString line = listField(episode.guid) + u'\t' + store::boolText(episode.Checked) + u'\t' +
+                       QString::number(episode.playCount) + u'\t' + listField(episode.lastPlayed) +
+                       u'\t' + listField(episode.title) + u'\t' + listField(episode.pubDate) +
+                       u'\t' + listField(episode.duration) + u'\t' + description + u'\n';
+  return line.toUtf8();
+}
+
+std::vector<PodcastEpisode> ReadListText(const QByteArray& text) {
+  std::vector<PodcastEpisode> entries;
+  for (QByteArrayView lineBytes : splitBytes(text, '\n')) {
+    if (lineBytes.isEmpty()) continue;
+    const QList<QByteArrayView> fields = splitBytes(lineBytes, '\t');
+    const auto field = [&fields](int n) {
+      return n < fields.size() ? QString::fromUtf8(fields[n]) : QString();
+    };
+    auto entry = std::make_shared<PodcastEpisodeClass>();
+    entry->guid = field(0);
+    entry->Checked = field(1).compare(QLatin1StringView("False"), Qt::CaseInsensitive) != 0;
+    entry->playCount = store::leadingInteger(field(2));
+    entry->lastPlayed = field(3);
+    entry->title = field(4);
+    entry->pubDate = field(5);
+    entry->duration = field(6);
+    entry->description = field(7).replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
 
 }  // namespace PodcastModule
 
-void PodcastChannelClass::Save() {}
-void PodcastChannelClass::GetEpisodeReferences(const QString&) {}
-bool PodcastChannelClass::NeedsSave() const { return changedSinceSave_; }
-void PodcastChannelClass::MarkSaved() { changedSinceSave_ = false; }
+namespace {
+
+void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+  if (channel.SettingsUnreadable) return;
+  const QString why = saveChannel(channel, parts);
+  if (!why.isEmpty()) {
+    logSaveFailureOnce(why);
+    return;
+  }
+  // The lists were written from memory: the next parse reads them again, also when the
+  // file system's clock shows no change since the last read.
+  if (parts.lists) channel.listLastModified = channel.listArchiveLastModified = -1;
+  channel.MarkSaved();
+}
+
+}  // namespace
+
+void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}); }
+
+void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved()); }
+
+void PodcastChannelClass::GetEpisodeReferences(const QString&) {
+  if (episodesFolder.isEmpty()) return;
+  const QString list = episodesFolder + QStringLiteral("/list.txt");
+  if (!QFileInfo::exists(list)) return;
+  readListIfChanged(list, listLastModified, EpisodeReferences);
+  const QString archive = episodesFolder + QStringLiteral("/Archive");
+  if (!platform::Folders::ensure(archive)) return;
+  const QString archiveList = archive + QStringLiteral("/list.txt");
+  if (!QFileInfo::exists(archiveList)) return;
+  readListIfChanged(archiveList, listArchiveLastModified, ArchiveEpisodes);
+}
+
+PodcastChannelClass::UnsavedParts PodcastChannelClass::Unsaved() const {
+  UnsavedParts parts;
+  // The feed shares its bytes with the saved copy until something replaced it.
+  parts.feed = RAWfeed.constData() != savedFeed_.constData() && RAWfeed != savedFeed_;
+  parts.settings = PodcastModule::SettingsFileText(*this) != savedSettings_;
+  parts.lists = changedSinceSave_;
+  return parts;
+}
+
+void PodcastChannelClass::MarkSaved() {
+  changedSinceSave_ = false;
+  savedFeed_ = RAWfeed;
+  savedSettings_ = PodcastModule::SettingsFileText(*this);
+}

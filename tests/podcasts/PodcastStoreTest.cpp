@@ -1,0 +1,424 @@
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "log/Logging.h"
+#include "podcasts/PodcastModule.h"
+#include "store/Stores.h"
+#include "support/Fifo.h"
+#include "support/RecordingPodcastView.h"
+#include "support/TestStation.h"
+
+namespace {
+
+class PodcastStore : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    PodcastModule::SetPodcastPageView(&view);
+  }
+  void TearDown() override {
+    PodcastModule::SetPodcastPageView(nullptr);
+    TestStation::TearDown();
+  }
+
+  QString podcasts() const { return musicFolder() + "/Podcasts"; }
+  QString folder(const QString& name) const { return podcasts() + "/" + name; }
+  // A channel folder as another run (or a person) left it.
+  void writeChannel(const QString& name, const QByteArray& settings,
+                    const QByteArray& feed = "<rss><channel></channel></rss>") {
+    ASSERT_TRUE(writeFile(folder(name) + "/feed.xml", feed));
+    if (!settings.isNull()) {
+      ASSERT_TRUE(writeFile(folder(name) + "/settings.txt", settings));
+    }
+  }
+  QStringList channelFolders() const {
+    return QDir(podcasts()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  QStringList names() const {
+    QStringList out;
+    for (const auto& channel : PodcastModule::PodcastChannels) out << channel->Name;
+    return out;
+  }
+  PodcastChannel channel(const QString& name, const QString& serial) {
+    auto made = std::make_shared<PodcastChannelClass>();
+    made->Name = name;
+    made->Serial = serial;
+    return made;
+  }
+  static PodcastEpisode episode(const QString& guid, const QString& title) {
+    auto made = std::make_shared<PodcastEpisodeClass>();
+    made->guid = guid;
+    made->title = title;
+    return made;
+  }
+  qsizetype errorLinesWith(const QString& text) const {
+    return QString::fromUtf8(readFile(Logging::ErrorLogPath())).count(text);
+  }
+  static ino_t inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+  }
+
+  RecordingPodcastView view;
+};
+
+TEST_F(PodcastStore, aSavedChannelComesBackWithEverySettingAndItsFeed) {
+  auto saved = channel("Morning = Show", "S1");
+  saved->URL = "https://example.net/feed?a=1&b=2";
+  saved->RAWfeed = QByteArray("<rss>\xC3\xA9 bytes as received\r\n</rss>");
+  saved->CheckEveryMinutes = 360;
+  saved->FeedLastChecked = "2026-12-01 08:00:00";
+  saved->LatestDownload = "Ep = 1\nsecond line";
+  saved->LastDownloaded = "2026-12-01 08:05:00";
+  saved->KeepEpisodes = 1;
+  saved->TrackPrep = "Light Overlap";
+  saved->LimitEpisodes = 5;
+  saved->Reverse = true;
+  saved->SortColumn = 4;
+  saved->SelectOrder = true;
+  saved->SelectDuration = true;
+  saved->SelectDurationSeconds = 1800;
+  saved->SelectTitle = true;
+  saved->SelectTitleText = "a=b";
+  saved->SelectPlays = 3;
+  PodcastModule::PodcastChannels = {saved};
+  ASSERT_TRUE(PodcastModule::Save());
+
+  const QString written = folder("Morning = Show - S1");
+  EXPECT_EQ(readFile(written + "/feed.xml"), saved->RAWfeed);
+  EXPECT_EQ(readFile(written + "/settings.txt"),
+            "Serial=S1\nOrder=0\nName=Morning [equals] Show\n"
+            "URL=https://example.net/feed?a[equals]1&b[equals]2\nCheckEveryMinutes=360\n"
+            "FeedLastChecked=2026-12-01 08:00:00\nLatestDownload=Ep [equals] 1 second line\n"
+            "LastDownloaded=2026-12-01 08:05:00\nKeepEpisodes=1\nTrackPrep=Light Overlap\n"
+            "LimitEpisodes=5\nReverse=True\nSortColumn=4\nSelectOrder=True\nSelectDuration=True\n"
+            "SelectDurationSeconds=1800\nSelectTitle=True\nSelectTitleText=a[equals]b\n"
+            "SelectPlays=3\n");
+
+  PodcastModule::ResetState();
+  ASSERT_TRUE(PodcastModule::Read());
+  ASSERT_EQ(PodcastModule::PodcastChannels.size(), 1u);
+  const PodcastChannelClass& read = *PodcastModule::PodcastChannels[0];
+  EXPECT_EQ(read.FolderName, "Morning = Show - S1");
+  EXPECT_EQ(read.RAWfeed, saved->RAWfeed);
+  EXPECT_EQ(read.Name, "Morning = Show");
+  EXPECT_EQ(read.URL, saved->URL);
+  EXPECT_EQ(read.LatestDownload, "Ep = 1 second line");
+  EXPECT_EQ(read.SelectTitleText, "a=b");
+  EXPECT_EQ(PodcastModule::SettingsFileText(read), PodcastModule::SettingsFileText(*saved));
+  EXPECT_EQ(view.channelRows, QStringList({"Morning = Show"}));
+}
+
+TEST_F(PodcastStore, settingsLinesReadInAnyCaseWithDefaultsForTheRest) {
+  const struct {
+    const char* name;
+    QByteArray text;
+    QString channelName;
+    qint64 limit;
+    QString lastChecked;
+    bool reverse;
+    qint64 sortColumn;
+    QString url;
+  } cases[] = {
+      {"no lines", "", "New Podcast", 9999, "Never", false, 0, ""},
+      {"keys in any case, CRLF", "NAME=Loud\r\nlimitepisodes=25\r\nREVERSE=tRuE\r\n", "Loud", 25,
+       "Never", true, 0, ""},
+      {"a value ends at the next =", "Name=a=b\nURL=x[equals]y\n", "a", 9999, "Never", false, 0,
+       "x=y"},
+      {"numbers from their start", "LimitEpisodes=12abc\nSortColumn=four\n", "New Podcast", 12,
+       "Never", false, 0, ""},
+      {"only a key sets an empty value", "Name\nFeedLastChecked\nReverse\n", "", 9999, "", false, 0,
+       ""},
+      {"garbage and unknown keys", "\xFF\xFE\x00zz\n=\n===\nColour=blue\nReverse=yes\n",
+       "New Podcast", 9999, "Never", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    PodcastChannelClass read;
+    PodcastModule::ApplySettingsText(read, c.text);
+    EXPECT_EQ(read.Name, c.channelName) << c.name;
+    EXPECT_EQ(read.LimitEpisodes, c.limit) << c.name;
+    EXPECT_EQ(read.FeedLastChecked, c.lastChecked) << c.name;
+    EXPECT_EQ(read.Reverse, c.reverse) << c.name;
+    EXPECT_EQ(read.SortColumn, c.sortColumn) << c.name;
+    EXPECT_EQ(read.URL, c.url) << c.name;
+    EXPECT_EQ(read.CheckEveryMinutes, 30) << c.name;
+  }
+}
+
+TEST_F(PodcastStore, readSortsByStoredOrderAndSaveNumbersTheList) {
+  writeChannel("Alpha - A", "Name=Alpha\nOrder=2\n");
+  writeChannel("Bravo - B", "Name=Bravo\nOrder=0\n");
+  writeChannel("Charlie - C", "Name=Charlie\nOrder=1.9\n");
+  writeChannel("Delta - D", "Name=Delta\n");  // no Order: after the others, by folder name
+  writeChannel("Echo - E", QByteArray());     // no settings.txt: the record's values
+  writeChannel("Foxtrot - F", "Name=Foxtrot\nOrder=-4\n");
+  ASSERT_TRUE(writeFile(folder("Golf - G") + "/settings.txt", "Name=Golf\nOrder=0\n"));
+  ASSERT_TRUE(writeFile(podcasts() + "/mark", "S1\tguid\t2026-12-01 08:00:00\n"));
+
+  PodcastModule::SetMonotonicClock([] { return 36000.0; });
+  ASSERT_TRUE(PodcastModule::Read());
+
+  EXPECT_EQ(names(), QStringList({"Foxtrot", "Bravo", "Charlie", "Alpha", "Delta", "New Podcast"}));
+  EXPECT_EQ(view.channelRows, names());
+  EXPECT_EQ(view.calls.first(), "DeleteAllChannelRows()");
+  EXPECT_FALSE(PodcastModule::PodcastListBoxChanging);
+  for (size_t i = 0; i < PodcastModule::PodcastChannels.size(); ++i)
+    EXPECT_EQ(PodcastModule::PodcastChannels[i]->order, qint64(i));
+  const PodcastChannelClass& unset = *PodcastModule::PodcastChannels.back();
+  EXPECT_EQ(unset.FolderName, "Echo - E");
+  EXPECT_EQ(unset.NextCheckTotalSeconds, 36000.0 + 30 * 60);
+
+  ASSERT_TRUE(PodcastModule::Save());
+  EXPECT_TRUE(readFile(folder("Alpha - A") + "/settings.txt").contains("\nOrder=3\n"));
+  EXPECT_TRUE(readFile(folder("Foxtrot - F") + "/settings.txt").contains("\nOrder=0\n"));
+  // Echo had no serial: it is written back into the folder it came from.
+  EXPECT_TRUE(readFile(folder("Echo - E") + "/settings.txt").contains("\nOrder=5\n"));
+  EXPECT_FALSE(QFileInfo::exists(folder("Golf - G") + "/feed.xml"));
+}
+
+TEST_F(PodcastStore, anEmptyFeedIsStillAChannelAndAMissingOneIsNone) {
+  writeChannel("Empty - E", "Serial=E\nName=Empty\n", "");
+  ASSERT_TRUE(writeFile(folder("Settings only - S") + "/settings.txt", "Name=Settings only\n"));
+  ASSERT_TRUE(PodcastModule::Read());
+  EXPECT_EQ(names(), QStringList({"Empty"}));
+
+  ASSERT_TRUE(PodcastModule::Save());
+  EXPECT_TRUE(QFileInfo::exists(folder("Empty - E") + "/feed.xml"));
+  EXPECT_EQ(QFileInfo(folder("Empty - E") + "/feed.xml").size(), 0);
+}
+
+TEST_F(PodcastStore, saveKeepsOneFolderPerChannel) {
+  // A case-only rename, and a folder renamed by hand, each end with one folder under the
+  // derived name that holds the episodes.
+  writeChannel("show - S1", "Serial=S1\nName=Show\n");
+  ASSERT_TRUE(writeFile(folder("show - S1") + "/Episodes/ep.mp3", "audio"));
+  writeChannel("My old folder", "Serial=S2\nName=Talk\n");
+  // A channel whose derived name is taken by another folder stays where it is.
+  writeChannel("Taken - S3", "Serial=S3\nName=Taken\n");
+  writeChannel("Loaded here", "Serial=S3\nName=Taken\n");
+  ASSERT_TRUE(PodcastModule::Read());
+
+  ASSERT_TRUE(PodcastModule::Save());
+  EXPECT_EQ(channelFolders(), QStringList({"Loaded here", "Show - S1", "Taken - S3", "Talk - S2"}));
+  EXPECT_TRUE(QFileInfo::exists(folder("Show - S1") + "/Episodes/ep.mp3"));
+  QStringList folderNames;
+  for (const auto& c : PodcastModule::PodcastChannels) folderNames << c->FolderName;
+  folderNames.sort();
+  EXPECT_EQ(folderNames, QStringList({"Loaded here", "Show - S1", "Taken - S3", "Talk - S2"}));
+}
+
+TEST_F(PodcastStore, anUnreadableSettingsFileIsNeverWrittenOver) {
+  writeChannel("Kept - K", QByteArray(), "kept feed");
+  const QString settings = folder("Kept - K") + "/settings.txt";
+  ASSERT_TRUE(makeFifo(settings));
+  writeChannel("Other - O", "Serial=O\nName=Other\nOrder=0\n");
+
+  ASSERT_TRUE(runBesideFifo(settings, [] { PodcastModule::Read(); }));
+  ASSERT_EQ(names(), QStringList({"Other", "New Podcast"}));
+  EXPECT_EQ(view.channelRows.size(), 2);
+  EXPECT_EQ(errorLinesWith("Could not read the podcast settings file " + settings), 1);
+
+  PodcastChannelClass& kept = *PodcastModule::PodcastChannels[1];
+  kept.Name = "Renamed";
+  kept.RAWfeed = "changed";
+  ASSERT_TRUE(runBesideFifo(settings, [] { PodcastModule::Save(); }));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(readFile(folder("Kept - K") + "/feed.xml"), "kept feed");
+  EXPECT_EQ(channelFolders(), QStringList({"Kept - K", "Other - O"}));
+  EXPECT_TRUE(readFile(folder("Other - O") + "/settings.txt").startsWith("Serial=O\nOrder=0\n"));
+}
+
+TEST_F(PodcastStore, anUnwritablePodcastsFolderIsLoggedOnceAndMemoryKept) {
+  ASSERT_TRUE(writeFile(podcasts(), "a file where the folder belongs"));
+  PodcastModule::PodcastChannels = {channel("One", "1"), channel("Two", "2")};
+
+  EXPECT_FALSE(PodcastModule::Save());
+  EXPECT_FALSE(PodcastModule::Save());
+  PodcastModule::PodcastChannels[0]->Save();
+  EXPECT_EQ(errorLinesWith("Could not save the podcasts"), 1);
+  EXPECT_EQ(names(), QStringList({"One", "Two"}));
+  EXPECT_EQ(readFile(podcasts()), "a file where the folder belongs");
+}
+
+TEST_F(PodcastStore, episodeListsKeepTheirEntriesAndTexts) {
+  auto saved = channel("Lists", "L");
+  auto first = episode("ep:12?x=1", "Title\twith tab");
+  first->Checked = false;
+  first->playCount = 7;
+  first->lastPlayed = "2026-12-01 09:00:00";
+  first->pubDate = "Mon, 30 Nov 2026 10:00:00 GMT";
+  first->duration = "1:02:05";
+  first->description = "Line one\nLine two\twith tab";
+  auto second = episode("abc/def.MP3", "Second");
+  second->summary = "The <br> summary\nwins";
+  second->description = "not written";
+  saved->Episodes = {first, second};
+  auto archived = episode("old", "Old one");
+  saved->ArchiveEpisodes = {archived, episode("older", "Older one")};
+  PodcastModule::PodcastChannels = {saved};
+  ASSERT_TRUE(PodcastModule::Save());
+
+  const QString episodes = folder("Lists - L") + "/Episodes";
+  EXPECT_EQ(readFile(episodes + "/list.txt"),
+            "ep:12?x=1\tFalse\t7\t2026-12-01 09:00:00\tTitle with tab\t"
+            "Mon, 30 Nov 2026 10:00:00 GMT\t1:02:05\tLine one<br>Line two with tab\n"
+            "abc/def.MP3\tTrue\t0\t\tSecond\t\t\tThe <br> summary<br>wins\n");
+  EXPECT_EQ(readFile(episodes + "/Archive/list.txt"),
+            "old\tTrue\t0\t\tOld one\t\t\t\nolder\tTrue\t0\t\tOlder one\t\t\t\n");
+
+  PodcastChannelClass read;
+  read.episodesFolder = episodes;
+  read.GetEpisodeReferences(read.FolderName);
+  ASSERT_EQ(read.EpisodeReferences.size(), 2u);
+  const PodcastEpisodeClass& one = *read.EpisodeReferences[0];
+  EXPECT_EQ(one.guid, "ep:12?x=1");
+  EXPECT_FALSE(one.Checked);
+  EXPECT_EQ(one.playCount, 7);
+  EXPECT_EQ(one.title, "Title with tab");
+  EXPECT_EQ(one.description, "Line one\nLine two with tab");
+  EXPECT_EQ(read.EpisodeReferences[1]->description, "The \n summary\nwins");
+  EXPECT_TRUE(read.EpisodeReferences[1]->summary.isEmpty());
+  ASSERT_EQ(read.ArchiveEpisodes.size(), 2u);
+  EXPECT_EQ(read.ArchiveEpisodes[1]->title, "Older one");
+}
+
+TEST_F(PodcastStore, listLinesOfAnyShapeGiveEntries) {
+  const std::vector<PodcastEpisode> entries = PodcastModule::ReadListText(
+      "only-guid\n\nshort\tfalse\t3.9\n"
+      "long\tTrue\tx\tlp\tt\td\t1:00\tdesc\textra\tfields\n\xFF\xFE\tFALSE\n");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0]->guid, "only-guid");
+  EXPECT_TRUE(entries[0]->Checked);
+  EXPECT_TRUE(entries[0]->title.isEmpty());
+  EXPECT_FALSE(entries[1]->Checked);
+  EXPECT_EQ(entries[1]->playCount, 3);
+  EXPECT_EQ(entries[2]->playCount, 0);
+  EXPECT_EQ(entries[2]->description, "desc");
+  EXPECT_FALSE(entries[3]->Checked);
+}
+
+TEST_F(PodcastStore, aListIsReadAgainOnlyAfterItChanged) {
+  const QString episodes = folder("Plays - P") + "/Episodes";
+  ASSERT_TRUE(writeFile(episodes + "/list.txt", "g1\tTrue\t1\n"));
+  PodcastChannelClass read;
+  read.episodesFolder = episodes;
+  read.GetEpisodeReferences({});
+  ASSERT_EQ(read.EpisodeReferences.size(), 1u);
+  EXPECT_TRUE(QDir(episodes + "/Archive").exists());
+
+  // Unchanged: the entries in memory stay (even ones a caller changed).
+  read.EpisodeReferences[0]->playCount = 99;
+  read.GetEpisodeReferences({});
+  EXPECT_EQ(read.EpisodeReferences[0]->playCount, 99);
+
+  // A missing list reads neither list and makes no Archive folder.
+  PodcastChannelClass none;
+  none.episodesFolder = folder("None - N") + "/Episodes";
+  ASSERT_TRUE(QDir().mkpath(none.episodesFolder));
+  none.GetEpisodeReferences({});
+  EXPECT_FALSE(QDir(none.episodesFolder + "/Archive").exists());
+
+  // A FIFO in the list's place is passed over.
+  ASSERT_TRUE(QFile::remove(episodes + "/list.txt"));
+  ASSERT_TRUE(makeFifo(episodes + "/list.txt"));
+  read.listLastModified = 0;
+  ASSERT_TRUE(runBesideFifo(episodes + "/list.txt", [&] { read.GetEpisodeReferences({}); }));
+  EXPECT_EQ(read.EpisodeReferences[0]->playCount, 99);
+}
+
+TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
+  auto saved = channel("Plays", "P");
+  saved->Episodes = {episode("g1", "One")};
+  PodcastModule::PodcastChannels = {saved};
+  saved->episodesFolder = folder("Plays - P") + "/Episodes";
+  saved->Save();
+  saved->GetEpisodeReferences({});
+  ASSERT_EQ(saved->EpisodeReferences.size(), 1u);
+  EXPECT_EQ(saved->EpisodeReferences[0]->playCount, 0);
+
+  const QString list = saved->episodesFolder + "/list.txt";
+  const QDateTime firstTime = QFileInfo(list).lastModified();
+  saved->Episodes[0]->playCount = 1;
+  saved->Save();
+  // The same file time, as a clock of whole seconds gives it: the list is read again anyway.
+  {
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                file.setFileTime(firstTime, QFileDevice::FileModificationTime));
+  }
+  saved->GetEpisodeReferences({});
+  ASSERT_EQ(saved->EpisodeReferences.size(), 1u);
+  EXPECT_EQ(saved->EpisodeReferences[0]->playCount, 1);
+
+  // An empty episode list leaves the file as it was.
+  saved->Episodes.clear();
+  saved->Save();
+  EXPECT_EQ(readFile(saved->episodesFolder + "/list.txt"), "g1\tTrue\t1\t\tOne\t\t\t\n");
+}
+
+TEST_F(PodcastStore, saveChangedWritesOnlyTheChannelsThatChanged) {
+  // Loaded as they were stored: not due for a save, although their orders are now 0, 1.
+  writeChannel("Quiet - Q", "Serial=Q\nName=Quiet\nOrder=5\n");
+  writeChannel("Busy - B", "Serial=B\nName=Busy\nOrder=7\n");
+  ASSERT_TRUE(PodcastModule::Read());
+  const ino_t quietFeed = inode(folder("Quiet - Q") + "/feed.xml");
+  const ino_t quietSettings = inode(folder("Quiet - Q") + "/settings.txt");
+  const ino_t busySettings = inode(folder("Busy - B") + "/settings.txt");
+  const ino_t busyFeed = inode(folder("Busy - B") + "/feed.xml");
+  ASSERT_NE(quietFeed, 0u);
+
+  PodcastModule::SaveChanged();  // nothing changed
+  EXPECT_EQ(inode(folder("Busy - B") + "/settings.txt"), busySettings);
+
+  PodcastChannelClass& busy = *PodcastModule::PodcastChannels[1];
+  busy.LatestDownload = "Episode 9";
+  PodcastModule::SaveChanged();
+  EXPECT_NE(inode(folder("Busy - B") + "/settings.txt"), busySettings);
+  EXPECT_TRUE(
+      readFile(folder("Busy - B") + "/settings.txt").contains("LatestDownload=Episode 9\n"));
+  EXPECT_EQ(inode(folder("Busy - B") + "/feed.xml"), busyFeed);  // only what changed
+  EXPECT_EQ(inode(folder("Quiet - Q") + "/feed.xml"), quietFeed);
+  EXPECT_EQ(inode(folder("Quiet - Q") + "/settings.txt"), quietSettings);
+
+  // A new feed, or a list change marked by its maker, counts as well.
+  PodcastChannelClass& quiet = *PodcastModule::PodcastChannels[0];
+  quiet.RAWfeed = "<rss><channel><title>new</title></channel></rss>";
+  PodcastModule::SaveChanged();
+  EXPECT_EQ(readFile(folder("Quiet - Q") + "/feed.xml"), quiet.RAWfeed);
+  quiet.Episodes = {episode("g", "Marked")};
+  quiet.MarkChanged();
+  PodcastModule::SaveChanged();
+  EXPECT_TRUE(readFile(folder("Quiet - Q") + "/Episodes/list.txt").contains("Marked"));
+
+  // A feed file that went missing is written again with the next change.
+  ASSERT_TRUE(QFile::remove(folder("Busy - B") + "/feed.xml"));
+  busy.LatestDownload = "Episode 10";
+  PodcastModule::SaveChanged();
+  EXPECT_EQ(readFile(folder("Busy - B") + "/feed.xml"), busy.RAWfeed);
+}
+
+TEST_F(PodcastStore, theStoreIsReadAndSavedByItsName) {
+  PodcastModule::RegisterStore();
+  writeChannel("Listed - L", "Serial=L\nName=Listed\n");
+  ASSERT_TRUE(store::ReadStores({"podcasts"}));
+  EXPECT_EQ(names(), QStringList({"Listed"}));
+  PodcastModule::PodcastChannels[0]->URL = "https://example.org/a=b";
+  ASSERT_TRUE(store::SaveStores({"Podcasts"}));
+  EXPECT_TRUE(readFile(folder("Listed - L") + "/settings.txt")
+                  .contains("URL=https://example.org/a[equals]b\n"));
+
+  // A podcasts folder that cannot be listed fails the read, and no save writes over it.
+  PodcastModule::ResetState();
+  ASSERT_TRUE(QDir(podcasts()).removeRecursively());
+  ASSERT_TRUE(writeFile(podcasts(), "not a folder"));
+  EXPECT_FALSE(store::ReadStores({"podcasts"}));
+  EXPECT_TRUE(store::ReadFailed("podcasts"));
+}
+
+}  // namespace
