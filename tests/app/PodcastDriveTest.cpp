@@ -23,11 +23,13 @@ QString feedText(const HttpsServer& server) {
   for (int n = 1; n <= 2; ++n) {
     const QString file = QString("media/episode-%1.mp3").arg(n);
     const qint64 size = QFileInfo(server.root() + "/" + file).size();
+    // Episode 1 is the newest and comes first.
     items += QString(
                  "<item><title>Episode %1</title><guid isPermaLink=\"false\">talk-%1</guid>"
-                 "<pubDate>Thu, 0%1 Jan 2026 18:00:00 +0000</pubDate>"
-                 "<itunes:duration>0:0%2</itunes:duration>"
-                 "<enclosure url=\"%3\" length=\"%4\" type=\"audio/mpeg\"/></item>\n")
+                 "<pubDate>Thu, 0%2 Jan 2026 18:00:00 +0000</pubDate>"
+                 "<itunes:duration>0:0%3</itunes:duration>"
+                 "<enclosure url=\"%4\" length=\"%5\" type=\"audio/mpeg\"/></item>\n")
+                 .arg(n)
                  .arg(3 - n)
                  .arg(n + 3)
                  .arg(server.plainAddress("/" + file))
