@@ -1,12 +1,13 @@
 #include <QDir>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "podcasts/ui/PodcastsWindowFixture.h"
 #include "ui/dialogs/SureDialog.h"
+#include "window/HousekeepingTimer.h"
 
 namespace {
 
@@ -177,4 +178,20 @@ TEST_F(PodcastsChannelListTest, rowsAreBandedWithAnEpisodeBadge) {
   // 1,234 is wider than 1: its badge starts further left.
   EXPECT_EQ(at(160, 0, 12), QColor(0x55, 0x55, 0x55));
   EXPECT_NE(at(160, 2, 12), QColor(0x55, 0x55, 0x55));
+}
+
+// The window reads the channels once it shows, through the "podcasts" store, into its list.
+TEST_F(PodcastsChannelListTest, theWindowReadsTheStoredChannelsIntoItsList) {
+  PodcastModule::RegisterStore();
+  page_->NewPodcastButton->click();
+  QApplication::processEvents();
+  ASSERT_EQ(PodcastChannels.size(), 1u);
+  const QString serial = PodcastChannels[0]->Serial;
+  PodcastModule::ResetState();
+  page_->DeleteAllChannelRows();
+  ASSERT_TRUE(housekeeping::Later().ReadPodcasts);
+  housekeeping::Later().ReadPodcasts();
+  ASSERT_EQ(PodcastChannels.size(), 1u);
+  EXPECT_EQ(PodcastChannels[0]->Serial, serial);
+  EXPECT_EQ(rows(), QStringList{"New Podcast"});
 }
