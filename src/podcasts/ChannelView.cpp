@@ -1,6 +1,8 @@
 // The Podcasts page's two directions: a channel shown on the page, the page's settings
 // stored into the channel, and the episode list refilled from the shown channel. The page
 // is reached only through its view; without one these do nothing.
+#include <QScopeGuard>
+
 #include "podcasts/DurationField.h"
 #include "podcasts/EpisodePlayer.h"
 #include "podcasts/PodcastModule.h"
@@ -10,17 +12,11 @@
 namespace PodcastModule {
 namespace {
 
-// Sets a guard flag and clears it on every way out.
-class Guard {
- public:
-  explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Guard() { flag_ = false; }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-
- private:
-  bool& flag_;
-};
+// Sets a guard flag until the scope ends, on every way out.
+auto guarded(bool& flag) {
+  flag = true;
+  return qScopeGuard([&flag] { flag = false; });
+}
 
 // The channel at the channel list's selected row; nullptr with no row or past the end.
 PodcastChannel channelOfSelectedRow(const PodcastPageView& view) {
@@ -40,7 +36,7 @@ void showEmptyPage(PodcastPageView& view) {
 void PodcastListboxChange() {
   PodcastPageView* view = CurrentPodcastPageView();
   if (!view) return;
-  const Guard changing(PodcastListBoxChanging);
+  const auto changing = guarded(PodcastListBoxChanging);
   try {
     const int row = view->SelectedChannelRow();
     if (row < 0) {
@@ -74,7 +70,7 @@ void DisplayEpisodes() {
     return;
   }
   {
-    const Guard changing(EpisodeListChanging);
+    const auto changing = guarded(EpisodeListChanging);
     view->DeleteAllEpisodeRows();
     view->ShowEpisodeOrder(c->SortColumn, c->Reverse);
   }

@@ -242,8 +242,11 @@ void PodcastsPage::DeletePodcastButton_Action() {
     if (d < 0 || d >= int(PodcastModule::PodcastChannels.size())) return;
     PodcastModule::RemoveChannel(d);
     {
+      // Quietly to no selection at all (the view may have moved it onto the next row), so
+      // that the selection below shows its channel.
       const QSignalBlocker quiet(PodcastListbox->selectionModel());
       PodcastListbox->removeRow(d);
+      PodcastListbox->selectionModel()->clear();
     }
     if (PodcastListbox->listCount() > 0) {
       PodcastListbox->setListIndex(d > 0 ? d - 1 : 0);

@@ -131,6 +131,8 @@ void PodcastsPage::connectSettingsTab() {
           &PodcastsPage::PodcastURLGetButton_Action);
   connect(PodcastLinkButton, &QPushButton::clicked, this, &PodcastsPage::PodcastLinkButton_Action);
   PodcastArtCanvas->onPaint = [this](QPainter& g) { PodcastArtCanvas_Paint(g); };
+  // No channel shows yet, so no artwork either.
+  placeDescription(false);
   PodcastSelectedEpisodeCanvas->onPaint = [this](QPainter& g) {
     PodcastSelectedEpisodeCanvas_Paint(g);
   };
