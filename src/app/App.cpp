@@ -21,6 +21,7 @@
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
 #include "platform/Updater.h"
+#include "podcasts/PodcastModule.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
@@ -216,6 +217,7 @@ void App::Event_Activate() {
     Module1::RefreshInSecs = 2;
   }
   if (ProgramList::hasInstance()) ProgramList::instance().Activated();
+  if (page == ProgramList::kPodcastsPage) PodcastModule::PodcastListboxChange();
 }
 
 bool App::Event_UnhandledException(const QStringList& stack) {

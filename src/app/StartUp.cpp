@@ -149,6 +149,7 @@ bool StartUp::installHooks() {
   PodcastModule::RegisterStore();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
+  PodcastModule::registerBuildHooks();
   Preferences::SetUpdaterHooks(&Updates::instance());
   app_.assertions().InstallBuildHook();
   return true;

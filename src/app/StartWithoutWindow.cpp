@@ -51,6 +51,9 @@ void StartWithoutWindow() {
   PodcastModule::RegisterStore();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
+  PodcastModule::registerBuildHooks();
+  // The channels with their stored feeds, so a build places their selected episodes.
+  store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
 }
 
 void printLine(const QString& text, std::FILE* stream) {

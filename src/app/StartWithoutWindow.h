@@ -10,7 +10,8 @@ namespace app {
 
 // The least start-up an operation needs: the instance names, the system version (which
 // chooses the music library's road), the time tables, the settings, the saved log, the
-// programs, the flights, the user's scripts and the hooks the build's parts register.
+// programs, the flights, the user's scripts, the podcast channels and the hooks the build's
+// parts register.
 void StartWithoutWindow();
 
 // What an operation may move that outlives it: the programs' playlist rotations, the

@@ -134,8 +134,13 @@ void registerBuildHooks();
 
 // A new channel at the top of the list, as the page's "+" button makes it.
 PodcastChannel NewChannel();
-// The user renamed channel `index` in the channel list.
+// The user renamed channel `index` in the channel list: its folder takes the name (and
+// " - " and its Serial), then Name and FolderName follow; a folder that cannot be renamed
+// leaves both as they were.
 void RenameFolder(qint64 index, const QString& newName);
+// Removes channel `index`: its requests cancelled, its folder moved to the trash (the
+// outcome ignored), the channel out of PodcastChannels. False for no such channel.
+bool RemoveChannel(qint64 index);
 // Shows the channel of the page's selected row, or the empty page.
 void PodcastListboxChange();
 // Refills the page's episode list from SelectedPodcast.

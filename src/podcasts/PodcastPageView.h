@@ -1,7 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+class PodcastChannelClass;
+
+// What the settings and rule controls of the Podcasts page hold, each already turned into
+// its channel value by the page's table (a menu without a row gives that table's value
+// for none); the duration field as its text.
+struct PodcastSettingsControls {
+  QString Name;  // the selected row's name cell
+  QString URL;
+  qint64 CheckEveryMinutes = 0;
+  qint64 KeepEpisodes = -1;
+  QString TrackPrep;
+  qint64 LimitEpisodes = 0;
+  bool Reverse = false;
+  bool SelectOrder = false;
+  bool SelectDuration = false;
+  QString SelectDurationText;
+  bool SelectTitle = false;
+  QString SelectTitleText;
+  qint64 SelectPlays = -1;
+};
 
 // What the podcast code reads and sets on the Podcasts page. The page implements this and
 // registers itself; without a window none is registered and the core works on its records
@@ -59,6 +81,26 @@ class PodcastPageView {
 
   // The preview player's position timer.
   virtual void SetPlayerTimerRunning(bool running) = 0;
+  virtual void SetDeleteButtonEnabled(bool enabled) = 0;
+  // Fills the page from a channel after its parse: the address (and Get), title, link
+  // (and Visit), description, both pictures, the feed text, the settings and rule
+  // controls by their tables, the three status lines. No control's handler stores back.
+  virtual void ShowChannel(const PodcastChannelClass& channel) = 0;
+  // Empties and disables the same controls and empties the episode list; the list's
+  // selection handler takes the loss of its selection.
+  virtual void ShowEmptyPage() = 0;
+  virtual PodcastSettingsControls SettingsControls() const = 0;
+  // The episode list: the selected row (-1 when none); emptied without reaching the
+  // selection handler; its heading showing the order; a row of the six texts, the title
+  // bold or not, its check box; a row selected as the user would (its handler runs).
+  virtual int SelectedEpisodeRow() const = 0;
+  virtual void DeleteAllEpisodeRows() = 0;
+  virtual void ShowEpisodeOrder(qint64 sortColumn, bool reverse) = 0;
+  virtual void AddEpisodeRow(const QStringList& cells, bool bold, bool checked) = 0;
+  virtual void SelectEpisodeRow(int row) = 0;
+  // The preview player's controls back to their empty state; with `description` also
+  // the episode text emptied and scrolled to its top.
+  virtual void ShowPlayerReset(bool description) = 0;
 };
 
 namespace PodcastModule {

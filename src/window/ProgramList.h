@@ -75,6 +75,7 @@ class ProgramList : public QMainWindow,
   static constexpr int kPageCount = 10;
   // The Intros & Outros page, whose player the application pauses when it goes inactive.
   static constexpr int kVoiceworkPage = int(ui::Page::IntrosOutros);
+  static constexpr int kPodcastsPage = int(ui::Page::Podcasts);
   static constexpr int kTimer1WPeriod = 100;
   static constexpr int kLogTimerIdlePeriod = 500;
   static constexpr int kLogTimerBuildingPeriod = 50;

@@ -1,10 +1,15 @@
 // What the window registers with the other subsystems: the build display, the preferences'
-// hooks, the message dialogs, bringing the process to the front, the Traffic page's views.
+// hooks, the message dialogs, bringing the process to the front, the Traffic page's views,
+// the Podcasts page's view.
 #include <QLabel>
 #include <QLayout>
 
 #include "clock/ClockHooks.h"
+#include "library/PopulateMenus.h"
 #include "platform/Processes.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/ui/PodcastsPage.h"
+#include "store/Stores.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -42,6 +47,18 @@ void ProgramList::registerHooks() {
     TrafficModule::SetTrafficPage(page);
   registerTrackPrepHooks();
   TrafficModule::SetFlightEditorView(trafficPage_);
+  // The Podcasts page: its view, the channels read once the window shows, their names in
+  // the script menus, the preview player's timer.
+  PodcastModule::SetPodcastPageView(podcastsPage_);
+  housekeeping::Later().ReadPodcasts = [] {
+    store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
+  };
+  Module1::SetPodcastChannelNames([] {
+    QStringList names;
+    for (const PodcastChannel& c : PodcastModule::PodcastChannels) names << c->Name;
+    return names;
+  });
+  podcastsPage_->setPlayerTimer(PodcastPlayerTimer);
 }
 
 void ProgramList::unregisterHooks() {
@@ -64,6 +81,11 @@ void ProgramList::unregisterHooks() {
   unregisterTrackPrepHooks();
   if (TrafficModule::CurrentFlightEditorView() == trafficPage_)
     TrafficModule::SetFlightEditorView(nullptr);
+  if (PodcastModule::CurrentPodcastPageView() == podcastsPage_)
+    PodcastModule::SetPodcastPageView(nullptr);
+  housekeeping::Later().ReadPodcasts = nullptr;
+  Module1::SetPodcastChannelNames(nullptr);
+  podcastsPage_->setPlayerTimer(nullptr);
 }
 
 void ProgramList::RefreshCategoryMenu() { trafficPage_->RefreshCategoryMenu(); }

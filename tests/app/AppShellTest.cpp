@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
 #include <stdexcept>
@@ -420,6 +423,28 @@ TEST_F(AppShell, activationAsksForTheMenuRefreshOnceTheStoresAreRead) {
   runStartUp();
   app().Event_Activate();
   EXPECT_EQ(Module1::RefreshInSecs, 2);
+}
+
+TEST_F(AppShell, activationOnThePodcastsPageShowsTheSelectedChannelAgain) {
+  writeAllDay();
+  writePreferences();
+  runStartUp();
+  ProgramList& window = ProgramList::instance();
+  window.ViewPodcasts();
+  PodcastsPage& page = *window.podcastsPage();
+  auto channel = std::make_shared<PodcastChannelClass>();
+  channel->Title = QStringLiteral("Shown again");
+  PodcastModule::PodcastChannels.push_back(channel);
+  page.AddChannelRow(channel->Name);
+  {
+    // Selected while the application was in the background: nothing showed it yet.
+    const QSignalBlocker quiet(page.PodcastListbox->selectionModel());
+    page.PodcastListbox->setListIndex(int(PodcastModule::PodcastChannels.size()) - 1);
+  }
+  ASSERT_NE(PodcastModule::SelectedPodcast, channel);
+  app().Event_Activate();
+  EXPECT_EQ(PodcastModule::SelectedPodcast, channel);
+  EXPECT_EQ(page.PodcastTitleField->text(), QStringLiteral("Shown again"));
 }
 
 TEST_F(AppShell, anEditedStyleSheetIsKept) {

@@ -6,8 +6,8 @@
 #include "support/TestStation.h"
 
 // The demo station's "Evening Voices" built end to end with the random choices fixed:
-// the time, an intro, a combo, an outro, a spot from a folder, a saved program and the
-// up-next file among its tracks.
+// the time, an intro, a combo, an outro, a spot from a folder, a saved program, the demo
+// podcast's downloaded episode and the up-next file among its tracks.
 namespace {
 
 using EveningVoices = TestStation;
@@ -53,6 +53,7 @@ TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
   const QString serial = "3,911,443,200.1000002";
   const QString songs = "Music/Demo Audio/";
   const QString voices = "Music/Quillstone/";
+  const QString podcast = "MzkxMTQ0MzIwMDQyNDI0Mg";
   const QList<Item> expected = {
       {"1", songs + "081 Demo Station - Station ID 1.mp3", "False", "Station ID 1"},
       {"1", voices + "Time Announce/xx00.aif", "false", ""},
@@ -63,6 +64,9 @@ TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
       {"1", voices + "Outros/[Pop].aif", "false", ""},
       {serial, songs + "Spots/Evening/Evening Spot 1.wav", "false", ""},
       {"1", songs + "004 Cobalt Street - Silver Dream.mp3", "False", "Silver Dream"},
+      {"podcast:" + podcast + ":demo-cast-3",
+       voices + "Podcasts/Demo Cast - " + podcast + "/Episodes/Evening Tones.mp3", "false",
+       "Evening Tones"},
       {"1", voices + "Up Next/Up Next.aif", "false", ""},
       {"1", songs + "002 Mira Vale - Paper Rain.mp3", "False", "Paper Rain"},
       {"1", songs + "003 Northbound - Wild Song.mp3", "False", "Wild Song"},
@@ -76,7 +80,6 @@ TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
       {"1", songs + "012 Orla Finch - Harbor Rain.mp3", "False", "Harbor Rain"},
       {"1", songs + "013 The Larks - Echo Song.mp3", "False", "Echo Song"},
       {"1", songs + "014 Mira Vale - Midnight Dream.mp3", "False", "Midnight Dream"},
-      {"1", songs + "042 The Tidewater - Falling Rain.mp3", "False", "Falling Rain"},
   };
   const QList<Item> items = handedOff(musicFolder() + "/Schedule Playlist", home());
   ASSERT_EQ(items.size(), expected.size()) << output.toStdString();

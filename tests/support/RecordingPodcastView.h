@@ -100,6 +100,41 @@ class RecordingPodcastView : public PodcastPageView {
     playerTimerRunning = running;
     record("SetPlayerTimerRunning", running ? "true" : "false");
   }
+  void SetDeleteButtonEnabled(bool enabled) override {
+    record("SetDeleteButtonEnabled", enabled ? "true" : "false");
+  }
+  void ShowChannel(const PodcastChannelClass&) override { record("ShowChannel"); }
+  void ShowEmptyPage() override {
+    record("ShowEmptyPage");
+    episodeTitles.clear();
+    episodeSizes.clear();
+    selectedEpisodeRow = -1;
+  }
+  PodcastSettingsControls SettingsControls() const override { return settings; }
+  int SelectedEpisodeRow() const override { return selectedEpisodeRow; }
+  void DeleteAllEpisodeRows() override {
+    record("DeleteAllEpisodeRows");
+    episodeTitles.clear();
+    episodeSizes.clear();
+    selectedEpisodeRow = -1;
+  }
+  void ShowEpisodeOrder(qint64 sortColumn, bool reverse) override {
+    record("ShowEpisodeOrder", QString::number(sortColumn) + (reverse ? ",reverse" : ""));
+  }
+  void AddEpisodeRow(const QStringList& cells, bool bold, bool checked) override {
+    record("AddEpisodeRow", cells.value(0) + (bold ? ",bold" : "") + (checked ? ",checked" : ""));
+    episodeTitles.append(cells.value(0));
+    episodeSizes.append(cells.value(1));
+  }
+  void SelectEpisodeRow(int row) override {
+    record("SelectEpisodeRow", QString::number(row));
+    selectedEpisodeRow = row;
+  }
+  void ShowPlayerReset(bool description) override {
+    record("ShowPlayerReset", description ? "description" : "");
+  }
+  PodcastSettingsControls settings;  // what SettingsControls() answers
+  int selectedEpisodeRow = -1;
 
  private:
   void record(const char* name, const QString& argument = {}) {

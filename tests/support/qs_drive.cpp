@@ -13,9 +13,11 @@
 //   qs-drive --prep … | --snapshot FILE | --restore FILE
 //                                               a track-prep run, a snapshot of track
 //                                               properties, a restore (DriveTrackPrep.h)
+//   the Podcasts page's sub-commands: see support/DrivePodcasts.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -38,6 +40,7 @@
 #include "store/WeekDates.h"
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
+#include "support/DrivePodcasts.h"
 #include "support/DriveTrackPrep.h"
 #include "traffic/WeekBookings.h"
 
@@ -192,12 +195,14 @@ int main(int argc, char** argv) {
   const drive::TrafficOptions traffic;
   parser.addOptions(traffic.all());
   drive::AddTrackPrepOptions(parser);
-  // Only --week and --flights take a positional argument, an optional date or text, besides
-  // track prep's files.
+  drive::AddPodcastOptions(parser);
+  // Only --week and --flights take a positional argument, an optional date or text, and
+  // --podcast-add its address, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
   const qsizetype positional = parser.isSet(weekOption) || traffic.takesPositional(parser)
                                    ? 1
-                                   : drive::TrackPrepPositionalArguments(parser);
+                                   : std::max(drive::TrackPrepPositionalArguments(parser),
+                                              drive::PodcastPositionalArguments(parser));
   if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -232,11 +237,13 @@ int main(int argc, char** argv) {
   if (parser.isSet(weekOption)) return runWeek(parser.positionalArguments().value(0));
   if (const std::optional<int> code = drive::RunTraffic(traffic, parser, startUp)) return *code;
   if (drive::WantsTrackPrep(parser)) return drive::RunTrackPrep(parser, startUp);
+  if (const std::optional<int> code = drive::RunPodcasts(parser, startUp)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
                                 "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
                                 "--snapshot FILE, --restore FILE, ") +
-                     QLatin1String(drive::kTrafficUsage),
+                     QLatin1String(drive::kTrafficUsage) + QStringLiteral(", ") +
+                     QLatin1String(drive::kPodcastUsage),
                  stderr);
   return 2;
 }

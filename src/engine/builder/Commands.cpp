@@ -46,7 +46,9 @@ void twin(BuildRun& run, const LineValues& v) {
 
 void podcast(BuildRun& run, const LineValues& v) {
   FormatSegment& p = run.seg;
-  const QString script = v.letters.contains(u's', Qt::CaseInsensitive) ? p.applescript : QString();
+  // The line's AppleScript goes with the episode only when the line asks for it; letters
+  // are looked for exactly.
+  const QString script = v.letters.contains(u's') ? p.applescript : QString();
   const qsizetype before = p.outprogram.size();
   p.GetPodcast(p.playlist, script, v.studioTimer);
   // A placed episode is a success, whatever the line before it did.

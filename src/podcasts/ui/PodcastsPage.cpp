@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "trackprep/Presets.h"
 #include "ui/controls/AnchorLayout.h"
@@ -105,7 +106,17 @@ void PodcastsPage::createFeedXmlTab(QWidget* tab) {
 }
 
 // The controls' handlers are connected here, after every setting is applied.
-void PodcastsPage::connectHandlers() {}
+void PodcastsPage::connectHandlers() {
+  connectChannelList();
+  connectSettingsTab();
+  connectEpisodesTab();
+}
+
+void PodcastsPage::setPlayerTimer(QTimer* timer) {
+  if (playerTimer_) disconnect(playerTimer_, nullptr, this, nullptr);
+  playerTimer_ = timer;
+  if (timer) connect(timer, &QTimer::timeout, this, &PodcastsPage::PodcastPlayerTimer_Action);
+}
 
 void PodcastsPage::setTrackPrepPresetRows(const std::vector<trackprep::MenuRow>& rows) {
   ui::PopupMenu* menu = PodcastTrackPrepMenu;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QPixmap>
 #include <vector>
 
+#include "podcasts/PodcastPageView.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -12,22 +16,115 @@ struct MenuRow;
 }
 
 class QCheckBox;
+class QKeyEvent;
+class QMimeData;
 class QLabel;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QTimer;
+class PodcastChannelListDelegate;
+class PodcastEpisodeListDelegate;
 
 // The Podcasts page (panel value 9): the channels, their settings, episodes and feed.
 // The controls are members under their names, created in their order with their
-// settings, then connected.
-class PodcastsPage : public QObject {
+// settings, then connected. The podcast code reaches the page as its PodcastPageView.
+class PodcastsPage : public QObject, public PodcastPageView {
   Q_OBJECT
 
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit PodcastsPage(QWidget* page);
   QWidget* page() const { return page_; }
+
+  // The window's preview player timer (ProgramList.PodcastPlayerTimer), which the player
+  // switches on and off; its ticks go to PodcastPlayerTimer_Action.
+  void setPlayerTimer(QTimer* timer);
+  void PodcastPlayerTimer_Action();
+
+  // PodcastPageView.
+  void DeleteAllChannelRows() override;
+  void AddChannelRow(const QString& name) override;
+  int ChannelRowCount() const override;
+  int SelectedChannelRow() const override;
+  void RedrawChannelRow(int row) override;
+  void SetTitleText(const QString& text) override;
+  void SetLinkText(const QString& text) override;
+  void SetDescriptionText(const QString& text) override;
+  bool FeedXmlTabShown() const override;
+  void SetFeedXmlText(const QString& text) override;
+  void SetLastCheckedText(const QString& text) override;
+  void SetLatestDownloadText(const QString& text) override;
+  void SetLastDownloadedText(const QString& text) override;
+  void RedrawSelectedEpisode() override;
+  QString UrlFieldText() const override;
+  void SetUrlFieldText(const QString& text) override;
+  void SetGetButtonEnabled(bool enabled) override;
+  void RedrawArtwork() override;
+  void SetDownloadProgress(int value) override;
+  void SetDownloadProgressVisible(bool visible) override;
+  void SetDownloadLabelText(const QString& text) override;
+  void SetDownloadLabelVisible(bool visible) override;
+  int EpisodeRowCount() const override;
+  QString EpisodeRowTitle(int row) const override;
+  void SetEpisodeSizeCell(int row, const QString& text) override;
+  void SetPlayerTimerRunning(bool running) override;
+  void SetDeleteButtonEnabled(bool enabled) override;
+  void ShowChannel(const PodcastChannelClass& channel) override;
+  void ShowEmptyPage() override;
+  PodcastSettingsControls SettingsControls() const override;
+  int SelectedEpisodeRow() const override;
+  void DeleteAllEpisodeRows() override;
+  void ShowEpisodeOrder(qint64 sortColumn, bool reverse) override;
+  void AddEpisodeRow(const QStringList& cells, bool bold, bool checked) override;
+  void SelectEpisodeRow(int row) override;
+  void ShowPlayerReset(bool description) override;
+
+  // The channel list's handlers.
+  void PodcastListbox_Change();
+  void PodcastListbox_CellTextChange(int row, int column, const QString& text);
+  void PodcastListbox_CellLostFocus(int row, int column);
+  // Moves the selected channel and its row to `position`; true when it moved.
+  bool PodcastListbox_DragReorderRows(int position);
+  void PodcastListbox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  void PodcastListbox_CellTextPaint(QPainter& g, int row, int column) const;
+  // Tab: to the address field on the Settings tab. True when the key was taken.
+  bool PodcastListbox_KeyDown(int key);
+  void NewPodcastButton_Action();
+  void DeletePodcastButton_Action();
+
+  // The Settings tab's handlers.
+  void PodcastURLField_TextChange();
+  bool PodcastURLField_KeyDown(int key);
+  void PodcastURLGetButton_Action();
+  void PodcastLinkButton_Action();
+  void PodcastArtCanvas_Paint(QPainter& g);
+  void PodcastSelectedEpisodeCanvas_Paint(QPainter& g);
+
+  // The Episodes tab's handlers: the rule controls, the list, the player.
+  void PodcastSelectionRule_Change();
+  void PodcastSelectDurationField_TextChange();
+  bool PodcastSelectDurationField_KeyDown(QKeyEvent* event);
+  void PodcastSelectDurationField_LostFocus();
+  void PodcastReverseCheckbox_Action();
+  void PodcastEpisodeListbox_HeaderPressed(int column);
+  void PodcastEpisodeListbox_CellTextPaint(QPainter& g, int row, int column) const;
+  void PodcastEpisodeListbox_CellBackgroundPaint(QPainter& g, int row, int column) const;
+  void PodcastEpisodeListbox_CellAction(int row, int column);
+  void PodcastEpisodeListbox_CellClick(int row, int column);
+  void PodcastEpisodeListbox_ContextualClick(const QPoint& at);
+  // Starts the drag of the loaded episode file; false when there is none.
+  bool PodcastEpisodeListbox_DragRow();
+  // What that drag carries: the file's URL; nullptr without a loaded file.
+  QMimeData* PodcastEpisodeDragData() const;
+  void PodcastEpisodeListbox_Change();
+  void PodcastPlayButton_Action();
+  void PodcastCueButton_Action();
+  void PodcastPlayerSlider_MouseDown();
+  void PodcastPlayerSlider_ValueChanged();
+  void PodcastPlayerSlider_MouseUp();
 
   // PodcastTrackPrepMenu's rows, names as they are; the preset shown before stays chosen
   // when a row still bears its name (letter case ignored), else no row is. No handler runs.
@@ -118,6 +215,50 @@ class PodcastsPage : public QObject {
   void createEpisodeList(QWidget* tab);
   void createFeedXmlTab(QWidget* tab);
   void connectHandlers();
+  void connectChannelList();
+  void connectSettingsTab();
+  void connectEpisodesTab();
+  void openEpisodeList();
+  // A press on the heading of `column`, by the user or by the program: the heading's
+  // order as the list box turns it, then the heading handler.
+  void pressEpisodeHeading(int column);
+  void showEpisodeSortIndicator();
+
+  // The player's buttons, slider and timer as its state has them.
+  void showPlayerState();
+  // The player reset of the selection handler.
+  void resetPlayer();
+  // The feed text on its tab, when the tab shows and the shown feed changed.
+  void fillFeedXml();
+  // The rule controls set from a channel, each enabled first.
+  void showRules(const PodcastChannelClass& c);
+  // The description as wide as the title field, less the artwork's square when shown.
+  void placeDescription(bool besideArtwork);
+  // The artwork's picture of the channel, decoded once per image.
+  QPixmap artworkPicture(const PodcastChannelClass& c);
 
   QWidget* page_;
+  QTimer* playerTimer_ = nullptr;
+  PodcastChannelListDelegate* channelDelegate_ = nullptr;
+  PodcastEpisodeListDelegate* episodeDelegate_ = nullptr;
+  // The episode list's heading: its sorted column and each column's direction (true:
+  // descending), as the list box keeps them.
+  int sortedColumn_ = 0;
+  bool descending_[7] = {};
+  // The feed text shown on its tab: whose, and its bytes.
+  QString shownFeedSerial_;
+  QByteArray shownFeed_;
+  // Artwork pictures by channel Serial, with the bytes they were made of.
+  struct Artwork {
+    QByteArray bytes;
+    QPixmap picture;
+  };
+  QHash<QString, Artwork> artwork_;
+  // The slider's value when the mouse went down on it, and whether it is down.
+  int sliderPressValue_ = 0;
+  bool sliderMouseDown_ = false;
+  // Set while the refill adds a row, whose check box is no user's toggle.
+  bool addingEpisodeRow_ = false;
+  // Whether the description is laid out beside the artwork (-1: not laid out yet).
+  int descriptionBeside_ = -1;
 };

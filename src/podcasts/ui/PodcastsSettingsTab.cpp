@@ -1,8 +1,16 @@
 // The "Settings" tab of the Podcasts page: the shown channel's card.
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
 
+#include "platform/Desktop.h"
+#include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
+#include "podcasts/ui/PodcastsPageParts.h"
+#include "store/TextValues.h"
 
 void PodcastsPage::createSettingsTab(QWidget* tab) {
   using namespace ui;
@@ -107,4 +115,123 @@ void PodcastsPage::createSettingsTab(QWidget* tab) {
   // Its rows are the track-prep presets, filled once they are loaded.
   PodcastTrackPrepMenu = menu(tab, QStringLiteral("PodcastTrackPrepMenu"), QRect(365, 516, 120, 20),
                               Size::Standard, {});
+}
+
+void PodcastsPage::connectSettingsTab() {
+  // Write-back runs on what the user does; the page's own fills store nothing.
+  for (ui::PopupMenu* menu :
+       {PodcastCheckEveryMenu, PodcastKeepDownloadsMenu, PodcastTrackPrepMenu})
+    connect(menu, &QComboBox::activated, this, [] { PodcastModule::PodcastInterfaceChange(); });
+  connect(PodcastURLField, &QLineEdit::textEdited, this, &PodcastsPage::PodcastURLField_TextChange);
+  new PodcastEventHook(PodcastURLField, [this](QEvent* event) {
+    return event->type() == QEvent::KeyPress &&
+           PodcastURLField_KeyDown(static_cast<QKeyEvent*>(event)->key());
+  });
+  connect(PodcastURLGetButton, &QPushButton::clicked, this,
+          &PodcastsPage::PodcastURLGetButton_Action);
+  connect(PodcastLinkButton, &QPushButton::clicked, this, &PodcastsPage::PodcastLinkButton_Action);
+  PodcastArtCanvas->onPaint = [this](QPainter& g) { PodcastArtCanvas_Paint(g); };
+  // No channel shows yet, so no artwork either.
+  placeDescription(false);
+  PodcastSelectedEpisodeCanvas->onPaint = [this](QPainter& g) {
+    PodcastSelectedEpisodeCanvas_Paint(g);
+  };
+  connect(PodcastTabPanel, &QTabWidget::currentChanged, this, [this] { fillFeedXml(); });
+}
+
+void PodcastsPage::PodcastURLField_TextChange() {
+  const QString text = PodcastURLField->text();
+  if (!text.isEmpty() && text.trimmed() != text) {
+    const QSignalBlocker quiet(PodcastURLField);
+    PodcastURLField->setText(text.trimmed());
+  }
+  PodcastURLGetButton->setEnabled(!PodcastURLField->text().isEmpty());
+  PodcastModule::PodcastInterfaceChange();
+}
+
+bool PodcastsPage::PodcastURLField_KeyDown(int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  PodcastURLField->clearFocus();
+  const int row = SelectedChannelRow();
+  if (row >= 0 && row < int(PodcastModule::PodcastChannels.size())) {
+    const PodcastChannel c = PodcastModule::PodcastChannels[size_t(row)];
+    c->FirstURLGet = true;
+    c->GetFeed(true);
+  }
+  return true;
+}
+
+void PodcastsPage::PodcastURLGetButton_Action() {
+  try {
+    const int row = SelectedChannelRow();
+    if (row < 0 || row >= int(PodcastModule::PodcastChannels.size())) return;
+    PodcastURLGetButton->setEnabled(false);
+    const PodcastChannel c = PodcastModule::PodcastChannels[size_t(row)];
+    c->FirstURLGet = true;
+    c->GetFeed(true);
+  } catch (...) {
+    // Ends silently.
+  }
+}
+
+void PodcastsPage::PodcastLinkButton_Action() {
+  try {
+    if (SelectedChannelRow() < 0) return;
+    const QString link = PodcastLinkField->text();
+    if (link.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return;
+    platform::Desktop::openUrl(link);
+  } catch (...) {
+    // Ends silently.
+  }
+}
+
+QPixmap PodcastsPage::artworkPicture(const PodcastChannelClass& c) {
+  if (c.image.isNull()) return {};
+  Artwork& kept = artwork_[c.Serial];
+  if (kept.bytes != c.image.bytes || kept.picture.isNull()) {
+    kept.bytes = c.image.bytes;
+    kept.picture = QPixmap();
+    kept.picture.loadFromData(c.image.bytes,
+                              c.image.kind == PodcastArtwork::Kind::Jpeg ? "JPEG" : "PNG");
+  }
+  return kept.picture;
+}
+
+void PodcastsPage::placeDescription(bool besideArtwork) {
+  if (descriptionBeside_ == int(besideArtwork)) return;
+  descriptionBeside_ = int(besideArtwork);
+  // In design units: the title field's width, less the square and its gap.
+  constexpr int kTitleWidth = 667;
+  constexpr int kArtworkRoom = 158;
+  auto* layout = dynamic_cast<ui::AnchorLayout*>(PodcastDescriptionField->parentWidget()->layout());
+  if (!layout) return;
+  layout->setDesignRect(
+      PodcastDescriptionField,
+      QRect(365, 162, besideArtwork ? kTitleWidth - kArtworkRoom : kTitleWidth, 150));
+}
+
+void PodcastsPage::PodcastArtCanvas_Paint(QPainter& g) {
+  const int row = PodcastListbox->listIndex();
+  const auto& channels = PodcastModule::PodcastChannels;
+  const QPixmap picture =
+      row >= 0 && row < int(channels.size()) ? artworkPicture(*channels[size_t(row)]) : QPixmap();
+  placeDescription(!picture.isNull());
+  // Without artwork the square stays clear: the page's background shows.
+  if (picture.isNull()) return;
+  g.drawPixmap(QRect(0, 0, 150, 150), picture);
+}
+
+void PodcastsPage::PodcastSelectedEpisodeCanvas_Paint(QPainter& g) {
+  const PodcastChannel c = PodcastModule::SelectedPodcast;
+  if (!c || !c->SelectedEpisode) return;
+  const PodcastEpisodeClass& e = *c->SelectedEpisode;
+  const QString text =
+      store::formatNumber(double(e.idx), QStringLiteral("#,###")) + QStringLiteral(". ") + e.title;
+  const int w = QFontMetrics(g.font()).horizontalAdvance(text);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(QColor(0x00, 0x88, 0x00));
+  g.drawRoundedRect(QRectF(0, 4, w + 10, 18), 6, 6);
+  g.setPen(QColor(0xEE, 0xEE, 0xEE));
+  g.drawText(5, 17, text);
 }

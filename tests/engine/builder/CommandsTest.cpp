@@ -100,28 +100,16 @@ TEST_F(Commands, voiceLinesArmTheNextTrackOrPlaceNow) {
   EXPECT_EQ(program->totaltime, 180);
 }
 
-TEST_F(Commands, pendingOperationsSayWhatIsMissingAndPlaceNothing) {
-  struct Case {
-    const char* command;
-    const char* missing;
-    bool failsTheLine;
-  } cases[] = {
-      {"podcast", "Podcasts are not available yet, the line places nothing", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    Logging::ResetState();
-    program->outprogram.clear();
-    program->totaltime = 0;
-    program->previouslinefailed = false;
-    run({scriptLine({c.command, "", "", "", "S", "Channel"}), pickLine("d")});
-    const QString message = QString(c.missing) + " (" + c.command + " S Channel)";
-    EXPECT_TRUE(logged("Line 1      *****" + message)) << log().toStdString();
-    EXPECT_TRUE(errorLogText().contains(message));
-    // The "d" line after it runs only when the line did not fail.
-    EXPECT_EQ(items(), c.failsTheLine ? 0 : 1);
-    EXPECT_EQ(program->totaltime, c.failsTheLine ? 0 : 180);
-  }
+TEST_F(Commands, aPodcastLineWithoutItsChannelFailsAndPlacesNothing) {
+  run({scriptLine({"podcast", "", "", "", "S", "Channel"}), pickLine("d")});
+  EXPECT_TRUE(
+      logged("Line 1      *****Failing this script line (podcast S Channel) because "
+             "unable to find named podcast: Channel"))
+      << log().toStdString();
+  EXPECT_TRUE(errorLogText().contains("Unable to find named podcast: Channel"));
+  // The "d" line after it runs only when the line did not fail.
+  EXPECT_EQ(items(), 0);
+  EXPECT_EQ(program->totaltime, 0);
 }
 
 TEST_F(Commands, timeAndUpNextLinesPlaceTheirItems) {

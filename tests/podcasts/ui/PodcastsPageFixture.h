@@ -71,7 +71,8 @@ inline const std::vector<PodcastControl>& PodcastControls() {
       {"PodcastTitleLabel", "Label", 0, {241, 134, 102, 20}},
       {"PodcastTitleField", "TextField", 0, {365, 133, 667, 22}},
       {"PodcastSummaryLabel", "Label", 0, {241, 163, 102, 20}},
-      {"PodcastDescriptionField", "TextArea", 0, {365, 162, 509, 150}},
+      // As wide as the title field while no artwork shows beside it.
+      {"PodcastDescriptionField", "TextArea", 0, {365, 162, 667, 150}},
       {"PodcastArtCanvas", "Canvas", 0, {882, 162, 150, 150}},
       {"PodcastCheckEveryLabel", "Label", 0, {251, 322, 102, 20}},
       {"PodcastCheckEveryMenu", "PopupMenu", 0, {365, 324, 120, 20}},

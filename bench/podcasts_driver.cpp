@@ -1,0 +1,173 @@
+// The podcast transfers as a whole process, for the podcasts benchmark to time beside curl
+// on the same addresses. ROOT becomes QUILLSTONE_HOME.
+//   podcasts_driver feeds ROOT URL...     one channel per feed address, every GetFeed at
+//                                         once (their artwork follows each feed), to the end
+//   podcasts_driver download ROOT URL     one episode through the downloader, to the end
+// Prints one line of figures: the work's wall time, the longest gap between the firings of
+// a 5 ms timer (how long the event loop stalled), the growth of the resident memory, the
+// progress events of the download and how many feeds, artworks or bytes arrived.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "log/Logging.h"
+#include "podcasts/ChannelFetch.h"
+#include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
+#include "store/Module1.h"
+#include "support/RecordingPodcastView.h"
+
+namespace {
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// A 5 ms timer beside the work: the longest gap between its firings and the most memory
+// seen.
+struct Watch {
+  QTimer timer;
+  QElapsedTimer since;
+  double worstGapMs = 0;
+  qint64 baseRss = residentBytes(), peakRss = residentBytes();
+  Watch() {
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      worstGapMs = std::max(worstGapMs, msSince(since));
+      since.restart();
+      peakRss = std::max(peakRss, residentBytes());
+    });
+    since.start();
+    timer.start();
+  }
+};
+
+// The page as the download's progress reaches it.
+class CountingView : public RecordingPodcastView {
+ public:
+  int progressCalls = 0;
+  void SetDownloadProgress(int value) override {
+    ++progressCalls;
+    RecordingPodcastView::SetDownloadProgress(value);
+  }
+};
+
+// Serves the event loop until `done` holds; false when ten minutes passed first.
+template <typename Done>
+bool serveUntil(Done done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.hasExpired(10 * 60 * 1000)) {
+      std::fprintf(stderr, "the transfers did not end in 10 minutes\n");
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+PodcastChannel newChannel(int n, const QString& url) {
+  auto channel = std::make_shared<PodcastChannelClass>();
+  channel->Name = QStringLiteral("Bench %1").arg(n);
+  channel->Serial = QStringLiteral("B%1").arg(n);
+  channel->FolderName = PodcastModule::ChannelFolderName(channel->Name, channel->Serial);
+  channel->URL = url;
+  channel->FirstURLGet = true;
+  PodcastModule::PodcastChannels.push_back(channel);
+  return channel;
+}
+
+int feeds(const QStringList& urls) {
+  std::vector<PodcastChannel> channels;
+  for (int n = 0; n < urls.size(); ++n) channels.push_back(newChannel(n, urls[n]));
+  Watch watch;
+  QElapsedTimer timer;
+  timer.start();
+  for (const PodcastChannel& channel : channels) channel->GetFeed(false);
+  if (!serveUntil([&] {
+        return std::none_of(channels.begin(), channels.end(), [](const PodcastChannel& c) {
+          return PodcastModule::FetchUnderWay(*c);
+        });
+      }))
+    return 1;
+  const double ms = msSince(timer);
+  int fed = 0, pictured = 0;
+  for (const PodcastChannel& channel : channels) {
+    fed += channel->RAWfeed.isEmpty() ? 0 : 1;
+    pictured += channel->image.isNull() ? 0 : 1;
+  }
+  std::printf("ms %.1f gap %.1f rss %.1f feeds %d artworks %d\n", ms, watch.worstGapMs,
+              double(watch.peakRss - watch.baseRss) / 1e6, fed, pictured);
+  return fed == int(channels.size()) ? 0 : 1;
+}
+
+int download(const QString& url) {
+  const PodcastChannel channel = newChannel(0, QStringLiteral("http://127.0.0.1/none.xml"));
+  const QString episodes =
+      PodcastModule::PodcastsFolder() + u'/' + channel->FolderName + QStringLiteral("/Episodes");
+  QDir().mkpath(episodes);
+  auto episode = std::make_shared<PodcastEpisodeClass>();
+  episode->title = QStringLiteral("Long Episode");
+  episode->guid = QStringLiteral("urn:bench:long");
+  episode->enclosure = url;
+  episode->Serial = channel->Serial;
+  episode->ChannelName = channel->Name;
+  episode->downloadedFilePath = episodes + QStringLiteral("/Long Episode.mp3");
+  episode->enclosureFiledPath = episode->downloadedFilePath + QStringLiteral(".download");
+  episode->downloaded = -1;
+  channel->Episodes.push_back(episode);
+  channel->episodesFolder = episodes;
+
+  CountingView view;
+  PodcastModule::SetPodcastPageView(&view);
+  PodcastDownloader& downloader = PodcastModule::PodcastDownloader1();
+  Watch watch;
+  QElapsedTimer timer;
+  timer.start();
+  downloader.QueuedEpisodes.push_back(episode);
+  downloader.DownloadFile();
+  if (!serveUntil([&] { return !downloader.Busy && downloader.QueuedEpisodes.empty(); })) return 1;
+  const double ms = msSince(timer);
+  PodcastModule::SetPodcastPageView(nullptr);
+  const qint64 size = QFileInfo(episode->downloadedFilePath).size();
+  std::printf("ms %.1f gap %.1f rss %.1f progress %d bytes %lld\n", ms, watch.worstGapMs,
+              double(watch.peakRss - watch.baseRss) / 1e6, view.progressCalls,
+              static_cast<long long>(size));
+  return size > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: podcasts_driver feeds|download ROOT URL...\n");
+    return 2;
+  }
+  qputenv("QUILLSTONE_HOME", argv[2]);
+  QCoreApplication app(argc, argv);
+  Logging::SetVersion(QStringLiteral("bench"), 0);
+  Logging::Install();
+  Module1::BuildTimeArrays();
+  const QString mode = QString::fromLocal8Bit(argv[1]);
+  QStringList urls;
+  for (int i = 3; i < argc; ++i) urls << QString::fromLocal8Bit(argv[i]);
+  if (mode == u"feeds") return feeds(urls);
+  if (mode == u"download") return download(urls.front());
+  std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+  return 2;
+}

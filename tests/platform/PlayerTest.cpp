@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/Player.h"
+#include "support/AudioFixtures.h"
+#include "support/QtPrinters.h"
+
+using platform::Player;
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+// Serves events until `done` holds or `ms` have passed.
+template <typename Done>
+bool serveUntil(Done done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST_F(PlayerTest, knowsTheExactDurationRightAfterOpening) {
+  struct Case {
+    const char* name;
+    qint64 frames;
+    int rate;
+  } cases[] = {{"a.wav", 66150, 44100}, {"b.aiff", 12345, 8000}, {"c.wav", 480000, 48000}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testaudio::makeTone(path(c.name), c.frames, c.rate));
+    const auto player = Player::create();
+    EXPECT_EQ(player->open(path(c.name)), QString()) << c.name;
+    EXPECT_DOUBLE_EQ(player->duration(), double(c.frames) / c.rate) << c.name;
+    EXPECT_EQ(player->position(), 0.0) << c.name;
+    EXPECT_FALSE(player->isPlaying()) << c.name;
+    EXPECT_FALSE(player->reachedEnd()) << c.name;
+  }
+}
+
+TEST_F(PlayerTest, aFileWithoutAudioIsAnErrorAndNeverPlays) {
+  QFile text(path("notes.mp3"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(QByteArray(20000, 'x'));
+  text.close();
+  for (const QString& name : {QStringLiteral("missing.wav"), QStringLiteral("notes.mp3")}) {
+    const auto player = Player::create();
+    EXPECT_FALSE(player->open(path(name)).isEmpty()) << name;
+    EXPECT_EQ(player->duration(), 0.0) << name;
+    EXPECT_FALSE(player->play()) << name;
+    EXPECT_FALSE(player->isPlaying()) << name;
+  }
+}
+
+TEST_F(PlayerTest, aSecondOpenReplacesTheFirstFile) {
+  ASSERT_TRUE(testaudio::makeTone(path("long.wav"), 88200));
+  ASSERT_TRUE(testaudio::makeTone(path("short.wav"), 4410));
+  const auto player = Player::create();
+  ASSERT_EQ(player->open(path("long.wav")), QString());
+  EXPECT_FALSE(player->open(path("missing.wav")).isEmpty());
+  EXPECT_EQ(player->duration(), 0.0);
+  EXPECT_FALSE(player->play());
+  ASSERT_EQ(player->open(path("short.wav")), QString());
+  EXPECT_DOUBLE_EQ(player->duration(), 0.1);
+}
+
+// The machine may have no audio device: playback is only followed when it started.
+TEST_F(PlayerTest, playbackThatRunsOutEndsStoppedAtTheStart) {
+  ASSERT_TRUE(testaudio::makeTone(path("tone.wav"), 13230));  // 0.3 s
+  const auto player = Player::create();
+  ASSERT_EQ(player->open(path("tone.wav")), QString());
+  if (!player->play()) GTEST_SKIP() << "no audio output here";
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(serveUntil([&] { return !player->isPlaying(); }, 30000));
+  if (!player->reachedEnd()) GTEST_SKIP() << "the audio output failed while playing";
+  EXPECT_EQ(player->position(), 0.0);
+  player->stop();
+  EXPECT_FALSE(player->reachedEnd());
+  EXPECT_EQ(player->position(), 0.0);
+}
