@@ -1,6 +1,7 @@
 #include "store/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,33 +86,80 @@ bool openRegularFile(QFile& file, QString* error) {
   return openRegular(file, O_RDONLY, QIODevice::ReadOnly, error);
 }
 
-bool RegularFileBytes::load(const QString& path, QString* error) {
-  file_.close();
+// Files from this size on are read into memory of their own in huge pages: a library
+// file of a hundred megabytes in small pages costs more in page faults and address
+// translation while it is read and searched than the copy itself.
+constexpr qint64 kLargeFile = 4 << 20;
+constexpr size_t kHugePage = 2 << 20;
+
+RegularFileBytes::~RegularFileBytes() { release(); }
+
+void RegularFileBytes::release() {
+  if (large_) ::munmap(large_, largeSize_);
+  large_ = nullptr;
+  largeSize_ = 0;
   read_.clear();
   bytes_ = {};
+}
+
+bool RegularFileBytes::load(const QString& path, QString* error) {
+  file_.close();
+  release();
   file_.setFileName(path);
   if (!openRegularFile(file_, error)) return false;
   // Read into one buffer of the file's size, not mapped: a file cut short by its writer
   // while mapped would end the process on the next touch of a missing page.
   const qint64 size = file_.size();
-  if (size > 0) {
+  char* buffer = nullptr;
+  if (size >= kLargeFile) {
+    const size_t rounded = (size_t(size) + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory =
+        ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) {
+      large_ = memory;
+      largeSize_ = rounded;
+      ::madvise(memory, rounded, MADV_HUGEPAGE);
+      buffer = static_cast<char*>(memory);
+    }
+  }
+  if (size > 0 && !buffer) {
     read_.resize(qsizetype(size));
-    qint64 got = 0;
+    buffer = read_.data();
+  }
+  qint64 got = 0;
+  if (size > 0) {
+    ::posix_fadvise(file_.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     while (got < size) {
-      const qint64 n = file_.read(read_.data() + got, size - got);
+      const qint64 n = file_.read(buffer + got, size - got);
       if (n <= 0) break;
       got += n;
     }
-    read_.truncate(qsizetype(got));
   }
-  // A file that grew meanwhile, or one that reports no size, is read to its end.
-  if (file_.error() == QFile::NoError) read_.append(file_.readAll());
+  if (large_) {
+    bytes_ = QByteArrayView(buffer, qsizetype(got));
+    // A file that grew meanwhile is read to its end, after the bytes read so far.
+    if (file_.error() == QFile::NoError && got == size) {
+      const QByteArray rest = file_.readAll();
+      if (!rest.isEmpty()) {
+        read_ = bytes_.toByteArray() + rest;
+        ::munmap(large_, largeSize_);
+        large_ = nullptr;
+        largeSize_ = 0;
+        got = read_.size();
+      }
+    }
+  }
+  if (!large_) {
+    read_.truncate(qsizetype(got));
+    // A file that grew meanwhile, or one that reports no size, is read to its end.
+    if (file_.error() == QFile::NoError) read_.append(file_.readAll());
+  }
   if (file_.error() != QFile::NoError) {
     if (error) *error = file_.errorString();
-    read_.clear();
+    release();
     return false;
   }
-  bytes_ = read_;
+  if (!large_) bytes_ = read_;
   return true;
 }
 

@@ -22,13 +22,23 @@ bool openRegularFile(QFile& file, QString* error = nullptr);
 // one buffer of the file's size. The bytes stay valid as long as this object.
 class RegularFileBytes {
  public:
+  RegularFileBytes() = default;
+  ~RegularFileBytes();
+  RegularFileBytes(const RegularFileBytes&) = delete;
+  RegularFileBytes& operator=(const RegularFileBytes&) = delete;
+
   // False, with `error` (when given) set, when the file cannot be opened or read.
   bool load(const QString& path, QString* error = nullptr);
   QByteArrayView bytes() const { return bytes_; }
 
  private:
+  void release();
+
   QFile file_;
   QByteArray read_;
+  // A large file's buffer: memory of its own, in huge pages where the system gives them.
+  void* large_ = nullptr;
+  size_t largeSize_ = 0;
   QByteArrayView bytes_;
 };
 

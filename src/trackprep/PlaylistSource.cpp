@@ -111,15 +111,14 @@ QString decoded(QByteArrayView raw) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The playlist's track IDs: the block from its name to the next playlist's name (or the
-// end of the playlists' array). Only the names are decoded; the IDs are plain digits.
-QSet<QByteArray> playlistIds(QByteArrayView text, const QString& name) {
-  static constexpr QByteArrayView kPlaylists = "<key>Playlists</key>";
+// The playlist's track IDs, searched from `at`, where the playlists begin: the block from
+// its name to the next playlist's name (or the end of the playlists' array). Only the
+// names are decoded; the IDs are plain digits.
+QSet<QByteArray> playlistIds(QByteArrayView text, qsizetype at, const QString& name) {
   static constexpr QByteArrayView kNameString = "<key>Name</key><string>";
   static constexpr QByteArrayView kName = "<key>Name</key>";
   static constexpr QByteArrayView kTrackId = "<key>Track ID</key><integer>";
   QSet<QByteArray> ids;
-  qsizetype at = store::findBytes(text, kPlaylists);
   if (at < 0) return ids;
   while ((at = store::findBytes(text, kNameString, at)) >= 0) {
     at += kNameString.size();
@@ -142,8 +141,8 @@ QSet<QByteArray> playlistIds(QByteArrayView text, const QString& name) {
   return ids;
 }
 
-// The library file is searched as it is on disk (mapped, not copied); only the playlist
-// names and the wanted tracks' locations are decoded.
+// The library file is read whole and searched as bytes; only the playlist names and the
+// wanted tracks' locations are decoded.
 std::optional<QStringList> xmlFiles(const QString& name) {
   QStringList files;
   const QString libraryFile = Module1::GetiTunesLibFile();
@@ -157,9 +156,10 @@ std::optional<QStringList> xmlFiles(const QString& name) {
   }
   const QByteArrayView text = library.bytes();
 
-  const QSet<QByteArray> ids = playlistIds(text, name);
-  static constexpr QByteArrayView kTrackId = "<key>Track ID</key><integer>";
+  // The tracks end where the playlists begin: one search of the whole text serves both.
   const qsizetype endMark = store::findBytes(text, "<key>Playlists</key>");
+  const QSet<QByteArray> ids = playlistIds(text, endMark, name);
+  static constexpr QByteArrayView kTrackId = "<key>Track ID</key><integer>";
   TickLook look;
   qsizetype at = 0;
   while (true) {

@@ -91,6 +91,39 @@ std::optional<SliderValues> BuiltInPresetSliders(const QString& name) {
   return std::nullopt;
 }
 
+PresetSettings PresetRowSettings(const std::vector<TPPreset>& presets, int row, const QString& name,
+                                 const SliderValues& sliders,
+                                 const ProcessOverlaps::PageSettings& page) {
+  // Every built-in preset's fade.
+  constexpr int kBuiltInFade = 20;
+  PresetSettings chosen{sliders, page.MaxTrimBox, page.MaxLengthField};
+  if (const std::optional<SliderValues> builtIn = BuiltInPresetSliders(name)) {
+    chosen.sliders.ThresholdSlider = builtIn->ThresholdSlider;
+    chosen.sliders.AddSecondsSlider = builtIn->AddSecondsSlider;
+    chosen.sliders.MaxOverlapCheckbox = builtIn->MaxOverlapCheckbox;
+    chosen.sliders.StartTrimSlider = builtIn->StartTrimSlider;
+  }
+  if (row < kPresetSeparatorRow) {
+    chosen.MaxTrimBox = false;
+    chosen.MaxLengthField.clear();
+    chosen.sliders.FadeTimeSlider = kBuiltInFade;
+    return chosen;
+  }
+  // A user preset named like a built-in ends with its own values.
+  const TPPreset* preset = FindPreset(presets, name);
+  if (!preset) return chosen;
+  const auto truncated = [](qint64 value) { return store::truncatedToInt(double(value)); };
+  chosen.sliders.ThresholdSlider = truncated(preset->ThresholdSlider);
+  chosen.sliders.AddSecondsSlider = truncated(preset->AddSecondsSlider);
+  chosen.sliders.MaxOverlapCheckbox = truncated(preset->MaxOverlapCheckbox);
+  chosen.sliders.StartTrimSlider = truncated(preset->StartTrimSlider);
+  chosen.sliders.FadeTimeSlider = truncated(preset->FadeTimeSlider);
+  chosen.MaxTrimBox = preset->maxTrimBox;
+  chosen.MaxLengthField = QString::number(preset->MaxLengthField);
+  chosen.userPreset = true;
+  return chosen;
+}
+
 const QStringList& BuiltInPresetNames() {
   static const QStringList names = [] {
     QStringList list;

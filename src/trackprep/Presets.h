@@ -72,6 +72,21 @@ int PresetRowOfSavedIndex(int index, qsizetype presetCount);
 const Module1::TPPreset* FindPreset(const std::vector<Module1::TPPreset>& presets,
                                     const QString& name);
 
+// What choosing row `row` of TrackPrepPresetMenu, named `name`, sets, from the sliders and
+// the page's settings as they stand: a built-in's name sets its four sliders; a built-in's
+// row (or none) clears the length limit and sets the built-ins' fade; a user preset's row
+// sets that preset's seven settings, numbers truncated toward zero. A later row that is
+// no preset's changes nothing more.
+struct PresetSettings {
+  ProcessOverlaps::SliderValues sliders;
+  bool MaxTrimBox = false;
+  QString MaxLengthField;
+  bool userPreset = false;  // the row is a user preset's
+};
+PresetSettings PresetRowSettings(const std::vector<Module1::TPPreset>& presets, int row,
+                                 const QString& name, const ProcessOverlaps::SliderValues& sliders,
+                                 const ProcessOverlaps::PageSettings& page);
+
 // The file in the Preferences data folder of the instance.
 QString PresetsFilePath();
 

@@ -487,28 +487,11 @@ void SelectPreset(int row) {
       trackprep::TrackPrepPresetMenuRows(Module1::TrackPrepPresets);
   Page().TrackPrepPresetMenu = row;
   const QString text = row >= 0 && size_t(row) < rows.size() ? rows[size_t(row)].text : QString();
-  SliderValues sliders = CurrentSliders();
-  if (const auto builtIn = trackprep::BuiltInPresetSliders(text)) {
-    sliders.ThresholdSlider = builtIn->ThresholdSlider;
-    sliders.AddSecondsSlider = builtIn->AddSecondsSlider;
-    sliders.MaxOverlapCheckbox = builtIn->MaxOverlapCheckbox;
-    sliders.StartTrimSlider = builtIn->StartTrimSlider;
-  }
-  if (row < trackprep::kPresetSeparatorRow) {
-    Page().MaxTrimBox = false;
-    Page().MaxLengthField.clear();
-    sliders.FadeTimeSlider = 20;
-  } else if (const Module1::TPPreset* preset =
-                 trackprep::FindPreset(Module1::TrackPrepPresets, text)) {
-    sliders.ThresholdSlider = store::truncatedToInt(double(preset->ThresholdSlider));
-    sliders.AddSecondsSlider = store::truncatedToInt(double(preset->AddSecondsSlider));
-    sliders.MaxOverlapCheckbox = store::truncatedToInt(double(preset->MaxOverlapCheckbox));
-    sliders.StartTrimSlider = store::truncatedToInt(double(preset->StartTrimSlider));
-    Page().MaxTrimBox = preset->maxTrimBox;
-    Page().MaxLengthField = QString::number(preset->MaxLengthField);
-    sliders.FadeTimeSlider = store::truncatedToInt(double(preset->FadeTimeSlider));
-  }
-  SetSliders(sliders);
+  const trackprep::PresetSettings chosen =
+      trackprep::PresetRowSettings(Module1::TrackPrepPresets, row, text, CurrentSliders(), Page());
+  Page().MaxTrimBox = chosen.MaxTrimBox;
+  Page().MaxLengthField = chosen.MaxLengthField;
+  SetSliders(chosen.sliders);
   CurrentTrackPrepDisplay().SelectPresetRow(row);
 }
 

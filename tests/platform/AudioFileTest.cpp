@@ -186,6 +186,68 @@ TEST_F(AudioFileTest, seeksNearTheEndOfALongMp3OfVaryingBitRate) {
   EXPECT_NEAR(double(window.frames), 30 * 44100.0, 0.05 * 44100) << window.error;
 }
 
+// An MP3 is entered at a frame found from its frame headers rather than by decoding from
+// the start: the samples after a seek are those that decoding from the start gives there,
+// to the bit, wherever the frame lies and however the file was made.
+TEST_F(AudioFileTest, seeksInMp3FilesDeliverTheSamplesThatDecodingFromTheStartGives) {
+  ASSERT_TRUE(
+      testaudio::run("sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", path("noise.wav"),
+                             "synth", "60", "pinknoise", "sine", "330", "vol", "0.4"}));
+  const auto ffmpeg = [this](const char* name, const QStringList& encoding) {
+    return testaudio::run("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-i",
+                                                path("noise.wav"), "-c:a", "libmp3lame"} +
+                                        encoding + QStringList{path(name)});
+  };
+  ASSERT_TRUE(ffmpeg("vbr.mp3", {"-q:a", "2"}));
+  ASSERT_TRUE(ffmpeg("cbr.mp3", {"-b:a", "128k"}));
+  ASSERT_TRUE(ffmpeg("mono-22k.mp3", {"-ac", "1", "-ar", "22050", "-b:a", "32k"}));
+  // LAME's own tag, as sox writes it.
+  ASSERT_TRUE(testaudio::run("sox", {path("noise.wav"), "-C", "-2", path("lame.mp3")}));
+  // A track-properties trailer and an ID3v1 tag after the audio, as track prep leaves a file.
+  ASSERT_TRUE(QFile::copy(path("vbr.mp3"), path("trailer.mp3")));
+  {
+    QFile file(path("trailer.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("KVTP=180:-3:50:36:20").leftJustified(256, ' '));
+    file.write(QByteArray("TAG").leftJustified(128, '\0'));
+  }
+  // A frame count changed after encoding: entered by decoding, as before.
+  ASSERT_TRUE(QFile::copy(path("vbr.mp3"), path("recounted.mp3")));
+  ASSERT_TRUE(testaudio::patchMp3FrameCount(path("recounted.mp3"), 60 * 44100 / 1152 - 40));
+
+  for (const char* name :
+       {"vbr.mp3", "cbr.mp3", "mono-22k.mp3", "lame.mp3", "trailer.mp3", "recounted.mp3"}) {
+    SCOPED_TRACE(name);
+    std::vector<float> whole;
+    {
+      const auto file = open(name);
+      ASSERT_TRUE(file);
+      std::vector<float> piece(size_t(file->channels()) * 44100);
+      for (qint64 got; (got = file->read(piece).frames) > 0;)
+        whole.insert(whole.end(), piece.begin(), piece.begin() + got * file->channels());
+    }
+    const auto file = open(name);
+    ASSERT_TRUE(file);
+    const int channels = file->channels();
+    const qint64 rate = file->sampleRate(), frames = qint64(whole.size()) / channels;
+    ASSERT_GT(frames, 50 * rate);
+    // The tail window first, as an analysis asks for it right after opening; then points
+    // further on and back, near the end of the audio (or of the length the file claims)
+    // and near the start.
+    const qint64 end = std::min(frames, file->length());
+    for (const qint64 at : {file->length() - 30 * rate, end - rate / 2, 20 * rate + 577,
+                            end - 2 * rate + 1, rate / 3, 45 * rate}) {
+      SCOPED_TRACE(at);
+      ASSERT_TRUE(file->seek(at));
+      std::vector<float> samples(size_t(channels) * 8192);
+      const qint64 got = file->read(samples).frames;
+      ASSERT_GE(got, std::min<qint64>(8192, end - at));
+      for (qint64 i = 0; i < got * channels; ++i)
+        ASSERT_EQ(samples[size_t(i)], whole[size_t(at * channels + i)]) << "sample " << i;
+    }
+  }
+}
+
 TEST_F(AudioFileTest, reportsFilesItCannotOpen) {
   {
     QFile text(path("text.wav"));

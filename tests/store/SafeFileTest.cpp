@@ -98,9 +98,11 @@ TEST_F(SafeFile, opensOnlyRegularFilesAndNeverBlocks) {
 // A large file, an empty one, and a file that reports no size (read to its end) all give their
 // whole content; a FIFO is refused at once.
 TEST_F(SafeFile, givesTheWholeContentOfRegularFilesOnly) {
-  QByteArray large(3 << 20, 'x');
+  // Large enough to be read into a buffer of its own.
+  QByteArray large((5 << 20) + 3, 'x');
   large.back() = 'z';
   ASSERT_TRUE(writeFile(home() + "/large", large));
+  ASSERT_TRUE(writeFile(home() + "/small", "small\n"));
   ASSERT_TRUE(writeFile(home() + "/empty", ""));
   ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "/fifo").constData(), 0600), 0);
   QFile proc("/proc/self/status");
@@ -108,6 +110,10 @@ TEST_F(SafeFile, givesTheWholeContentOfRegularFilesOnly) {
   const QByteArray procStart = proc.readAll().first(5);
 
   store::RegularFileBytes bytes;
+  ASSERT_TRUE(bytes.load(home() + "/large"));
+  EXPECT_EQ(bytes.bytes(), large);
+  ASSERT_TRUE(bytes.load(home() + "/small"));
+  EXPECT_EQ(bytes.bytes(), "small\n");
   ASSERT_TRUE(bytes.load(home() + "/large"));
   EXPECT_EQ(bytes.bytes(), large);
   ASSERT_TRUE(bytes.load(home() + "/empty"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <climits>
 
 #include "log/Logging.h"
 #include "store/StateReset.h"
@@ -208,4 +209,40 @@ TEST_F(PresetsTest, presetsAreFoundByNameInAnyCaseAndBuiltInsByTheirTable) {
             (ProcessOverlaps::SliderValues{36, 30, 40, 48, 20}));
   EXPECT_EQ(trackprep::BuiltInPresetSliders("Heavy Overlap"), ProcessOverlaps::SliderValues{});
   EXPECT_FALSE(trackprep::BuiltInPresetSliders("Don't process"));
+}
+
+// One reading of a preset row serves the core and the page: what each kind of row sets.
+TEST_F(PresetsTest, aPresetRowGivesTheBuiltInsOrTheUserPresetsSettings) {
+  const std::vector<TPPreset> presets = {
+      preset("Rock", 5, 31, 240, true, 40, 22, 60),
+      preset("even gap", 7, 11, 90, true, 41, 23, 61),
+      preset("Huge", 1, 2, 3, false, 4, qint64(1) << 40, -(qint64(1) << 40))};
+  const ProcessOverlaps::SliderValues before{10, 11, 12, 13, 14};
+  ProcessOverlaps::PageSettings page;
+  page.MaxTrimBox = true;
+  page.MaxLengthField = "300";
+  const struct {
+    int row;
+    QString name;
+    ProcessOverlaps::SliderValues sliders;
+    bool box;
+    QString length;
+    bool user;
+  } cases[] = {
+      {1, "Even Gap", {36, 30, 40, 48, 20}, false, "", false},
+      {-1, "", {10, 11, 12, 13, 20}, false, "", false},  // no row: the built-ins' rule
+      {6, "Rock", {22, 5, 60, 40, 31}, true, "240", true},
+      {6, "Even Gap", {23, 7, 61, 41, 11}, true, "90", true},  // the user's own values
+      {7, "Huge", {INT_MAX, 1, INT_MIN, 4, 2}, false, "3", true},
+      {5, "-", {10, 11, 12, 13, 14}, true, "300", false},  // the separator: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const trackprep::PresetSettings chosen =
+        trackprep::PresetRowSettings(presets, c.row, c.name, before, page);
+    EXPECT_EQ(chosen.sliders, c.sliders);
+    EXPECT_EQ(chosen.MaxTrimBox, c.box);
+    EXPECT_EQ(chosen.MaxLengthField, c.length);
+    EXPECT_EQ(chosen.userPreset, c.user);
+  }
 }

@@ -1,3 +1,5 @@
+#include "platform/linux/AudioExtent.h"
+
 #include <unistd.h>
 
 #include <QtEndian>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/AudioFile.h"
-#include "platform/linux/AudioExtent.h"
 
 // The lengths FFmpeg would report and deliver for the plainest files, worked out from
 // their headers and the file's size without loading FFmpeg or decoding anything. Each
@@ -191,6 +192,11 @@ struct Mp3Header {
   int channels = 0;
 };
 
+// Layer III bit rates in kb/s by the header's index: MPEG 1, then MPEG 2 and 2.5.
+constexpr int kLayer3Kbps[2][15] = {
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+
 std::optional<Mp3Header> mp3Header(const unsigned char* p) {
   const quint32 h = be32(p);
   if ((h & 0xFFE00000u) != 0xFFE00000u) return std::nullopt;
@@ -200,14 +206,11 @@ std::optional<Mp3Header> mp3Header(const unsigned char* p) {
   const int rateIndex = (h >> 10) & 3;
   if (version == 1 || layer != 1 || bitIndex == 0 || bitIndex == 15 || rateIndex == 3)
     return std::nullopt;
-  static const int kbps[2][15] = {
-      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
   static const int rates[3] = {44100, 48000, 32000};
   Mp3Header header;
   header.mpeg1 = version == 3;
   header.rate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-  header.bitRate = kbps[header.mpeg1 ? 0 : 1][bitIndex] * 1000;
+  header.bitRate = kLayer3Kbps[header.mpeg1 ? 0 : 1][bitIndex] * 1000;
   header.samples = header.mpeg1 ? 1152 : 576;
   header.bytes = (header.mpeg1 ? 144 : 72) * header.bitRate / header.rate + ((h >> 9) & 1);
   header.channels = ((h >> 6) & 3) == 3 ? 1 : 2;
@@ -263,70 +266,105 @@ bool endsWithWholeFrames(int fd, qint64 end, const Mp3Header& first) {
   return last > 0 && frameEndingAt(last, 0) >= 0;
 }
 
+// The bytes of a layer III frame's side information.
+int sideInfoBytes(const Mp3Header& h) {
+  return h.mpeg1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
+}
+
+// The Xing or Info frame that stands first in an MP3, as encoders write it: a frame
+// count, the stream's size, a table of contents and a LAME tag.
+struct Mp3InfoFrame {
+  qint64 start = 0;  // where the frame begins, after the leading tags
+  Mp3Header first;
+  bool cbr = false;  // an Info frame: a constant bit rate
+  qint64 count = 0;  // audio frames after this one
+  qint64 streamBytes = 0;
+  qint64 startPad = 0, endPad = 0;  // the encoder's delay and padding, in sample frames
+  bool intact = false;              // the LAME tag's checksum matches the frame's bytes
+};
+
+// CRC-16 with the polynomial 0x8005, bits reflected, as the LAME tag's checksum.
+quint16 crc16(const unsigned char* p, qint64 size) {
+  quint16 crc = 0;
+  for (qint64 i = 0; i < size; ++i) {
+    crc ^= p[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+std::optional<Mp3InfoFrame> mp3InfoFrame(int fd) {
+  Mp3InfoFrame info;
+  info.start = leadingTags(fd);
+  unsigned char head[4 + 32 + 8 + 8 + 100 + 4 + 36];
+  if (!readAt(fd, info.start, head, sizeof head)) return std::nullopt;
+  const std::optional<Mp3Header> first = mp3Header(head);
+  if (!first) return std::nullopt;
+  info.first = *first;
+  const unsigned char* tag = head + 4 + sideInfoBytes(*first);
+  info.cbr = std::memcmp(tag, "Info", 4) == 0;
+  if (!info.cbr && std::memcmp(tag, "Xing", 4) != 0) return std::nullopt;
+  const quint32 flags = be32(tag + 4);
+  // Frame count, stream size and table of contents; the quality field is optional.
+  if ((flags & 7) != 7) return std::nullopt;
+  info.count = be32(tag + 8);
+  info.streamBytes = be32(tag + 12);
+  const unsigned char* lame = tag + 16 + 100 + ((flags & 8) ? 4 : 0);
+  if (std::memcmp(lame, "LAME", 4) != 0 && std::memcmp(lame, "Lavf", 4) != 0 &&
+      std::memcmp(lame, "Lavc", 4) != 0)
+    return std::nullopt;
+  const quint32 delays = (quint32(lame[21]) << 16) | (quint32(lame[22]) << 8) | lame[23];
+  info.startPad = delays >> 12;
+  info.endPad = delays & 4095;
+  // The checksum covers the frame up to itself.
+  info.intact = crc16(head, lame + 34 - head) == be16(lame + 34);
+  if (info.count <= 0) return std::nullopt;
+  return info;
+}
+
 // An MP3 whose first frame carries a Xing or Info frame count and stream size and a LAME
 // tag with the encoder's delay and padding, as encoders write it: FFmpeg then takes the
 // length from the count and trims the delay and padding from what it decodes. Taken only
 // when the stream size matches the file, the audio ends in whole frames and, for a
 // constant bit rate, the count fits the size.
 std::optional<Extent> mp3Extent(int fd, qint64 fileSize) {
-  const qint64 start = leadingTags(fd);
-  unsigned char head[4 + 32 + 8 + 8 + 100 + 4 + 36];
-  if (!readAt(fd, start, head, sizeof head)) return std::nullopt;
-  const std::optional<Mp3Header> first = mp3Header(head);
-  if (!first) return std::nullopt;
-  const int sideInfo =
-      first->mpeg1 ? (first->channels == 1 ? 17 : 32) : (first->channels == 1 ? 9 : 17);
-  const unsigned char* tag = head + 4 + sideInfo;
-  const bool cbr = std::memcmp(tag, "Info", 4) == 0;
-  if (!cbr && std::memcmp(tag, "Xing", 4) != 0) return std::nullopt;
-  const quint32 flags = be32(tag + 4);
-  // Frame count, stream size and table of contents; the quality field is optional.
-  if ((flags & 7) != 7) return std::nullopt;
-  const qint64 count = be32(tag + 8);
-  const qint64 streamBytes = be32(tag + 12);
-  const unsigned char* lame = tag + 16 + 100 + ((flags & 8) ? 4 : 0);
-  if (std::memcmp(lame, "LAME", 4) != 0 && std::memcmp(lame, "Lavf", 4) != 0 &&
-      std::memcmp(lame, "Lavc", 4) != 0)
-    return std::nullopt;
-  const quint32 delays = (quint32(lame[21]) << 16) | (quint32(lame[22]) << 8) | lame[23];
-  const qint64 startPad = delays >> 12;
-  const qint64 endPad = delays & 4095;
-  if (count <= 0) return std::nullopt;
+  const std::optional<Mp3InfoFrame> info = mp3InfoFrame(fd);
+  if (!info) return std::nullopt;
+  const qint64 start = info->start;
+  const Mp3Header& first = info->first;
+  const qint64 count = info->count;
+  const qint64 streamBytes = info->streamBytes;
 
   const qint64 end = audioEnd(fd, fileSize);
   if (streamBytes != end - start && streamBytes != end) return std::nullopt;
-  if (!endsWithWholeFrames(fd, end, *first)) return std::nullopt;
+  if (!endsWithWholeFrames(fd, end, first)) return std::nullopt;
   // The tag's frame may be smaller than the audio's; the audio's frames follow it.
   unsigned char next[4];
-  if (!readAt(fd, start + first->bytes, next, sizeof next)) return std::nullopt;
+  if (!readAt(fd, start + first.bytes, next, sizeof next)) return std::nullopt;
   const std::optional<Mp3Header> audio = mp3Header(next);
-  if (!audio || !sameStream(*audio, *first)) return std::nullopt;
-  if (cbr) {
+  if (!audio || !sameStream(*audio, first)) return std::nullopt;
+  if (info->cbr) {
     // Every frame of a constant bit rate has one size, or one byte more where padded.
     const qint64 smallest = (audio->mpeg1 ? 144 : 72) * qint64(audio->bitRate) / audio->rate;
-    const qint64 audioBytes = end - start - first->bytes;
+    const qint64 audioBytes = end - start - first.bytes;
     if (count * smallest > audioBytes || count * (smallest + 1) < audioBytes) return std::nullopt;
   }
 
   // The decoder skips the delay and the decoder's own 529 frames at the start, and drops
   // what lies past the padding at the end.
-  const qint64 total = count * first->samples;
-  const qint64 skipped = startPad + 528 + 1;
-  const qint64 lastKept = std::min(total, total - endPad + 528 + 1);
+  const qint64 total = count * first.samples;
+  const qint64 skipped = info->startPad + 528 + 1;
+  const qint64 lastKept = std::min(total, total - info->endPad + 528 + 1);
   if (lastKept <= skipped) return std::nullopt;
   Extent extent;
-  extent.sampleRate = first->rate;
+  extent.sampleRate = first.rate;
   extent.length = total;
   extent.arriving = lastKept - skipped;
   // The stream's average rate for a variable bit rate, as FFmpeg gives it from the
   // header; the frames' own rate for a constant one.
-  extent.bitRate = cbr ? audio->bitRate : rescaleRounded(streamBytes, 8LL * first->rate, total);
+  extent.bitRate =
+      info->cbr ? audio->bitRate : rescaleRounded(streamBytes, 8LL * first.rate, total);
   return extent;
-}
-
-// The bytes of a layer III frame's side information.
-int sideInfoBytes(const Mp3Header& h) {
-  return h.mpeg1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
 }
 
 // True when the frame carries a Xing, Info or VBRI tag where the demuxer looks for one.
@@ -400,6 +438,58 @@ std::optional<Mp3FrameWalk> walkMp3Frames(int fd, qint64 fileSize) {
   if (at < end && !onlyZeros(fd, at, end, 1 << 20)) return std::nullopt;
   if (frames == 0) return std::nullopt;
   return Mp3FrameWalk{first->rate, frames * first->samples};
+}
+
+std::optional<Mp3FramePlace> mp3FrameHolding(int fd, qint64 fileSize, qint64 sample) {
+  if (fd < 0 || fileSize <= 0 || sample < 0) return std::nullopt;
+  const std::optional<Mp3InfoFrame> info = mp3InfoFrame(fd);
+  // The count is taken only as the encoder wrote it: a count changed afterwards (or a
+  // damaged frame) would put every frame found under another number.
+  if (!info || !info->intact) return std::nullopt;
+  const Mp3Header& stream = info->first;
+  const qint64 audioStart = info->start + stream.bytes;
+  const qint64 end = audioEnd(fd, fileSize);
+  if (info->streamBytes != end - info->start && info->streamBytes != end) return std::nullopt;
+  const qint64 wanted = sample / stream.samples;
+  const qint64 back = info->count - wanted;  // the frames from the wanted one to the end
+  if (wanted <= 0 || back <= 0 || back > kMostFramesBack) return std::nullopt;
+
+  // The sizes a frame of this stream can have: one per bit rate, with and without padding.
+  std::vector<qint64> sizes;
+  const int* kbps = kLayer3Kbps[stream.mpeg1 ? 0 : 1];
+  for (int i = 1; i < 15; ++i) {
+    const qint64 bytes = (stream.mpeg1 ? 144 : 72) * qint64(kbps[i]) * 1000 / stream.rate;
+    sizes.push_back(bytes);
+    sizes.push_back(bytes + 1);
+  }
+  const qint64 largest = *std::max_element(sizes.begin(), sizes.end());
+
+  // Each step finds the one frame that ends where the frame after it begins; a step with
+  // no such frame, or more than one, leaves the question to the decoder.
+  constexpr qint64 kPiece = 256 * 1024;
+  std::vector<unsigned char> piece;
+  qint64 pieceStart = end;  // `piece` holds the file's bytes from here up to pieceEnd
+  qint64 stop = end;
+  for (qint64 step = 0; step < back; ++step) {
+    if (stop - largest < pieceStart && pieceStart > audioStart) {
+      const qint64 pieceEnd = stop;
+      pieceStart = std::max(audioStart, stop - kPiece);
+      piece.resize(size_t(pieceEnd - pieceStart));
+      if (!readAt(fd, pieceStart, piece.data(), pieceEnd - pieceStart)) return std::nullopt;
+    }
+    qint64 found = -1;
+    for (const qint64 size : sizes) {
+      const qint64 at = stop - size;
+      if (at < audioStart || at == found) continue;
+      const std::optional<Mp3Header> h = mp3Header(piece.data() + (at - pieceStart));
+      if (!h || !sameStream(*h, stream) || h->bytes != size) continue;
+      if (found >= 0) return std::nullopt;
+      found = at;
+    }
+    if (found < 0) return std::nullopt;
+    stop = found;
+  }
+  return Mp3FramePlace{wanted * stream.samples, stop, audioStart};
 }
 
 std::optional<AudioFile::Extent> AudioFile::extentFromHeader(int fd, qint64 fileSize) {

@@ -61,6 +61,7 @@ namespace {
   X(format, av_find_best_stream)          \
   X(format, av_read_frame)                \
   X(format, av_seek_frame)                \
+  X(format, av_add_index_entry)           \
   X(format, avformat_seek_file)           \
   X(format, avformat_close_input)
 
@@ -294,6 +295,30 @@ struct AudioFile::Impl {
 
   static int interrupted(void* opaque) { return static_cast<Impl*>(opaque)->overBudget(); }
 
+  bool isMp3() const {
+    return std::strcmp(format->iformat->name, "mp3") == 0 && codec->codec_id == AV_CODEC_ID_MP3;
+  }
+
+  // The demuxer finds a time in an MP3 by reading every frame from the start (or from the
+  // last one it indexed): tens of megabytes to the end of an hour-long file. Where the
+  // frame headers settle which frame holds `target`, that frame goes into the index, and
+  // the search starts there and moves `target` to it: the frame's time stamp is then exact
+  // as if the frames before it had been read. The first audio frame goes in with it, so
+  // that a later search for an earlier time finds where to start.
+  void indexMp3FrameAt(int64_t& target) {
+    const int fd = source->handle();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return;
+    const qint64 sample = ff.av_rescale_q(target, timeBase, AVRational{1, rate});
+    const std::optional<Mp3FramePlace> place = mp3FrameHolding(fd, qint64(info.st_size), sample);
+    if (!place) return;
+    AVStream* s = format->streams[stream];
+    const int64_t at = ff.av_rescale_q(place->firstSample, AVRational{1, rate}, timeBase);
+    if (ff.av_add_index_entry(s, place->firstOffset, 0, 0, 0, AVINDEX_KEYFRAME) >= 0 &&
+        ff.av_add_index_entry(s, place->offset, at, 0, 0, AVINDEX_KEYFRAME) >= 0)
+      target = at;
+  }
+
   // The bytes of an ID3v2 tag at the start of the file (cover art can be large): they
   // are no part of the search for audio.
   qint64 leadingTagBytes() const {
@@ -490,9 +515,7 @@ std::unique_ptr<AudioFile> AudioFile::open(std::unique_ptr<QFile> source, QStrin
 }
 
 std::optional<AudioFile::Extent> AudioFile::extentFromFrameHeaders() const {
-  if (d_->touched || d_->length <= 0 || std::strcmp(d_->format->iformat->name, "mp3") != 0 ||
-      d_->codec->codec_id != AV_CODEC_ID_MP3)
-    return std::nullopt;
+  if (d_->touched || d_->length <= 0 || !d_->isMp3()) return std::nullopt;
   const int fd = d_->source->handle();
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::nullopt;
@@ -514,8 +537,9 @@ bool AudioFile::seek(qint64 frame) {
   // A compressed stream's decoder needs the frames before the one asked for (an MP3's bit
   // reservoir): it starts a second earlier and the frames up to `frame` are dropped.
   const qint64 leadIn = isPcm(d_->codec->codec_id) ? 0 : d_->rate;
-  const int64_t target = d_->startPts + ff.av_rescale_q(std::max<qint64>(0, frame - leadIn),
-                                                        AVRational{1, d_->rate}, d_->timeBase);
+  int64_t target = d_->startPts + ff.av_rescale_q(std::max<qint64>(0, frame - leadIn),
+                                                  AVRational{1, d_->rate}, d_->timeBase);
+  if (d_->isMp3()) d_->indexMp3FrameAt(target);
   // The container's own search for the target is no search for audio: a VBR MP3 without
   // an index reads its frames from the start, tens of megabytes into an hour-long file.
   d_->seeking = true;

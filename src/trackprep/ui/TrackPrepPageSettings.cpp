@@ -28,8 +28,6 @@ constexpr Slider kSliders[] = {Slider::Threshold, Slider::AddSeconds, Slider::Ma
                                Slider::StartTrim, Slider::FadeTime};
 // The start trim's highest position means no start trim.
 constexpr int kStartTrimOff = 49;
-// Every built-in preset's fade.
-constexpr int kBuiltInFade = 20;
 // Rows 0 to 4 are the built-in presets.
 constexpr int kLastBuiltInRow = 4;
 // The results list's rows and the width its stripes cover; "File Path" has no rule.
@@ -181,32 +179,22 @@ void TrackPrepPage::TrackPrepPresetMenu_Change() {
   TrackPrepPresetSaveButton->setEnabled(false);
   const int row = TrackPrepPresetMenu->listIndex();
   const QString name = row >= 0 ? TrackPrepPresetMenu->rowText(row) : QString();
-  if (const auto builtIn = trackprep::BuiltInPresetSliders(name)) {
-    setSlider(Slider::Threshold, builtIn->ThresholdSlider);
-    setSlider(Slider::AddSeconds, builtIn->AddSecondsSlider);
-    setSlider(Slider::MaxOverlap, builtIn->MaxOverlapCheckbox);
-    setSlider(Slider::StartTrim, builtIn->StartTrimSlider);
+  const trackprep::PresetSettings chosen = trackprep::PresetRowSettings(
+      Module1::TrackPrepPresets, row, name, ProcessOverlaps::CurrentSliders(), Page());
+  const ProcessOverlaps::SliderValues& v = chosen.sliders;
+  setSlider(Slider::Threshold, v.ThresholdSlider);
+  setSlider(Slider::AddSeconds, v.AddSecondsSlider);
+  setSlider(Slider::MaxOverlap, v.MaxOverlapCheckbox);
+  setSlider(Slider::StartTrim, v.StartTrimSlider);
+  setSlider(Slider::FadeTime, v.FadeTimeSlider);
+  ProcessOverlaps::PageSettings settings = Page();
+  settings.MaxTrimBox = chosen.MaxTrimBox;
+  settings.MaxLengthField = chosen.MaxLengthField;
+  showSettings(settings);
+  if (row <= kLastBuiltInRow || chosen.userPreset) {
+    TrackPrepPresetRemoveButton->setEnabled(chosen.userPreset);
+    TrackPrepPresetRenameButton->setEnabled(chosen.userPreset);
   }
-  if (row <= kLastBuiltInRow) {
-    setMaxTrimBox(false);
-    setMaxLengthText(QString());
-    setSlider(Slider::FadeTime, kBuiltInFade);
-    TrackPrepPresetRemoveButton->setEnabled(false);
-    TrackPrepPresetRenameButton->setEnabled(false);
-    return;
-  }
-  // A user preset named like a built-in ends with its own values.
-  const Module1::TPPreset* preset = trackprep::FindPreset(Module1::TrackPrepPresets, name);
-  if (!preset) return;
-  setSlider(Slider::Threshold, int(preset->ThresholdSlider));
-  setSlider(Slider::AddSeconds, int(preset->AddSecondsSlider));
-  setSlider(Slider::MaxOverlap, int(preset->MaxOverlapCheckbox));
-  setSlider(Slider::StartTrim, int(preset->StartTrimSlider));
-  setMaxTrimBox(preset->maxTrimBox);
-  setMaxLengthText(QString::number(preset->MaxLengthField));
-  setSlider(Slider::FadeTime, int(preset->FadeTimeSlider));
-  TrackPrepPresetRemoveButton->setEnabled(true);
-  TrackPrepPresetRenameButton->setEnabled(true);
 }
 
 void TrackPrepPage::TrackPrepPlaylistMenu_Change() {
