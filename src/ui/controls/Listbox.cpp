@@ -111,18 +111,22 @@ Listbox::Listbox(QWidget* parent, Rows rows) : QTreeView(parent) {
 }
 
 void Listbox::setColumnCount(int columns) {
+  setModelColumns(columns);
+  applyWidths();
+}
+
+void Listbox::setModelColumns(int columns) {
   if (values_)
     values_->setColumnCount(columns);
   else
     model_->setColumnCount(columns);
-  applyWidths();
 }
 
 int Listbox::columnCount() const { return model()->columnCount(); }
 
 void Listbox::setHeadings(const QString& tabSeparated) {
   const QStringList headings = tabSeparated.split(u'\t');
-  if (columnCount() < headings.size()) setColumnCount(static_cast<int>(headings.size()));
+  if (columnCount() < headings.size()) setModelColumns(static_cast<int>(headings.size()));
   for (int c = 0; c < headings.size(); ++c)
     model()->setHeaderData(c, Qt::Horizontal, captionText(headings[c]));
 }

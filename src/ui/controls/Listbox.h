@@ -93,6 +93,7 @@ class Listbox : public QTreeView {
 
  private:
   void applyWidths();
+  void setModelColumns(int columns);
   // How a column's new items start: flags (no editing, and no drops onto a row: a dragged
   // row goes between rows, never under one), a check box, an alignment.
   struct CellForm {
