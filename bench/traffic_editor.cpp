@@ -115,8 +115,10 @@ void listFlights(TrafficEditorPage& page) {
 
 // (a) ---------------------------------------------------------------------------------
 
-// One keystroke and the event-loop pass after it; the share of the pass in *layoutMs.
-double typeKey(QWidget* field, Qt::Key key, const QString& text, double* layoutMs) {
+// One keystroke and the event-loop pass after it; the share of the pass in *layoutMs, the
+// process's CPU time for both in *cpu.
+double typeKey(QWidget* field, Qt::Key key, const QString& text, double* layoutMs, double* cpu) {
+  const double cpuBefore = cpuMs();
   QElapsedTimer timer;
   timer.start();
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -126,6 +128,7 @@ double typeKey(QWidget* field, Qt::Key key, const QString& text, double* layoutM
   const double keyMs = msSince(timer);
   QApplication::processEvents();
   *layoutMs = msSince(timer) - keyMs;
+  *cpu = cpuMs() - cpuBefore;
   return msSince(timer);
 }
 
@@ -144,27 +147,30 @@ void timeSearch(TrafficEditorPage& page, std::mt19937& random) {
   QApplication::setActiveWindow(page.page()->window());
   field->setFocus();
   QApplication::processEvents();
-  std::vector<double> times;
-  double layoutMs = 0;
+  std::vector<double> times, cpuTimes;
+  double layoutMs = 0, cpu = 0;
   int searched = 0;
   std::printf(
       "(a) search of %d flights, each keystroke with its refill and one event-loop pass"
       " (target 20 ms each):\n",
       kSearchFlights);
   for (const QChar c : QStringLiteral("motor")) {
-    times.push_back(typeKey(field, Qt::Key(c.toUpper().unicode()), QString(c), &layoutMs));
+    times.push_back(typeKey(field, Qt::Key(c.toUpper().unicode()), QString(c), &layoutMs, &cpu));
+    cpuTimes.push_back(cpu);
     searched = page.FlightsListBox->listCount();
-    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms), %d rows\n",
-                field->text().toUtf8().constData(), times.back(), layoutMs,
+    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms; CPU %.2f ms), %d rows\n",
+                field->text().toUtf8().constData(), times.back(), layoutMs, cpu,
                 page.FlightsListBox->listCount());
   }
   while (!field->text().isEmpty()) {
-    times.push_back(typeKey(field, Qt::Key_Backspace, QStringLiteral("\b"), &layoutMs));
-    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms), %d rows\n",
-                field->text().toUtf8().constData(), times.back(), layoutMs,
+    times.push_back(typeKey(field, Qt::Key_Backspace, QStringLiteral("\b"), &layoutMs, &cpu));
+    cpuTimes.push_back(cpu);
+    std::printf("    \"%s\": %.2f ms (the event-loop pass %.2f ms; CPU %.2f ms), %d rows\n",
+                field->text().toUtf8().constData(), times.back(), layoutMs, cpu,
                 page.FlightsListBox->listCount());
   }
-  std::printf("    worst %.2f ms (target 20 ms) %s\n", worst(times), verdict(worst(times), 20));
+  std::printf("    worst %.2f ms, CPU %.2f ms (target 20 ms) %s\n", worst(times), worst(cpuTimes),
+              verdict(worst(times), 20));
   if (searched == kSearchFlights)
     std::printf("    the search is not in this build: \"motor\" left every row listed\n");
 }

@@ -1,6 +1,7 @@
 #include "traffic/TrafficText.h"
 
 #include <QLocale>
+#include <algorithm>
 
 #include "platform/Calendar.h"
 #include "store/Module1.h"
@@ -20,13 +21,46 @@ QString GroupedDigits(qint64 value, int minDigits) {
   return negative ? '-' + out : out;
 }
 
+namespace {
+
+// `value` as `width` digits, zeros in front, at `out`.
+void putDigits(QChar* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
+}
+
+}  // namespace
+
 QString ListDateText(const std::optional<double>& moment) {
   if (!moment) return {};
   const QDate day = platform::LocalSeconds::date(*moment);
   const int weekday = platform::dayOfWeek(day) - 1;
   const QString name = weekday < Module1::WeekArray.size() ? Module1::WeekArray[weekday] : "";
-  return platform::sqlDateText(day) + ' ' +
-         platform::LocalSeconds::time(*moment).toString(Qt::ISODate) + " (" + name + ')';
+  int year = 0, month = 0, dayOfMonth = 0;
+  day.getDate(&year, &month, &dayOfMonth);
+  if (year < 1 || year > 9999)
+    return platform::sqlDateText(day) + ' ' +
+           platform::LocalSeconds::time(*moment).toString(Qt::ISODate) + " (" + name + ')';
+  // The search formats two dates of every flight it lists on each keystroke: the digits go
+  // straight in, not through the date and time format parsers.
+  const int seconds = platform::LocalSeconds::secondsOfDay(*moment);
+  QString text(22 + name.size(), Qt::Uninitialized);
+  QChar* out = text.data();
+  putDigits(out, year, 4);
+  out[4] = u'-';
+  putDigits(out + 5, month, 2);
+  out[7] = u'-';
+  putDigits(out + 8, dayOfMonth, 2);
+  out[10] = u' ';
+  putDigits(out + 11, seconds / 3600, 2);
+  out[13] = u':';
+  putDigits(out + 14, seconds / 60 % 60, 2);
+  out[16] = u':';
+  putDigits(out + 17, seconds % 60, 2);
+  out[19] = u' ';
+  out[20] = u'(';
+  std::copy(name.cbegin(), name.cend(), out + 21);
+  out[21 + name.size()] = u')';
+  return text;
 }
 
 QString DateCaption(const std::optional<double>& moment) {

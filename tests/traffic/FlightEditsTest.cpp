@@ -111,3 +111,24 @@ TEST_F(FlightEdits, theRowSelectedAfterADelete) {
 }
 
 }  // namespace
+
+namespace {
+
+using ListDates = TrafficStation;
+
+TEST_F(ListDates, aListDateCellIsTheDayTheWholeSecondsAndTheWeekday) {
+  struct Case {
+    std::optional<double> moment;
+    QString text;
+  };
+  const Case cases[] = {
+      {at(2025, 3, 3, 6, 30), "2025-03-03 06:30:00 (Mon)"},
+      {at(2026, 12, 31) + 86399.75, "2026-12-31 23:59:59 (Thu)"},
+      {at(1904, 1, 1), "1904-01-01 00:00:00 (Fri)"},
+      {at(2027, 1, 10, 9, 5) + 7, "2027-01-10 09:05:07 (Sun)"},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrafficModule::ListDateText(c.moment), c.text);
+}
+
+}  // namespace

@@ -260,8 +260,10 @@ void TrafficEditorPage::createCategoryAndReports() {
 }
 
 void TrafficEditorPage::createFlightsList() {
-  FlightsListBox = ui::place(new ui::Listbox(page_), QStringLiteral("FlightsListBox"),
-                             QRect(21, 85, 606, 268), ui::kAllSides);
+  // Row values: the search refills up to every flight on each keystroke.
+  FlightsListBox =
+      ui::place(new ui::Listbox(page_, ui::Listbox::Rows::Values), QStringLiteral("FlightsListBox"),
+                QRect(21, 85, 606, 268), ui::kAllSides);
   FlightsListBox->setColumnCount(kSerialColumn + 1);
   // Six widths for seven columns: the Serial column is never shown.
   FlightsListBox->setColumnWidths(QStringLiteral("125,170,170,119,120,300"));
@@ -280,14 +282,6 @@ void TrafficEditorPage::createFlightsList() {
   FlightsListBox->setDefaultDropAction(Qt::MoveAction);
   FlightsListBox->setDropIndicatorShown(false);
   FlightsListBox->setDragDropOverwriteMode(false);
-  QStandardItemModel* model = FlightsListBox->items();
-  connect(model, &QStandardItemModel::rowsInserted, this,
-          [model](const QModelIndex& parent, int first, int last) {
-            if (parent.isValid()) return;
-            for (int r = first; r <= last; ++r)
-              for (int c = 0; c < model->columnCount(); ++c)
-                if (QStandardItem* item = model->item(r, c)) item->setDropEnabled(false);
-          });
 
   ResetActualButton =
       ui::makeBevelButton(page_, QStringLiteral("ResetActualButton"), QRect(329, 352, 100, 23),

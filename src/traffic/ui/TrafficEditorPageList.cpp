@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <algorithm>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -97,17 +96,13 @@ void TrafficEditorPage::SearchFlights(const QString& text) {
 }
 
 bool TrafficEditorPage::FlightsListBox_DragReorderRows(int target) {
-  QStandardItemModel* model = FlightsListBox->items();
   const QList<int> rows = FlightsListBox->selectedRowNumbers();
   if (rows.isEmpty()) return false;
 
   // The same flights stay selected: the editor keeps what it shows.
   const QSignalBlocker blocker(FlightsListBox->selectionModel());
-  QList<QList<QStandardItem*>> taken;
-  for (auto row = rows.crbegin(); row != rows.crend(); ++row) taken.prepend(model->takeRow(*row));
-  const int at = std::clamp(target, 0, model->rowCount());
-  for (int i = 0; i < taken.size(); ++i) model->insertRow(at + i, taken[i]);
-  FlightsListBox->selectRowRangeQuietly(at, at + static_cast<int>(taken.size()) - 1);
+  const int at = FlightsListBox->moveRowsTo(rows, target);
+  FlightsListBox->selectRowRangeQuietly(at, at + static_cast<int>(rows.size()) - 1);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <algorithm>
+#include <utility>
 
 #include "log/Logging.h"
 #include "ui/controls/Controls.h"
@@ -86,8 +88,11 @@ class FlatModel : public QStandardItemModel {
 
 }  // namespace
 
-Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new FlatModel(this)) {
-  setModel(model_);
+Listbox::Listbox(QWidget* parent, Rows rows) : QTreeView(parent) {
+  if (rows == Rows::Values)
+    setModel(values_ = new RowValueModel(this));
+  else
+    setModel(model_ = new FlatModel(this));
   setItemDelegate(new ListboxDelegate(this));
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -106,17 +111,24 @@ Listbox::Listbox(QWidget* parent) : QTreeView(parent), model_(new FlatModel(this
 }
 
 void Listbox::setColumnCount(int columns) {
-  model_->setColumnCount(columns);
+  setModelColumns(columns);
   applyWidths();
 }
 
-int Listbox::columnCount() const { return model_->columnCount(); }
+void Listbox::setModelColumns(int columns) {
+  if (values_)
+    values_->setColumnCount(columns);
+  else
+    model_->setColumnCount(columns);
+}
+
+int Listbox::columnCount() const { return model()->columnCount(); }
 
 void Listbox::setHeadings(const QString& tabSeparated) {
   const QStringList headings = tabSeparated.split(u'\t');
-  if (model_->columnCount() < headings.size()) model_->setColumnCount(headings.size());
+  if (columnCount() < headings.size()) setModelColumns(static_cast<int>(headings.size()));
   for (int c = 0; c < headings.size(); ++c)
-    model_->setHeaderData(c, Qt::Horizontal, captionText(headings[c]));
+    model()->setHeaderData(c, Qt::Horizontal, captionText(headings[c]));
 }
 
 void Listbox::setHasHeading(bool shown) { setHeaderHidden(!shown); }
@@ -129,7 +141,7 @@ void Listbox::setColumnWidths(const QString& text) {
 
 void Listbox::applyWidths() {
   const int total = viewport()->width() > 0 ? viewport()->width() : width();
-  const auto widths = ParseColumnWidths(widths_, total, model_->columnCount());
+  const auto widths = ParseColumnWidths(widths_, total, columnCount());
   if (!widths) {
     if (!loggedBadWidths_) {
       loggedBadWidths_ = true;
@@ -149,6 +161,10 @@ void Listbox::applyWidths() {
 
 void Listbox::setCheckboxColumn(int column) {
   if (!checkColumns_.contains(column)) checkColumns_.append(column);
+  if (values_) {
+    values_->setCheckColumn(column);
+    return;
+  }
   for (int r = 0; r < model_->rowCount(); ++r) {
     if (QStandardItem* item = itemAt(r, column)) {
       item->setCheckable(true);
@@ -161,6 +177,10 @@ bool Listbox::isCheckboxColumn(int column) const { return checkColumns_.contains
 
 void Listbox::setColumnAlignment(int column, Qt::Alignment alignment) {
   alignments_[column] = alignment;
+  if (values_) {
+    values_->setColumnAlignment(column, alignment);
+    return;
+  }
   for (int r = 0; r < model_->rowCount(); ++r)
     if (QStandardItem* item = itemAt(r, column)) item->setTextAlignment(alignment);
 }
@@ -212,15 +232,29 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->restore();
 }
 
-int Listbox::listCount() const { return model_->rowCount(); }
+int Listbox::listCount() const { return model()->rowCount(); }
 
-void Listbox::addRow(const QStringList& cells) { insertRow(model_->rowCount(), cells); }
+void Listbox::addRow(const QStringList& cells) { insertRow(listCount(), cells); }
 
 void Listbox::insertRow(int row, const QStringList& cells) {
-  model_->insertRow(row, makeRowItems(cells));
+  if (values_)
+    values_->insertRow(row, cells);
+  else
+    model_->insertRow(row, makeRowItems(cells));
+}
+
+void Listbox::replaceRows(std::vector<QStringList>&& rows) {
+  if (values_)
+    values_->replaceRows(std::move(rows));
+  else
+    replaceRows(std::as_const(rows));
 }
 
 void Listbox::replaceRows(const std::vector<QStringList>& rows) {
+  if (values_) {
+    values_->replaceRows(rows);
+    return;
+  }
   const std::vector<CellForm> forms = cellForms();
   QList<QStandardItem*> items;
   static_cast<FlatModel*>(model_)->replaceRows(
@@ -231,7 +265,7 @@ void Listbox::replaceRows(const std::vector<QStringList>& rows) {
 }
 
 std::vector<Listbox::CellForm> Listbox::cellForms() const {
-  std::vector<CellForm> forms(static_cast<size_t>(qMax(0, model_->columnCount())));
+  std::vector<CellForm> forms(static_cast<size_t>(qMax(0, columnCount())));
   for (size_t c = 0; c < forms.size(); ++c) {
     CellForm& form = forms[c];
     form.checkable = checkColumns_.contains(static_cast<int>(c));
@@ -265,9 +299,23 @@ QList<QStandardItem*> Listbox::makeRowItems(const QStringList& cells) const {
   return items;
 }
 
-void Listbox::removeRow(int row) { model_->removeRow(row); }
+void Listbox::removeRow(int row) { model()->removeRow(row); }
 
-void Listbox::deleteAllRows() { model_->removeRows(0, model_->rowCount()); }
+void Listbox::deleteAllRows() { model()->removeRows(0, listCount()); }
+
+int Listbox::moveRowsTo(const QList<int>& rows, int target) {
+  if (values_) return values_->moveRowsTo(rows, target);
+  QList<QList<QStandardItem*>> taken;
+  for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+    QList<QStandardItem*> items = model_->takeRow(*row);
+    if (!items.isEmpty()) taken.prepend(items);
+  }
+  const int at = std::clamp(target, 0, model_->rowCount());
+  for (int i = 0; i < taken.size(); ++i) model_->insertRow(at + i, taken[i]);
+  return at;
+}
+
+QModelIndex Listbox::valueAt(int row, int column) const { return values_->index(row, column); }
 
 QStandardItem* Listbox::itemAt(int row, int column) const {
   if (row < 0 || row >= model_->rowCount() || column < 0) return nullptr;
@@ -282,20 +330,31 @@ QStandardItem* Listbox::itemAt(int row, int column) const {
 }
 
 QString Listbox::cell(int row, int column) const {
+  if (values_) return valueAt(row, column).data().toString();
   QStandardItem* item = itemAt(row, column);
   return item ? item->text() : QString();
 }
 
 void Listbox::setCell(int row, int column, const QString& text) {
+  if (values_) {
+    values_->setData(valueAt(row, column), text, Qt::DisplayRole);
+    return;
+  }
   if (QStandardItem* item = itemAt(row, column)) item->setText(text);
 }
 
 bool Listbox::cellCheck(int row, int column) const {
+  if (values_) return valueAt(row, column).data(Qt::CheckStateRole).toInt() == Qt::Checked;
   QStandardItem* item = itemAt(row, column);
   return item && item->checkState() == Qt::Checked;
 }
 
 void Listbox::setCellCheck(int row, int column, bool ticked) {
+  if (values_) {
+    values_->setData(valueAt(row, column), ticked ? Qt::Checked : Qt::Unchecked,
+                     Qt::CheckStateRole);
+    return;
+  }
   if (QStandardItem* item = itemAt(row, column)) {
     item->setCheckable(true);
     item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
@@ -303,21 +362,29 @@ void Listbox::setCellCheck(int row, int column, bool ticked) {
 }
 
 QVariant Listbox::rowTag(int row) const {
+  if (values_) return valueAt(row, 0).data(RowValueModel::kRowTagRole);
   QStandardItem* item = itemAt(row, 0);
-  return item ? item->data(kTagRole + 1) : QVariant();
+  return item ? item->data(RowValueModel::kRowTagRole) : QVariant();
 }
 
 void Listbox::setRowTag(int row, const QVariant& tag) {
-  if (QStandardItem* item = itemAt(row, 0)) item->setData(tag, kTagRole + 1);
+  if (values_)
+    values_->setData(valueAt(row, 0), tag, RowValueModel::kRowTagRole);
+  else if (QStandardItem* item = itemAt(row, 0))
+    item->setData(tag, RowValueModel::kRowTagRole);
 }
 
 QVariant Listbox::cellTag(int row, int column) const {
+  if (values_) return valueAt(row, column).data(kTagRole);
   QStandardItem* item = itemAt(row, column);
   return item ? item->data(kTagRole) : QVariant();
 }
 
 void Listbox::setCellTag(int row, int column, const QVariant& tag) {
-  if (QStandardItem* item = itemAt(row, column)) item->setData(tag, kTagRole);
+  if (values_)
+    values_->setData(valueAt(row, column), tag, kTagRole);
+  else if (QStandardItem* item = itemAt(row, column))
+    item->setData(tag, kTagRole);
 }
 
 int Listbox::listIndex() const {
@@ -329,23 +396,22 @@ int Listbox::listIndex() const {
 }
 
 void Listbox::setListIndex(int row) {
-  if (row < 0 || row >= model_->rowCount()) {
+  if (row < 0 || row >= listCount()) {
     selectionModel()->clearSelection();
     return;
   }
-  const QModelIndex index = model_->index(row, 0);
+  const QModelIndex index = model()->index(row, 0);
   selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool Listbox::selected(int row) const {
-  return row >= 0 && row < model_->rowCount() &&
-         selectionModel()->isRowSelected(row, QModelIndex());
+  return row >= 0 && row < listCount() && selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 void Listbox::setSelected(int row, bool on) {
-  if (row < 0 || row >= model_->rowCount()) return;
-  selectionModel()->select(model_->index(row, 0),
+  if (row < 0 || row >= listCount()) return;
+  selectionModel()->select(model()->index(row, 0),
                            (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                QItemSelectionModel::Rows);
 }
@@ -356,7 +422,7 @@ int Listbox::selectedCount() const {
 
 QList<int> Listbox::selectedRowNumbers() const {
   QList<int> rows;
-  for (int row = 0; row < model_->rowCount(); ++row)
+  for (int row = 0; row < listCount(); ++row)
     if (selected(row)) rows.append(row);
   return rows;
 }
@@ -364,9 +430,10 @@ QList<int> Listbox::selectedRowNumbers() const {
 void Listbox::selectRowRangeQuietly(int first, int last) {
   QItemSelectionModel* selection = selectionModel();
   const QSignalBlocker blocker(selection);
-  selection->setCurrentIndex(model_->index(first, 0), QItemSelectionModel::NoUpdate);
+  const QAbstractItemModel* rows = model();
+  selection->setCurrentIndex(rows->index(first, 0), QItemSelectionModel::NoUpdate);
   selection->select(
-      QItemSelection(model_->index(first, 0), model_->index(last, model_->columnCount() - 1)),
+      QItemSelection(rows->index(first, 0), rows->index(last, rows->columnCount() - 1)),
       QItemSelectionModel::ClearAndSelect);
   viewport()->update();
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "ui/controls/RowValueModel.h"
+
 class QDropEvent;
 
 namespace ui {
@@ -22,14 +24,19 @@ namespace ui {
 std::optional<std::vector<int>> ParseColumnWidths(const QString& text, int totalWidth,
                                                   int columnCount);
 
-// List box: a tree view on a flat item model with uniform rows. No heading row hides
-// the header; check-box columns are checkable items; row and cell tags are item data.
+// List box: a tree view on a flat model with uniform rows. No heading row hides the
+// header; check-box columns are checkable cells; row and cell tags are cell data.
 // No type-ahead: letters reach the window.
 class Listbox : public QTreeView {
   Q_OBJECT
  public:
-  explicit Listbox(QWidget* parent);
+  // How the rows are kept: as items, which items() hands out, or as row values, which a
+  // refill moves in whole without making an item per cell (a long list searched as the
+  // user types). Every call below works on both.
+  enum class Rows { Items, Values };
+  explicit Listbox(QWidget* parent, Rows rows = Rows::Items);
 
+  // Null on a list of row values.
   QStandardItemModel* items() const { return model_; }
   void setColumnCount(int columns);
   int columnCount() const;
@@ -51,9 +58,14 @@ class Listbox : public QTreeView {
   // Replaces every row at once: one model reset, so the view lays out once and the
   // selection is empty after (no selection signal is sent).
   void replaceRows(const std::vector<QStringList>& rows);
+  void replaceRows(std::vector<QStringList>&& rows);
   void insertRow(int row, const QStringList& cells);
   void removeRow(int row);
   void deleteAllRows();
+  // Moves `rows` (ascending) so that they stand together, in their order, at `target` of the
+  // rows left without them (clamped); the row the first of them lands at. The selection is
+  // the caller's to set after.
+  int moveRowsTo(const QList<int>& rows, int target);
   QString cell(int row, int column) const;
   void setCell(int row, int column, const QString& text);
   bool cellCheck(int row, int column) const;
@@ -81,6 +93,7 @@ class Listbox : public QTreeView {
 
  private:
   void applyWidths();
+  void setModelColumns(int columns);
   // How a column's new items start: flags (no editing, and no drops onto a row: a dragged
   // row goes between rows, never under one), a check box, an alignment.
   struct CellForm {
@@ -94,7 +107,10 @@ class Listbox : public QTreeView {
                     QList<QStandardItem*>& items) const;
   QList<QStandardItem*> makeRowItems(const QStringList& cells) const;
   QStandardItem* itemAt(int row, int column) const;
-  QStandardItemModel* model_;
+  QModelIndex valueAt(int row, int column) const;
+  // Exactly one of the two is set.
+  QStandardItemModel* model_ = nullptr;
+  RowValueModel* values_ = nullptr;
   QString widths_;
   QList<int> checkColumns_;
   QHash<int, Qt::Alignment> alignments_;
@@ -148,9 +164,6 @@ class HandledCellsDelegate : public ListboxDelegate {
   // Where the column's text starts, from the cell's left edge.
   virtual int textX(int) const { return kTextMargin; }
 };
-
-// Role of the tags in the list's items.
-constexpr int kTagRole = Qt::UserRole + 1;
 
 // Runs paint on the painter moved to the cell's top left and clipped to the cell, as the
 // pages' cell handlers expect; the painter's state is restored after.

@@ -187,15 +187,15 @@ TEST_F(TrafficPage, setsUpTheFlightTimesGridAndTheFlightsList) {
   const std::vector<int> flightWidths = {125, 170, 170, 119, 120, 300};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(flights->columnWidth(c), flightWidths[c]) << c;
   EXPECT_TRUE(flights->isColumnHidden(6));
-  EXPECT_EQ(flights->items()->headerData(3, Qt::Horizontal).toString(), "Past/Actual/Future");
-  EXPECT_EQ(flights->items()->headerData(5, Qt::Horizontal).toString(), "Audio File");
+  EXPECT_EQ(flights->model()->headerData(3, Qt::Horizontal).toString(), "Past/Actual/Future");
+  EXPECT_EQ(flights->model()->headerData(5, Qt::Horizontal).toString(), "Audio File");
   EXPECT_EQ(flights->rowHeight(), 18);
   EXPECT_EQ(flights->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(flights->dragDropMode(), QAbstractItemView::InternalMove);
   EXPECT_FALSE(flights->showDropIndicator());
   p->AddRow({"Acme", "", "", "", "0-Default", "None", "1.001"});
   // A row dropped on another goes beside it, so the list stays flat.
-  EXPECT_FALSE(flights->items()->item(0, 0)->isDropEnabled());
+  EXPECT_FALSE(flights->model()->flags(flights->model()->index(0, 0)) & Qt::ItemIsDropEnabled);
 }
 
 // Clicks the heading of a column as the user does.
@@ -246,7 +246,7 @@ TEST_F(TrafficPage, bothListsKeepTheirRowsInOrderUntilAHeadingIsClicked) {
 TEST_F(TrafficPage, rowsDraggedToANewPlaceStayFlatAndKeepTheirSerial) {
   for (const QString serial : {"1.001", "1.002", "1.003"})
     p->AddRow({"Acme " + serial, "", "", "", "0-Default", "None", serial});
-  QStandardItemModel* model = p->FlightsListBox->items();
+  QAbstractItemModel* model = p->FlightsListBox->model();
   // What the list does for a drag of the first row to below the last: the row's data is
   // dropped there, then the original is removed.
   std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(0, 0), model->index(0, 6)}));
@@ -256,7 +256,7 @@ TEST_F(TrafficPage, rowsDraggedToANewPlaceStayFlatAndKeepTheirSerial) {
   EXPECT_EQ(p->SerialOfRow(2), "1.001");
   EXPECT_EQ(p->RowOfSerial("1.002"), 0);
   for (int r = 0; r < 3; ++r) {
-    EXPECT_FALSE(model->item(r, 0)->hasChildren());
+    EXPECT_FALSE(model->hasChildren(model->index(r, 0)));
     EXPECT_FALSE(model->flags(model->index(r, 0)) & Qt::ItemIsDropEnabled) << r;
   }
 }

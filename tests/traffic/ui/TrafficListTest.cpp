@@ -126,7 +126,8 @@ TEST_F(TrafficListTest, TheSearchMatchesAccountsOnlyAndLeavesNothingSelected) {
   harbor.AudioFile = QStringLiteral("/spots/abc.mp3");
   TrafficModule::Flight[3]->Serial = QStringLiteral("abc.1");
   EXPECT_EQ(list()->cell(0, 3), QString());
-  EXPECT_EQ(list()->items()->item(0, 3)->textAlignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+  EXPECT_EQ(qvariant_cast<Qt::Alignment>(list()->model()->index(0, 3).data(Qt::TextAlignmentRole)),
+            Qt::AlignHCenter | Qt::AlignVCenter);
 
   list()->setListIndex(2);
   ASSERT_EQ(page.CurrentFlight(), &harbor);

@@ -320,16 +320,25 @@ class KeyCatcher : public QWidget {
   void keyPressEvent(QKeyEvent* e) override { keys += e->text(); }
 };
 
-TEST(Listbox, rowsTagsChecksAndNoTypeAhead) {
+// The list's calls on either way of keeping its rows.
+class ListboxRows : public testing::TestWithParam<ui::Listbox::Rows> {};
+
+INSTANTIATE_TEST_SUITE_P(Listbox, ListboxRows,
+                         testing::Values(ui::Listbox::Rows::Items, ui::Listbox::Rows::Values),
+                         [](const testing::TestParamInfo<ui::Listbox::Rows>& info) {
+                           return info.param == ui::Listbox::Rows::Items ? "items" : "values";
+                         });
+
+TEST_P(ListboxRows, rowsTagsChecksAndNoTypeAhead) {
   KeyCatcher parent;
-  ui::Listbox list(&parent);
+  ui::Listbox list(&parent, GetParam());
   list.setColumnCount(3);
   list.setHeadings(QStringLiteral(" \u2714\tDay\tR && B"));
   list.setCheckboxColumn(0);
   list.setColumnWidths(QStringLiteral("25,40"));
   list.addRow({QString(), QStringLiteral("Sunday"), QStringLiteral("<b>bold</b>")});
   list.addRow({QString(), QStringLiteral("Monday"), QStringLiteral("x")});
-  EXPECT_EQ(list.items()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("R & B"));
+  EXPECT_EQ(list.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("R & B"));
   EXPECT_EQ(list.listCount(), 2);
   EXPECT_FALSE(list.cellCheck(0, 0));
   list.setCellCheck(0, 0, true);
@@ -355,9 +364,9 @@ TEST(Listbox, rowsTagsChecksAndNoTypeAhead) {
   EXPECT_EQ(list.listIndex(), -1);
 }
 
-TEST(Listbox, replacedRowsTakeTheColumnsCheckBoxesAlignmentsAndFlags) {
+TEST_P(ListboxRows, replacedRowsTakeTheColumnsCheckBoxesAlignmentsAndFlags) {
   QWidget parent;
-  ui::Listbox list(&parent);
+  ui::Listbox list(&parent, GetParam());
   list.setColumnCount(3);
   list.setCheckboxColumn(0);
   list.setColumnAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
@@ -370,17 +379,18 @@ TEST(Listbox, replacedRowsTakeTheColumnsCheckBoxesAlignmentsAndFlags) {
   EXPECT_EQ(list.listIndex(), -1);
   EXPECT_EQ(list.cell(0, 2), QString());
   EXPECT_EQ(list.cell(1, 3), QStringLiteral("x"));
+  const QAbstractItemModel* model = list.model();
   for (int row = 0; row < 2; ++row) {
-    const QStandardItem* check = list.items()->item(row, 0);
-    EXPECT_TRUE(check->isCheckable());
-    EXPECT_EQ(check->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(list.items()->item(row, 1)->isCheckable());
-    EXPECT_EQ(list.items()->item(row, 2)->textAlignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    auto flags = [&](int column) { return model->flags(model->index(row, column)); };
+    EXPECT_TRUE(flags(0) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(model->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(flags(1) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(qvariant_cast<Qt::Alignment>(model->index(row, 2).data(Qt::TextAlignmentRole)),
+              Qt::AlignHCenter | Qt::AlignVCenter);
     for (int column = 0; column < 3; ++column) {
-      const QStandardItem* item = list.items()->item(row, column);
-      EXPECT_FALSE(item->isEditable());
-      EXPECT_FALSE(item->isDropEnabled());
-      EXPECT_TRUE(item->isDragEnabled() && item->isSelectable() && item->isEnabled());
+      EXPECT_FALSE(flags(column) & (Qt::ItemIsEditable | Qt::ItemIsDropEnabled));
+      const Qt::ItemFlags usable = Qt::ItemIsDragEnabled | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+      EXPECT_EQ(flags(column) & usable, usable);
     }
   }
   list.setCellCheck(1, 0, true);
@@ -440,14 +450,14 @@ TEST(Pictures, aMissingPictureIsAnEmptyOneOfItsSize) {
 
 namespace {
 
-TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
+TEST_P(ListboxRows, aDroppedRowGoesBetweenRowsNeverUnderOne) {
   QWidget parent;
-  ui::Listbox list(&parent);
+  ui::Listbox list(&parent, GetParam());
   list.setColumnCount(1);
   list.addRow({QStringLiteral("a")});
   list.addRow({QStringLiteral("b")});
   list.addRow({QStringLiteral("c")});
-  QStandardItemModel* model = list.items();
+  QAbstractItemModel* model = list.model();
   QMimeData* data = model->mimeData({model->index(0, 0)});
   // The view drops onto an item only when the item takes drops; between rows, the root does.
   for (int r = 0; r < model->rowCount(); ++r)
@@ -459,13 +469,13 @@ TEST(Listbox, aDroppedRowGoesBetweenRowsNeverUnderOne) {
   delete data;
 }
 
-TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
+TEST_P(ListboxRows, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
   QWidget parent;
-  ui::Listbox list(&parent);
+  ui::Listbox list(&parent, GetParam());
   list.setColumnCount(3);
   list.addRow({QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("x")});
   list.addRow({QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("y")});
-  QStandardItemModel* model = list.items();
+  QAbstractItemModel* model = list.model();
   QMimeData* data = model->mimeData({model->index(0, 0), model->index(0, 1), model->index(0, 2)});
   // Dropped with the pointer over the second column, and onto the second row itself.
   EXPECT_TRUE(model->dropMimeData(data, Qt::CopyAction, 1, 1, QModelIndex()));
@@ -480,6 +490,72 @@ TEST(Listbox, aDropOverAnyColumnKeepsTheRowsCellsInTheirColumns) {
   }
   EXPECT_EQ(list.cell(3, 0), QStringLiteral("2"));
   for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->rowCount(model->index(r, 0)), 0);
+}
+
+// The second column of each row, top to bottom.
+QString rowIds(const ui::Listbox& list) {
+  QString ids;
+  for (int r = 0; r < list.listCount(); ++r) ids += list.cell(r, 1);
+  return ids;
+}
+
+TEST_P(ListboxRows, aHeadingSortIsStableCaseCountsAndTheSelectionFollows) {
+  QWidget parent;
+  ui::Listbox list(&parent, GetParam());
+  list.setColumnCount(2);
+  list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const QStringList& row :
+       std::vector<QStringList>{{"b", "1"}, {"B", "2"}, {"a", "3"}, {"b", "4"}, {"A", "5"}})
+    list.addRow(row);
+  list.setRowTag(3, QStringLiteral("four"));
+  list.setSelected(3, true);
+  list.setSelected(4, true);
+  list.setSortingEnabled(true);
+  // No column chosen: the rows keep their order.
+  list.sortByColumn(-1, Qt::AscendingOrder);
+  EXPECT_EQ(rowIds(list), QStringLiteral("12345"));
+
+  struct Case {
+    Qt::SortOrder order;
+    QString ids;
+    QList<int> selected;  // where rows 4 and 5 went
+  };
+  for (const Case& c :
+       {Case{Qt::AscendingOrder, "52314", {0, 4}}, Case{Qt::DescendingOrder, "14325", {1, 4}}}) {
+    SCOPED_TRACE(c.order);
+    list.sortByColumn(0, c.order);
+    EXPECT_EQ(rowIds(list), c.ids);
+    EXPECT_EQ(list.selectedRowNumbers(), c.selected);
+    EXPECT_EQ(list.rowTag(c.ids.indexOf(u'4')).toString(), QStringLiteral("four"));
+  }
+}
+
+TEST_P(ListboxRows, movedRowsStandTogetherWhereTheyAreDropped) {
+  struct Case {
+    QList<int> rows;
+    int target;  // among the rows left
+    QString ids;
+    int at;
+  };
+  const std::vector<Case> cases = {
+      {{0}, 4, "23451", 4},       {{4}, 0, "51234", 0},  {{1, 3}, 1, "12435", 1},
+      {{0, 2, 4}, 2, "24135", 2}, {{1}, 99, "13452", 4}, {{2, 3}, -1, "34125", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ids.toStdString());
+    QWidget parent;
+    ui::Listbox list(&parent, GetParam());
+    list.setColumnCount(2);
+    for (const QString id : {"1", "2", "3", "4", "5"}) list.addRow({"row " + id, id});
+    list.setRowTag(c.rows.first(), QStringLiteral("moved"));
+    list.setCellCheck(c.rows.first(), 0, true);
+    EXPECT_EQ(list.moveRowsTo(c.rows, c.target), c.at);
+    EXPECT_EQ(rowIds(list), c.ids);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(list.cell(r, 0), "row " + list.cell(r, 1));
+    // What a row holds besides its text goes with it.
+    EXPECT_EQ(list.rowTag(c.at).toString(), QStringLiteral("moved"));
+    EXPECT_TRUE(list.cellCheck(c.at, 0));
+  }
 }
 
 }  // namespace
