@@ -121,7 +121,7 @@ platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes) {
   request.maxBytes = maxBytes;
   request.protocols = "http,https";
   request.maxRedirects = 10;
-  request.connectTimeoutMs = stallSeconds() * 1000;
+  request.connectTimeoutMs = 60000;
   request.lowSpeedSeconds = stallSeconds();
   request.lowSpeedBytes = 1;
   return request;

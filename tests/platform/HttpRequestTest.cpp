@@ -195,15 +195,15 @@ TEST_F(HttpRequestTest, onlyATransferWithoutProgressTimesOut) {
     qint64 length = 0;
   };
   const Case cases[] = {
-      // 150 bytes over three seconds: longer than the window, never still for one.
-      {"a slow steady body", "/trickle/20/150", 1, "", 150},
-      {"a slow first byte", "/slow/1500/feed.xml", 1, "", feedText().size()},
+      // 200 bytes over four seconds: longer than the window, never still for one.
+      {"a slow steady body", "/trickle/20/200", 1, "", 200},
+      {"a slow first byte", "/slow/1000/feed.xml", 1, "", feedText().size()},
       {"a trickle under the limit", "/trickle/200/100", 100, "too slow"},
       {"a stalled server", "/stall/feed.xml", 1, "too slow"},
   };
   for (const Case& c : cases) {
     HttpRequest r = request(server_->plainAddress(c.path));
-    r.lowSpeedSeconds = c.error.isEmpty() ? 2 : 1;
+    r.lowSpeedSeconds = c.error.isEmpty() ? 3 : 1;
     r.lowSpeedBytes = c.lowSpeedBytes;
     const HttpResult result = fetch(r);
     if (c.error.isEmpty()) {

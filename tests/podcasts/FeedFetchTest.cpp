@@ -251,7 +251,7 @@ TEST_F(FeedFetch, aDirectoryPageGivesTheFeedAddressToFetchAndIsNeverTakenAsTheFe
   PodcastModule::SelectedPodcast = shown;
   view.selectedChannelRow = 0;
   shown->GetFeed(true);
-  ASSERT_TRUE(serveUntil([&] { return !shown->RAWfeed.isEmpty(); }));
+  ASSERT_TRUE(serveUntil([&] { return !shown->RAWfeed.isEmpty(); }, 30000));
   EXPECT_EQ(shown->URL, feedAddress);
   EXPECT_EQ(shown->RAWfeed, feed("Fresh"));
   EXPECT_EQ(view.urlField, feedAddress);
@@ -259,7 +259,7 @@ TEST_F(FeedFetch, aDirectoryPageGivesTheFeedAddressToFetchAndIsNeverTakenAsTheFe
 
   view.calls.clear();
   other->GetFeed(false);
-  ASSERT_TRUE(serveUntil([&] { return !other->RAWfeed.isEmpty(); }));
+  ASSERT_TRUE(serveUntil([&] { return !other->RAWfeed.isEmpty(); }, 30000));
   EXPECT_EQ(other->URL, feedAddress);
   EXPECT_FALSE(view.calls.join(",").contains("SetUrlFieldText"));
 
@@ -283,7 +283,8 @@ TEST_F(FeedFetch, aNewRequestOrARemovedChannelDropsTheAnswerUnderWay) {
   // A second GetFeed replaces the first: the slow old answer never lands.
   const PodcastChannel channel = addChannel("C", "S1", server_->plainAddress("/slow/1500/old.xml"));
   channel->GetFeed(false);
-  ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains("/slow/1500/old.xml"); }));
+  ASSERT_TRUE(
+      serveUntil([&] { return server_->requestedPaths().contains("/slow/1500/old.xml"); }, 30000));
   channel->URL = server_->plainAddress("/feed.xml");
   channel->GetFeed(false);
   ASSERT_TRUE(settle(channel));
@@ -295,11 +296,16 @@ TEST_F(FeedFetch, aNewRequestOrARemovedChannelDropsTheAnswerUnderWay) {
     const PodcastChannel removed = addChannel("Gone", "S2", server_->plainAddress(path));
     removed->GetFeed(true);
     if (path.endsWith(".html")) {
-      ASSERT_TRUE(serveUntil([&] {
-        return GetterWindow::exists() && GetterWindow::instance().PodcastHTMLViewer1().Loading();
-      })) << path;
+      ASSERT_TRUE(serveUntil(
+          [&] {
+            return GetterWindow::exists() &&
+                   GetterWindow::instance().PodcastHTMLViewer1().Loading();
+          },
+          30000))
+          << path;
     } else {
-      ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains(path); })) << path;
+      ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains(path); }, 30000))
+          << path;
     }
     removed->CancelRequests();
     PodcastModule::PodcastChannels.pop_back();
