@@ -179,6 +179,7 @@ TEST_F(DownloaderTest, failedTransfersAreCountedInTheirNoteUntilOneSucceeds) {
   }
   EXPECT_TRUE(boxes.messages.last().endsWith(" : not an http(s) address"));
 
+  downloader().setTimeoutSeconds(0);  // the usual minute, however loaded the machine
   episode->enclosure = server->plainAddress("/mp3/20000");
   queue(episode);
   ASSERT_TRUE(waitUntilIdle());
