@@ -1,4 +1,3 @@
-#include <QCryptographicHash>
 #include <algorithm>
 
 #include "podcasts/PodcastModule.h"
@@ -13,21 +12,12 @@ QString extensionOf(const QString& fileName) {
   return {};
 }
 
-// What a file name carries between title and extension to tell apart the files of
-// episodes with one title: " [" + 8 hex digits of the MD5 of the case-folded key + "]".
-// TODO: call the parser's PodcastModule::EpisodeKeySuffix once it is in this branch.
-QString keySuffix(const QString& key) {
-  const QByteArray digest =
-      QCryptographicHash::hash(key.toCaseFolded().toUtf8(), QCryptographicHash::Md5);
-  return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
-}
-
 }  // namespace
 
 void PodcastChannelClass::ArchiveIt(const QString& fileName) {
   const QString extension = extensionOf(fileName);
   const auto named = [&](const PodcastEpisode& entry) {
-    for (const QString& suffix : {QString(), keySuffix(entry->guid)})
+    for (const QString& suffix : {QString(), PodcastModule::EpisodeKeySuffix(entry->guid)})
       if (PodcastModule::EpisodeFileName(entry->title, suffix, extension)
               .compare(fileName, Qt::CaseInsensitive) == 0)
         return true;

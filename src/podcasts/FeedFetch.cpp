@@ -52,7 +52,7 @@ void tellFailure(const QString& message, bool userAsked) {
 void markFeedReceived(PodcastChannelClass& channel) {
   channel.FeedLastChecked = platform::sqlDateTimeText(Logging::Now());
   channel.NextCheckTotalSeconds =
-      PodcastModule::MonotonicSeconds() + double(channel.CheckEveryMinutes) * 60;
+      PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
 void resetFetching() {
