@@ -25,6 +25,7 @@ QString MusicAppBusName;
 QString UpdateFeedAddress;
 QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
+QString TaskUserNameKey, TaskPasswordKey;
 double WeekViewDate;
 
 void ResetPreferenceValues() {
@@ -42,6 +43,8 @@ void ResetPreferenceValues() {
   UserForumsURL.clear();
   ProductSiteURL.clear();
   ScriptEditorCommand.clear();
+  TaskUserNameKey = QStringLiteral("Wp4kRz8mQe2J");
+  TaskPasswordKey = QStringLiteral("Hc6tLb3xNf9");
   WeekViewDate = 0;
 }
 

@@ -187,7 +187,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 41> kKeys = {{
+const std::array<Key, 43> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -295,6 +295,10 @@ const std::array<Key, 41> kKeys = {{
      [] { return Module1::ProductSiteURL; }},
     {"ScriptEditorCommand", [](const QString& v) { Module1::ScriptEditorCommand = v; },
      [] { return Module1::ScriptEditorCommand; }},
+    {"TaskUserNameKey", [](const QString& v) { Module1::TaskUserNameKey = v; },
+     [] { return Module1::TaskUserNameKey; }},
+    {"TaskPasswordKey", [](const QString& v) { Module1::TaskPasswordKey = v; },
+     [] { return Module1::TaskPasswordKey; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.

@@ -18,6 +18,8 @@ void expectStartUpValues() {
   EXPECT_EQ(AudioEditor1, "…");
   EXPECT_TRUE(DJCommand.isEmpty() && MusicAppBusName.isEmpty() && UpdateFeedAddress.isEmpty());
   EXPECT_TRUE(OnlineTutorialsURL.isEmpty() && ScriptEditorCommand.isEmpty());
+  EXPECT_EQ(TaskUserNameKey, "Wp4kRz8mQe2J");
+  EXPECT_EQ(TaskPasswordKey, "Hc6tLb3xNf9");
   EXPECT_EQ(WeekViewDate, 0);
 }
 
@@ -40,6 +42,7 @@ TEST_F(PreferenceValues, theResetOfAllStatePutsEverySettingBack) {
   RunOverbookings = UseComposerSeparation = false;
   MonitorDJ = OpenAudioFilesToGetTimes = LAMEVBRCorrection = true;
   AudioEditor1 = DJCommand = OnlineTutorialsURL = ScriptEditorCommand = "x";
+  TaskUserNameKey = TaskPasswordKey = "x";
   WeekViewDate = 1000;
   store::ResetAllState();
   expectStartUpValues();
