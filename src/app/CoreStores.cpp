@@ -4,6 +4,7 @@
 #include "settings/Preferences.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"
+#include "tasks/TaskClass.h"
 #include "traffic/FlightStore.h"
 
 namespace app {
@@ -22,6 +23,8 @@ void RegisterCoreStores() {
                        step(&Module1::SaveSettings));
   store::RegisterStore(QStringLiteral("traffic"), step(&Module1::ReadTrafficFiles),
                        step(&Module1::SaveTraffic));
+  store::RegisterStore(QStringLiteral("tasks"), step(&Module1::ReadTasks),
+                       step(&Module1::SaveTasks));
   store::RegisterStore(QStringLiteral("preferences"), step(&Module1::ReadPreferences),
                        step(&Module1::WritePreferences));
   store::RegisterStore(QStringLiteral("last log"), step(&Logging::ReadLog),

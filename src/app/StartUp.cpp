@@ -39,6 +39,7 @@
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
+#include "tasks/ErrorCodes.h"
 #include "trackprep/Presets.h"
 #include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepFlags.h"
@@ -287,6 +288,8 @@ bool StartUp::startPlaylistList() {
 }
 
 bool StartUp::readOtherStores() {
+  // The transfer statuses are looked up from here on.
+  FTModule::SetupErrorCodes();
   store::ReadStores({storeName("traffic"), storeName("tasks"), storeName("silence profiles"),
                      storeName("last log")});
   return true;

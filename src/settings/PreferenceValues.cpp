@@ -25,6 +25,7 @@ QString MusicAppBusName;
 QString UpdateFeedAddress;
 QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
+QString TaskUserNameKey, TaskPasswordKey;
 double WeekViewDate;
 
 }  // namespace Module1
@@ -51,6 +52,8 @@ void ResetPreferenceValues() {
   ProductSiteURL.clear();
   ScriptEditorCommand.clear();
   PodcastModule::DirectoryPagePrefix.clear();
+  TaskUserNameKey = QStringLiteral("Wp4kRz8mQe2J");
+  TaskPasswordKey = QStringLiteral("Hc6tLb3xNf9");
   WeekViewDate = 0;
 }
 

@@ -34,6 +34,9 @@ extern QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 // arguments, no shell; the script's path is added as the last argument); empty means
 // the desktop's default application for the file.
 extern QString ScriptEditorCommand;
+// The key settings of the two sealed login fields of task files; a file written under
+// other keys gives back no login.
+extern QString TaskUserNameKey, TaskPasswordKey;
 // The Sunday midnight of the week the Week View shows; kept in the preferences file and
 // moved on by the clock.
 extern double WeekViewDate;

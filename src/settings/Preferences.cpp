@@ -187,7 +187,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 42> kKeys = {{
+const std::array<Key, 44> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -298,6 +298,10 @@ const std::array<Key, 42> kKeys = {{
     {"PodcastDirectoryPagePrefix",
      [](const QString& v) { PodcastModule::DirectoryPagePrefix = v.trimmed(); },
      [] { return PodcastModule::DirectoryPagePrefix; }},
+    {"TaskUserNameKey", [](const QString& v) { Module1::TaskUserNameKey = v; },
+     [] { return Module1::TaskUserNameKey; }},
+    {"TaskPasswordKey", [](const QString& v) { Module1::TaskPasswordKey = v; },
+     [] { return Module1::TaskPasswordKey; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.

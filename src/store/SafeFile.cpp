@@ -82,6 +82,60 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
   return true;
 }
 
+bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error) {
+  auto failed = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QByteArray target = QFile::encodeName(path);
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
+  const QByteArray name = target.mid(slash + 1);
+  QByteArray work;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    work = folder + "/." + name + "." + QByteArray::number(::getpid()) + "-" +
+           QByteArray::number(attempt);
+    fd = ::open(work.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0 && errno != EEXIST) return failed(errnoText(errno));
+  }
+  if (fd < 0) return failed(errnoText(EEXIST));
+  auto abandon = [&](int why) {
+    ::close(fd);
+    ::unlink(work.constData());
+    return failed(errnoText(why));
+  };
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return abandon(n < 0 ? errno : ENOSPC);
+    written += n;
+  }
+  QString why;
+  if (!syncedToDisk(fd, &why)) {
+    ::close(fd);
+    ::unlink(work.constData());
+    return failed(why);
+  }
+  if (::close(fd) != 0) {
+    const int closeError = errno;
+    ::unlink(work.constData());
+    return failed(errnoText(closeError));
+  }
+  if (::rename(work.constData(), target.constData()) != 0) {
+    const int renameError = errno;
+    ::unlink(work.constData());
+    return failed(errnoText(renameError));
+  }
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 bool openRegularFile(QFile& file, QString* error) {
   return openRegular(file, O_RDONLY, QIODevice::ReadOnly, error);
 }

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <sys/types.h>
 
 namespace store {
 
@@ -12,6 +13,10 @@ namespace store {
 // file stays byte for byte, no work file is left, and `error` (when given) says why.
 // Every store writes through this.
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+// The same, the work file (a hidden name in the same folder) created with `mode` before a
+// byte is written, so the result never has an old file's wider mode (logins, keys).
+bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode,
+                     QString* error = nullptr);
 
 // Opens `file` for reading only when its path names a regular file (after links), so a
 // FIFO or device in place of an outside file can never block the caller. The open itself

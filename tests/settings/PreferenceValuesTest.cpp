@@ -19,6 +19,8 @@ void expectStartUpValues() {
   EXPECT_TRUE(DJCommand.isEmpty() && MusicAppBusName.isEmpty() && UpdateFeedAddress.isEmpty());
   EXPECT_TRUE(OnlineTutorialsURL.isEmpty() && ScriptEditorCommand.isEmpty());
   EXPECT_TRUE(PodcastModule::DirectoryPagePrefix.isEmpty());
+  EXPECT_EQ(TaskUserNameKey, "Wp4kRz8mQe2J");
+  EXPECT_EQ(TaskPasswordKey, "Hc6tLb3xNf9");
   EXPECT_EQ(WeekViewDate, 0);
 }
 
@@ -42,6 +44,7 @@ TEST_F(PreferenceValues, theResetOfAllStatePutsEverySettingBack) {
   MonitorDJ = OpenAudioFilesToGetTimes = LAMEVBRCorrection = true;
   AudioEditor1 = DJCommand = OnlineTutorialsURL = ScriptEditorCommand = "x";
   PodcastModule::DirectoryPagePrefix = "https://x/";
+  TaskUserNameKey = TaskPasswordKey = "x";
   WeekViewDate = 1000;
   store::ResetAllState();
   expectStartUpValues();

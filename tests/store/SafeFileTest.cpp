@@ -60,6 +60,31 @@ TEST_F(SafeFile, aShortWriteKeepsTheOldFileByteForByte) {
   EXPECT_FALSE(QFile::exists(home() + "/fresh"));
 }
 
+// Given a mode, the result has that mode from its first byte on, never the old file's.
+TEST_F(SafeFile, aGivenModeReplacesTheOldFilesModeAndAFailureKeepsTheOldFile) {
+  const QString path = home() + "/login";
+  ASSERT_TRUE(writeFile(path, "old\n"));
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  QString error;
+  EXPECT_TRUE(store::writeFileSafely(path, "new\n", mode_t(0600), &error)) << error;
+  EXPECT_EQ(readFile(path), "new\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(listing(), QStringList{"login"});
+
+  bool written = true;
+  {
+    FileSizeLimit limit(200);
+    written = store::writeFileSafely(path, QByteArray(5000, 'x'), mode_t(0600), &error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(readFile(path), "new\n");
+  EXPECT_EQ(listing(), QStringList{"login"});
+  EXPECT_FALSE(store::writeFileSafely(home() + "/no/such/folder/file", "x", mode_t(0600)));
+}
+
 TEST_F(SafeFile, aMissingFolderIsReported) {
   QString error;
   EXPECT_FALSE(store::writeFileSafely(home() + "/no/such/folder/file", "x", &error));

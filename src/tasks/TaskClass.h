@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One timed task: what it does (a script before, one file transfer, a shell command, a
+// script after) and when (minutes, hours, weekdays, an optional date range).
+class TaskClass {
+ public:
+  TaskClass();
+
+  // Bounds of the task's runs, total seconds (platform::LocalSeconds); none = no bound.
+  std::optional<double> StartDate;
+  std::optional<double> StopDate;
+  bool Enabled = true;
+  QString Name = QStringLiteral("Task Name");
+  // Seven "0"/"1" flags, Sunday first.
+  QString DOTW;
+  // Comma-separated row numbers of the hour menu (0 every hour, k the hour k - 1) and of
+  // the minute menu (0 every minute, k the minute k - 1).
+  QString Hour;
+  QString Minute;
+  QString ASName;   // script run first; empty for none
+  QString ASName1;  // script run last; empty for none
+  QString ShellText;
+  bool Upload = false;
+  QString URLPath;
+  QString Username;
+  QString Password;
+  // The local side of the transfer, an absolute path; empty for none.
+  QString LocalFile;
+  // 0 waiting, 1 running, 2 done; never stored.
+  int working = 0;
+  // Names the task for the run (list rows, transfer results); never stored.
+  const int id;
+
+  // A sealed login read from the file that did not open here (other keys, another
+  // system): written back as it stands while the field stays empty.
+  QString keptUsername;
+  QString keptPassword;
+
+  // Writes this task's file with the number `index` (1 for the first row) into the
+  // Tasks folder, which must exist. False (logged) when the file was not written.
+  bool SaveSettings(int index) const;
+};
+
+namespace TasksModule {
+
+// Every task, in the order of the Tasks page's rows.
+extern std::vector<std::shared_ptr<TaskClass>> Tasks;
+// The task of the single selected row; none otherwise.
+extern std::shared_ptr<TaskClass> SelectedTask;
+// Tasks that fell due, in the order queued.
+extern std::vector<std::shared_ptr<TaskClass>> QueuedTasks;
+
+// The task whose run-time id is `id`; none when no task has it.
+std::shared_ptr<TaskClass> TaskWithId(int id);
+
+}  // namespace TasksModule
+
+namespace Module1 {
+
+// <Preferences>/<KVFolder>/Tasks.
+QString TasksFolder();
+
+// Rewrites the Tasks folder from TasksModule::Tasks: one file per task numbered by its
+// position, then the files no task was written to are removed. Files that could not be
+// read at start-up are moved into its "Unread" folder first; other folders are left
+// alone. False (each failure logged) when any step failed.
+bool SaveTasks();
+
+// Fills TasksModule::Tasks from the Tasks folder. A file that cannot be read gives no
+// task (logged); false when the folder cannot be reached.
+bool ReadTasks();
+
+}  // namespace Module1

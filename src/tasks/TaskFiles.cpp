@@ -1,0 +1,363 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <sys/stat.h>
+
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "platform/Secrets.h"
+#include "settings/PreferenceValues.h"
+#include "store/Module1.h"
+#include "store/ProgramFile.h"
+#include "store/SafeFile.h"
+#include "store/StateReset.h"
+#include "store/TextValues.h"
+#include "tasks/TaskClass.h"
+
+namespace {
+
+std::atomic<int> nextTaskId{1};
+
+// A task file is a handful of short lines; anything larger is not one.
+constexpr qint64 kMaxTaskFileBytes = 1024 * 1024;
+constexpr mode_t kTaskFileMode = 0600;
+constexpr QFile::Permissions kTaskFolderPermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Files of the Tasks folder that could not be read this run; moved aside at the next save.
+QStringList& unreadFiles() {
+  static QStringList names;
+  return names;
+}
+
+// Values are stored unescaped, one line each.
+QString oneLine(QString value) {
+  value.remove(u'\r');
+  value.remove(u'\n');
+  return value;
+}
+
+QString keyFile() { return platform::Secrets::keyFile(Module1::KVFolder); }
+
+void logKeyNote(const platform::Secrets::KeyNote& note) {
+  if (note.tightened)
+    Logging::LogError(QStringLiteral("The credentials key file was readable by others; it is now "
+                                     "readable by its owner only: ") +
+                      keyFile());
+}
+
+// The sealed text of one login field; none when the install key cannot be had.
+std::optional<QString> sealedField(const QString& plain, const QString& kept,
+                                   const QString& fieldKey, const QString& taskName) {
+  if (plain.isEmpty() && !kept.isEmpty()) return kept;
+  platform::Secrets::KeyNote note;
+  auto sealed = platform::Secrets::seal(keyFile(), fieldKey, plain, &note);
+  logKeyNote(note);
+  if (!sealed)
+    Logging::LogError(QStringLiteral("Task \"%1\" not saved: the credentials key is not "
+                                     "available: %2")
+                          .arg(taskName, note.error));
+  return sealed;
+}
+
+QString dayText(double seconds) { return platform::sqlDateText(platform::LocalSeconds::date(seconds)); }
+
+bool ensureTasksFolder(const QString& folder) {
+  if (!platform::Folders::ensure(folder)) return false;
+  QFile::setPermissions(folder, kTaskFolderPermissions);
+  return QFileInfo(folder).isDir();
+}
+
+// A name free of the files already in `folder`: "name", "name 2", "name 3", …
+QString freeName(const QDir& folder, const QString& name) {
+  QString candidate = name;
+  for (int n = 2; QFileInfo::exists(folder.filePath(candidate)); ++n)
+    candidate = name + u' ' + QString::number(n);
+  return candidate;
+}
+
+void moveUnreadAside(const QString& folder) {
+  QStringList& unread = unreadFiles();
+  if (unread.isEmpty()) return;
+  const QString aside = folder + QStringLiteral("/Unread");
+  if (!ensureTasksFolder(aside)) {
+    Logging::LogError(QStringLiteral("Task folder \"%1\" could not be made").arg(aside));
+    return;
+  }
+  const QDir asideDir(aside);
+  for (const QString& name : std::as_const(unread)) {
+    const QString from = folder + u'/' + name;
+    if (!QFileInfo(from).exists() && !QFileInfo(from).isSymLink()) continue;
+    const QString to = asideDir.filePath(freeName(asideDir, name));
+    if (!QFile::rename(from, to))
+      Logging::LogError(QStringLiteral("Task file \"%1\" could not be moved to \"%2\"").arg(from, to));
+  }
+  unread.clear();
+}
+
+struct TaskFileEntry {
+  QString fileName;
+  std::optional<Module1::ProgramFileTitle> title;
+};
+
+std::optional<QDate> storedDay(const QString& value) {
+  const QDate day = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
+  if (!day.isValid()) return std::nullopt;
+  return day;
+}
+
+// Opens a sealed login field; one that does not open is kept for writing back.
+void openField(const QString& value, const QString& fieldKey, const QString& taskName,
+               const char* fieldName, QString& plain, QString& kept) {
+  plain.clear();
+  kept.clear();
+  if (value.trimmed().isEmpty()) return;
+  platform::Secrets::KeyNote note;
+  const auto opened = platform::Secrets::open(keyFile(), fieldKey, value, &note);
+  logKeyNote(note);
+  if (opened) {
+    plain = *opened;
+    return;
+  }
+  kept = value;
+  Logging::LogError(QStringLiteral("Task \"%1\": the %2 could not be decrypted; it is kept as "
+                                   "stored until a new one is entered")
+                        .arg(taskName, QLatin1String(fieldName)));
+}
+
+// Reads one task file; none, with `why`, when it cannot be read or holds a bad date.
+std::shared_ptr<TaskClass> readTaskFile(const QString& path, const TaskFileEntry& entry,
+                                        QString& why) {
+  store::RegularFileBytes file;
+  if (!file.load(path, &why)) return nullptr;
+  if (file.bytes().size() > kMaxTaskFileBytes) {
+    why = QStringLiteral("it is larger than 1 MB");
+    return nullptr;
+  }
+  auto task = std::make_shared<TaskClass>();
+  task->Name = entry.title ? entry.title->name : entry.fileName.mid(6);
+  QString username, password;
+  bool hasUsername = false, hasPassword = false;
+  const QStringList lines = QString::fromUtf8(file.bytes()).split(u'\n');
+  for (QString line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    const qsizetype equals = line.indexOf(u'=');
+    const QString key = (equals < 0 ? line : line.left(equals)).toLower();
+    const QString value = equals < 0 ? QString() : line.mid(equals + 1);
+    if (key == u"enabled") {
+      task->Enabled = value.compare(u"true", Qt::CaseInsensitive) == 0;
+    } else if (key == u"startdate" || key == u"stopdate") {
+      const auto day = storedDay(value);
+      if (!day) {
+        why = QStringLiteral("its %1 \"%2\" is not a date").arg(line.left(equals), value);
+        return nullptr;
+      }
+      // A start counts from the day's first second, a stop through its last.
+      if (key == u"startdate")
+        task->StartDate = platform::LocalSeconds::from(*day);
+      else
+        task->StopDate = platform::LocalSeconds::from(*day, QTime(23, 59, 59));
+    } else if (key == u"hour") {
+      task->Hour = value;
+    } else if (key == u"minute") {
+      task->Minute = QString::number(store::leadingInteger(value) + 1);
+    } else if (key == u"minutes") {
+      task->Minute = value;
+    } else if (key == u"dotw") {
+      task->DOTW = value;
+    } else if (key == u"asname") {
+      task->ASName = value;
+    } else if (key == u"asname1") {
+      task->ASName1 = value;
+    } else if (key == u"upload") {
+      if (value.compare(u"true", Qt::CaseInsensitive) == 0) task->Upload = true;
+    } else if (key == u"urlpath") {
+      task->URLPath = value;
+    } else if (key == u"username") {
+      username = value;
+      hasUsername = true;
+    } else if (key == u"password") {
+      password = value;
+      hasPassword = true;
+    } else if (key == u"localfile") {
+      if (value.startsWith(u"file:", Qt::CaseInsensitive))
+        task->LocalFile = QUrl(value).toLocalFile();
+      else if (QDir::isAbsolutePath(value))
+        task->LocalFile = value;
+      else
+        task->LocalFile.clear();
+    } else if (key == u"shelltext") {
+      task->ShellText = value;
+    }
+  }
+  // The logins are opened once, after the later line of each has won.
+  if (hasUsername)
+    openField(username, Module1::TaskUserNameKey, task->Name, "user name", task->Username,
+              task->keptUsername);
+  if (hasPassword)
+    openField(password, Module1::TaskPasswordKey, task->Name, "password", task->Password,
+              task->keptPassword);
+  return task;
+}
+
+void ResetTasks() {
+  TasksModule::Tasks.clear();
+  TasksModule::SelectedTask.reset();
+  TasksModule::QueuedTasks.clear();
+  unreadFiles().clear();
+}
+
+[[maybe_unused]] const bool kRegistered =
+    store::RegisterReset(store::ResetRank::Records, "tasks", &ResetTasks);
+
+}  // namespace
+
+TaskClass::TaskClass() : id(nextTaskId.fetch_add(1)) {}
+
+bool TaskClass::SaveSettings(int index) const {
+  const QString folder = Module1::TasksFolder();
+  const QString path = folder + u'/' + Module1::ProgramFileName(index, Name);
+  if (!QFileInfo(folder).isDir()) {
+    Logging::LogError(QStringLiteral("Task file \"%1\" not written: no Tasks folder").arg(path));
+    return false;
+  }
+  const auto user = sealedField(Username, keptUsername, Module1::TaskUserNameKey, Name);
+  const auto pass = user ? sealedField(Password, keptPassword, Module1::TaskPasswordKey, Name)
+                         : std::nullopt;
+  if (!user || !pass) return false;
+
+  auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
+  QStringList lines;
+  lines << QStringLiteral("Enabled=") + flag(Enabled);
+  if (StartDate) lines << QStringLiteral("StartDate=") + dayText(*StartDate);
+  if (StopDate) lines << QStringLiteral("StopDate=") + dayText(*StopDate);
+  lines << QStringLiteral("Hour=") + oneLine(Hour)
+        << QStringLiteral("Minute=") + QString::number(store::leadingInteger(Minute) - 1)
+        << QStringLiteral("Minutes=") + oneLine(Minute) << QStringLiteral("DOTW=") + oneLine(DOTW)
+        << QStringLiteral("ASName=") + oneLine(ASName)
+        << QStringLiteral("ASName1=") + oneLine(ASName1)
+        << QStringLiteral("Upload=") + flag(Upload)
+        << QStringLiteral("URLPath=") + oneLine(URLPath)
+        << QStringLiteral("Username=") + oneLine(*user)
+        << QStringLiteral("Password=") + oneLine(*pass);
+  if (!LocalFile.isEmpty())
+    lines << QStringLiteral("LocalFile=") +
+                 QString::fromUtf8(QUrl::fromLocalFile(oneLine(LocalFile)).toEncoded());
+  lines << QStringLiteral("ShellText=") + oneLine(ShellText);
+
+  QString error;
+  if (!store::writeFileSafely(path, (lines.join(u'\n') + u'\n').toUtf8(), kTaskFileMode, &error)) {
+    Logging::LogError(QStringLiteral("Task file \"%1\" not written: %2").arg(path, error));
+    return false;
+  }
+  return true;
+}
+
+namespace TasksModule {
+
+std::vector<std::shared_ptr<TaskClass>> Tasks;
+std::shared_ptr<TaskClass> SelectedTask;
+std::vector<std::shared_ptr<TaskClass>> QueuedTasks;
+
+std::shared_ptr<TaskClass> TaskWithId(int id) {
+  for (const auto& task : Tasks)
+    if (task && task->id == id) return task;
+  return nullptr;
+}
+
+}  // namespace TasksModule
+
+namespace Module1 {
+
+QString TasksFolder() {
+  return platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder) +
+         QStringLiteral("/Tasks");
+}
+
+bool SaveTasks() {
+  const QString folder = TasksFolder();
+  if (!ensureTasksFolder(folder)) {
+    Logging::LogError(QStringLiteral("Task folder \"%1\" could not be made").arg(folder));
+    return false;
+  }
+  moveUnreadAside(folder);
+  bool ok = true;
+  // A file whose write failed keeps its old copy, so every intended name stays.
+  QSet<QString> kept;
+  for (size_t row = 0; row < TasksModule::Tasks.size(); ++row) {
+    const auto& task = TasksModule::Tasks[row];
+    if (!task) continue;
+    const int number = int(row) + 1;
+    kept.insert(ProgramFileName(number, task->Name));
+    if (!task->SaveSettings(number)) ok = false;
+  }
+  const QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() || kept.contains(entry.fileName())) continue;
+    if (!QFile::remove(entry.absoluteFilePath())) {
+      Logging::LogError(
+          QStringLiteral("Old task file \"%1\" could not be removed").arg(entry.absoluteFilePath()));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool ReadTasks() {
+  ResetTasks();
+  const QString folder = TasksFolder();
+  const QFileInfo info(folder);
+  if (!platform::Folders::ensure(info.absolutePath())) {
+    Logging::LogError(QStringLiteral("Task folder \"%1\" cannot be reached").arg(info.absolutePath()));
+    return false;
+  }
+  if (!info.exists() && !info.isSymLink()) return true;
+  if (!info.isDir()) {
+    Logging::LogError(QStringLiteral("\"%1\" is not a folder; no tasks were read").arg(folder));
+    return false;
+  }
+  const QDir dir(folder);
+  if (!dir.isReadable()) {
+    Logging::LogError(QStringLiteral("Task folder \"%1\" cannot be read").arg(folder));
+    return false;
+  }
+  std::vector<TaskFileEntry> entries;
+  const QStringList names =
+      dir.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& name : names) {
+    if (name.startsWith(u'.') || QFileInfo(dir.filePath(name)).isDir()) continue;
+    entries.push_back({name, ParseProgramFileName(name)});
+  }
+  // By number, then name; names without a number come last, by name.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TaskFileEntry& a, const TaskFileEntry& b) {
+                     const int na = a.title ? a.title->number : INT_MAX;
+                     const int nb = b.title ? b.title->number : INT_MAX;
+                     if (na != nb) return na < nb;
+                     return a.fileName < b.fileName;
+                   });
+  for (const TaskFileEntry& entry : entries) {
+    QString why;
+    auto task = readTaskFile(dir.filePath(entry.fileName), entry, why);
+    if (!task) {
+      Logging::LogError(
+          QStringLiteral("Task file \"%1\" not read: %2").arg(entry.fileName, why));
+      unreadFiles().append(entry.fileName);
+      continue;
+    }
+    TasksModule::Tasks.push_back(std::move(task));
+  }
+  return true;
+}
+
+}  // namespace Module1
