@@ -26,7 +26,7 @@ int& stallSeconds() {
 
 // An absolute http or https address with a host: the only kind a feed is fetched from.
 bool isWebAddress(const QString& text) {
-  const QUrl url(text, QUrl::StrictMode);
+  const QUrl url(text);
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
@@ -121,7 +121,7 @@ platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes) {
   request.maxBytes = maxBytes;
   request.protocols = "http,https";
   request.maxRedirects = 10;
-  request.connectTimeoutMs = stallSeconds() * 1000;
+  request.connectTimeoutMs = 60000;
   request.lowSpeedSeconds = stallSeconds();
   request.lowSpeedBytes = 1;
   return request;
@@ -223,7 +223,7 @@ void PodcastChannelClass::GetFeed(bool userAsked) {
   if (URL.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return;
   // 3.
   if (userAsked) UserInitiated = true;
-  // 6. An address no request can be made of ("httpx:", no host, a blank inside).
+  // 6. An address no request can be made of ("httpx:", no host).
   if (!isWebAddress(URL)) {
     tellFailure(QStringLiteral("Error getting podcast URL: ") + URL, userAsked);
     return;

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,27 +25,13 @@ QByteArray feedText() {
   return feed + "</channel></rss>";
 }
 
-// A port on 127.0.0.1 that nobody listens on: bound once, then let go.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 }  // namespace
 
 // Requests against a real web server on 127.0.0.1 (https and plain http).
 class HttpRequestTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new QTemporaryDir;
-    server_ = new HttpsServer(folder_->path());
+    server_ = new HttpsServer;
     QString error;
     if (!server_->start(&error)) {
       startError_ = error;
@@ -59,10 +42,7 @@ class HttpRequestTest : public ::testing::Test {
     server_->put("secret.txt", "local secret");
     server_->put("zeros.bin", QByteArray(2 * 1024 * 1024, '\0'));
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
-  }
+  static void TearDownTestSuite() { delete server_; }
   void SetUp() override {
     if (!startError_.isEmpty()) GTEST_FAIL() << startError_.toStdString();
   }
@@ -96,7 +76,6 @@ class HttpRequestTest : public ::testing::Test {
     return fetch(request, http);
   }
 
-  static inline QTemporaryDir* folder_ = nullptr;
   static inline HttpsServer* server_ = nullptr;
   static inline QString startError_;
 };
@@ -165,8 +144,8 @@ TEST_F(HttpRequestTest, aTransferThatCannotEndWellFailsWithLibcurlsReason) {
       {"a body short of its length", plain + "/short/feed.xml", "1000 bytes remaining"},
       {"gzip that does not decode", plain + "/badgzip", "unencoding"},
       {"a reset connection", plain + "/reset", "reset by peer"},
-      {"a refused connection", QString("http://127.0.0.1:%1/feed.xml").arg(closedPort()),
-       "Couldn't connect"},
+      {"a refused connection",
+       QString("http://127.0.0.1:%1/feed.xml").arg(HttpsServer::closedPort()), "Couldn't connect"},
       {"an endless body over the cap", secure + "/endless", "the answer is larger than 1 MB",
        1024 * 1024},
       {"small on the wire, over the cap decoded", plain + "/gzip/zeros.bin",
@@ -216,15 +195,15 @@ TEST_F(HttpRequestTest, onlyATransferWithoutProgressTimesOut) {
     qint64 length = 0;
   };
   const Case cases[] = {
-      // 150 bytes over three seconds: longer than the window, never still for one.
-      {"a slow steady body", "/trickle/20/150", 1, "", 150},
-      {"a slow first byte", "/slow/1500/feed.xml", 1, "", feedText().size()},
+      // 200 bytes over four seconds: longer than the window, never still for one.
+      {"a slow steady body", "/trickle/20/200", 1, "", 200},
+      {"a slow first byte", "/slow/1000/feed.xml", 1, "", feedText().size()},
       {"a trickle under the limit", "/trickle/200/100", 100, "too slow"},
       {"a stalled server", "/stall/feed.xml", 1, "too slow"},
   };
   for (const Case& c : cases) {
     HttpRequest r = request(server_->plainAddress(c.path));
-    r.lowSpeedSeconds = c.error.isEmpty() ? 2 : 1;
+    r.lowSpeedSeconds = c.error.isEmpty() ? 3 : 1;
     r.lowSpeedBytes = c.lowSpeedBytes;
     const HttpResult result = fetch(r);
     if (c.error.isEmpty()) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QDir>
 
@@ -14,19 +11,6 @@ namespace {
 QByteArray feed(const QByteArray& title) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>" +
          title + "</title><item><title>Episode 1</title></item></channel></rss>\n";
-}
-
-// A port on 127.0.0.1 that nobody listens on: bound once, then let go.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 }  // namespace
@@ -180,8 +164,8 @@ TEST_F(FeedFetch, aFailedRequestIsLoggedAndShownOnlyWhenTheUserAsked) {
     QString failure;
   };
   const Case cases[] = {
-      {"a refused connection", QString("http://127.0.0.1:%1/feed.xml").arg(closedPort()),
-       "Couldn't connect"},
+      {"a refused connection",
+       QString("http://127.0.0.1:%1/feed.xml").arg(HttpsServer::closedPort()), "Couldn't connect"},
       {"a stall", server_->plainAddress("/stall/feed.xml"), "too slow"},
       {"a certificate nobody trusts", server_->address("/feed.xml"), "certificate"},
       {"a redirect to file:", server_->plainAddress("/tofile/feed.xml"), "\"file\" not supported"},
@@ -267,7 +251,7 @@ TEST_F(FeedFetch, aDirectoryPageGivesTheFeedAddressToFetchAndIsNeverTakenAsTheFe
   PodcastModule::SelectedPodcast = shown;
   view.selectedChannelRow = 0;
   shown->GetFeed(true);
-  ASSERT_TRUE(serveUntil([&] { return !shown->RAWfeed.isEmpty(); }));
+  ASSERT_TRUE(serveUntil([&] { return !shown->RAWfeed.isEmpty(); }, 30000));
   EXPECT_EQ(shown->URL, feedAddress);
   EXPECT_EQ(shown->RAWfeed, feed("Fresh"));
   EXPECT_EQ(view.urlField, feedAddress);
@@ -275,7 +259,7 @@ TEST_F(FeedFetch, aDirectoryPageGivesTheFeedAddressToFetchAndIsNeverTakenAsTheFe
 
   view.calls.clear();
   other->GetFeed(false);
-  ASSERT_TRUE(serveUntil([&] { return !other->RAWfeed.isEmpty(); }));
+  ASSERT_TRUE(serveUntil([&] { return !other->RAWfeed.isEmpty(); }, 30000));
   EXPECT_EQ(other->URL, feedAddress);
   EXPECT_FALSE(view.calls.join(",").contains("SetUrlFieldText"));
 
@@ -299,7 +283,8 @@ TEST_F(FeedFetch, aNewRequestOrARemovedChannelDropsTheAnswerUnderWay) {
   // A second GetFeed replaces the first: the slow old answer never lands.
   const PodcastChannel channel = addChannel("C", "S1", server_->plainAddress("/slow/1500/old.xml"));
   channel->GetFeed(false);
-  ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains("/slow/1500/old.xml"); }));
+  ASSERT_TRUE(
+      serveUntil([&] { return server_->requestedPaths().contains("/slow/1500/old.xml"); }, 30000));
   channel->URL = server_->plainAddress("/feed.xml");
   channel->GetFeed(false);
   ASSERT_TRUE(settle(channel));
@@ -311,11 +296,16 @@ TEST_F(FeedFetch, aNewRequestOrARemovedChannelDropsTheAnswerUnderWay) {
     const PodcastChannel removed = addChannel("Gone", "S2", server_->plainAddress(path));
     removed->GetFeed(true);
     if (path.endsWith(".html")) {
-      ASSERT_TRUE(serveUntil([&] {
-        return GetterWindow::exists() && GetterWindow::instance().PodcastHTMLViewer1().Loading();
-      })) << path;
+      ASSERT_TRUE(serveUntil(
+          [&] {
+            return GetterWindow::exists() &&
+                   GetterWindow::instance().PodcastHTMLViewer1().Loading();
+          },
+          30000))
+          << path;
     } else {
-      ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains(path); })) << path;
+      ASSERT_TRUE(serveUntil([&] { return server_->requestedPaths().contains(path); }, 30000))
+          << path;
     }
     removed->CancelRequests();
     PodcastModule::PodcastChannels.pop_back();

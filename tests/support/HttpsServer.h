@@ -1,5 +1,9 @@
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <utility>
 
@@ -38,6 +43,8 @@
 class HttpsServer {
  public:
   explicit HttpsServer(const QString& folder) : folder_(folder) {}
+  // In a temporary folder of its own, removed with it.
+  HttpsServer() : ownFolder_(std::make_unique<QTemporaryDir>()), folder_(ownFolder_->path()) {}
   ~HttpsServer() {
     if (process_) {
       process_->kill();
@@ -135,6 +142,19 @@ class HttpsServer {
     return paths;
   }
   void forgetRequests() const { QFile::remove(requestLog()); }
+
+  // A port on 127.0.0.1 that nobody listens on: bound once, then let go.
+  static int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+  }
 
   // Writes a file under root().
   bool put(const QString& path, const QByteArray& content) const {
@@ -298,6 +318,7 @@ secure.serve_forever()
 
   QString requestLog() const { return folder_ + "/requests.log"; }
 
+  std::unique_ptr<QTemporaryDir> ownFolder_;
   QString folder_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;

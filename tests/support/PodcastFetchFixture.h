@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "log/Logging.h"
 #include "platform/Dialogs.h"
@@ -29,15 +28,11 @@ class RecordingAlerts : public platform::Dialogs {
 class FetchFixture : public TestStation {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new QTemporaryDir;
-    server_ = new HttpsServer(folder_->path());
+    server_ = new HttpsServer;
     QString error;
     if (!server_->start(&error)) startError_ = error;
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
-  }
+  static void TearDownTestSuite() { delete server_; }
   void SetUp() override {
     TestStation::SetUp();
     if (!startError_.isEmpty()) GTEST_FAIL() << startError_.toStdString();
@@ -74,7 +69,6 @@ class FetchFixture : public TestStation {
   }
   QString errorLog() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
 
-  static inline QTemporaryDir* folder_ = nullptr;
   static inline HttpsServer* server_ = nullptr;
   static inline QString startError_;
   RecordingPodcastView view;
