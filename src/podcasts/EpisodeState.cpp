@@ -103,21 +103,26 @@ double ticks() { return PodcastModule::MonotonicSeconds() * 60; }
 class DurationYield {
  public:
   explicit DurationYield(const PodcastChannelClass& channel)
-      : channel_(channel), episodes_(channel.Episodes), deadline_(ticks() + 15) {}
+      : channel_(channel),
+        episodes_(channel.Episodes),
+        parses_(channel.ParsesBegun),
+        deadline_(ticks() + 15) {}
 
-  // False when a parse run meanwhile replaced or reordered the channel's episodes: the
-  // positions of this pass then name other episodes, and that parse did the work.
+  // False when another parse of the channel ran meanwhile (it may have replaced or
+  // reordered the episodes, and it rebuilt the lists this pass is filling): the positions
+  // of this pass may name other episodes, and that parse did the work.
   bool beforeReading() {
     const double now = ticks();
     if (!(now > deadline_)) return true;
     deadline_ = now + 15;
     platform::DoEvents();
-    return channel_.Episodes == episodes_;
+    return channel_.ParsesBegun == parses_ && channel_.Episodes == episodes_;
   }
 
  private:
   const PodcastChannelClass& channel_;
   const std::vector<PodcastEpisode> episodes_;
+  const quint64 parses_;
   double deadline_;
 };
 
@@ -279,6 +284,7 @@ QString PodcastModule::EpisodeKeySuffix(const QString& key) {
 void PodcastChannelClass::UpdateLocalState() {
   namespace steps = podcasts::parse;
   try {
+    ++ParsesBegun;
     EpisodeIdxsNeedingDownload.clear();
     steps::NewEpisodeTest unchanged;
     if (!RAWfeed.isEmpty() && !steps::RunLocalSteps(*this, unchanged, {})) return;

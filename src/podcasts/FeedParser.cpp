@@ -5,7 +5,8 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QUrl>
-#include <exception>
+#include <algorithm>
+#include <cmath>
 
 #include "log/Logging.h"
 #include "podcasts/ParseSteps.h"
@@ -340,6 +341,7 @@ void countFeedItems(PodcastChannelClass& channel, size_t before) {
 
 void parse(PodcastChannelClass& channel) {
   namespace steps = podcasts::parse;
+  ++channel.ParsesBegun;
   steps::NewEpisodeTest test;
   for (const PodcastEpisode& episode : channel.Episodes)
     test.previousKeys.insert(episode->guid.toCaseFolded());

@@ -160,6 +160,9 @@ class PodcastChannelClass {
   // those very bytes (a change would have made it a copy of its own), so the digest stands
   // without hashing megabytes again at every parse of an unchanged feed.
   QByteArray DigestedFeed;
+  // Parses begun on this channel: a parse that served the event loop stops when another
+  // one ran meanwhile, since that one did the work on fresher state.
+  quint64 ParsesBegun = 0;
 
   // Parses RAWfeed into the channel and its episodes and brings their local state up to
   // date (files, stored state, selection, the page). Drops its own failures.

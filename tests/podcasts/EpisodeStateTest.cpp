@@ -143,6 +143,22 @@ TEST_F(EpisodeStateTest, aParseThatRunsDuringTheYieldEndsTheOuterPass) {
   EXPECT_EQ(channel->EpisodeIdxsNeedingDownload, (std::vector<qint64>{0}));
 }
 
+TEST_F(EpisodeStateTest, aParseOfTheSameFeedDuringTheYieldAlsoEndsTheOuterPass) {
+  double now = 0;
+  PodcastModule::SetMonotonicClock([&now] { return now += 1; });
+  const PodcastChannel channel = addChannel();
+  QDir().mkpath(episodesFolder(channel));
+  ASSERT_TRUE(testaudio::makeEncoded(episodesFolder(channel) + "/A [0cc175b9].mp3", 1.0));
+  QTimer::singleShot(0, [&] { channel->ParseXMLtoChannel(); });
+  parse(channel, rss(item("A", "a", "https://a.example/a.mp3") +
+                     item("B", "b", "https://a.example/b.mp3") +
+                     item("Z", "z", "https://a.example/z.mp3")));
+  // One name per episode, in list order: the outer pass added none after the inner one.
+  EXPECT_EQ(channel->epFileNamesFromFeed,
+            (QStringList{"A [0cc175b9].mp3", "B [92eb5ffe].mp3", "Z [fbade9e3].mp3"}));
+  EXPECT_EQ(channel->Episodes[0]->duration, "0:01");
+}
+
 TEST_F(EpisodeStateTest, refreshesThePageOnlyForTheShownChannel) {
   RecordingPodcastView view;
   PodcastModule::SetPodcastPageView(&view);
