@@ -13,13 +13,13 @@ QString extensionOf(const QString& fileName) {
   return {};
 }
 
-// The part that tells apart the files of episodes with the same title.
-// TODO(coordinator): use the parser's own suffix function once it is declared.
+// What a file name carries between title and extension to tell apart the files of
+// episodes with one title: " [" + 8 hex digits of the MD5 of the case-folded key + "]".
+// TODO: call the parser's PodcastModule::EpisodeKeySuffix once it is in this branch.
 QString keySuffix(const QString& key) {
-  return QStringLiteral(" [") +
-         QString::fromLatin1(
-             QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(8)) +
-         QStringLiteral("]");
+  const QByteArray digest =
+      QCryptographicHash::hash(key.toCaseFolded().toUtf8(), QCryptographicHash::Md5);
+  return QStringLiteral(" [") + QString::fromLatin1(digest.toHex().left(8)) + u']';
 }
 
 }  // namespace

@@ -27,13 +27,6 @@ const QString kPartialSuffix = QStringLiteral(".download");
 const QString kFailedSuffix = QStringLiteral(".failed");
 const QString kNoteTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// The user agent of the feed requests; the downloader sends no other header.
-QByteArray userAgent() {
-  return (QStringLiteral("Mozilla/5.0 (Macintosh; macOS ") + Module1::CurrentOSVersion +
-          QStringLiteral(") Quillstone Scheduler/") + Logging::ShortVersion())
-      .toUtf8();
-}
-
 // Whether the first bytes of a file are those of an audio format an episode comes in: ID3
 // tags, an MPEG or ADTS frame, an MP4 box, WAVE, AIFF, Ogg, FLAC or CAF.
 bool startsLikeAudio(const QByteArray& head) {
@@ -245,7 +238,8 @@ void PodcastDownloader::DownloadFile() {
   }
   platform::HttpRequest request;
   request.url = head->enclosure;
-  request.userAgent = userAgent();
+  // The feed requests' user agent, and no other header.
+  request.userAgent = PodcastModule::FeedUserAgent().toUtf8();
   request.toFile = head->downloadedFilePath + kPartialSuffix;
   request.maxBytes = kMaxEpisodeBytes;
   request.connectTimeoutMs = timeoutSeconds_ * 1000;

@@ -94,11 +94,12 @@ void archive(PodcastChannelClass& channel, const QDir& episodes, const QString& 
                       target + QStringLiteral(": ") + file.errorString());
 }
 
-// Whether the files of a channel whose feed lists none of them may go. A feed without
-// items, or one that lost most of them at once, is more likely a bad answer than a
-// channel that dropped its episodes, so its files stay.
+// Whether files the feed no longer lists may go. A feed without items, or one that lost
+// most of them at once, is more likely a bad answer than a channel that dropped its
+// episodes, so its files stay.
 bool mayClearFilesOf(const PodcastChannelClass& channel) {
-  return !channel.epFileNamesFromFeed.isEmpty() && !channel.episodesFolder.isEmpty();
+  return !channel.FeedShrunk && !channel.epFileNamesFromFeed.isEmpty() &&
+         !channel.episodesFolder.isEmpty();
 }
 
 // 6. Archives, deletes or keeps the files of episodes that left their feed.

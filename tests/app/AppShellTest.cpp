@@ -27,6 +27,7 @@
 #include "platform/Calendar.h"
 #include "platform/Processes.h"
 #include "podcasts/PodcastModule.h"
+#include "podcasts/PodcastObjects.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
@@ -209,6 +210,12 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
     EXPECT_FALSE(step.failed) << step.name.toStdString();
   EXPECT_TRUE(app().opening);
   EXPECT_TRUE(Module1::alreadyrunning);
+  // The podcast timer ticks every 5 seconds from here on, the window's member too.
+  EXPECT_TRUE(PodcastModule::PodcastTimer1().isActive());
+  EXPECT_FALSE(PodcastModule::PodcastTimer1().isSingleShot());
+  EXPECT_EQ(PodcastModule::PodcastTimer1().interval(), 5000);
+  EXPECT_EQ(ProgramList::instance().PodcastTimer1, &PodcastModule::PodcastTimer1());
+  EXPECT_EQ(ProgramList::instance().PodcastDownloader1, &PodcastModule::PodcastDownloader1());
   // "Run overbookings" shows the setting (on by default), set while the window was opening.
   EXPECT_TRUE(ProgramList::instance().trafficPage()->RunOverbookingsCheckbox->isChecked());
   ASSERT_NE(Module1::CheckProgramTimer, nullptr);

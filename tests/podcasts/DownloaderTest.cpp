@@ -93,6 +93,19 @@ TEST_F(DownloaderTest, aWholeAudioFileTakesTheEpisodesNameAndIsRecorded) {
     EXPECT_EQ(request.header(browserHeader), "") << browserHeader;
 }
 
+// After a download only the channels that changed are written again, not every channel.
+TEST_F(DownloaderTest, onlyTheChannelOfTheDownloadIsWrittenAgain) {
+  const PodcastChannel other = addChannel("Other", "S2");
+  PodcastModule::Save();
+  const QString castSettings = podcastsFolder() + "/Cast - S1/settings.txt";
+  const QString otherSettings = podcastsFolder() + "/Other - S2/settings.txt";
+  ASSERT_TRUE(QFile::remove(castSettings));
+  ASSERT_TRUE(QFile::remove(otherSettings));
+  fetch("/mp3/20000");
+  EXPECT_TRUE(readFile(castSettings).contains("2026-12-18 10:00:00"));
+  EXPECT_FALSE(exists(otherSettings));
+}
+
 // An answer that is not a whole audio file is deleted and noted; the episode counts as
 // failed, nothing under its audio name, and the log line says why.
 TEST_F(DownloaderTest, answersThatAreNoWholeAudioFileLeaveANoteAndNoAudio) {
