@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "podcasts/PodcastModule.h"
@@ -58,32 +60,45 @@ bool isBlank(char c) {
 // CR and tab take part in no other step and are turned at once.
 class OnePassDecoder {
  public:
-  explicit OnePassDecoder(qsizetype size) { out_.reserve(size); }
+  explicit OnePassDecoder(qsizetype size) { out_.reserve(size_t(size)); }
 
   void appendPlain(QByteArrayView bytes) {
     if (bytes.isEmpty()) return;
-    if (pendingJoin_ != 0) tags_.push_back({out_.size(), 0, pendingJoin_});
+    if (pendingJoin_ != 0) tags_.push_back({qsizetype(out_.size()), 0, pendingJoin_});
     pendingJoin_ = 0;
-    out_.append(bytes);
+    out_.append(bytes.data(), size_t(bytes.size()));
   }
 
   // Bytes that step `step` made (step counts from 1).
   void appendMade(QByteArrayView bytes, quint8 step) {
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-      tags_.push_back({out_.size() + i, step, i == 0 ? pendingJoin_ : quint8(0)});
+    // Only a byte that a step up to `step` looks for needs its maker kept.
+    static const std::array<quint8, 256> firstStepOf = [] {
+      std::array<quint8, 256> first{};
+      for (int k = int(kDecodeSteps.size()); k > 0; --k)
+        for (char c : kDecodeSteps[k - 1].from) first[quint8(c)] = quint8(k);
+      return first;
+    }();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const quint8 join = i == 0 ? pendingJoin_ : quint8(0);
+      const quint8 first = firstStepOf[quint8(bytes[i])];
+      if (join != 0 || (first != 0 && first <= step))
+        tags_.push_back({qsizetype(out_.size()) + i, step, join});
+    }
     pendingJoin_ = 0;
-    out_.append(bytes);
+    out_.append(bytes.data(), size_t(bytes.size()));
   }
 
   // Applies every step that now matches at the end, as long as one does.
   void settle() {
     for (;;) {
-      const qsizetype size = out_.size();
+      const qsizetype size = qsizetype(out_.size());
       if (size == 0 || (out_.back() != ';' && out_.back() != '>')) return;
       int found = -1;
       for (int k = 0; k < 28 && found < 0; ++k) {
         if (k == 3) continue;  // "&amp;nbsp;" is taken from the input
-        if (QByteArrayView(out_).endsWith(kDecodeSteps[k].from) &&
+        const QByteArrayView from = kDecodeSteps[k].from;
+        if (from.back() == out_.back() && size >= from.size() &&
+            std::memcmp(out_.data() + size - from.size(), from.data(), size_t(from.size())) == 0 &&
             standsForStep(size - kDecodeSteps[k].from.size(), quint8(k + 1)))
           found = k;
       }
@@ -94,7 +109,7 @@ class OnePassDecoder {
         if (tags_.back().at == start) join = tags_.back().join;
         tags_.pop_back();
       }
-      out_.truncate(start);
+      out_.resize(size_t(start));
       const quint8 step = quint8(found + 1);
       if (kDecodeSteps[found].to.isEmpty()) {
         pendingJoin_ = std::max(join, step);
@@ -105,7 +120,7 @@ class OnePassDecoder {
     }
   }
 
-  QByteArray take() { return std::move(out_); }
+  QByteArray take() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
 
  private:
   struct Tag {
@@ -120,7 +135,7 @@ class OnePassDecoder {
     return true;
   }
 
-  QByteArray out_;
+  std::string out_;         // a plain buffer: appends and cuts at its end cost nothing extra
   std::vector<Tag> tags_;   // bytes of out_ with a maker or a join, in order of position
   quint8 pendingJoin_ = 0;  // the join of the next byte appended
 };
