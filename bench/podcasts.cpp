@@ -128,23 +128,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 // (a) ---------------------------------------------------------------------------------
 
-// The 30 replace steps of the feed text cleaning, one after another: the reference a
-// faster decoding must equal.
-QByteArray referenceDecode(QByteArray text) {
-  static const std::pair<const char*, const char*> steps[] = {
-      {"&lt;", "<"},         {"&gt;", ">"},         {"&quot;", "\""},      {"&amp;nbsp;", " "},
-      {"&amp;", "@"},        {"&apos;", "'"},       {"<p>", ""},           {"</p>", ""},
-      {"<br />", "\n"},      {"<br/>", "\n"},       {"<br>", "\n"},        {"&nbsp;", " "},
-      {"nbsp;", " "},        {"</span>", ""},       {"@#39;", "'"},        {"@rsquo;", "\""},
-      {"@lsquo;", "\""},     {"&#8211;", "-"},      {"&#8212;", "\u2014"}, {"&#8213;", "\u2015"},
-      {"&#8216;", "\u2018"}, {"&#8217;", "\u2019"}, {"&#8220;", "\u201C"}, {"&#8221;", "\u201D"},
-      {"&#8223;", "\u201F"}, {"&#8226;", "\u2022"}, {"&#8230;", "\u2026"}, {"&#039;", "'"},
-      {"\r", "\n"},          {"\t", " "},
-  };
-  for (const auto& [from, to] : steps) text.replace(from, to);
-  return text;
-}
-
 // Texts made of the table's patterns, their pieces and plain bytes, in random order.
 std::vector<QByteArray> decodeInputs(int count) {
   static const char* const pieces[] = {
@@ -237,14 +220,15 @@ PodcastChannel timeParse(const QString& root) {
   const std::vector<QByteArray> inputs = decodeInputs(5000);
   int differing = 0;
   for (const QByteArray& input : inputs)
-    if (PodcastChannelClass::HTMLDecode(input) != referenceDecode(input)) {
+    if (PodcastChannelClass::HTMLDecode(input) != PodcastChannelClass::HTMLDecodeReference(input)) {
       if (differing++ == 0)
         std::printf("    HTMLDecode differs from the 30 steps on \"%s\"\n",
                     input.toPercentEncoding(" ").constData());
     }
-  const bool feedEqual = PodcastChannelClass::HTMLDecode(feeds[0]) == referenceDecode(feeds[0]);
+  const bool feedEqual = PodcastChannelClass::HTMLDecode(feeds[0]) ==
+                         PodcastChannelClass::HTMLDecodeReference(feeds[0]);
   const double decodeMs = timed([&] { PodcastChannelClass::HTMLDecode(feeds[0]); });
-  const double referenceMs = timed([&] { referenceDecode(feeds[0]); });
+  const double referenceMs = timed([&] { PodcastChannelClass::HTMLDecodeReference(feeds[0]); });
   std::printf(
       "    HTMLDecode equals the 30 replace steps on %zu generated texts: %s (%d differ); on "
       "the 5 MB feed: %s; %.2f ms for the feed, the 30 steps %.2f ms\n",

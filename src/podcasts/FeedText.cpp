@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "podcasts/PodcastModule.h"
 #include "store/TextValues.h"
@@ -45,12 +49,143 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The decoding steps in one pass. Output grows at its end; whenever it ends with a step's
+// text, that step is applied there if the steps one after another would have applied it:
+// every byte of the match existed before the step ran (bytes made by a step carry its
+// number) and the bytes stood side by side before it (a removal marks the pair it joined
+// with its step). Of several steps matching at the end the lowest wins, as it runs first.
+// Every multi-byte text ends in ";" or ">", and of them only "&amp;nbsp;" holds either of
+// these inside; it is only ever found as it stands in the input (nothing before it removes
+// or makes its bytes), so it is taken from the input before "&amp;" can match at the end.
+// CR and tab take part in no other step and are turned at once.
+class OnePassDecoder {
+ public:
+  explicit OnePassDecoder(qsizetype size) { out_.reserve(size_t(size)); }
+
+  void appendPlain(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    if (pendingJoin_ != 0) tags_.push_back({qsizetype(out_.size()), 0, pendingJoin_});
+    pendingJoin_ = 0;
+    out_.append(bytes.data(), size_t(bytes.size()));
+  }
+
+  // Bytes that step `step` made (step counts from 1).
+  void appendMade(QByteArrayView bytes, quint8 step) {
+    // Only a byte that a step up to `step` looks for needs its maker kept.
+    static const std::array<quint8, 256> firstStepOf = [] {
+      std::array<quint8, 256> first{};
+      for (int k = int(kDecodeSteps.size()); k > 0; --k)
+        for (char c : kDecodeSteps[k - 1].from) first[quint8(c)] = quint8(k);
+      return first;
+    }();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const quint8 join = i == 0 ? pendingJoin_ : quint8(0);
+      const quint8 first = firstStepOf[quint8(bytes[i])];
+      if (join != 0 || (first != 0 && first <= step))
+        tags_.push_back({qsizetype(out_.size()) + i, step, join});
+    }
+    pendingJoin_ = 0;
+    out_.append(bytes.data(), size_t(bytes.size()));
+  }
+
+  // Applies every step that now matches at the end, as long as one does.
+  void settle() {
+    for (;;) {
+      const qsizetype size = qsizetype(out_.size());
+      if (size == 0 || (out_.back() != ';' && out_.back() != '>')) return;
+      int found = -1;
+      for (int k = 0; k < 28 && found < 0; ++k) {
+        if (k == 3) continue;  // "&amp;nbsp;" is taken from the input
+        const QByteArrayView from = kDecodeSteps[k].from;
+        if (from.back() == out_.back() && size >= from.size() &&
+            std::memcmp(out_.data() + size - from.size(), from.data(), size_t(from.size())) == 0 &&
+            standsForStep(size - kDecodeSteps[k].from.size(), quint8(k + 1)))
+          found = k;
+      }
+      if (found < 0) return;
+      const qsizetype start = size - kDecodeSteps[found].from.size();
+      quint8 join = 0;
+      while (!tags_.empty() && tags_.back().at >= start) {
+        if (tags_.back().at == start) join = tags_.back().join;
+        tags_.pop_back();
+      }
+      out_.resize(size_t(start));
+      const quint8 step = quint8(found + 1);
+      if (kDecodeSteps[found].to.isEmpty()) {
+        pendingJoin_ = std::max(join, step);
+      } else {
+        pendingJoin_ = join;
+        appendMade(kDecodeSteps[found].to, step);
+      }
+    }
+  }
+
+  QByteArray take() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
+
+ private:
+  struct Tag {
+    qsizetype at;
+    quint8 made;  // the step that made the byte; 0 for input bytes
+    quint8 join;  // the step whose removal put it beside the byte before it; 0 if none
+  };
+
+  bool standsForStep(qsizetype start, quint8 step) const {
+    for (auto tag = tags_.rbegin(); tag != tags_.rend() && tag->at >= start; ++tag)
+      if (tag->made >= step || (tag->at > start && tag->join >= step)) return false;
+    return true;
+  }
+
+  std::string out_;         // a plain buffer: appends and cuts at its end cost nothing extra
+  std::vector<Tag> tags_;   // bytes of out_ with a maker or a join, in order of position
+  quint8 pendingJoin_ = 0;  // the join of the next byte appended
+};
+
 }  // namespace
 
-QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
+QByteArray PodcastChannelClass::HTMLDecodeReference(const QByteArray& text) {
   QByteArray result = text;
   for (const Replacement& step : kDecodeSteps) result = replaceAll(result, step.from, step.to);
   return result;
+}
+
+QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
+  static constexpr QByteArrayView kAmpNbsp = "&amp;nbsp;";
+  const char* bytes = text.constData();
+  const qsizetype size = text.size();
+  qsizetype at = 0;
+  // Every step's text ends in one of these bytes or begins with "&".
+  while (at < size) {
+    const char c = bytes[at];
+    if (c == ';' || c == '>' || c == '\r' || c == '\t' || c == '&') break;
+    ++at;
+  }
+  if (at == size) return text;
+  OnePassDecoder decoder(size);
+  qsizetype plain = 0;  // start of the input bytes not yet handed on
+  const auto flush = [&](qsizetype end) {
+    decoder.appendPlain(QByteArrayView(bytes + plain, end - plain));
+    plain = end;
+  };
+  while (at < size) {
+    const char c = bytes[at];
+    if (c == ';' || c == '>') {
+      flush(at + 1);
+      decoder.settle();
+    } else if (c == '\r' || c == '\t') {
+      flush(at);
+      decoder.appendMade(c == '\r' ? "\n" : " ", c == '\r' ? 29 : 30);
+      plain = at + 1;
+    } else if (c == '&' && QByteArrayView(bytes + at, size - at).startsWith(kAmpNbsp)) {
+      flush(at);
+      decoder.appendMade(" ", 4);
+      at += kAmpNbsp.size();
+      plain = at;
+      continue;
+    }
+    ++at;
+  }
+  flush(size);
+  return decoder.take();
 }
 
 QByteArray PodcastChannelClass::HTMLTagRemove(const QByteArray& text) {

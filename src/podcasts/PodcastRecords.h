@@ -147,6 +147,9 @@ class PodcastChannelClass {
 
   // The feed text cleaning: bytes in, bytes out (UTF-8 as received).
   static QByteArray HTMLDecode(const QByteArray& text);
+  // HTMLDecode as its thirty replace-all steps one after another: the plain statement of
+  // what the one-pass HTMLDecode computes, kept for tests and benchmarks to compare with.
+  static QByteArray HTMLDecodeReference(const QByteArray& text);
   static QByteArray HTMLTagRemove(const QByteArray& text);
   static QByteArray RemoveCDATA(const QByteArray& text);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "podcasts/PodcastModule.h"
 
 namespace {
@@ -41,8 +44,68 @@ TEST(FeedText, htmlDecodeAppliesItsStepsInOrder) {
       // Multi-byte characters pass through whole.
       {utf8("Caf\u00E9 &amp; \u6771\u4EAC"), utf8("Caf\u00E9 @ \u6771\u4EAC")},
   };
-  for (const TextCase& c : cases)
+  for (const TextCase& c : cases) {
     EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
+    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
+  }
+}
+
+// What one step makes or joins can form a later step's text, never an earlier one's.
+TEST(FeedText, htmlDecodeLetsOnlyLaterStepsSeeWhatAStepMade) {
+  const TextCase cases[] = {
+      {"&am<p>p;", "&amp;"},                          // joined after "&amp;" had its turn
+      {"&l</p>t;", "&lt;"},      {"&<p>nbsp;", " "},  // joined in time for "&nbsp;"
+      {"n</span>bsp;", "nbsp;"},                      // "</span>" goes after "nbsp;" had its turn
+      {"n<p>bsp;", " "},         {"<<p>/p>", ""},     // "</p>" formed when "<p>" went
+      {"<</p>p>", "<p>"},                             // "<p>" formed only after its turn
+      {"&lt;br /&gt;", "\n"},    {"<br&amp;nbsp;/>", "\n"},  // the space is made before "<br />" is
+                                                             // looked for
+      {"<brnbsp;/>", "<br />"},                              // ...and here only after
+      {"<br\t/>", "<br />"},     {"@#</span>39;", "'"},     {"&amp;#</span>39;", "'"},
+      {"&#82</span>11;", "-"},   {"&amp;amp;", "@amp;"},    {"&amp;lt;", "@lt;"},
+      {"&&lt;p&gt;;", "&;"},     {"&amp;nbsp;nbsp;", "  "}, {"&amp;&amp;nbsp;", "@ "},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
+    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
+  }
+}
+
+// Random mixes of the steps' texts, pieces of them cut anywhere, CDATA markers and
+// multi-byte characters: the one pass gives the steps' result byte for byte.
+TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
+  static const char* const whole[] = {
+      "&lt;",    "&gt;",    "&quot;",  "&amp;nbsp;", "&amp;",   "&apos;",   "<p>",
+      "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",    "</span>",
+      "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;",  "&#8216;",
+      "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;",  "&#039;",
+      "\r",      "\t",      "&",       ";",          "<",       ">",        "@",
+      " ",       "x",       "\n",      "<![CDATA[",  "]]>",     "\xc3\xa9", "\xe2\x80\x94",
+      "&#39;",   "&rsquo;", "&AMP;",   "&copy;"};
+  const int kinds = int(std::size(whole));
+  std::mt19937 random(20261218);
+  const auto below = [&](int n) { return int(random() % unsigned(n)); };
+  int changed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    QByteArray text;
+    const int pieces = 1 + below(24);
+    for (int k = 0; k < pieces; ++k) {
+      const QByteArray piece = whole[below(kinds)];
+      if (below(3) == 0) {  // a piece of a text: its head, its tail or its middle
+        const int from = below(int(piece.size()));
+        text += piece.mid(from, 1 + below(int(piece.size()) - from));
+      } else {
+        text += piece;
+      }
+    }
+    const QByteArray expected = PodcastChannelClass::HTMLDecodeReference(text);
+    ASSERT_EQ(PodcastChannelClass::HTMLDecode(text), expected)
+        << text.toPercentEncoding(" ").constData();
+    changed += expected != text;
+  }
+  // The mixes must have given the steps work to do (a fixture that changes nothing
+  // proves nothing).
+  EXPECT_GT(changed, 15000);
 }
 
 TEST(FeedText, htmlTagRemoveDropsEveryCompleteTag) {
