@@ -290,11 +290,7 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-  EXPECT_EQ(lines.mid(35),
-            QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
-                         "UserForumsURL=", "ProductSiteURL=", "ScriptEditorCommand=",
-                         "PodcastDirectoryPagePrefix=", "TaskUserNameKey=Wp4kRz8mQe2J",
-                         "TaskPasswordKey=Hc6tLb3xNf9"}));
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 44) << c.value;
     Module1::ResetState();
     Module1::ResetPreferenceValues();
     Module1::ReadPreferences();
