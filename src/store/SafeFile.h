@@ -1,10 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
-#include <sys/types.h>
 
 namespace store {
 

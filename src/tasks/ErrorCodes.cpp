@@ -102,8 +102,7 @@ void SetupErrorCodes() {
 QString ErrorText(int code) {
   if (code == 0) return QString::fromLatin1(kSuccessStatus);
   const auto& codes = errorCodes();
-  const QString message =
-      code > 0 && code < int(codes.size()) ? codes[size_t(code)] : QString();
+  const QString message = code > 0 && code < int(codes.size()) ? codes[size_t(code)] : QString();
   return message + QStringLiteral(" (") + QString::number(code) + u')';
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <sys/stat.h>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -68,7 +69,9 @@ std::optional<QString> sealedField(const QString& plain, const QString& kept,
   return sealed;
 }
 
-QString dayText(double seconds) { return platform::sqlDateText(platform::LocalSeconds::date(seconds)); }
+QString dayText(double seconds) {
+  return platform::sqlDateText(platform::LocalSeconds::date(seconds));
+}
 
 bool ensureTasksFolder(const QString& folder) {
   if (!platform::Folders::ensure(folder)) return false;
@@ -98,7 +101,8 @@ void moveUnreadAside(const QString& folder) {
     if (!QFileInfo(from).exists() && !QFileInfo(from).isSymLink()) continue;
     const QString to = asideDir.filePath(freeName(asideDir, name));
     if (!QFile::rename(from, to))
-      Logging::LogError(QStringLiteral("Task file \"%1\" could not be moved to \"%2\"").arg(from, to));
+      Logging::LogError(
+          QStringLiteral("Task file \"%1\" could not be moved to \"%2\"").arg(from, to));
   }
   unread.clear();
 }
@@ -230,8 +234,8 @@ bool TaskClass::SaveSettings(int index) const {
     return false;
   }
   const auto user = sealedField(Username, keptUsername, Module1::TaskUserNameKey, Name);
-  const auto pass = user ? sealedField(Password, keptPassword, Module1::TaskPasswordKey, Name)
-                         : std::nullopt;
+  const auto pass =
+      user ? sealedField(Password, keptPassword, Module1::TaskPasswordKey, Name) : std::nullopt;
   if (!user || !pass) return false;
 
   auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
@@ -243,8 +247,7 @@ bool TaskClass::SaveSettings(int index) const {
         << QStringLiteral("Minute=") + QString::number(store::leadingInteger(Minute) - 1)
         << QStringLiteral("Minutes=") + oneLine(Minute) << QStringLiteral("DOTW=") + oneLine(DOTW)
         << QStringLiteral("ASName=") + oneLine(ASName)
-        << QStringLiteral("ASName1=") + oneLine(ASName1)
-        << QStringLiteral("Upload=") + flag(Upload)
+        << QStringLiteral("ASName1=") + oneLine(ASName1) << QStringLiteral("Upload=") + flag(Upload)
         << QStringLiteral("URLPath=") + oneLine(URLPath)
         << QStringLiteral("Username=") + oneLine(*user)
         << QStringLiteral("Password=") + oneLine(*pass);
@@ -305,8 +308,8 @@ bool SaveTasks() {
   for (const QFileInfo& entry : entries) {
     if (entry.isDir() || kept.contains(entry.fileName())) continue;
     if (!QFile::remove(entry.absoluteFilePath())) {
-      Logging::LogError(
-          QStringLiteral("Old task file \"%1\" could not be removed").arg(entry.absoluteFilePath()));
+      Logging::LogError(QStringLiteral("Old task file \"%1\" could not be removed")
+                            .arg(entry.absoluteFilePath()));
       ok = false;
     }
   }
@@ -318,7 +321,8 @@ bool ReadTasks() {
   const QString folder = TasksFolder();
   const QFileInfo info(folder);
   if (!platform::Folders::ensure(info.absolutePath())) {
-    Logging::LogError(QStringLiteral("Task folder \"%1\" cannot be reached").arg(info.absolutePath()));
+    Logging::LogError(
+        QStringLiteral("Task folder \"%1\" cannot be reached").arg(info.absolutePath()));
     return false;
   }
   if (!info.exists() && !info.isSymLink()) return true;
@@ -350,8 +354,7 @@ bool ReadTasks() {
     QString why;
     auto task = readTaskFile(dir.filePath(entry.fileName), entry, why);
     if (!task) {
-      Logging::LogError(
-          QStringLiteral("Task file \"%1\" not read: %2").arg(entry.fileName, why));
+      Logging::LogError(QStringLiteral("Task file \"%1\" not read: %2").arg(entry.fileName, why));
       unreadFiles().append(entry.fileName);
       continue;
     }

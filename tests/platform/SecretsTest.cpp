@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "platform/Secrets.h"
 #include "support/QtPrinters.h"
@@ -35,8 +35,8 @@ TEST_F(SecretsTest, sealedTextOpensOnlyUnderTheSameKeys) {
   EXPECT_EQ(modeOf(keyFile()), 0600u);
   // One line of standard Base64; a fresh nonce each time.
   EXPECT_FALSE(sealed->contains('\n'));
-  EXPECT_TRUE(QByteArray::fromBase64Encoding(sealed->toLatin1(),
-                                             QByteArray::AbortOnBase64DecodingErrors));
+  EXPECT_TRUE(
+      QByteArray::fromBase64Encoding(sealed->toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
   EXPECT_NE(*sealed, *Secrets::seal(keyFile(), "Wp4kRz8mQe2J", "news@radio=1 ünï"));
 
   EXPECT_EQ(Secrets::open(keyFile(), "Wp4kRz8mQe2J", *sealed), "news@radio=1 ünï");

@@ -150,9 +150,9 @@ TEST_F(EpisodeStateTest, aParseOfTheSameFeedDuringTheYieldAlsoEndsTheOuterPass) 
   QDir().mkpath(episodesFolder(channel));
   ASSERT_TRUE(testaudio::makeEncoded(episodesFolder(channel) + "/A [0cc175b9].mp3", 1.0));
   QTimer::singleShot(0, [&] { channel->ParseXMLtoChannel(); });
-  parse(channel, rss(item("A", "a", "https://a.example/a.mp3") +
-                     item("B", "b", "https://a.example/b.mp3") +
-                     item("Z", "z", "https://a.example/z.mp3")));
+  parse(channel,
+        rss(item("A", "a", "https://a.example/a.mp3") + item("B", "b", "https://a.example/b.mp3") +
+            item("Z", "z", "https://a.example/z.mp3")));
   // One name per episode, in list order: the outer pass added none after the inner one.
   EXPECT_EQ(channel->epFileNamesFromFeed,
             (QStringList{"A [0cc175b9].mp3", "B [92eb5ffe].mp3", "Z [fbade9e3].mp3"}));

@@ -53,17 +53,26 @@ TEST(FeedText, htmlDecodeAppliesItsStepsInOrder) {
 // What one step makes or joins can form a later step's text, never an earlier one's.
 TEST(FeedText, htmlDecodeLetsOnlyLaterStepsSeeWhatAStepMade) {
   const TextCase cases[] = {
-      {"&am<p>p;", "&amp;"},                          // joined after "&amp;" had its turn
-      {"&l</p>t;", "&lt;"},      {"&<p>nbsp;", " "},  // joined in time for "&nbsp;"
-      {"n</span>bsp;", "nbsp;"},                      // "</span>" goes after "nbsp;" had its turn
-      {"n<p>bsp;", " "},         {"<<p>/p>", ""},     // "</p>" formed when "<p>" went
-      {"<</p>p>", "<p>"},                             // "<p>" formed only after its turn
-      {"&lt;br /&gt;", "\n"},    {"<br&amp;nbsp;/>", "\n"},  // the space is made before "<br />" is
-                                                             // looked for
-      {"<brnbsp;/>", "<br />"},                              // ...and here only after
-      {"<br\t/>", "<br />"},     {"@#</span>39;", "'"},     {"&amp;#</span>39;", "'"},
-      {"&#82</span>11;", "-"},   {"&amp;amp;", "@amp;"},    {"&amp;lt;", "@lt;"},
-      {"&&lt;p&gt;;", "&;"},     {"&amp;nbsp;nbsp;", "  "}, {"&amp;&amp;nbsp;", "@ "},
+      {"&am<p>p;", "&amp;"},  // joined after "&amp;" had its turn
+      {"&l</p>t;", "&lt;"},
+      {"&<p>nbsp;", " "},         // joined in time for "&nbsp;"
+      {"n</span>bsp;", "nbsp;"},  // "</span>" goes after "nbsp;" had its turn
+      {"n<p>bsp;", " "},
+      {"<<p>/p>", ""},     // "</p>" formed when "<p>" went
+      {"<</p>p>", "<p>"},  // "<p>" formed only after its turn
+      {"&lt;br /&gt;", "\n"},
+      {"<br&amp;nbsp;/>", "\n"},  // the space is made before "<br />" is
+                                  // looked for
+      {"<brnbsp;/>", "<br />"},   // ...and here only after
+      {"<br\t/>", "<br />"},
+      {"@#</span>39;", "'"},
+      {"&amp;#</span>39;", "'"},
+      {"&#82</span>11;", "-"},
+      {"&amp;amp;", "@amp;"},
+      {"&amp;lt;", "@lt;"},
+      {"&&lt;p&gt;;", "&;"},
+      {"&amp;nbsp;nbsp;", "  "},
+      {"&amp;&amp;nbsp;", "@ "},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();

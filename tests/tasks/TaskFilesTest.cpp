@@ -58,9 +58,9 @@ TEST_F(TaskFiles, aNewTaskIsWrittenAsTheLineFormatOwnerOnly) {
     EXPECT_GT(written[i].size(), 10) << written[i];
     written[i] = written[i].section('=', 0, 0) + "=";
   }
-  EXPECT_EQ(written, QStringList({"Enabled=True", "Hour=", "Minute=-1", "Minutes=", "DOTW=",
-                                  "ASName=", "ASName1=", "Upload=False", "URLPath=", "Username=",
-                                  "Password=", "ShellText="}));
+  EXPECT_EQ(written, QStringList({"Enabled=True", "Hour=", "Minute=-1",
+                                  "Minutes=", "DOTW=", "ASName=", "ASName1=", "Upload=False",
+                                  "URLPath=", "Username=", "Password=", "ShellText="}));
   EXPECT_EQ(modeOf(taskFile("001 - Task Name")), 0600u);
   EXPECT_EQ(modeOf(tasks()), 0700u);
 }

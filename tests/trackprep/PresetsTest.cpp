@@ -214,8 +214,7 @@ TEST_F(PresetsTest, presetsAreFoundByNameInAnyCaseAndBuiltInsByTheirTable) {
 // One reading of a preset row serves the core and the page: what each kind of row sets.
 TEST_F(PresetsTest, aPresetRowGivesTheBuiltInsOrTheUserPresetsSettings) {
   const std::vector<TPPreset> presets = {
-      preset("Rock", 5, 31, 240, true, 40, 22, 60),
-      preset("even gap", 7, 11, 90, true, 41, 23, 61),
+      preset("Rock", 5, 31, 240, true, 40, 22, 60), preset("even gap", 7, 11, 90, true, 41, 23, 61),
       preset("Huge", 1, 2, 3, false, 4, qint64(1) << 40, -(qint64(1) << 40))};
   const ProcessOverlaps::SliderValues before{10, 11, 12, 13, 14};
   ProcessOverlaps::PageSettings page;

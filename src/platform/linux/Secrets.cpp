@@ -1,15 +1,16 @@
 #include "platform/Secrets.h"
 
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Folders.h"
 
@@ -155,8 +156,8 @@ std::optional<QString> Secrets::open(const QString& keyFile, const QString& fiel
                                      const QString& sealed, KeyNote* note) {
   KeyNote local;
   KeyNote& n = note ? *note : local;
-  const auto decoded = QByteArray::fromBase64Encoding(
-      sealed.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded = QByteArray::fromBase64Encoding(sealed.trimmed().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   const QByteArray& bytes = *decoded;
   if (bytes.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
@@ -167,8 +168,8 @@ std::optional<QString> Secrets::open(const QString& keyFile, const QString& fiel
   const auto* box = nonce + crypto_secretbox_NONCEBYTES;
   const auto boxSize = static_cast<unsigned long long>(bytes.size()) - crypto_secretbox_NONCEBYTES;
   QByteArray text(qsizetype(boxSize - crypto_secretbox_MACBYTES), '\0');
-  const bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()),
-                                                 box, boxSize, nonce, key) == 0;
+  const bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()), box,
+                                                 boxSize, nonce, key) == 0;
   sodium_memzero(key, sizeof key);
   if (!opened) return std::nullopt;
   return QString::fromUtf8(text);
