@@ -105,7 +105,7 @@ Logging::LogChange ProgramList::followLog(Logging::LogFollower& follower, const 
 void ProgramList::followTransfers() {
   if (FTModule::Test) {
     if (const std::optional<int> progress = FTModule::CurrentProgress())
-      tasksPage_->ShowTransferProgress(*progress);
+      tasksPage_->ShowProgress(*progress);
   }
   // Each ended transfer once: a followed one shown on the Tasks page, every error logged
   // under its own task's name.
