@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 #include "platform/Http.h"
 #include "podcasts/PodcastRecords.h"
@@ -23,6 +24,15 @@ struct ChannelFetchState : QObject {
   QString artworkTarget;  // "image.jpg" or "image.png" of the channel folder
   // The last directory page answered, kept apart from RAWfeed: it is never a feed.
   QByteArray directoryPage;
+
+  // Takes a feed answer whose feed was made ahead, unless a newer request or the
+  // channel's removal replaced its request meanwhile.
+  void takeAnswer(const platform::HttpResult& result,
+                  std::shared_ptr<podcasts::parse::PreparedFeed> prepared);
+
+ private:
+  // Makes the feed of a feed answer on a parse thread, then takes the answer.
+  void takeFeedWhenMade(const platform::HttpResult& result);
 };
 
 namespace PodcastModule {

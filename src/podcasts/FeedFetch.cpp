@@ -1,13 +1,18 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "podcasts/ChannelFetch.h"
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastObjects.h"
 #include "podcasts/PodcastPageView.h"
@@ -55,15 +60,24 @@ void markFeedReceived(PodcastChannelClass& channel) {
       PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
+void resetReadyFeeds();
+
 void resetFetching() {
   stallSeconds() = 60;
   GetterWindow::close();
+  resetReadyFeeds();
 }
 
 [[maybe_unused]] const bool kResetRegistered =
     store::RegisterReset(store::ResetRank::Records, "podcast fetching", &resetFetching);
 
 constexpr char kFeedUrlMarker[] = "feedUrl\":\"http";
+
+// Whether the answer to a request of `url` is taken as a directory page.
+bool isDirectoryPage(const QString& url) {
+  const QString& prefix = PodcastModule::DirectoryPagePrefix;
+  return !prefix.isEmpty() && url.contains(prefix);
+}
 
 }  // namespace
 
@@ -73,8 +87,16 @@ ChannelFetchState::ChannelFetchState(PodcastChannelClass* owner) : channel(owner
           [this](const platform::HttpResult& result) {
             if (result.id == 0) return;
             if (result.id == feedRequest) {
+              if (result.cancelled) {
+                feedRequest = 0;
+                return;
+              }
+              if (result.error.isEmpty() && !isDirectoryPage(result.url) &&
+                  store::findBytes(result.body, "<channel>") >= 0) {
+                takeFeedWhenMade(result);
+                return;
+              }
               feedRequest = 0;
-              if (result.cancelled) return;
               if (result.error.isEmpty())
                 channel->Event_ContentReceived(result.url, result.status, result.body);
               else
@@ -89,6 +111,79 @@ ChannelFetchState::ChannelFetchState(PodcastChannelClass* owner) : channel(owner
               if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
             }
           });
+}
+
+namespace {
+
+// Feed answers whose feeds are made, waiting for the main thread. One is taken per pass of
+// the event loop, so that many feeds arriving together never hold the loop for long.
+class ReadyFeeds {
+ public:
+  struct Answer {
+    QPointer<ChannelFetchState> state;
+    platform::HttpResult result;
+    std::shared_ptr<podcasts::parse::PreparedFeed> prepared;
+  };
+
+  static ReadyFeeds& instance() {
+    static ReadyFeeds ready;
+    return ready;
+  }
+
+  void add(Answer answer) {
+    answers_.push_back(std::move(answer));
+    if (!timer_) {
+      // A child of the application object, so it goes with the event loop it serves.
+      timer_ = new QTimer(QCoreApplication::instance());
+      timer_->setInterval(0);
+      QObject::connect(timer_, &QTimer::timeout, [this] { takeOne(); });
+    }
+    timer_->start();
+  }
+
+  void clear() {
+    answers_.clear();
+    if (timer_) timer_->stop();
+  }
+
+ private:
+  void takeOne() {
+    if (answers_.empty()) {
+      timer_->stop();
+      return;
+    }
+    Answer answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (answers_.empty()) timer_->stop();
+    if (answer.state) answer.state->takeAnswer(answer.result, std::move(answer.prepared));
+  }
+
+  std::deque<Answer> answers_;
+  QPointer<QTimer> timer_;
+};
+
+void resetReadyFeeds() { ReadyFeeds::instance().clear(); }
+
+}  // namespace
+
+void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
+  // The feed is made on a parse thread while the event loop goes on; the answer counts as
+  // received once it is made. The request stays under way until then: a newer request or
+  // the channel's removal drops it, as it drops an answer still in transfer.
+  auto* made = new QFutureWatcher<std::shared_ptr<podcasts::parse::PreparedFeed>>(this);
+  connect(made, &QFutureWatcherBase::finished, this, [this, made, result] {
+    made->deleteLater();
+    ReadyFeeds::instance().add({this, result, made->result()});
+  });
+  made->setFuture(podcasts::parse::PrepareFeedInBackground(result.body, channel->URL));
+}
+
+void ChannelFetchState::takeAnswer(const platform::HttpResult& result,
+                                   std::shared_ptr<podcasts::parse::PreparedFeed> prepared) {
+  if (feedRequest != result.id) return;
+  feedRequest = 0;
+  channel->PreparedFeed = std::move(prepared);
+  channel->Event_ContentReceived(result.url, result.status, result.body);
 }
 
 namespace PodcastModule {
@@ -237,8 +332,7 @@ void PodcastChannelClass::GetFeed(bool userAsked) {
 
 void PodcastChannelClass::Event_ContentReceived(const QString& url, int, const QByteArray& body) {
   enableGetButton();
-  const QString& prefix = PodcastModule::DirectoryPagePrefix;
-  if (!prefix.isEmpty() && url.contains(prefix)) {
+  if (isDirectoryPage(url)) {
     // A directory page: its feed address is fetched; the page itself never becomes the feed.
     PodcastModule::FetchState(*this).directoryPage = body;
     const qsizetype marker = store::findBytes(body, kFeedUrlMarker);

@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,24 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The steps (by bit, counted from 0) that settle() looks for at the end of the output,
+// by the byte before their last one: those ending in ";" and those ending in ">".
+// "&amp;nbsp;" is left out, as it is taken from the input; CR and tab end in neither.
+struct Endings {
+  std::array<quint32, 256> semicolon{};
+  std::array<quint32, 256> bracket{};
+};
+constexpr Endings kEndings = [] {
+  Endings endings;
+  for (size_t k = 0; k < 28; ++k) {
+    const QByteArrayView from = kDecodeSteps[k].from;
+    if (k == 3 || from.size() < 2) continue;
+    auto& table = from.back() == ';' ? endings.semicolon : endings.bracket;
+    table[quint8(from[from.size() - 2])] |= quint32(1) << k;
+  }
+  return endings;
+}();
+
 // The decoding steps in one pass. Output grows at its end; whenever it ends with a step's
 // text, that step is applied there if the steps one after another would have applied it:
 // every byte of the match existed before the step ran (bytes made by a step carry its
@@ -92,14 +110,19 @@ class OnePassDecoder {
   void settle() {
     for (;;) {
       const qsizetype size = qsizetype(out_.size());
-      if (size == 0 || (out_.back() != ';' && out_.back() != '>')) return;
+      if (size < 2) return;
+      const char last = out_.back();
+      if (last != ';' && last != '>') return;
+      // Only the steps whose text ends in these two bytes can match; lowest first.
+      quint32 candidates =
+          (last == ';' ? kEndings.semicolon : kEndings.bracket)[quint8(out_[size_t(size) - 2])];
       int found = -1;
-      for (int k = 0; k < 28 && found < 0; ++k) {
-        if (k == 3) continue;  // "&amp;nbsp;" is taken from the input
-        const QByteArrayView from = kDecodeSteps[k].from;
-        if (from.back() == out_.back() && size >= from.size() &&
-            std::memcmp(out_.data() + size - from.size(), from.data(), size_t(from.size())) == 0 &&
-            standsForStep(size - kDecodeSteps[k].from.size(), quint8(k + 1)))
+      while (candidates != 0 && found < 0) {
+        const int k = std::countr_zero(candidates);
+        candidates &= candidates - 1;
+        const QByteArrayView from = kDecodeSteps[size_t(k)].from;
+        if (size >= from.size() && endsWith(from) &&
+            standsForStep(size - from.size(), quint8(k + 1)))
           found = k;
       }
       if (found < 0) return;
@@ -129,6 +152,14 @@ class OnePassDecoder {
     quint8 join;  // the step whose removal put it beside the byte before it; 0 if none
   };
 
+  // Whether the output ends with `text` (its last two bytes are known to match).
+  bool endsWith(QByteArrayView text) const {
+    const char* end = out_.data() + out_.size();
+    for (qsizetype i = text.size() - 3; i >= 0; --i)
+      if (end[i - text.size()] != text[i]) return false;
+    return true;
+  }
+
   bool standsForStep(qsizetype start, quint8 step) const {
     for (auto tag = tags_.rbegin(); tag != tags_.rend() && tag->at >= start; ++tag)
       if (tag->made >= step || (tag->at > start && tag->join >= step)) return false;
@@ -152,13 +183,14 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
   static constexpr QByteArrayView kAmpNbsp = "&amp;nbsp;";
   const char* bytes = text.constData();
   const qsizetype size = text.size();
+  // Every step's text ends in ";" or ">" or begins with "&"; CR and tab are turned.
+  static constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : {';', '>', '\r', '\t', '&'}) stops[quint8(c)] = true;
+    return stops;
+  }();
   qsizetype at = 0;
-  // Every step's text ends in one of these bytes or begins with "&".
-  while (at < size) {
-    const char c = bytes[at];
-    if (c == ';' || c == '>' || c == '\r' || c == '\t' || c == '&') break;
-    ++at;
-  }
+  while (at < size && !kStops[quint8(bytes[at])]) ++at;
   if (at == size) return text;
   OnePassDecoder decoder(size);
   qsizetype plain = 0;  // start of the input bytes not yet handed on
@@ -168,6 +200,10 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
   };
   while (at < size) {
     const char c = bytes[at];
+    if (!kStops[quint8(c)]) {
+      ++at;
+      continue;
+    }
     if (c == ';' || c == '>') {
       flush(at + 1);
       decoder.settle();
