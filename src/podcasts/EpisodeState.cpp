@@ -20,6 +20,10 @@ namespace podcasts::parse {
 
 namespace {
 
+// Episode file names of at most this many bytes are never cut (the limit is 255 bytes
+// with ".download" or ".failed" after the name).
+constexpr qsizetype kUncutNameBytes = 200;
+
 bool hasAudioExtension(const QString& name) {
   return name.endsWith(QLatin1String(".m4a"), Qt::CaseInsensitive) ||
          name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
@@ -70,8 +74,13 @@ const PodcastEpisodeClass::ParseCache& FileNamesOf(PodcastEpisodeClass& episode)
     cache.guidOf = episode.guid;
     cache.enclosureOf = episode.enclosure;
     cache.plainName = PodcastModule::EpisodeFileName(episode.title, QString(), extension);
-    cache.keyedName = PodcastModule::EpisodeFileName(
-        episode.title, PodcastModule::EpisodeKeySuffix(episode.guid), extension);
+    const QString suffix = PodcastModule::EpisodeKeySuffix(episode.guid);
+    // A name far from the length limit (each UTF-16 unit is at most 3 bytes) keeps its
+    // whole title with the suffix too; only a long one is cut again.
+    if (3 * (cache.plainName.size() + suffix.size()) <= kUncutNameBytes)
+      cache.keyedName = cache.plainName.chopped(extension.size()) + suffix + extension;
+    else
+      cache.keyedName = PodcastModule::EpisodeFileName(episode.title, suffix, extension);
   }
   return cache;
 }

@@ -169,7 +169,12 @@ void resetReadyFeeds() { ReadyFeeds::instance().clear(); }
 void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
   // The feed is made on a parse thread while the event loop goes on; the answer counts as
   // received once it is made. The request stays under way until then: a newer request or
-  // the channel's removal drops it, as it drops an answer still in transfer.
+  // the channel's removal drops it, as it drops an answer still in transfer. The same
+  // feed as last parsed needs nothing made: its parse keeps what it has.
+  if (!channel->Digest.isEmpty() && result.body == channel->DigestedFeed) {
+    ReadyFeeds::instance().add({this, result, nullptr});
+    return;
+  }
   auto* made = new QFutureWatcher<std::shared_ptr<podcasts::parse::PreparedFeed>>(this);
   connect(made, &QFutureWatcherBase::finished, this, [this, made, result] {
     made->deleteLater();

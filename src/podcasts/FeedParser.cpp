@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <latch>
@@ -25,11 +26,15 @@ namespace {
 using store::findBytes;
 
 // The bytes [start, end) of text; empty when end is not past start, clipped to the text.
-QByteArray slice(QByteArrayView text, qsizetype start, qsizetype end) {
+QByteArrayView sliceView(QByteArrayView text, qsizetype start, qsizetype end) {
   start = std::max<qsizetype>(start, 0);
   end = std::min(end, text.size());
   if (end <= start) return {};
-  return text.sliced(start, end - start).toByteArray();
+  return text.sliced(start, end - start);
+}
+
+QByteArray slice(QByteArrayView text, qsizetype start, qsizetype end) {
+  return sliceView(text, start, end).toByteArray();
 }
 
 // Where a tag's value starts: just past the opening tag, or, when the tag is absent, where
@@ -46,12 +51,6 @@ QByteArray headerValue(QByteArrayView text, qsizetype from, QByteArrayView open,
   const qsizetype start = valueStart(text, open, from);
   const qsizetype end = findBytes(text, close, start);
   return end < 0 ? QByteArray() : slice(text, start, end);
-}
-
-// An item's value: both tags searched from the item's start.
-QByteArray itemValue(QByteArrayView item, QByteArrayView open, QByteArrayView close) {
-  const qsizetype end = findBytes(item, close, 0);
-  return end < 0 ? QByteArray() : slice(item, valueStart(item, open, 0), end);
 }
 
 QByteArray trimmed(const QByteArray& bytes) { return bytes.trimmed(); }
@@ -177,7 +176,7 @@ qsizetype channelStart(QByteArrayView feed) {
   return at < 0 ? 8 : at + 9;
 }
 
-QString text(const QByteArray& utf8) { return QString::fromUtf8(utf8); }
+QString text(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
 
 // The artwork address from the undecoded feed, XML references decoded: the iTunes image's
 // href, else the url of the "<image>" block. An empty result leaves the address held.
@@ -235,33 +234,37 @@ QString episodeKey(QByteArray key) {
   return text(key);
 }
 
-QByteArray rawGuid(QByteArrayView item) {
-  const qsizetype guid = findBytes(item, "<guid", 0);
-  const qsizetype close = findBytes(item, ">", guid < 0 ? 0 : guid);
-  const qsizetype end = findBytes(item, "</guid>", 0);
-  return end < 0 ? QByteArray() : slice(item, close < 0 ? 0 : close + 1, end);
-}
-
 // "Mon, 05 Jan 2015 10:00:00 GMT" becomes "Jan 5, 2015": the third field, the number the
 // second begins with, and the fourth.
-QString itemDate(const QByteArray& date) {
-  const QList<QByteArray> fields = date.split(' ');
-  const auto field = [&fields](int k) { return k < fields.size() ? fields[k] : QByteArray(); };
-  const int day = store::truncatedToInt(store::leadingNumber(QByteArrayView(field(1))));
-  return text(field(2)) + u' ' + QString::number(day) + QStringLiteral(", ") + text(field(3));
+QString itemDate(QByteArrayView date) {
+  QByteArrayView fields[4];
+  qsizetype start = 0;
+  for (int k = 0; k < 4 && start <= date.size(); ++k) {
+    qsizetype end = date.indexOf(' ', start);
+    if (end < 0) end = date.size();
+    fields[k] = date.sliced(start, end - start);
+    start = end + 1;
+  }
+  const int day = store::truncatedToInt(store::leadingNumber(fields[1]));
+  QString out = text(fields[2]);
+  out += u' ';
+  out += QString::number(day);
+  out += QLatin1StringView(", ");
+  out += text(fields[3]);
+  return out;
 }
 
 // Clock forms lose a leading "00:", then "0:", then "0"; a plain number of seconds is
 // written in clock form; no duration is "n/a".
-QString itemDuration(QByteArray duration) {
+QString itemDuration(QByteArrayView duration) {
   if (duration.isEmpty()) return QStringLiteral("n/a");
   if (duration.contains(':')) {
-    if (startsWithIgnoringCase(duration, "00:")) duration.remove(0, 3);
-    if (startsWithIgnoringCase(duration, "0:")) duration.remove(0, 2);
-    if (duration.startsWith('0')) duration.remove(0, 1);
+    if (startsWithIgnoringCase(duration, "00:")) duration = duration.sliced(3);
+    if (startsWithIgnoringCase(duration, "0:")) duration = duration.sliced(2);
+    if (duration.startsWith('0')) duration = duration.sliced(1);
     return text(duration);
   }
-  const double seconds = std::trunc(store::leadingNumber(QByteArrayView(duration)));
+  const double seconds = std::trunc(store::leadingNumber(duration));
   return PodcastModule::SecsToMinsInt(qint64(std::clamp(seconds, -9.0e15, 9.0e15)));
 }
 
@@ -328,9 +331,16 @@ QByteArray cleanedFeed(const QByteArray& raw, int parts, bool spread) {
   return whole;
 }
 
+// RemoveCDATA, then HTMLTagRemove, as text: the bytes are copied once, into `buffer`.
+QString cleaned(QByteArrayView value, QByteArray& buffer) {
+  buffer.clear();
+  AppendWithoutTags(WithoutCDATA(value), buffer);
+  return text(buffer);
+}
+
 QString cleaned(QByteArrayView value) {
-  return text(PodcastChannelClass::HTMLTagRemove(
-      PodcastChannelClass::RemoveCDATA(QByteArray::fromRawData(value.data(), value.size()))));
+  QByteArray buffer;
+  return cleaned(value, buffer);
 }
 
 ChannelHeader readHeader(QByteArrayView decoded, const QByteArray& raw) {
@@ -347,16 +357,76 @@ ChannelHeader readHeader(QByteArrayView decoded, const QByteArray& raw) {
   return header;
 }
 
+// The tags an episode is cut from, each found at its first place in the item. Every one
+// begins with "<", so one walk over the item's "<" finds them all.
+class ItemTags {
+ public:
+  enum Tag { Title, PubDate, Duration, Description, Summary, Guid, Count };
+
+  explicit ItemTags(QByteArrayView item) : item_(item) {
+    open_.fill(-1);
+    close_.fill(-1);
+    int missing = 2 * Count;
+    for (qsizetype at = item.indexOf('<'); at >= 0 && missing > 0; at = item.indexOf('<', at + 1)) {
+      const QByteArrayView rest = item.sliced(at);
+      const bool closing = rest.size() > 1 && rest[1] == '/';
+      // The first byte of the name tells the candidates apart.
+      const qsizetype first = closing ? 2 : 1;
+      if (rest.size() <= first) continue;
+      auto& found = closing ? close_ : open_;
+      for (int tag = 0; tag < Count; ++tag) {
+        const QByteArrayView name = closing ? kClose[tag] : kOpen[tag];
+        if (found[size_t(tag)] < 0 && name[first] == rest[first] && rest.startsWith(name)) {
+          found[size_t(tag)] = at;
+          --missing;
+          break;
+        }
+      }
+    }
+  }
+
+  // The value between the tag's opening and closing texts: empty without the closing
+  // one; from where an opening text found at the 1-based position 0 would end without it.
+  QByteArrayView value(Tag tag) const {
+    const qsizetype end = close_[size_t(tag)];
+    if (end < 0) return {};
+    const qsizetype at = open_[size_t(tag)];
+    const QByteArrayView open = kOpen[tag];
+    return sliceView(item_, at < 0 ? open.size() - 1 : at + open.size(), end);
+  }
+
+  // The guid's raw key: from past the first ">" at or after "<guid" (from the item's start
+  // without one) to "</guid>".
+  QByteArrayView guid() const {
+    const qsizetype end = close_[Guid];
+    if (end < 0) return {};
+    const qsizetype guid = open_[Guid];
+    const qsizetype close = item_.indexOf('>', guid < 0 ? 0 : guid);
+    return sliceView(item_, close < 0 ? 0 : close + 1, end);
+  }
+
+ private:
+  static constexpr QByteArrayView kOpen[Count] = {
+      "<title>", "<pubDate>", "<itunes:duration>", "<description>", "<itunes:summary>", "<guid"};
+  static constexpr QByteArrayView kClose[Count] = {"</title>",           "</pubDate>",
+                                                   "</itunes:duration>", "</description>",
+                                                   "</itunes:summary>",  "</guid>"};
+  QByteArrayView item_;
+  std::array<qsizetype, Count> open_{};
+  std::array<qsizetype, Count> close_{};
+};
+
 PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QString& url,
-                           int number) {
+                           int number, QByteArray& buffer) {
   auto episode = std::make_shared<PodcastEpisodeClass>();
-  episode->title = text(itemValue(item, "<title>", "</title>"));
-  episode->pubDate = itemDate(itemValue(item, "<pubDate>", "</pubDate>"));
-  episode->duration = itemDuration(itemValue(item, "<itunes:duration>", "</itunes:duration>"));
-  episode->description = cleaned(itemValue(item, "<description>", "</description>")).trimmed();
-  episode->summary = cleaned(itemValue(item, "<itunes:summary>", "</itunes:summary>")).trimmed();
+  const ItemTags tags(item);
+  episode->title = text(tags.value(ItemTags::Title));
+  episode->pubDate = itemDate(tags.value(ItemTags::PubDate));
+  episode->duration = itemDuration(tags.value(ItemTags::Duration));
+  episode->description = cleaned(tags.value(ItemTags::Description), buffer).trimmed();
+  episode->summary = cleaned(tags.value(ItemTags::Summary), buffer).trimmed();
   episode->enclosure = enclosureAddress(rawItem, url);
-  QByteArray key = PodcastChannelClass::RemoveCDATA(rawGuid(item));
+  QByteArray key = WithoutCDATA(tags.guid()).toByteArray();
   // An item without a guid is known by its audio's address.
   if (key.isEmpty()) key = episode->enclosure.toUtf8();
   episode->guid = episodeKey(key);
@@ -418,27 +488,34 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
   prepared->url = url;
   const QByteArray raw = scanBytes(feed);
   const int parts = partsFor(raw.size(), spread);
-  // The digest and the undecoded items beside the cleaning.
-  QByteArray decoded;
-  QList<QByteArrayView> rawItems;
-  ForEachPart(3, spread && parts > 1, [&](int k) {
-    if (k == 0) decoded = cleanedFeed(raw, parts, spread);
-    if (k == 1) prepared->digest = md5Hex(feed);
-    if (k == 2) rawItems = itemTexts(raw, channelStart(raw));
-  });
-  const QList<QByteArrayView> items = itemTexts(decoded, channelStart(decoded));
-  prepared->header = readHeader(decoded, raw);
-  std::vector<PodcastEpisode>& episodes = prepared->episodes;
-  episodes.resize(size_t(items.size()));
-  const qsizetype count = items.size();
-  ForEachPart(parts, spread, [&](int k) {
-    for (qsizetype n = count * k / parts; n < count * (k + 1) / parts; ++n) {
-      // The n-th item of the undecoded feed gives the address; a feed whose cleaning made
-      // items of escaped markup has fewer, and its extra items are cut from the cleaned
-      // text.
-      const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
-      episodes[size_t(n)] = makeEpisode(items[n], rawItem, url, int(n + 1));
+  // The digest is made beside all the rest.
+  ForEachPart(2, spread && parts > 1, [&](int task) {
+    if (task == 1) {
+      prepared->digest = md5Hex(feed);
+      return;
     }
+    // The undecoded items beside the cleaning.
+    QByteArray decoded;
+    QList<QByteArrayView> rawItems;
+    ForEachPart(2, spread && parts > 1, [&](int k) {
+      if (k == 0) decoded = cleanedFeed(raw, parts, spread);
+      if (k == 1) rawItems = itemTexts(raw, channelStart(raw));
+    });
+    const QList<QByteArrayView> items = itemTexts(decoded, channelStart(decoded));
+    prepared->header = readHeader(decoded, raw);
+    std::vector<PodcastEpisode>& episodes = prepared->episodes;
+    episodes.resize(size_t(items.size()));
+    const qsizetype count = items.size();
+    ForEachPart(parts, spread, [&](int k) {
+      QByteArray buffer;
+      for (qsizetype n = count * k / parts; n < count * (k + 1) / parts; ++n) {
+        // The n-th item of the undecoded feed gives the address; a feed whose cleaning
+        // made items of escaped markup has fewer, and its extra items are cut from the
+        // cleaned text.
+        const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
+        episodes[size_t(n)] = makeEpisode(items[n], rawItem, url, int(n + 1), buffer);
+      }
+    });
   });
   return prepared;
 }

@@ -59,6 +59,11 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
 // thread never waits on work queued behind it.
 void ForEachPart(int count, bool spread, const std::function<void(int)>& work);
 
+// The feed text cleaning's RemoveCDATA as a view of its text, and HTMLTagRemove appending
+// its result to `out`.
+QByteArrayView WithoutCDATA(QByteArrayView text);
+void AppendWithoutTags(QByteArrayView text, QByteArray& out);
+
 // Lets the episodes go on a parse thread: those held nowhere else are freed there.
 void ReleaseInBackground(std::vector<PodcastEpisode> episodes);
 
