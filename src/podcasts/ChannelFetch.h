@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "platform/Http.h"
@@ -33,6 +34,11 @@ struct ChannelFetchState : QObject {
  private:
   // Makes the feed of a feed answer on a parse thread, then takes the answer.
   void takeFeedWhenMade(const platform::HttpResult& result);
+  // Runs `take` in its turn among the answers ready for the main thread, unless this
+  // object went first.
+  void takeInTurn(std::function<void()> take);
+  // Takes the artwork answer, unless a newer request or the removal replaced it.
+  void takeArtwork(const platform::HttpResult& result);
 };
 
 namespace PodcastModule {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,12 +61,12 @@ void markFeedReceived(PodcastChannelClass& channel) {
       PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
-void resetReadyFeeds();
+void resetAnswersInTurn();
 
 void resetFetching() {
   stallSeconds() = 60;
   GetterWindow::close();
-  resetReadyFeeds();
+  resetAnswersInTurn();
 }
 
 [[maybe_unused]] const bool kResetRegistered =
@@ -102,36 +103,25 @@ ChannelFetchState::ChannelFetchState(PodcastChannelClass* owner) : channel(owner
               else
                 channel->Event_Error(result.error);
             } else if (result.id == artworkRequest) {
-              artworkRequest = 0;
-              const QString file = artworkFile;
-              artworkFile.clear();
-              if (!result.cancelled && result.error.isEmpty())
-                channel->Event_FileReceived(result.url, result.status, file);
-              QFile::remove(file);  // whatever was not taken
-              if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
+              takeInTurn([this, result] { takeArtwork(result); });
             }
           });
 }
 
 namespace {
 
-// Feed answers whose feeds are made, waiting for the main thread. One is taken per pass of
-// the event loop, so that many feeds arriving together never hold the loop for long.
-class ReadyFeeds {
+// Answers ready for the main thread: feeds made on a parse thread, artwork written. One is
+// taken per pass of the event loop, so that many arriving together never hold the loop
+// for long. An answer whose channel went meanwhile is dropped.
+class AnswersInTurn {
  public:
-  struct Answer {
-    QPointer<ChannelFetchState> state;
-    platform::HttpResult result;
-    std::shared_ptr<podcasts::parse::PreparedFeed> prepared;
-  };
-
-  static ReadyFeeds& instance() {
-    static ReadyFeeds ready;
-    return ready;
+  static AnswersInTurn& instance() {
+    static AnswersInTurn answers;
+    return answers;
   }
 
-  void add(Answer answer) {
-    answers_.push_back(std::move(answer));
+  void add(ChannelFetchState* state, std::function<void()> take) {
+    answers_.push_back({state, std::move(take)});
     if (!timer_) {
       // A child of the application object, so it goes with the event loop it serves.
       timer_ = new QTimer(QCoreApplication::instance());
@@ -147,6 +137,11 @@ class ReadyFeeds {
   }
 
  private:
+  struct Answer {
+    QPointer<ChannelFetchState> state;
+    std::function<void()> take;
+  };
+
   void takeOne() {
     if (answers_.empty()) {
       timer_->stop();
@@ -155,16 +150,32 @@ class ReadyFeeds {
     Answer answer = std::move(answers_.front());
     answers_.pop_front();
     if (answers_.empty()) timer_->stop();
-    if (answer.state) answer.state->takeAnswer(answer.result, std::move(answer.prepared));
+    if (answer.state) answer.take();
   }
 
   std::deque<Answer> answers_;
   QPointer<QTimer> timer_;
 };
 
-void resetReadyFeeds() { ReadyFeeds::instance().clear(); }
+void resetAnswersInTurn() { AnswersInTurn::instance().clear(); }
 
 }  // namespace
+
+void ChannelFetchState::takeInTurn(std::function<void()> take) {
+  AnswersInTurn::instance().add(this, std::move(take));
+}
+
+void ChannelFetchState::takeArtwork(const platform::HttpResult& result) {
+  // A newer artwork request or the channel's removal dropped it (and its file) meanwhile.
+  if (artworkRequest != result.id) return;
+  artworkRequest = 0;
+  const QString file = artworkFile;
+  artworkFile.clear();
+  if (!result.cancelled && result.error.isEmpty())
+    channel->Event_FileReceived(result.url, result.status, file);
+  QFile::remove(file);  // whatever was not taken
+  if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
+}
 
 void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
   // The feed is made on a parse thread while the event loop goes on; the answer counts as
@@ -172,13 +183,13 @@ void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
   // the channel's removal drops it, as it drops an answer still in transfer. The same
   // feed as last parsed needs nothing made: its parse keeps what it has.
   if (!channel->Digest.isEmpty() && result.body == channel->DigestedFeed) {
-    ReadyFeeds::instance().add({this, result, nullptr});
+    takeInTurn([this, result] { takeAnswer(result, nullptr); });
     return;
   }
   auto* made = new QFutureWatcher<std::shared_ptr<podcasts::parse::PreparedFeed>>(this);
   connect(made, &QFutureWatcherBase::finished, this, [this, made, result] {
     made->deleteLater();
-    ReadyFeeds::instance().add({this, result, made->result()});
+    takeInTurn([this, result, prepared = made->result()] { takeAnswer(result, prepared); });
   });
   made->setFuture(podcasts::parse::PrepareFeedInBackground(result.body, channel->URL));
 }
