@@ -323,7 +323,10 @@ import functools, http.server, sys
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
+class Server(http.server.ThreadingHTTPServer):
+    # 100 connections at once: the default backlog of 5 resets or delays the rest.
+    request_queue_size = 256
+server = Server(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
 print(server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
@@ -490,19 +493,24 @@ int main(int argc, char** argv) {
   Module1::BuildTimeArrays();
   std::printf("podcasts: the podcast subscriptions, release build\n");
 
-  const PodcastChannel big = timeParse(root.path());
+  // A first argument of section letters ("ab") runs only those sections.
+  const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+  const auto wanted = [&only](char section) { return only.isEmpty() || only.contains(section); };
+  const PodcastChannel big = wanted('a') || wanted('f') ? timeParse(root.path()) : nullptr;
   const QString podcasts = PodcastModule::PodcastsFolder();
-  timeRead(podcasts);
-  timeSaves(podcasts);
+  if (wanted('b') || wanted('e')) timeRead(podcasts);
+  if (wanted('e')) timeSaves(podcasts);
 
   QTemporaryDir served, scratch;
   Server server;
-  if (served.isValid() && scratch.isValid() && server.start(served.path())) {
-    timeFeeds(server, served.path(), scratch.path());
-    timeEpisode(server, served.path(), scratch.path());
+  if (!wanted('c') && !wanted('d')) {
+    // Neither transfer section asked for.
+  } else if (served.isValid() && scratch.isValid() && server.start(served.path())) {
+    if (wanted('c')) timeFeeds(server, served.path(), scratch.path());
+    if (wanted('d')) timeEpisode(server, served.path(), scratch.path());
   } else {
     std::printf("(c), (d): the python3 server on 127.0.0.1 did not start\n");
   }
-  timeSelection(big);
+  if (wanted('f')) timeSelection(big);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
 
 #include "platform/Http.h"
 #include "podcasts/PodcastRecords.h"
@@ -23,6 +25,20 @@ struct ChannelFetchState : QObject {
   QString artworkTarget;  // "image.jpg" or "image.png" of the channel folder
   // The last directory page answered, kept apart from RAWfeed: it is never a feed.
   QByteArray directoryPage;
+
+  // Takes a feed answer whose feed was made ahead, unless a newer request or the
+  // channel's removal replaced its request meanwhile.
+  void takeAnswer(const platform::HttpResult& result,
+                  std::shared_ptr<podcasts::parse::PreparedFeed> prepared);
+
+ private:
+  // Makes the feed of a feed answer on a parse thread, then takes the answer.
+  void takeFeedWhenMade(const platform::HttpResult& result);
+  // Runs `take` in its turn among the answers ready for the main thread, unless this
+  // object went first.
+  void takeInTurn(std::function<void()> take);
+  // Takes the artwork answer, unless a newer request or the removal replaced it.
+  void takeArtwork(const platform::HttpResult& result);
 };
 
 namespace PodcastModule {

@@ -20,6 +20,10 @@ namespace podcasts::parse {
 
 namespace {
 
+// Episode file names of at most this many bytes are never cut (the limit is 255 bytes
+// with ".download" or ".failed" after the name).
+constexpr qsizetype kUncutNameBytes = 200;
+
 bool hasAudioExtension(const QString& name) {
   return name.endsWith(QLatin1String(".m4a"), Qt::CaseInsensitive) ||
          name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
@@ -38,8 +42,8 @@ bool isNotAvailable(const QString& duration) {
 // Whole seconds of a duration text: h:m:s, m:s, or the number it begins with.
 int durationSeconds(const QString& duration) {
   if (isNotAvailable(duration)) return 0;
-  const QStringList fields = duration.split(u':');
-  const auto number = [&fields](int k) { return store::leadingNumber(QStringView(fields[k])); };
+  const QList<QStringView> fields = QStringView(duration).split(u':');
+  const auto number = [&fields](int k) { return store::leadingNumber(fields[k]); };
   double seconds = 0;
   if (fields.size() == 3)
     seconds = number(0) * 3600 + number(1) * 60 + number(2);
@@ -51,6 +55,35 @@ int durationSeconds(const QString& duration) {
 }
 
 }  // namespace
+
+const QString& FoldedKey(PodcastEpisodeClass& episode) {
+  PodcastEpisodeClass::ParseCache& cache = episode.parseCache;
+  if (cache.foldedOf != episode.guid) {
+    cache.foldedOf = episode.guid;
+    cache.folded = episode.guid.toCaseFolded();
+  }
+  return cache.folded;
+}
+
+const PodcastEpisodeClass::ParseCache& FileNamesOf(PodcastEpisodeClass& episode) {
+  PodcastEpisodeClass::ParseCache& cache = episode.parseCache;
+  if (cache.plainName.isEmpty() || cache.titleOf != episode.title || cache.guidOf != episode.guid ||
+      cache.enclosureOf != episode.enclosure) {
+    const QString extension = episodeExtension(episode.enclosure);
+    cache.titleOf = episode.title;
+    cache.guidOf = episode.guid;
+    cache.enclosureOf = episode.enclosure;
+    cache.plainName = PodcastModule::EpisodeFileName(episode.title, QString(), extension);
+    const QString suffix = PodcastModule::EpisodeKeySuffix(episode.guid);
+    // A name far from the length limit (each UTF-16 unit is at most 3 bytes) keeps its
+    // whole title with the suffix too; only a long one is cut again.
+    if (3 * (cache.plainName.size() + suffix.size()) <= kUncutNameBytes)
+      cache.keyedName = cache.plainName.chopped(extension.size()) + suffix + extension;
+    else
+      cache.keyedName = PodcastModule::EpisodeFileName(episode.title, suffix, extension);
+  }
+  return cache;
+}
 
 bool OpenChannelFolder(PodcastChannelClass& channel) {
   // The folder name is one component of the podcasts folder, never the folder itself or
@@ -134,42 +167,45 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
   QHash<QString, PodcastEpisode> stored;
   for (qsizetype k = 0; k < references && k < qsizetype(channel.EpisodeReferences.size()); ++k) {
     const PodcastEpisode& entry = channel.EpisodeReferences[size_t(k)];
-    const QString key = entry->guid.toCaseFolded();
+    const QString& key = FoldedKey(*entry);
     if (!stored.contains(key)) stored.insert(key, entry);
   }
   // How many episodes map to each plain title name: a plain-named file (written before
-  // names carried the key) still belongs to an episode that alone maps to it.
+  // names carried the key) still belongs to an episode that alone maps to it. Only a
+  // plain name on disk can be taken, so only those are counted.
   QHash<QString, int> plainCount;
-  std::vector<std::pair<QString, QString>> names;  // plain and keyed, per episode
-  for (const PodcastEpisode& episode : channel.Episodes) {
-    const QString extension = episodeExtension(episode->enclosure);
-    names.emplace_back(
-        PodcastModule::EpisodeFileName(episode->title, QString(), extension),
-        PodcastModule::EpisodeFileName(episode->title,
-                                       PodcastModule::EpisodeKeySuffix(episode->guid), extension));
-    plainCount[names.back().first] += 1;
-  }
+  if (!listing.audio.isEmpty())
+    for (const PodcastEpisode& episode : channel.Episodes)
+      if (const QString& plain = FileNamesOf(*episode).plainName; listing.audio.contains(plain))
+        plainCount[plain] += 1;
+  // Whether the folder holds `name` followed by `ending`.
+  const auto listed = [&listing](const QString& name, QLatin1StringView ending) {
+    return !listing.names.isEmpty() && listing.names.contains(name + ending);
+  };
+  const QLatin1StringView download(".download"), failed(".failed");
 
   DurationYield yield(channel);
   const size_t count = channel.Episodes.size();
+  channel.epFileNamesFromFeed.reserve(qsizetype(count));
   for (size_t i = 0; i < count; ++i) {
     const PodcastEpisode episode = channel.Episodes[i];
-    if (const auto entry = stored.constFind(episode->guid.toCaseFolded()); entry != stored.cend()) {
+    if (const auto entry = stored.constFind(FoldedKey(*episode)); entry != stored.cend()) {
       episode->Checked = (*entry)->Checked;
       episode->playCount = (*entry)->playCount;
       episode->lastPlayed = (*entry)->lastPlayed;
     }
-    const auto& [plain, keyed] = names[i];
-    const bool keyedOnDisk = listing.names.contains(keyed) ||
-                             listing.names.contains(keyed + QStringLiteral(".download")) ||
-                             listing.names.contains(keyed + QStringLiteral(".failed"));
-    const QString name =
+    const PodcastEpisodeClass::ParseCache& names = FileNamesOf(*episode);
+    const QString& plain = names.plainName;
+    const QString& keyed = names.keyedName;
+    const bool keyedOnDisk =
+        listing.names.contains(keyed) || listed(keyed, download) || listed(keyed, failed);
+    const QString& name =
         !keyedOnDisk && plainCount.value(plain) == 1 && listing.audio.contains(plain) ? plain
                                                                                       : keyed;
     channel.epFileNamesFromFeed.push_back(name);
     episode->downloadedFilePath = channel.episodesFolder + u'/' + name;
-    episode->enclosureFiledPath = episode->downloadedFilePath + QStringLiteral(".download");
-    if (listing.names.contains(name + QStringLiteral(".download"))) {
+    episode->enclosureFiledPath = episode->downloadedFilePath + download;
+    if (listed(name, download)) {
       episode->downloaded = -1;
     } else if (listing.audio.contains(name)) {
       const QFileInfo file(episode->downloadedFilePath);
@@ -180,7 +216,7 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
             std::trunc(Module1::GetDurationFromFile(episode->downloadedFilePath));
         episode->duration = PodcastModule::SecsToMinsInt(qint64(seconds));
       }
-    } else if (listing.names.contains(name + QStringLiteral(".failed"))) {
+    } else if (listed(name, failed)) {
       // The last transfer failed and left its reason; the tick retries after a back-off.
       episode->downloaded = 1;
     } else {
@@ -198,7 +234,7 @@ void SortAndSelect(PodcastChannelClass& channel, const NewEpisodeTest& test) {
     // so "ep1" is new after "ep10". Highest position first; the timer takes from the end.
     const size_t count = std::min(test.count, channel.Episodes.size());
     for (size_t i = 0; i < count; ++i)
-      if (!test.previousKeys.contains(channel.Episodes[i]->guid.toCaseFolded()))
+      if (!test.previousKeys.contains(FoldedKey(*channel.Episodes[i])))
         channel.EpisodeIdxsNeedingDownload.insert(channel.EpisodeIdxsNeedingDownload.begin(),
                                                   qint64(i));
   }

@@ -1,13 +1,19 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "podcasts/ChannelFetch.h"
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastObjects.h"
 #include "podcasts/PodcastPageView.h"
@@ -55,15 +61,24 @@ void markFeedReceived(PodcastChannelClass& channel) {
       PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
+void resetAnswersInTurn();
+
 void resetFetching() {
   stallSeconds() = 60;
   GetterWindow::close();
+  resetAnswersInTurn();
 }
 
 [[maybe_unused]] const bool kResetRegistered =
     store::RegisterReset(store::ResetRank::Records, "podcast fetching", &resetFetching);
 
 constexpr char kFeedUrlMarker[] = "feedUrl\":\"http";
+
+// Whether the answer to a request of `url` is taken as a directory page.
+bool isDirectoryPage(const QString& url) {
+  const QString& prefix = PodcastModule::DirectoryPagePrefix;
+  return !prefix.isEmpty() && url.contains(prefix);
+}
 
 }  // namespace
 
@@ -73,22 +88,118 @@ ChannelFetchState::ChannelFetchState(PodcastChannelClass* owner) : channel(owner
           [this](const platform::HttpResult& result) {
             if (result.id == 0) return;
             if (result.id == feedRequest) {
+              if (result.cancelled) {
+                feedRequest = 0;
+                return;
+              }
+              if (result.error.isEmpty() && !isDirectoryPage(result.url) &&
+                  store::findBytes(result.body, "<channel>") >= 0) {
+                takeFeedWhenMade(result);
+                return;
+              }
               feedRequest = 0;
-              if (result.cancelled) return;
               if (result.error.isEmpty())
                 channel->Event_ContentReceived(result.url, result.status, result.body);
               else
                 channel->Event_Error(result.error);
             } else if (result.id == artworkRequest) {
-              artworkRequest = 0;
-              const QString file = artworkFile;
-              artworkFile.clear();
-              if (!result.cancelled && result.error.isEmpty())
-                channel->Event_FileReceived(result.url, result.status, file);
-              QFile::remove(file);  // whatever was not taken
-              if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
+              takeInTurn([this, result] { takeArtwork(result); });
             }
           });
+}
+
+namespace {
+
+// Answers ready for the main thread: feeds made on a parse thread, artwork written. One is
+// taken per pass of the event loop, so that many arriving together never hold the loop
+// for long. An answer whose channel went meanwhile is dropped.
+class AnswersInTurn {
+ public:
+  static AnswersInTurn& instance() {
+    static AnswersInTurn answers;
+    return answers;
+  }
+
+  void add(ChannelFetchState* state, std::function<void()> take) {
+    answers_.push_back({state, std::move(take)});
+    if (!timer_) {
+      // A child of the application object, so it goes with the event loop it serves.
+      timer_ = new QTimer(QCoreApplication::instance());
+      timer_->setInterval(0);
+      QObject::connect(timer_, &QTimer::timeout, [this] { takeOne(); });
+    }
+    timer_->start();
+  }
+
+  void clear() {
+    answers_.clear();
+    if (timer_) timer_->stop();
+  }
+
+ private:
+  struct Answer {
+    QPointer<ChannelFetchState> state;
+    std::function<void()> take;
+  };
+
+  void takeOne() {
+    if (answers_.empty()) {
+      timer_->stop();
+      return;
+    }
+    Answer answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (answers_.empty()) timer_->stop();
+    if (answer.state) answer.take();
+  }
+
+  std::deque<Answer> answers_;
+  QPointer<QTimer> timer_;
+};
+
+void resetAnswersInTurn() { AnswersInTurn::instance().clear(); }
+
+}  // namespace
+
+void ChannelFetchState::takeInTurn(std::function<void()> take) {
+  AnswersInTurn::instance().add(this, std::move(take));
+}
+
+void ChannelFetchState::takeArtwork(const platform::HttpResult& result) {
+  // A newer artwork request or the channel's removal dropped it (and its file) meanwhile.
+  if (artworkRequest != result.id) return;
+  artworkRequest = 0;
+  const QString file = artworkFile;
+  artworkFile.clear();
+  if (!result.cancelled && result.error.isEmpty())
+    channel->Event_FileReceived(result.url, result.status, file);
+  QFile::remove(file);  // whatever was not taken
+  if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
+}
+
+void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
+  // The feed is made on a parse thread while the event loop goes on; the answer counts as
+  // received once it is made. The request stays under way until then: a newer request or
+  // the channel's removal drops it, as it drops an answer still in transfer. The same
+  // feed as last parsed needs nothing made: its parse keeps what it has.
+  if (!channel->Digest.isEmpty() && result.body == channel->DigestedFeed) {
+    takeInTurn([this, result] { takeAnswer(result, nullptr); });
+    return;
+  }
+  auto* made = new QFutureWatcher<std::shared_ptr<podcasts::parse::PreparedFeed>>(this);
+  connect(made, &QFutureWatcherBase::finished, this, [this, made, result] {
+    made->deleteLater();
+    takeInTurn([this, result, prepared = made->result()] { takeAnswer(result, prepared); });
+  });
+  made->setFuture(podcasts::parse::PrepareFeedInBackground(result.body, channel->URL));
+}
+
+void ChannelFetchState::takeAnswer(const platform::HttpResult& result,
+                                   std::shared_ptr<podcasts::parse::PreparedFeed> prepared) {
+  if (feedRequest != result.id) return;
+  feedRequest = 0;
+  channel->PreparedFeed = std::move(prepared);
+  channel->Event_ContentReceived(result.url, result.status, result.body);
 }
 
 namespace PodcastModule {
@@ -237,8 +348,7 @@ void PodcastChannelClass::GetFeed(bool userAsked) {
 
 void PodcastChannelClass::Event_ContentReceived(const QString& url, int, const QByteArray& body) {
   enableGetButton();
-  const QString& prefix = PodcastModule::DirectoryPagePrefix;
-  if (!prefix.isEmpty() && url.contains(prefix)) {
+  if (isDirectoryPage(url)) {
     // A directory page: its feed address is fetched; the page itself never becomes the feed.
     PodcastModule::FetchState(*this).directoryPage = body;
     const qsizetype marker = store::findBytes(body, kFeedUrlMarker);

@@ -3,10 +3,18 @@
 // a closing tag taken as they stand. Positions are 0-based here; where the scan's rules
 // count an absent tag as position 0 of a 1-based text, the helpers below say so.
 #include <QCryptographicHash>
+#include <QPromise>
+#include <QRunnable>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
+#include <latch>
+#include <utility>
 
 #include "log/Logging.h"
 #include "podcasts/ParseSteps.h"
@@ -18,11 +26,15 @@ namespace {
 using store::findBytes;
 
 // The bytes [start, end) of text; empty when end is not past start, clipped to the text.
-QByteArray slice(QByteArrayView text, qsizetype start, qsizetype end) {
+QByteArrayView sliceView(QByteArrayView text, qsizetype start, qsizetype end) {
   start = std::max<qsizetype>(start, 0);
   end = std::min(end, text.size());
   if (end <= start) return {};
-  return text.sliced(start, end - start).toByteArray();
+  return text.sliced(start, end - start);
+}
+
+QByteArray slice(QByteArrayView text, qsizetype start, qsizetype end) {
+  return sliceView(text, start, end).toByteArray();
 }
 
 // Where a tag's value starts: just past the opening tag, or, when the tag is absent, where
@@ -39,12 +51,6 @@ QByteArray headerValue(QByteArrayView text, qsizetype from, QByteArrayView open,
   const qsizetype start = valueStart(text, open, from);
   const qsizetype end = findBytes(text, close, start);
   return end < 0 ? QByteArray() : slice(text, start, end);
-}
-
-// An item's value: both tags searched from the item's start.
-QByteArray itemValue(QByteArrayView item, QByteArrayView open, QByteArrayView close) {
-  const qsizetype end = findBytes(item, close, 0);
-  return end < 0 ? QByteArray() : slice(item, valueStart(item, open, 0), end);
 }
 
 QByteArray trimmed(const QByteArray& bytes) { return bytes.trimmed(); }
@@ -170,7 +176,7 @@ qsizetype channelStart(QByteArrayView feed) {
   return at < 0 ? 8 : at + 9;
 }
 
-QString text(const QByteArray& utf8) { return QString::fromUtf8(utf8); }
+QString text(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
 
 // The artwork address from the undecoded feed, XML references decoded: the iTunes image's
 // href, else the url of the "<image>" block. An empty result leaves the address held.
@@ -228,103 +234,337 @@ QString episodeKey(QByteArray key) {
   return text(key);
 }
 
-QByteArray rawGuid(QByteArrayView item) {
-  const qsizetype guid = findBytes(item, "<guid", 0);
-  const qsizetype close = findBytes(item, ">", guid < 0 ? 0 : guid);
-  const qsizetype end = findBytes(item, "</guid>", 0);
-  return end < 0 ? QByteArray() : slice(item, close < 0 ? 0 : close + 1, end);
-}
-
 // "Mon, 05 Jan 2015 10:00:00 GMT" becomes "Jan 5, 2015": the third field, the number the
 // second begins with, and the fourth.
-QString itemDate(const QByteArray& date) {
-  const QList<QByteArray> fields = date.split(' ');
-  const auto field = [&fields](int k) { return k < fields.size() ? fields[k] : QByteArray(); };
-  const int day = store::truncatedToInt(store::leadingNumber(QByteArrayView(field(1))));
-  return text(field(2)) + u' ' + QString::number(day) + QStringLiteral(", ") + text(field(3));
+QString itemDate(QByteArrayView date) {
+  QByteArrayView fields[4];
+  qsizetype start = 0;
+  for (int k = 0; k < 4 && start <= date.size(); ++k) {
+    qsizetype end = date.indexOf(' ', start);
+    if (end < 0) end = date.size();
+    fields[k] = date.sliced(start, end - start);
+    start = end + 1;
+  }
+  const int day = store::truncatedToInt(store::leadingNumber(fields[1]));
+  QString out = text(fields[2]);
+  out += u' ';
+  out += QString::number(day);
+  out += QLatin1StringView(", ");
+  out += text(fields[3]);
+  return out;
 }
 
 // Clock forms lose a leading "00:", then "0:", then "0"; a plain number of seconds is
 // written in clock form; no duration is "n/a".
-QString itemDuration(QByteArray duration) {
+QString itemDuration(QByteArrayView duration) {
   if (duration.isEmpty()) return QStringLiteral("n/a");
   if (duration.contains(':')) {
-    if (startsWithIgnoringCase(duration, "00:")) duration.remove(0, 3);
-    if (startsWithIgnoringCase(duration, "0:")) duration.remove(0, 2);
-    if (duration.startsWith('0')) duration.remove(0, 1);
+    if (startsWithIgnoringCase(duration, "00:")) duration = duration.sliced(3);
+    if (startsWithIgnoringCase(duration, "0:")) duration = duration.sliced(2);
+    if (duration.startsWith('0')) duration = duration.sliced(1);
     return text(duration);
   }
-  const double seconds = std::trunc(store::leadingNumber(QByteArrayView(duration)));
+  const double seconds = std::trunc(store::leadingNumber(duration));
   return PodcastModule::SecsToMinsInt(qint64(std::clamp(seconds, -9.0e15, 9.0e15)));
 }
 
 }  // namespace
 
+namespace podcasts::parse {
+
 namespace {
 
-// What a changed feed gives before its episodes are made.
-struct FeedScan {
-  QByteArray decoded;           // the cleaned feed the fields are cut from
-  QByteArray raw;               // the feed as UTF-8, for the addresses
-  QList<QByteArrayView> items;  // in `decoded`
-  QList<QByteArrayView> rawItems;
+constexpr int kMostParseThreads = 8;
+
+// The threads that make feeds ahead of their parse and share out a large parse's work;
+// a core is left to the event loop and the transfers.
+QThreadPool& parsePool() {
+  static QThreadPool pool;
+  static const bool sized = [] {
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostParseThreads));
+    return true;
+  }();
+  (void)sized;
+  return pool;
+}
+
+QString md5Hex(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The parts a feed of `size` bytes is cut into for the cleaning and the episodes.
+int partsFor(qsizetype size, bool spread) {
+  constexpr qsizetype kPartBytes = 256 * 1024;
+  if (!spread) return 1;
+  return int(std::clamp<qsizetype>(size / kPartBytes, 1, parsePool().maxThreadCount() + 1));
+}
+
+// Where the parts of `text` begin: each part but the first begins just past a line feed.
+// No cleaning step's text holds a line feed or makes one meet another byte, so the
+// cleaning of the whole is the cleanings of the parts one after another.
+std::vector<qsizetype> lineParts(QByteArrayView text, int parts) {
+  std::vector<qsizetype> starts{0};
+  for (int k = 1; k < parts; ++k) {
+    const qsizetype from = std::max(starts.back(), text.size() * k / parts);
+    const qsizetype feed = text.indexOf('\n', from);
+    if (feed < 0) break;
+    if (feed + 1 > starts.back() && feed + 1 < text.size()) starts.push_back(feed + 1);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+QByteArray cleanedFeed(const QByteArray& raw, int parts, bool spread) {
+  const std::vector<qsizetype> starts = lineParts(raw, parts);
+  if (starts.size() <= 2) return PodcastChannelClass::HTMLDecode(raw);
+  std::vector<QByteArray> cleaned(starts.size() - 1);
+  ForEachPart(int(cleaned.size()), spread, [&](int k) {
+    const qsizetype start = starts[size_t(k)];
+    cleaned[size_t(k)] = PodcastChannelClass::HTMLDecode(
+        QByteArray::fromRawData(raw.constData() + start, starts[size_t(k) + 1] - start));
+  });
+  qsizetype size = 0;
+  for (const QByteArray& part : cleaned) size += part.size();
+  QByteArray whole;
+  whole.reserve(size);
+  for (const QByteArray& part : cleaned) whole += part;
+  return whole;
+}
+
+// RemoveCDATA, then HTMLTagRemove, as text: the bytes are copied once, into `buffer`.
+QString cleaned(QByteArrayView value, QByteArray& buffer) {
+  buffer.clear();
+  AppendWithoutTags(WithoutCDATA(value), buffer);
+  return text(buffer);
+}
+
+QString cleaned(QByteArrayView value) {
+  QByteArray buffer;
+  return cleaned(value, buffer);
+}
+
+ChannelHeader readHeader(QByteArrayView decoded, const QByteArray& raw) {
+  ChannelHeader header;
+  const qsizetype from = channelStart(decoded);
+  header.Title = text(headerValue(decoded, from, "<title>", "</title>"));
+  header.Link = text(headerValue(decoded, from, "<link>", "</link>"));
+  if (findBytes(raw, "<itunes:image href=\"", channelStart(raw)) >= 0)
+    header.itunesImage = text(artworkAddress(raw));
+  header.imageBlock = text(imageBlockAddress(raw));
+  header.Summary = cleaned(headerValue(decoded, from, "<itunes:summary>", "</itunes:summary>"));
+  header.Description = cleaned(headerValue(decoded, from, "<description>", "</description>"));
+  header.pubDate = text(headerValue(decoded, from, "<pubDate>", "</pubDate>"));
+  return header;
+}
+
+// The tags an episode is cut from, each found at its first place in the item. Every one
+// begins with "<", so one walk over the item's "<" finds them all.
+class ItemTags {
+ public:
+  enum Tag { Title, PubDate, Duration, Description, Summary, Guid, Count };
+
+  explicit ItemTags(QByteArrayView item) : item_(item) {
+    open_.fill(-1);
+    close_.fill(-1);
+    int missing = 2 * Count;
+    for (qsizetype at = item.indexOf('<'); at >= 0 && missing > 0; at = item.indexOf('<', at + 1)) {
+      const QByteArrayView rest = item.sliced(at);
+      const bool closing = rest.size() > 1 && rest[1] == '/';
+      // The first byte of the name tells the candidates apart.
+      const qsizetype first = closing ? 2 : 1;
+      if (rest.size() <= first) continue;
+      auto& found = closing ? close_ : open_;
+      for (int tag = 0; tag < Count; ++tag) {
+        const QByteArrayView name = closing ? kClose[tag] : kOpen[tag];
+        if (found[size_t(tag)] < 0 && name[first] == rest[first] && rest.startsWith(name)) {
+          found[size_t(tag)] = at;
+          --missing;
+          break;
+        }
+      }
+    }
+  }
+
+  // The value between the tag's opening and closing texts: empty without the closing
+  // one; from where an opening text found at the 1-based position 0 would end without it.
+  QByteArrayView value(Tag tag) const {
+    const qsizetype end = close_[size_t(tag)];
+    if (end < 0) return {};
+    const qsizetype at = open_[size_t(tag)];
+    const QByteArrayView open = kOpen[tag];
+    return sliceView(item_, at < 0 ? open.size() - 1 : at + open.size(), end);
+  }
+
+  // The guid's raw key: from past the first ">" at or after "<guid" (from the item's start
+  // without one) to "</guid>".
+  QByteArrayView guid() const {
+    const qsizetype end = close_[Guid];
+    if (end < 0) return {};
+    const qsizetype guid = open_[Guid];
+    const qsizetype close = item_.indexOf('>', guid < 0 ? 0 : guid);
+    return sliceView(item_, close < 0 ? 0 : close + 1, end);
+  }
+
+ private:
+  static constexpr QByteArrayView kOpen[Count] = {
+      "<title>", "<pubDate>", "<itunes:duration>", "<description>", "<itunes:summary>", "<guid"};
+  static constexpr QByteArrayView kClose[Count] = {"</title>",           "</pubDate>",
+                                                   "</itunes:duration>", "</description>",
+                                                   "</itunes:summary>",  "</guid>"};
+  QByteArrayView item_;
+  std::array<qsizetype, Count> open_{};
+  std::array<qsizetype, Count> close_{};
 };
 
-FeedScan scanFeed(const QByteArray& feed) {
-  FeedScan scan;
-  scan.raw = scanBytes(feed);
-  scan.decoded = PodcastChannelClass::HTMLDecode(scan.raw);
-  scan.items = itemTexts(scan.decoded, channelStart(scan.decoded));
-  scan.rawItems = itemTexts(scan.raw, channelStart(scan.raw));
-  return scan;
-}
-
-QString cleaned(const QByteArray& value) {
-  return text(PodcastChannelClass::HTMLTagRemove(PodcastChannelClass::RemoveCDATA(value)));
-}
-
-void readChannelFields(PodcastChannelClass& channel, const FeedScan& scan) {
-  const QByteArrayView feed = scan.decoded;
-  const qsizetype from = channelStart(feed);
-  channel.Title = text(headerValue(feed, from, "<title>", "</title>"));
-  channel.Link = text(headerValue(feed, from, "<link>", "</link>"));
-  if (findBytes(scan.raw, "<itunes:image href=\"", channelStart(scan.raw)) >= 0)
-    channel.imageURL = text(artworkAddress(scan.raw));
-  if (channel.imageURL.isEmpty()) {
-    const QByteArray address = imageBlockAddress(scan.raw);
-    if (!address.isEmpty()) channel.imageURL = text(address);
-  }
-  channel.Summary = cleaned(headerValue(feed, from, "<itunes:summary>", "</itunes:summary>"));
-  channel.Description = cleaned(headerValue(feed, from, "<description>", "</description>"));
-  channel.pubDate = text(headerValue(feed, from, "<pubDate>", "</pubDate>"));
-}
-
-PodcastEpisode makeEpisode(const PodcastChannelClass& channel, QByteArrayView item,
-                           QByteArrayView rawItem, int number) {
+PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QString& url,
+                           int number, QByteArray& buffer) {
   auto episode = std::make_shared<PodcastEpisodeClass>();
-  episode->title = text(itemValue(item, "<title>", "</title>"));
-  episode->pubDate = itemDate(itemValue(item, "<pubDate>", "</pubDate>"));
-  episode->duration = itemDuration(itemValue(item, "<itunes:duration>", "</itunes:duration>"));
-  episode->description = cleaned(itemValue(item, "<description>", "</description>")).trimmed();
-  episode->summary = cleaned(itemValue(item, "<itunes:summary>", "</itunes:summary>")).trimmed();
-  episode->enclosure = enclosureAddress(rawItem, channel.URL);
-  QByteArray key = PodcastChannelClass::RemoveCDATA(rawGuid(item));
+  const ItemTags tags(item);
+  episode->title = text(tags.value(ItemTags::Title));
+  episode->pubDate = itemDate(tags.value(ItemTags::PubDate));
+  episode->duration = itemDuration(tags.value(ItemTags::Duration));
+  episode->description = cleaned(tags.value(ItemTags::Description), buffer).trimmed();
+  episode->summary = cleaned(tags.value(ItemTags::Summary), buffer).trimmed();
+  episode->enclosure = enclosureAddress(rawItem, url);
+  QByteArray key = WithoutCDATA(tags.guid()).toByteArray();
   // An item without a guid is known by its audio's address.
   if (key.isEmpty()) key = episode->enclosure.toUtf8();
   episode->guid = episodeKey(key);
-  episode->Serial = channel.Serial;
-  episode->ChannelName = channel.Name;
   episode->idx = number;
+  FoldedKey(*episode);
+  FileNamesOf(*episode);
   return episode;
 }
 
-void makeEpisodes(PodcastChannelClass& channel, const FeedScan& scan) {
-  for (qsizetype n = 0; n < scan.items.size(); ++n) {
-    // The n-th item of the undecoded feed gives the address; a feed whose cleaning made
-    // items of escaped markup has fewer, and its extra items are cut from the cleaned text.
-    const QByteArrayView rawItem = n < scan.rawItems.size() ? scan.rawItems[n] : scan.items[n];
-    channel.Episodes.push_back(makeEpisode(channel, scan.items[n], rawItem, int(n + 1)));
+}  // namespace
+
+void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
+  if (!spread || count <= 1) {
+    for (int k = 0; k < count; ++k) work(k);
+    return;
   }
+  struct Part final : QRunnable {
+    const std::function<void(int)>* work = nullptr;
+    int index = 0;
+    std::latch* ended = nullptr;
+    std::exception_ptr failure;
+    void run() override {
+      try {
+        (*work)(index);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      ended->count_down();
+    }
+  };
+  std::latch ended(count - 1);
+  std::vector<std::unique_ptr<Part>> others;
+  for (int k = 1; k < count; ++k) {
+    auto part = std::make_unique<Part>();
+    part->work = &work;
+    part->index = k;
+    part->ended = &ended;
+    part->setAutoDelete(false);
+    parsePool().start(part.get());
+    others.push_back(std::move(part));
+  }
+  std::exception_ptr failure;
+  try {
+    work(0);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (const auto& part : others)
+    if (parsePool().tryTake(part.get())) part->run();
+  ended.wait();
+  for (const auto& part : others)
+    if (!failure) failure = part->failure;
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread) {
+  auto prepared = std::make_shared<PreparedFeed>();
+  prepared->feed = feed;
+  prepared->url = url;
+  const QByteArray raw = scanBytes(feed);
+  const int parts = partsFor(raw.size(), spread);
+  // The digest is made beside all the rest.
+  ForEachPart(2, spread && parts > 1, [&](int task) {
+    if (task == 1) {
+      prepared->digest = md5Hex(feed);
+      return;
+    }
+    // The undecoded items beside the cleaning.
+    QByteArray decoded;
+    QList<QByteArrayView> rawItems;
+    ForEachPart(2, spread && parts > 1, [&](int k) {
+      if (k == 0) decoded = cleanedFeed(raw, parts, spread);
+      if (k == 1) rawItems = itemTexts(raw, channelStart(raw));
+    });
+    const QList<QByteArrayView> items = itemTexts(decoded, channelStart(decoded));
+    prepared->header = readHeader(decoded, raw);
+    std::vector<PodcastEpisode>& episodes = prepared->episodes;
+    episodes.resize(size_t(items.size()));
+    const qsizetype count = items.size();
+    ForEachPart(parts, spread, [&](int k) {
+      QByteArray buffer;
+      for (qsizetype n = count * k / parts; n < count * (k + 1) / parts; ++n) {
+        // The n-th item of the undecoded feed gives the address; a feed whose cleaning
+        // made items of escaped markup has fewer, and its extra items are cut from the
+        // cleaned text.
+        const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
+        episodes[size_t(n)] = makeEpisode(items[n], rawItem, url, int(n + 1), buffer);
+      }
+    });
+  });
+  return prepared;
+}
+
+QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
+                                                               const QString& url) {
+  auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
+  QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
+  promise->start();
+  parsePool().start([promise, feed, url] {
+    std::shared_ptr<PreparedFeed> prepared;
+    try {
+      prepared = PrepareFeed(feed, url, false);
+    } catch (...) {
+      // The parse makes it again on its own thread, and drops its own failures there.
+    }
+    promise->addResult(std::move(prepared));
+    promise->finish();
+  });
+  return future;
+}
+
+void ReleaseInBackground(std::vector<PodcastEpisode> episodes) {
+  if (episodes.empty()) return;
+  // Freeing thousands of episodes' texts is work of its own; an episode still held
+  // elsewhere (the download queue, the selection) only loses this reference.
+  auto held = std::make_shared<std::vector<PodcastEpisode>>(std::move(episodes));
+  parsePool().start([held] { held->clear(); });
+}
+
+}  // namespace podcasts::parse
+
+namespace {
+
+using podcasts::parse::PreparedFeed;
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+  return a.constData() == b.constData() && a.size() == b.size();
+}
+
+void applyHeader(PodcastChannelClass& channel, const podcasts::parse::ChannelHeader& header) {
+  channel.Title = header.Title;
+  channel.Link = header.Link;
+  if (header.itunesImage) channel.imageURL = *header.itunesImage;
+  if (channel.imageURL.isEmpty() && !header.imageBlock.isEmpty())
+    channel.imageURL = header.imageBlock;
+  channel.Summary = header.Summary;
+  channel.Description = header.Description;
+  channel.pubDate = header.pubDate;
 }
 
 // A feed that lost more than half its items (a feed cut short, an error page's text) holds
@@ -339,44 +579,66 @@ void countFeedItems(PodcastChannelClass& channel, size_t before) {
                       QStringLiteral(" episodes; its files are kept"));
 }
 
+// The digest of RAWfeed, and the feed made ahead when it is one RAWfeed may need.
+std::pair<QString, std::shared_ptr<PreparedFeed>> digestOf(PodcastChannelClass& channel) {
+  std::shared_ptr<PreparedFeed> prepared = std::exchange(channel.PreparedFeed, nullptr);
+  if (prepared && sameBytes(prepared->feed, channel.RAWfeed)) {
+    QString digest = prepared->digest;
+    if (prepared->url != channel.URL) prepared.reset();
+    return {digest, prepared};
+  }
+  // The same bytes as last time have the same digest.
+  if (!channel.Digest.isEmpty() &&
+      (sameBytes(channel.RAWfeed, channel.DigestedFeed) || channel.RAWfeed == channel.DigestedFeed))
+    return {channel.Digest, nullptr};
+  // Other bytes: the feed is made beside its digest, since it will almost surely be needed.
+  try {
+    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true);
+  } catch (...) {
+    // Kept before the failure goes on: a feed whose parse fails is not parsed again.
+    channel.Digest = podcasts::parse::md5Hex(channel.RAWfeed);
+    channel.DigestedFeed = channel.RAWfeed;
+    throw;
+  }
+  return {prepared->digest, prepared};
+}
+
 void parse(PodcastChannelClass& channel) {
   namespace steps = podcasts::parse;
   ++channel.ParsesBegun;
   steps::NewEpisodeTest test;
   for (const PodcastEpisode& episode : channel.Episodes)
-    test.previousKeys.insert(episode->guid.toCaseFolded());
+    test.previousKeys.insert(steps::FoldedKey(*episode));
   const size_t held = channel.Episodes.size();
   channel.EpisodeIdxsNeedingDownload.clear();
   if (!channel.RAWfeed.isEmpty()) {
-    const bool digested = !channel.Digest.isEmpty() &&
-                          channel.RAWfeed.constData() == channel.DigestedFeed.constData() &&
-                          channel.RAWfeed.size() == channel.DigestedFeed.size();
-    const QString digest =
-        digested ? channel.Digest
-                 : QString::fromLatin1(
-                       QCryptographicHash::hash(channel.RAWfeed, QCryptographicHash::Md5).toHex());
+    auto [digest, prepared] = digestOf(channel);
     channel.DigestedFeed = channel.RAWfeed;
-    FeedScan scan;
     if (digest != channel.Digest) {
       // Kept before anything is parsed: a feed whose parse fails is not parsed again.
       channel.Digest = digest;
-      scan = scanFeed(channel.RAWfeed);
+      if (!prepared) prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true);
       test.changed = true;
       // A feed without items (a placeholder, a page that only looks like a feed) takes
       // nothing from a channel that has episodes.
-      if (scan.items.isEmpty() && held > 0) {
+      if (prepared->episodes.empty() && held > 0) {
         test.changed = false;
         Logging::LogError(QStringLiteral("Podcast feed without episodes; the episodes of ") +
                           channel.Name + QStringLiteral(" are kept"));
       } else {
+        steps::ReleaseInBackground(std::move(channel.Episodes));
         channel.Episodes.clear();
         channel.MarkChanged();
-        readChannelFields(channel, scan);
+        applyHeader(channel, prepared->header);
       }
     }
     const auto makeFromItems = [&](qsizetype references) {
       if (!test.changed) return;
-      makeEpisodes(channel, scan);
+      channel.Episodes = std::move(prepared->episodes);
+      for (const PodcastEpisode& episode : channel.Episodes) {
+        episode->Serial = channel.Serial;
+        episode->ChannelName = channel.Name;
+      }
       countFeedItems(channel, held > 0 ? held : size_t(references));
     };
     if (!steps::RunLocalSteps(channel, test, makeFromItems)) return;

@@ -1,9 +1,14 @@
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 #include <string>
 #include <vector>
 
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "store/TextValues.h"
 
@@ -49,6 +54,24 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The steps (by bit, counted from 0) that settle() looks for at the end of the output,
+// by the byte before their last one: those ending in ";" and those ending in ">".
+// "&amp;nbsp;" is left out, as it is taken from the input; CR and tab end in neither.
+struct Endings {
+  std::array<quint32, 256> semicolon{};
+  std::array<quint32, 256> bracket{};
+};
+constexpr Endings kEndings = [] {
+  Endings endings;
+  for (size_t k = 0; k < 28; ++k) {
+    const QByteArrayView from = kDecodeSteps[k].from;
+    if (k == 3 || from.size() < 2) continue;
+    auto& table = from.back() == ';' ? endings.semicolon : endings.bracket;
+    table[quint8(from[from.size() - 2])] |= quint32(1) << k;
+  }
+  return endings;
+}();
+
 // The decoding steps in one pass. Output grows at its end; whenever it ends with a step's
 // text, that step is applied there if the steps one after another would have applied it:
 // every byte of the match existed before the step ran (bytes made by a step carry its
@@ -92,14 +115,19 @@ class OnePassDecoder {
   void settle() {
     for (;;) {
       const qsizetype size = qsizetype(out_.size());
-      if (size == 0 || (out_.back() != ';' && out_.back() != '>')) return;
+      if (size < 2) return;
+      const char last = out_.back();
+      if (last != ';' && last != '>') return;
+      // Only the steps whose text ends in these two bytes can match; lowest first.
+      quint32 candidates =
+          (last == ';' ? kEndings.semicolon : kEndings.bracket)[quint8(out_[size_t(size) - 2])];
       int found = -1;
-      for (int k = 0; k < 28 && found < 0; ++k) {
-        if (k == 3) continue;  // "&amp;nbsp;" is taken from the input
-        const QByteArrayView from = kDecodeSteps[k].from;
-        if (from.back() == out_.back() && size >= from.size() &&
-            std::memcmp(out_.data() + size - from.size(), from.data(), size_t(from.size())) == 0 &&
-            standsForStep(size - kDecodeSteps[k].from.size(), quint8(k + 1)))
+      while (candidates != 0 && found < 0) {
+        const int k = std::countr_zero(candidates);
+        candidates &= candidates - 1;
+        const QByteArrayView from = kDecodeSteps[size_t(k)].from;
+        if (size >= from.size() && endsWith(from) &&
+            standsForStep(size - from.size(), quint8(k + 1)))
           found = k;
       }
       if (found < 0) return;
@@ -129,6 +157,14 @@ class OnePassDecoder {
     quint8 join;  // the step whose removal put it beside the byte before it; 0 if none
   };
 
+  // Whether the output ends with `text` (its last two bytes are known to match).
+  bool endsWith(QByteArrayView text) const {
+    const char* end = out_.data() + out_.size();
+    for (qsizetype i = text.size() - 3; i >= 0; --i)
+      if (end[i - text.size()] != text[i]) return false;
+    return true;
+  }
+
   bool standsForStep(qsizetype start, quint8 step) const {
     for (auto tag = tags_.rbegin(); tag != tags_.rend() && tag->at >= start; ++tag)
       if (tag->made >= step || (tag->at > start && tag->join >= step)) return false;
@@ -139,6 +175,33 @@ class OnePassDecoder {
   std::vector<Tag> tags_;   // bytes of out_ with a maker or a join, in order of position
   quint8 pendingJoin_ = 0;  // the join of the next byte appended
 };
+
+// The first byte from `from` on that a decoding step may look at, or `last`: every
+// step's text ends in ";" or ">" or begins with "&", and CR and tab are turned.
+const char* nextStop(const char* from, const char* last) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time.
+  const __m128i semicolon = _mm_set1_epi8(';'), bracket = _mm_set1_epi8('>');
+  const __m128i cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t'), amp = _mm_set1_epi8('&');
+  while (last - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, bracket)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, tab)),
+                     _mm_cmpeq_epi8(bytes, amp)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return from + std::countr_zero(unsigned(mask));
+    from += 16;
+  }
+#endif
+  static constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : {';', '>', '\r', '\t', '&'}) stops[quint8(c)] = true;
+    return stops;
+  }();
+  while (from != last && !kStops[quint8(*from)]) ++from;
+  return from;
+}
 
 }  // namespace
 
@@ -152,13 +215,8 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
   static constexpr QByteArrayView kAmpNbsp = "&amp;nbsp;";
   const char* bytes = text.constData();
   const qsizetype size = text.size();
-  qsizetype at = 0;
-  // Every step's text ends in one of these bytes or begins with "&".
-  while (at < size) {
-    const char c = bytes[at];
-    if (c == ';' || c == '>' || c == '\r' || c == '\t' || c == '&') break;
-    ++at;
-  }
+  const char* const last = bytes + size;
+  qsizetype at = nextStop(bytes, last) - bytes;
   if (at == size) return text;
   OnePassDecoder decoder(size);
   qsizetype plain = 0;  // start of the input bytes not yet handed on
@@ -167,7 +225,11 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
     plain = end;
   };
   while (at < size) {
-    const char c = bytes[at];
+    // Plain bytes pass in runs.
+    const char* next = nextStop(bytes + at, last);
+    at = next - bytes;
+    if (at == size) break;
+    const char c = *next;
     if (c == ';' || c == '>') {
       flush(at + 1);
       decoder.settle();
@@ -175,7 +237,8 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
       flush(at);
       decoder.appendMade(c == '\r' ? "\n" : " ", c == '\r' ? 29 : 30);
       plain = at + 1;
-    } else if (c == '&' && QByteArrayView(bytes + at, size - at).startsWith(kAmpNbsp)) {
+    } else if (c == '&' && size - at >= kAmpNbsp.size() && bytes[at + 1] == 'a' &&
+               QByteArrayView(bytes + at, kAmpNbsp.size()) == kAmpNbsp) {
       flush(at);
       decoder.appendMade(" ", 4);
       at += kAmpNbsp.size();
@@ -188,38 +251,48 @@ QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
   return decoder.take();
 }
 
-QByteArray PodcastChannelClass::HTMLTagRemove(const QByteArray& text) {
+namespace podcasts::parse {
+
+void AppendWithoutTags(QByteArrayView text, QByteArray& out) {
   // The pattern "<[^>]*>" as a scan: a "<" up to the first ">" after it, line breaks
   // included; a "<" with no ">" after it ends the removals.
-  qsizetype open = text.indexOf('<');
-  if (open < 0) return text;
-  QByteArray result;
-  result.reserve(text.size());
   qsizetype done = 0;
-  while (open >= 0) {
+  for (qsizetype open = text.indexOf('<'); open >= 0; open = text.indexOf('<', done)) {
     const qsizetype close = text.indexOf('>', open + 1);
     if (close < 0) break;
-    result.append(QByteArrayView(text).sliced(done, open - done));
+    out.append(text.sliced(done, open - done));
     done = close + 1;
-    open = text.indexOf('<', done);
   }
-  result.append(QByteArrayView(text).sliced(done));
-  return result;
+  out.append(text.sliced(done));
 }
 
-QByteArray PodcastChannelClass::RemoveCDATA(const QByteArray& text) {
+QByteArrayView WithoutCDATA(QByteArrayView text) {
   qsizetype start = 0;
   qsizetype end = text.size();
   while (start < end && isBlank(text[start])) ++start;
   while (end > start && isBlank(text[end - 1])) --end;
-  QByteArrayView trimmed = QByteArrayView(text).sliced(start, end - start);
+  QByteArrayView trimmed = text.sliced(start, end - start);
   static constexpr QByteArrayView kOpen = "<![CDATA[";
   static constexpr QByteArrayView kClose = "]]>";
   if (trimmed.size() < kOpen.size() ||
       QByteArrayView(trimmed.first(kOpen.size())).compare(kOpen, Qt::CaseInsensitive) != 0)
-    return trimmed.toByteArray();
+    return trimmed;
   if (trimmed.endsWith(kClose)) trimmed.chop(kClose.size());
-  return trimmed.sliced(kOpen.size()).toByteArray();
+  return trimmed.sliced(kOpen.size());
+}
+
+}  // namespace podcasts::parse
+
+QByteArray PodcastChannelClass::HTMLTagRemove(const QByteArray& text) {
+  if (!text.contains('<')) return text;
+  QByteArray result;
+  result.reserve(text.size());
+  podcasts::parse::AppendWithoutTags(text, result);
+  return result;
+}
+
+QByteArray PodcastChannelClass::RemoveCDATA(const QByteArray& text) {
+  return podcasts::parse::WithoutCDATA(text).toByteArray();
 }
 
 namespace PodcastModule {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFuture>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "podcasts/PodcastRecords.h"
 
@@ -22,6 +27,50 @@ struct NewEpisodeTest {
   QSet<QString> previousKeys;  // case-folded keys of the episodes held when the parse began
   size_t count = 0;            // episodes that the local state covered
 };
+
+// A channel header's fields as a feed gives them.
+struct ChannelHeader {
+  QString Title, Link, Summary, Description, pubDate;
+  std::optional<QString> itunesImage;  // the iTunes image's address, when the feed names one
+  QString imageBlock;                  // the "<image>" block's address, for a channel without
+};
+
+// What a feed text gives before the parse ties it to the channel: made from the bytes and
+// the channel's address alone, so any thread can make it.
+struct PreparedFeed {
+  QByteArray feed;  // the bytes it was made of (sharing them)
+  QString url;      // the address relative enclosures were resolved against
+  QString digest;   // MD5 of `feed`, in hex
+  ChannelHeader header;
+  // One per item, in feed order, with their feed fields, idx and file names; the parse
+  // sets Serial and ChannelName when it takes them.
+  std::vector<PodcastEpisode> episodes;
+};
+
+// Makes the feed's fields and episodes; `spread` shares the work out among the parse
+// threads (the caller waits for them), else it all runs on the calling thread.
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread);
+// PrepareFeed on a parse thread; the result is empty when it failed.
+QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
+                                                               const QString& url);
+// Runs work(0) … work(count − 1), on the parse threads and the calling one when `spread`,
+// and returns when all have ended; the first failure is raised again here. A part that no
+// parse thread has begun yet is run by the caller, so a caller that is itself a parse
+// thread never waits on work queued behind it.
+void ForEachPart(int count, bool spread, const std::function<void(int)>& work);
+
+// The feed text cleaning's RemoveCDATA as a view of its text, and HTMLTagRemove appending
+// its result to `out`.
+QByteArrayView WithoutCDATA(QByteArrayView text);
+void AppendWithoutTags(QByteArrayView text, QByteArray& out);
+
+// Lets the episodes go on a parse thread: those held nowhere else are freed there.
+void ReleaseInBackground(std::vector<PodcastEpisode> episodes);
+
+// The key case-folded, and the two file names of an episode, made again only when the
+// fields they come from changed.
+const QString& FoldedKey(PodcastEpisodeClass& episode);
+const PodcastEpisodeClass::ParseCache& FileNamesOf(PodcastEpisodeClass& episode);
 
 // The channel folder and its Episodes folder (made when missing) and the artwork; false
 // when the folder cannot be had.

@@ -16,6 +16,9 @@
 
 class PodcastEpisodeClass;
 class PodcastChannelClass;
+namespace podcasts::parse {
+struct PreparedFeed;
+}
 using PodcastEpisode = std::shared_ptr<PodcastEpisodeClass>;
 using PodcastChannel = std::shared_ptr<PodcastChannelClass>;
 
@@ -43,6 +46,15 @@ class PodcastEpisodeClass {
   qint64 idx = 0;  // 1-based place in the feed at its parse; sorting never changes it
 
   // Parser, local state (pparse)
+
+  // What the parse made of the episode's own fields, kept while they stand (it is made
+  // again when one of them changed): the key case-folded, and the file names of title,
+  // key and enclosure without and with the key's suffix.
+  struct ParseCache {
+    QString foldedOf, folded;
+    QString titleOf, guidOf, enclosureOf, plainName, keyedName;
+  };
+  ParseCache parseCache;
 
   // Downloads (pdown)
 };
@@ -166,6 +178,9 @@ class PodcastChannelClass {
   // Parses begun on this channel: a parse that served the event loop stops when another
   // one ran meanwhile, since that one did the work on fresher state.
   quint64 ParsesBegun = 0;
+  // A changed feed's fields and episodes made ahead on a worker thread; the next parse
+  // takes it when RAWfeed and URL are still what it was made of, and drops it otherwise.
+  std::shared_ptr<podcasts::parse::PreparedFeed> PreparedFeed;
 
   // Parses RAWfeed into the channel and its episodes and brings their local state up to
   // date (files, stored state, selection, the page). Drops its own failures.

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "log/Logging.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
 #include "store/Module1.h"
@@ -138,6 +140,9 @@ void readListIfChanged(const QString& path, double& lastRead,
   if (!bytes.load(path)) return;
   entries = PodcastModule::ReadListText(bytes.bytes().toByteArray());
 }
+
+// How long loading the channel folders goes without serving the event loop, at most.
+constexpr qint64 kLoadServeMs = 20;
 
 // Whether a failure to write the podcasts was logged this run.
 bool saveFailureLogged = false;
@@ -277,9 +282,18 @@ bool Read() {
     return false;
   }
   std::vector<LoadedChannel> loaded;
+  // Reading many large feeds takes a while: the event loop is served meanwhile, though
+  // no channel is in the list yet.
+  QElapsedTimer served;
+  served.start();
   for (const QFileInfo& folder :
-       QDir(podcasts).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+       QDir(podcasts).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     if (auto channel = loadChannelFolder(folder)) loaded.push_back(std::move(*channel));
+    if (served.hasExpired(kLoadServeMs)) {
+      platform::DoEvents();
+      served.restart();
+    }
+  }
   // Stored order first; a channel without an "Order" goes after them, in folder-name
   // order, as the listing already has it.
   std::stable_sort(loaded.begin(), loaded.end(),
@@ -297,8 +311,22 @@ bool Read() {
   const double now = MonotonicSeconds();
   // A copy: the events served before each parse may change the list.
   const std::vector<PodcastChannel> channels = PodcastChannels;
+  // Every stored feed is made on the parse threads, in list order, while the channels
+  // before it are parsed; a parse takes its feed when RAWfeed and URL are still those.
+  std::vector<std::optional<QFuture<std::shared_ptr<podcasts::parse::PreparedFeed>>>> ahead;
   for (const PodcastChannel& channel : channels) {
+    ahead.emplace_back();
+    if (!channel->RAWfeed.isEmpty())
+      ahead.back() = podcasts::parse::PrepareFeedInBackground(channel->RAWfeed, channel->URL);
+  }
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const PodcastChannel& channel = channels[i];
     platform::DoEvents();
+    if (ahead[i]) {
+      // The event loop goes on being served while the feed is still being made.
+      while (!ahead[i]->isFinished()) platform::PauseWithEvents(2);
+      channel->PreparedFeed = ahead[i]->result();
+    }
     channel->ParseXMLtoChannel();
     channel->NextCheckTotalSeconds = double(channel->CheckEveryMinutes) * 60 + now;
     if ((view = CurrentPodcastPageView())) view->AddChannelRow(channel->Name);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastObjects.h"
 #include "settings/PreferenceValues.h"
 #include "support/PodcastFetchFixture.h"
@@ -334,4 +335,58 @@ TEST_F(FeedFetch, ofTwoPagesReadOneAfterTheOtherOnlyTheSecondIsTaken) {
   EXPECT_EQ(second->RAWfeed, "<rss><channel>second</channel></rss>");
   EXPECT_TRUE(first->RAWfeed.isEmpty());
   EXPECT_EQ(first->FeedLastChecked, "Never");
+}
+
+TEST_F(FeedFetch, feedsAnsweredTogetherEachReachTheirOwnChannel) {
+  std::vector<PodcastChannel> channels;
+  for (int n = 0; n < 6; ++n) {
+    const QString name = QString("many%1.xml").arg(n);
+    server_->put(name, feed("Show " + QByteArray::number(n)));
+    channels.push_back(addChannel(QString("C%1").arg(n), QString("S%1").arg(n),
+                                  server_->plainAddress("/" + name)));
+  }
+  for (const PodcastChannel& channel : channels) channel->GetFeed(false);
+  for (const PodcastChannel& channel : channels) ASSERT_TRUE(settle(channel));
+  for (int n = 0; n < 6; ++n) {
+    const PodcastChannelClass& channel = *channels[size_t(n)];
+    EXPECT_EQ(channel.Title, QString("Show %1").arg(n));
+    EXPECT_EQ(channel.RAWfeed, feed("Show " + QByteArray::number(n)));
+    ASSERT_EQ(channel.Episodes.size(), 1u);
+    EXPECT_EQ(channel.Episodes[0]->Serial, QString("S%1").arg(n));
+    EXPECT_EQ(channel.FeedLastChecked, "2026-03-09 14:05:06");
+  }
+}
+
+// A feed answer counts as received once its feed is made on a parse thread; until then
+// its request is under way, and a newer request or the channel's removal drops it.
+TEST_F(FeedFetch, anAnswerWhoseFeedIsBeingMadeIsDroppedByANewRequestOrTheRemoval) {
+  const PodcastChannel channel = addChannel("C", "S1", server_->plainAddress("/feed.xml"));
+  channel->GetFeed(false);
+  ChannelFetchState& state = PodcastModule::FetchState(*channel);
+  platform::HttpResult stale;
+  stale.id = state.feedRequest;
+  stale.url = channel->URL;
+  stale.status = 200;
+  stale.body = feed("Stale");
+  ASSERT_NE(stale.id, 0u);
+  channel->GetFeed(false);
+  state.takeAnswer(stale, podcasts::parse::PrepareFeed(stale.body, channel->URL, false));
+  EXPECT_TRUE(channel->RAWfeed.isEmpty());
+  EXPECT_TRUE(PodcastModule::FetchUnderWay(*channel));
+  ASSERT_TRUE(settle(channel));
+  EXPECT_EQ(channel->Title, "Fresh");
+
+  const PodcastChannel removed = addChannel("Gone", "S2", server_->plainAddress("/feed.xml"));
+  removed->GetFeed(false);
+  platform::HttpResult answer = stale;
+  answer.id = PodcastModule::FetchState(*removed).feedRequest;
+  answer.url = removed->URL;
+  answer.body = feed("Fresh");
+  ASSERT_TRUE(PodcastModule::RemoveChannel(1));
+  PodcastModule::FetchState(*removed).takeAnswer(
+      answer, podcasts::parse::PrepareFeed(answer.body, removed->URL, false));
+  serveUntil([] { return false; }, 1000);
+  EXPECT_TRUE(removed->RAWfeed.isEmpty());
+  EXPECT_EQ(removed->FeedLastChecked, "Never");
+  EXPECT_FALSE(QDir(PodcastModule::PodcastsFolder() + "/Gone - S2").exists());
 }

@@ -1,6 +1,9 @@
+#include <QRandomGenerator>
 #include <QStringEncoder>
+#include <iterator>
 
 #include "log/Logging.h"
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastStation.h"
 
@@ -381,4 +384,100 @@ TEST_F(FeedParserTest, holdsTheSweepWhenAFeedLosesMoreThanHalfItsItems) {
   const PodcastChannel restarted = addChannel();
   parse(restarted, items(1));
   EXPECT_TRUE(restarted->FeedShrunk);
+}
+
+// A feed made ahead (as the fetching and the loading make it on a parse thread) is taken
+// only for the very bytes and address it was made of.
+TEST_F(FeedParserTest, takesAFeedMadeAheadOnlyForItsOwnBytesAndAddress) {
+  namespace steps = podcasts::parse;
+  const PodcastChannel channel = addChannel();
+  const QByteArray first = rss(item("A", "a", "https://a.example/a.mp3"));
+  const auto prepared = steps::PrepareFeed(first, channel->URL, false);
+  ASSERT_EQ(prepared->episodes.size(), 1u);
+  const PodcastEpisode made = prepared->episodes[0];
+  channel->PreparedFeed = prepared;
+  parse(channel, first);
+  ASSERT_EQ(channel->Episodes.size(), 1u);
+  EXPECT_EQ(channel->Episodes[0], made);
+  EXPECT_EQ(made->Serial, channel->Serial);
+  EXPECT_EQ(made->ChannelName, channel->Name);
+  EXPECT_FALSE(channel->PreparedFeed);
+
+  // Made of other bytes: the parse makes its own.
+  channel->PreparedFeed =
+      steps::PrepareFeed(rss(item("B", "b", "https://a.example/b.mp3")), channel->URL, false);
+  parse(channel, rss(item("C", "c", "https://a.example/c.mp3")));
+  EXPECT_EQ(titlesOf(channel), QStringList{"C"});
+
+  // Made against another address: a relative enclosure follows the channel's own.
+  const QByteArray relative = rss(item("D", "d", "media/d.mp3"));
+  channel->PreparedFeed = steps::PrepareFeed(relative, "https://elsewhere.example/feed.xml", false);
+  parse(channel, relative);
+  ASSERT_EQ(channel->Episodes.size(), 1u);
+  EXPECT_EQ(channel->Episodes[0]->enclosure, "https://feeds.example.org/harbour/media/d.mp3");
+}
+
+// A large feed is cleaned and cut into episodes in parts on several threads; the parts
+// must give what one pass over the whole feed gives, whatever lies across their seams.
+TEST_F(FeedParserTest, aLargeFeedMadeInPartsGivesWhatOnePassGives) {
+  static const char* const pieces[] = {"&lt;",
+                                       "&gt;",
+                                       "&quot;",
+                                       "&amp;nbsp;",
+                                       "&amp;",
+                                       "&apos;",
+                                       "<p>",
+                                       "</p>",
+                                       "<br/>",
+                                       "<br>",
+                                       "&nbsp;",
+                                       "nbsp;",
+                                       "@#39;",
+                                       "&#8217;",
+                                       "&#8230;",
+                                       "&#039;",
+                                       "\r",
+                                       "\t",
+                                       "\n",
+                                       "\r\n",
+                                       "&",
+                                       "amp;",
+                                       "#39;",
+                                       "x",
+                                       "\xc3\xa9",
+                                       "&lt;/description&gt;",
+                                       "&lt;item&gt;",
+                                       "</span>",
+                                       "&lt;title&gt;T&lt;/title&gt;"};
+  QRandomGenerator random(26);
+  QByteArray items;
+  for (int n = 0; items.size() < 3 * 1024 * 1024; ++n) {
+    QByteArray notes;
+    for (int k = int(random.bounded(20, 200)); k > 0; --k)
+      notes += pieces[random.bounded(int(std::size(pieces)))];
+    items +=
+        item("E" + QByteArray::number(n) + pieces[random.bounded(int(std::size(pieces)))],
+             "g" + QByteArray::number(n), "https://a.example/" + QByteArray::number(n) + ".mp3",
+             "<description>" + notes + "</description><itunes:summary>" + notes.left(40) +
+                 "</itunes:summary>\n<pubDate>Tue, 0" + QByteArray::number(n % 9 + 1) +
+                 " Dec 2026 06:00:00 +0000</pubDate>\n");
+  }
+  const QByteArray feed = rss(items, "<title>Big &amp; Wide</title><description>" +
+                                         QByteArray(pieces[5]) + "</description>");
+  namespace steps = podcasts::parse;
+  const auto parts = steps::PrepareFeed(feed, "https://a.example/feed.xml", true);
+  const auto whole = steps::PrepareFeed(feed, "https://a.example/feed.xml", false);
+  EXPECT_EQ(parts->digest, whole->digest);
+  EXPECT_EQ(parts->header.Title, whole->header.Title);
+  EXPECT_EQ(parts->header.Description, whole->header.Description);
+  ASSERT_GT(whole->episodes.size(), 1000u);
+  ASSERT_EQ(parts->episodes.size(), whole->episodes.size());
+  for (size_t k = 0; k < whole->episodes.size(); ++k) {
+    const PodcastEpisodeClass& a = *parts->episodes[k];
+    const PodcastEpisodeClass& b = *whole->episodes[k];
+    ASSERT_EQ(QStringList({a.title, a.description, a.summary, a.pubDate, a.guid, a.enclosure}),
+              QStringList({b.title, b.description, b.summary, b.pubDate, b.guid, b.enclosure}))
+        << k;
+    ASSERT_EQ(a.idx, b.idx);
+  }
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "log/Logging.h"
 #include "podcasts/PodcastModule.h"
@@ -422,3 +423,36 @@ TEST_F(PodcastStore, theStoreIsReadAndSavedByItsName) {
 }
 
 }  // namespace
+
+// The stored feeds are made on parse threads while the channels before them are parsed;
+// a feed that changed meanwhile (an answer taken in the events served before its parse)
+// is parsed as it now stands.
+TEST_F(PodcastStore, readParsesEachFeedAsItStandsWhenItsTurnComes) {
+  const auto feed = [](const QByteArray& title) {
+    return "<rss><channel><title>Show</title><item><title>" + title + "</title><guid>" + title +
+           "</guid><enclosure url=\"https://a.example/" + title + ".mp3\"/></item></channel></rss>";
+  };
+  writeChannel("First - S1", "Serial=S1\nOrder=0\nName=First\n", feed("One"));
+  writeChannel("Second - S2", "Serial=S2\nOrder=1\nName=Second\n", feed("Two"));
+  // At the first events served once the channels are in the list.
+  QTimer change;
+  change.setInterval(0);
+  QObject::connect(&change, &QTimer::timeout, [&] {
+    if (PodcastModule::PodcastChannels.size() < 2) return;
+    PodcastModule::PodcastChannels[1]->RAWfeed = feed("Three");
+    change.stop();
+  });
+  change.start();
+  ASSERT_TRUE(PodcastModule::Read());
+  EXPECT_FALSE(change.isActive());
+  ASSERT_EQ(PodcastModule::PodcastChannels.size(), 2u);
+  const auto titles = [](const PodcastChannel& channel) {
+    QStringList out;
+    for (const PodcastEpisode& episode : channel->Episodes) out << episode->title;
+    return out;
+  };
+  EXPECT_EQ(titles(PodcastModule::PodcastChannels[0]), QStringList{"One"});
+  EXPECT_EQ(titles(PodcastModule::PodcastChannels[1]), QStringList{"Three"});
+  EXPECT_EQ(PodcastModule::PodcastChannels[1]->Episodes[0]->Serial, "S2");
+  EXPECT_EQ(view.channelRows, QStringList({"First", "Second"}));
+}
