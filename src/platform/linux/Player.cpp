@@ -1,13 +1,14 @@
 #include "platform/Player.h"
 
-#include <QAudioOutput>
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <algorithm>
+#include <mutex>
 
 #include "platform/AudioFile.h"
+#include "platform/linux/media/MediaModule.h"
 
 namespace platform {
 namespace {
@@ -30,92 +31,73 @@ double statedDuration(const QString& path, QString* error) {
   return audio->sampleRate() > 0 ? double(audio->length()) / audio->sampleRate() : 0;
 }
 
-// Qt Multimedia's player on the default audio output.
-class MediaPlayer final : public Player {
+// The media module lies in lib/quillstone-scheduler beside the executable's folder, in the
+// build as in an installed copy (as the resources do).
+QString modulePath() {
+  const QString executableFolder =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  return QDir::cleanPath(executableFolder + QStringLiteral("/../lib/quillstone-scheduler/") +
+                         QStringLiteral("qs-media.so"));
+}
+
+struct Module {
+  media::CreatePlayer create = nullptr;
+  QString failure;  // why there is no playback, when `create` is null
+};
+
+// Loads the media module once per process, at the first player; it stays loaded.
+const Module& mediaModule() {
+  static Module module;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const QString path = modulePath();
+    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = ::dlerror();
+      module.failure = QStringLiteral("Audio playback is not available: ") +
+                       (reason ? QString::fromLocal8Bit(reason) : path);
+      return;
+    }
+    void* symbol = ::dlsym(handle, media::kCreatePlayerSymbol);
+    if (!symbol) {
+      module.failure = QStringLiteral("Audio playback is not available: ") + path +
+                       QStringLiteral(" is of another version");
+      return;
+    }
+    module.create = reinterpret_cast<media::CreatePlayer>(symbol);
+  });
+  return module;
+}
+
+// Stands in when the media module cannot be loaded: every file fails to open with the
+// reason, and nothing plays.
+class NoPlayback final : public Player {
  public:
-  MediaPlayer() {
-    player_.setAudioOutput(&output_);
-    // At the end of the file the player stops; it starts again from the beginning.
-    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
-                     [this](QMediaPlayer::MediaStatus status) {
-                       if (status != QMediaPlayer::EndOfMedia) return;
-                       ended_ = true;
-                       player_.stop();
-                       player_.setPosition(0);
-                     });
-  }
-
-  QString open(const QString& path) override {
-    player_.stop();
-    ended_ = false;
-    opened_ = false;
-    duration_ = 0;
-    if (!QFileInfo(path).isFile()) {
-      player_.setSource(QUrl());
-      return QStringLiteral("No such file: ") + path;
-    }
-    QString error;
-    duration_ = statedDuration(path, &error);
-    if (!error.isEmpty()) {
-      player_.setSource(QUrl());
-      return error;
-    }
-    player_.setSource(QUrl::fromLocalFile(path));
-    opened_ = true;
-    return {};
-  }
-
-  double duration() const override { return duration_; }
-
-  double position() const override {
-    if (!opened_ || ended_) return 0;
-    return std::clamp(player_.position() / 1000.0, 0.0, duration_);
-  }
-
-  void setPosition(double seconds) override {
-    if (!opened_) return;
-    ended_ = false;
-    player_.setPosition(qint64(std::clamp(seconds, 0.0, duration_) * 1000.0));
-  }
-
-  bool play() override {
-    if (!opened_) return false;
-    ended_ = false;
-    player_.play();
-    return player_.error() == QMediaPlayer::NoError &&
-           player_.playbackState() == QMediaPlayer::PlayingState;
-  }
-
-  void pause() override {
-    if (opened_) player_.pause();
-  }
-
-  void stop() override {
-    ended_ = false;
-    if (!opened_) return;
-    player_.stop();
-    player_.setPosition(0);
-  }
-
-  bool isPlaying() const override {
-    return opened_ && player_.playbackState() == QMediaPlayer::PlayingState;
-  }
-
-  bool reachedEnd() const override { return ended_; }
+  explicit NoPlayback(QString reason) : reason_(std::move(reason)) {}
+  QString open(const QString&) override { return reason_; }
+  double duration() const override { return 0; }
+  double position() const override { return 0; }
+  void setPosition(double) override {}
+  bool play() override { return false; }
+  void pause() override {}
+  void stop() override {}
+  bool isPlaying() const override { return false; }
+  bool reachedEnd() const override { return false; }
 
  private:
-  QMediaPlayer player_;
-  QAudioOutput output_;
-  double duration_ = 0;
-  bool opened_ = false;
-  bool ended_ = false;
+  QString reason_;
 };
 
 }  // namespace
 
 std::unique_ptr<Player> Player::create() {
   if (factory()) return factory()();
-  return std::make_unique<MediaPlayer>();
+  const Module& module = mediaModule();
+  if (module.create)
+    if (Player* player = module.create(&statedDuration)) return std::unique_ptr<Player>(player);
+  return std::make_unique<NoPlayback>(module.failure.isEmpty()
+                                          ? QStringLiteral("Audio playback is not available")
+                                          : module.failure);
 }
 
 void Player::setFactory(Factory f) { factory() = std::move(f); }
