@@ -14,9 +14,14 @@ namespace platform::media {
 // holds none. The program's own reading, handed to the module.
 using DurationReader = double (*)(const QString& path, QString* error);
 
-// The module's one entry: a new player on the default audio output. The name carries a
-// number that changes with this seam, so a stale module is refused, never called.
+// The module's entries. Each name carries a number that changes with its seam, so a stale
+// module is refused, never called. A new player on the default audio output:
 using CreatePlayer = Player* (*)(DurationReader duration);
 inline constexpr char kCreatePlayerSymbol[] = "qs_media_create_player_1";
+
+// On the program's side: the module's entry of that name, the module loaded at the first
+// call (once a process; it stays loaded). Null with the reason in `failure` when the
+// module or the entry is missing.
+void* moduleEntry(const char* name, QString* failure);
 
 }  // namespace platform::media
