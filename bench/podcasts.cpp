@@ -62,6 +62,7 @@ constexpr int kChannelItems = 500;
 constexpr int kChannelItemBytes = 2048;  // 500 items: about 1 MB
 constexpr qint64 kEpisodeBytes = 300LL * 1024 * 1024;
 constexpr int kTransferRuns = 3;
+constexpr int kEpisodeRuns = 7;  // a transfer of half a second or so: more rounds
 
 // Records the longest gap between the firings of a 5 ms timer while it lives: how long
 // the event loop went without serving its events.
@@ -406,7 +407,7 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
   const QString url = server.address("big.mp3");
   std::vector<double> ours, oursCpu, curls, curlsCpu, gaps, rss, rates;
   QString last;
-  for (int run = 0; run < kTransferRuns; ++run) {
+  const auto runOurs = [&](int run) {
     const QString root = scratch + QStringLiteral("/episode%1").arg(run);
     const ProcessRun drive = runProcess(driver(), {"download", root, url});
     ours.push_back(drive.ms);
@@ -417,11 +418,24 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
     rates.push_back(figure(drive.out, "persecond"));
     last = drive.out;
     QDir(root).removeRecursively();
+  };
+  const auto runCurl = [&] {
     const QString copy = scratch + "/curl-copy.mp3";
     const ProcessRun curl = runProcess("curl", {"-s", "-o", copy, url});
     curls.push_back(curl.ms);
     curlsCpu.push_back(curl.cpuMs);
     QFile::remove(copy);
+  };
+  // Each goes first in every other round, so neither always meets the other's written-back
+  // pages or the server just woken.
+  for (int run = 0; run < kEpisodeRuns; ++run) {
+    if (run % 2 == 0) {
+      runOurs(run);
+      runCurl();
+    } else {
+      runCurl();
+      runOurs(run);
+    }
   }
   QFile::remove(file);
   const double ratio = median(ours) / median(curls);
@@ -431,7 +445,7 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
       "curl's (target 1.2) %s\n"
       "    memory growth %.1f MB at most (target 32 MB) %s; longest stall %.1f ms (target 50 "
       "ms) %s; at most %.0f progress events within one second (target 10) %s; %s\n",
-      kTransferRuns, median(ours), median(oursCpu), median(curls), median(curlsCpu), ratio,
+      kEpisodeRuns, median(ours), median(oursCpu), median(curls), median(curlsCpu), ratio,
       verdict(ratio, 1.2), bench::worst(rss), verdict(bench::worst(rss), 32), bench::worst(gaps),
       verdict(bench::worst(gaps), 50), bench::worst(rates), verdict(bench::worst(rates), 10),
       qPrintable(last));
