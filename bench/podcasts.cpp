@@ -40,7 +40,7 @@
 //       beside `curl --parallel` on the same addresses (target 1.5 times curl's);
 //   (d) a 300 MB episode through the downloader in a process of its own beside
 //       `curl -s -o` (target 1.2 times curl's), its memory growth (target 32 MB), stalls
-//       (target 50 ms) and progress events (target 10 a second);
+//       (target 50 ms) and progress events (target 10 within any one second);
 //   (e) the save after a download among 50 channels of 1 MB feeds (target 20 ms, one
 //       channel written), and the full save beside it;
 //   (f) selecting the channel of the 5 MB feed on the Podcasts page of the real window,
@@ -62,6 +62,7 @@ constexpr int kChannelItems = 500;
 constexpr int kChannelItemBytes = 2048;  // 500 items: about 1 MB
 constexpr qint64 kEpisodeBytes = 300LL * 1024 * 1024;
 constexpr int kTransferRuns = 3;
+constexpr int kEpisodeRuns = 7;  // a transfer of half a second or so: more rounds
 
 // Records the longest gap between the firings of a 5 ms timer while it lives: how long
 // the event loop went without serving its events.
@@ -409,22 +410,35 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
   const QString url = server.address("big.mp3");
   std::vector<double> ours, oursCpu, curls, curlsCpu, gaps, rss, rates;
   QString last;
-  for (int run = 0; run < kTransferRuns; ++run) {
+  const auto runOurs = [&](int run) {
     const QString root = scratch + QStringLiteral("/episode%1").arg(run);
     const ProcessRun drive = runProcess(driver(), {"download", root, url});
     ours.push_back(drive.ms);
     oursCpu.push_back(drive.cpuMs);
     gaps.push_back(figure(drive.out, "gap"));
     rss.push_back(figure(drive.out, "rss"));
-    const double seconds = std::max(0.001, figure(drive.out, "ms") / 1000);
-    rates.push_back(figure(drive.out, "progress") / seconds);
+    // The limit holds for every second of the transfer: the count of the busiest one.
+    rates.push_back(figure(drive.out, "persecond"));
     last = drive.out;
     QDir(root).removeRecursively();
+  };
+  const auto runCurl = [&] {
     const QString copy = scratch + "/curl-copy.mp3";
     const ProcessRun curl = runProcess("curl", {"-s", "-o", copy, url});
     curls.push_back(curl.ms);
     curlsCpu.push_back(curl.cpuMs);
     QFile::remove(copy);
+  };
+  // Each goes first in every other round, so neither always meets the other's written-back
+  // pages or the server just woken.
+  for (int run = 0; run < kEpisodeRuns; ++run) {
+    if (run % 2 == 0) {
+      runOurs(run);
+      runCurl();
+    } else {
+      runCurl();
+      runOurs(run);
+    }
   }
   QFile::remove(file);
   const double ratio = median(ours) / median(curls);
@@ -433,8 +447,8 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
       "    ours %.1f ms (%.1f ms of CPU), curl -s -o %.1f ms (%.1f ms of CPU): %.2f times "
       "curl's (target 1.2) %s\n"
       "    memory growth %.1f MB at most (target 32 MB) %s; longest stall %.1f ms (target 50 "
-      "ms) %s; %.1f progress events a second at most (target 10) %s; %s\n",
-      kTransferRuns, median(ours), median(oursCpu), median(curls), median(curlsCpu), ratio,
+      "ms) %s; at most %.0f progress events within one second (target 10) %s; %s\n",
+      kEpisodeRuns, median(ours), median(oursCpu), median(curls), median(curlsCpu), ratio,
       verdict(ratio, 1.2), bench::worst(rss), verdict(bench::worst(rss), 32), bench::worst(gaps),
       verdict(bench::worst(gaps), 50), bench::worst(rates), verdict(bench::worst(rates), 10),
       qPrintable(last));

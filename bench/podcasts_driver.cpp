@@ -5,8 +5,8 @@
 //   podcasts_driver download ROOT URL     one episode through the downloader, to the end
 // Prints one line of figures: the work's wall time, the longest gap between the firings of
 // a 5 ms timer (how long the event loop stalled), the growth of the resident memory, the
-// progress events of the download and how many feeds, artworks or bytes arrived.
-#include <unistd.h>
+// progress events of the download (all of them, and the most within any one second) and
+// how many feeds, artworks or bytes arrived.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,43 +30,71 @@ namespace {
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-qint64 residentBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+// A figure of /proc/self/status in bytes: "VmRSS" the resident memory now, "VmHWM" the
+// most this process has had since it started (ru_maxrss would also count the parent's
+// memory at the fork).
+qint64 statusBytes(const QByteArray& key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith(key + ':')) continue;
+    return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+  }
+  return 0;
 }
 
-// A 5 ms timer beside the work: the longest gap between its firings and the most memory
-// seen.
+// A 5 ms timer beside the work: the longest gap between its firings. The memory growth is
+// the process's peak over its resident memory when the work began, so a peak inside one
+// event counts too.
 struct Watch {
   QTimer timer;
   QElapsedTimer since;
   double worstGapMs = 0;
-  qint64 baseRss = residentBytes(), peakRss = residentBytes();
+  qint64 baseRss = statusBytes("VmRSS");
   Watch() {
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [this] {
       worstGapMs = std::max(worstGapMs, msSince(since));
       since.restart();
-      peakRss = std::max(peakRss, residentBytes());
     });
     since.start();
     timer.start();
   }
+  double growthMb() const { return double(statusBytes("VmHWM") - baseRss) / 1e6; }
 };
 
-// The page as the download's progress reaches it.
+// The page as the download's progress reaches it: when each progress event came. The
+// downloader's reset of the bar to 0 as it hides the bar is no progress event.
 class CountingView : public RecordingPodcastView {
  public:
-  int progressCalls = 0;
+  QElapsedTimer clock;
+  std::vector<double> progressMs;
+  int lastValue = -1;
+  CountingView() { clock.start(); }
   void SetDownloadProgress(int value) override {
-    ++progressCalls;
+    progressMs.push_back(msSince(clock));
+    lastValue = value;
     RecordingPodcastView::SetDownloadProgress(value);
+  }
+  void SetDownloadProgressVisible(bool visible) override {
+    if (!visible && lastValue == 0 && !progressMs.empty()) progressMs.pop_back();
+    lastValue = -1;
+    RecordingPodcastView::SetDownloadProgressVisible(visible);
+  }
+  // The most events that came within any one second.
+  int mostInOneSecond() const {
+    int most = 0;
+    size_t first = 0;
+    for (size_t last = 0; last < progressMs.size(); ++last) {
+      while (progressMs[last] - progressMs[first] >= 1000) ++first;
+      most = std::max(most, int(last - first + 1));
+    }
+    return most;
   }
 };
 
-// Serves the event loop until `done` holds; false when ten minutes passed first.
+// Serves the event loop until `done` holds; false when ten minutes passed first. It sleeps
+// between events as the application's loop does (the watch's timer wakes it every 5 ms).
 template <typename Done>
 bool serveUntil(Done done) {
   QElapsedTimer timer;
@@ -76,7 +104,7 @@ bool serveUntil(Done done) {
       std::fprintf(stderr, "the transfers did not end in 10 minutes\n");
       return false;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -112,7 +140,7 @@ int feeds(const QStringList& urls) {
     pictured += channel->image.isNull() ? 0 : 1;
   }
   std::printf("ms %.1f gap %.1f rss %.1f feeds %d artworks %d\n", ms, watch.worstGapMs,
-              double(watch.peakRss - watch.baseRss) / 1e6, fed, pictured);
+              watch.growthMb(), fed, pictured);
   return fed == int(channels.size()) ? 0 : 1;
 }
 
@@ -145,8 +173,8 @@ int download(const QString& url) {
   const double ms = msSince(timer);
   PodcastModule::SetPodcastPageView(nullptr);
   const qint64 size = QFileInfo(episode->downloadedFilePath).size();
-  std::printf("ms %.1f gap %.1f rss %.1f progress %d bytes %lld\n", ms, watch.worstGapMs,
-              double(watch.peakRss - watch.baseRss) / 1e6, view.progressCalls,
+  std::printf("ms %.1f gap %.1f rss %.1f progress %zu persecond %d bytes %lld\n", ms,
+              watch.worstGapMs, watch.growthMb(), view.progressMs.size(), view.mostInOneSecond(),
               static_cast<long long>(size));
   return size > 0 ? 0 : 1;
 }

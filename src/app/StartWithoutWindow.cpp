@@ -51,8 +51,16 @@ void StartWithoutWindow() {
   PodcastModule::RegisterStore();
   engine::registerLibraryHooks();
   engine::registerBuildHooks();
-  PodcastModule::registerBuildHooks();
-  // The channels with their stored feeds, so a build places their selected episodes.
+  // The channels with their stored feeds are read when a build first asks for one, so
+  // that it places their selected episodes; a build without a podcast line never parses
+  // the feeds (50 channels of 1 MB feeds take about a second).
+  PodcastModule::registerBuildHooks(&ReadPodcastChannels);
+}
+
+void ReadPodcastChannels() {
+  static bool read = false;
+  if (read) return;
+  read = true;
   store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
 }
 

@@ -10,9 +10,14 @@ namespace app {
 
 // The least start-up an operation needs: the instance names, the system version (which
 // chooses the music library's road), the time tables, the settings, the saved log, the
-// programs, the flights, the user's scripts, the podcast channels and the hooks the build's
-// parts register.
+// programs, the flights, the user's scripts and the hooks the build's parts register. The
+// podcast channels are left to ReadPodcastChannels, which a build's first podcast line
+// calls.
 void StartWithoutWindow();
+
+// Reads the podcast channels with their stored feeds, once a process; operations on the
+// channels call it after the start-up.
+void ReadPodcastChannels();
 
 // What an operation may move that outlives it: the programs' playlist rotations, the
 // flights' folder rotations and the preferences (the combo connector rotation among

@@ -51,6 +51,15 @@ std::optional<engine::PodcastChannelSource> channelNamed(const QString& name) {
 
 }  // namespace
 
-void registerBuildHooks() { engine::SetPodcastSourceHook(channelNamed); }
+void registerBuildHooks(std::function<void()> beforeLookup) {
+  if (!beforeLookup) {
+    engine::SetPodcastSourceHook(channelNamed);
+    return;
+  }
+  engine::SetPodcastSourceHook([beforeLookup = std::move(beforeLookup)](const QString& name) {
+    beforeLookup();
+    return channelNamed(name);
+  });
+}
 
 }  // namespace PodcastModule

@@ -127,8 +127,10 @@ double NextCheckFrom(const PodcastChannelClass& channel, double now);
 
 // Build hooks (pbuild)
 
-// Lets the builder's "podcast" command find channels and their selected episodes.
-void registerBuildHooks();
+// Lets the builder's "podcast" command find channels and their selected episodes;
+// `beforeLookup`, when given, runs before each lookup (a process that reads the channels
+// only once a build first asks for one).
+void registerBuildHooks(std::function<void()> beforeLookup = {});
 
 // Page operations (ppage)
 

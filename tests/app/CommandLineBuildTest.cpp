@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
@@ -364,6 +365,26 @@ TEST_F(CommandLineBuild, anInstalledCopyPlacesItsOwnSilenceTrack) {
   EXPECT_EQ(lines[1].section('\t', 1, 1), fileUrl(prefix + "/Resources/silence.aif"))
       << lines[1].toStdString();
   EXPECT_FALSE(build.output.contains("Unable to get file with path")) << build.output.toStdString();
+}
+
+// Audio playback's libraries (Qt Multimedia and the audio server's, some thirty) are
+// loaded by the first preview player, never by a build.
+TEST_F(CommandLineBuild, aBuildLoadsNoAudioPlaybackLibraries) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString loaderLog = home() + "/loader";
+  environment.insert("LD_DEBUG", "files");
+  environment.insert("LD_DEBUG_OUTPUT", loaderLog);
+  process.setProcessEnvironment(environment);
+  start(process, {"--build", "Morning Drive", "--slot", "12"});
+  const qint64 pid = process.processId();
+  const Outcome build = finish(process);
+  ASSERT_EQ(build.exitCode, 0) << build.output.toStdString();
+  // The dynamic loader's account of the build's own process (its children write their own).
+  const QString loaded = QString::fromUtf8(readFile(loaderLog + "." + QString::number(pid)));
+  ASSERT_TRUE(loaded.contains("libQt6Core.so")) << "no loader account was written";
+  EXPECT_FALSE(loaded.contains("libQt6Multimedia")) << "the build loaded Qt Multimedia";
+  EXPECT_FALSE(loaded.contains("libpulse")) << "the build loaded the audio server's library";
 }
 
 // A bundle build killed once its hidden staging folder exists leaves that folder; the

@@ -301,6 +301,7 @@ std::optional<int> RunPodcasts(const QCommandLineParser& parser,
   static PrintedDialogs dialogs;
   platform::registerDialogs(&dialogs);
   startUp();
+  app::ReadPodcastChannels();
   if (parser.isSet(kList)) return listChannels();
   if (parser.isSet(kAdd)) return addChannel(parser.value(kAdd), url);
   if (parser.isSet(kGet)) return getFeeds(parser.value(kGet));

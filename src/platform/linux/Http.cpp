@@ -7,16 +7,19 @@
 #include <curl/curl.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 namespace platform {
 
 namespace {
+
+constexpr long kFileReceiveBytes = 512 * 1024;
 
 // Where the body goes: memory or an open file, counted against the cap either way.
 struct Received {
@@ -47,22 +50,41 @@ size_t keepBody(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
+// The progress reports of one transfer. The limit of ten a second holds where the signal is
+// sent, on the receiving thread: a report is posted only when none is on its way and the
+// last one was sent more than 100 ms ago, so a late event loop neither piles reports up
+// nor sends two close together.
+struct ProgressGate {
+  static qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  std::atomic<bool> pending{false};
+  std::atomic<qint64> lastSentNs{std::numeric_limits<qint64>::min() / 2};
+  bool open() const { return !pending.load() && nowNs() - lastSentNs.load() > 100'000'000; }
+  // On the receiving thread, right before the signal goes.
+  void sent() {
+    lastSentNs.store(nowNs());
+    pending.store(false);
+  }
+};
+
 // Asked by libcurl at least once a second: stops the transfer when its Http goes or the
-// caller cancelled it, and passes progress on at most ten times a second.
+// caller cancelled it, and passes progress on through the gate.
 struct Watch {
   const std::atomic<bool>* stopping = nullptr;
   const std::atomic<bool>* cancelled = nullptr;
   std::function<void(qint64, qint64)> report;  // empty: not asked for
-  QElapsedTimer sinceReport;
+  std::shared_ptr<ProgressGate> gate;
   qint64 lastReported = -1;
 };
 
 int watchTransfer(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* watch = static_cast<Watch*>(target);
   if (watch->stopping->load() || watch->cancelled->load()) return 1;
-  if (watch->report && now != watch->lastReported &&
-      (!watch->sinceReport.isValid() || watch->sinceReport.hasExpired(100))) {
-    watch->sinceReport.start();
+  if (watch->report && now != watch->lastReported && watch->gate->open()) {
+    watch->gate->pending.store(true);
     watch->lastReported = now;
     watch->report(qint64(now), qint64(total));
   }
@@ -195,6 +217,9 @@ HttpResult perform(const HttpRequest& request, Watch& watch) {
   if (!request.userAgent.isEmpty() && !namesHeader(request, "User-Agent"))
     set(CURLOPT_USERAGENT, request.userAgent.constData());
   set(CURLOPT_ERRORBUFFER, errorText);
+  // A body streamed into a file (an episode of some hundred megabytes) is taken 512 KB at
+  // a time: a thirtieth of the receives and writes of libcurl's 16 KB.
+  if (received.file) set(CURLOPT_BUFFERSIZE, kFileReceiveBytes);
 
   const CURLcode code = cu.easy_perform(curl);
   long status = 0;
@@ -340,12 +365,18 @@ quint64 Http::start(const HttpRequest& request) {
     watch.stopping = stopping.get();
     watch.cancelled = cancelled.get();
     // Posted to this object, so a report still queued when it goes is dropped with it.
-    if (reportProgress)
-      watch.report = [this, id](qint64 received, qint64 total) {
+    if (reportProgress) {
+      watch.gate = std::make_shared<ProgressGate>();
+      watch.report = [this, id, gate = watch.gate](qint64 received, qint64 total) {
         QMetaObject::invokeMethod(
-            this, [this, id, received, total] { emit progress(id, received, total); },
+            this,
+            [this, id, received, total, gate] {
+              gate->sent();
+              emit progress(id, received, total);
+            },
             Qt::QueuedConnection);
       };
+    }
     *result = perform(taken, watch);
     result->id = id;
   });

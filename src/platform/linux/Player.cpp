@@ -1,14 +1,9 @@
 #include "platform/Player.h"
 
-#include <QAudioOutput>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <algorithm>
-#include <utility>
 
 #include "platform/AudioFile.h"
+#include "platform/linux/media/MediaModule.h"
 
 namespace platform {
 namespace {
@@ -31,135 +26,37 @@ double statedDuration(const QString& path, QString* error) {
   return audio->sampleRate() > 0 ? double(audio->length()) / audio->sampleRate() : 0;
 }
 
-// Qt Multimedia's player on the default audio output. While it is not playing, the
-// position is kept here and handed to the backend when playback starts: the backend
-// ignores a position given before it has loaded the file, and a stopped backend reports
-// its seeks late.
-class MediaPlayer final : public Player {
+// Stands in when the media module cannot be loaded: every file fails to open with the
+// reason, and nothing plays.
+class NoPlayback final : public Player {
  public:
-  MediaPlayer() {
-    player_.setAudioOutput(&output_);
-    QObject::connect(
-        &player_, &QMediaPlayer::mediaStatusChanged, &player_,
-        [this](QMediaPlayer::MediaStatus status) {
-          if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-            loaded();
-          // At the end of the file the player stops; it starts again from
-          // the beginning.
-          if (status != QMediaPlayer::EndOfMedia) return;
-          ended_ = true;
-          pendingPlay_ = false;
-          held_ = 0;
-          player_.stop();
-          player_.setPosition(0);
-        });
-  }
-
-  QString open(const QString& path) override {
-    player_.stop();
-    ended_ = false;
-    opened_ = false;
-    loaded_ = false;
-    pendingPlay_ = false;
-    held_ = 0;
-    duration_ = 0;
-    output_.setVolume(1.0f);
-    if (!QFileInfo(path).isFile()) {
-      player_.setSource(QUrl());
-      return QStringLiteral("No such file: ") + path;
-    }
-    QString error;
-    duration_ = statedDuration(path, &error);
-    if (!error.isEmpty()) {
-      player_.setSource(QUrl());
-      return error;
-    }
-    opened_ = true;
-    player_.setSource(QUrl::fromLocalFile(path));
-    const QMediaPlayer::MediaStatus status = player_.mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) loaded();
-    return {};
-  }
-
-  double duration() const override { return duration_; }
-
-  double position() const override {
-    if (!opened_ || ended_) return 0;
-    if (!backendPlaying()) return held_;
-    return std::clamp(player_.position() / 1000.0, 0.0, duration_);
-  }
-
-  void setPosition(double seconds) override {
-    if (!opened_) return;
-    ended_ = false;
-    held_ = std::clamp(seconds, 0.0, duration_);
-    if (loaded_) player_.setPosition(qint64(held_ * 1000.0));
-  }
-
-  bool play() override {
-    if (!opened_) return false;
-    ended_ = false;
-    if (!loaded_) {
-      pendingPlay_ = true;
-      return player_.error() == QMediaPlayer::NoError;
-    }
-    if (!backendPlaying()) player_.setPosition(qint64(held_ * 1000.0));
-    player_.play();
-    return player_.error() == QMediaPlayer::NoError &&
-           player_.playbackState() == QMediaPlayer::PlayingState;
-  }
-
-  void pause() override {
-    if (!opened_) return;
-    held_ = position();
-    pendingPlay_ = false;
-    player_.pause();
-  }
-
-  void stop() override {
-    ended_ = false;
-    pendingPlay_ = false;
-    held_ = 0;
-    if (!opened_) return;
-    player_.stop();
-    player_.setPosition(0);
-  }
-
-  bool isPlaying() const override { return opened_ && (pendingPlay_ || backendPlaying()); }
-
-  bool reachedEnd() const override { return ended_; }
-
-  void setVolume(double linear) override { output_.setVolume(float(std::clamp(linear, 0.0, 1.0))); }
-  double volume() const override { return output_.volume(); }
+  explicit NoPlayback(QString reason) : reason_(std::move(reason)) {}
+  QString open(const QString&) override { return reason_; }
+  double duration() const override { return 0; }
+  double position() const override { return 0; }
+  void setPosition(double) override {}
+  bool play() override { return false; }
+  void pause() override {}
+  void stop() override {}
+  bool isPlaying() const override { return false; }
+  bool reachedEnd() const override { return false; }
+  void setVolume(double) override {}
+  double volume() const override { return 1.0; }
 
  private:
-  bool backendPlaying() const { return player_.playbackState() == QMediaPlayer::PlayingState; }
-
-  // The backend has loaded the file: a play asked for before starts now.
-  void loaded() {
-    if (loaded_ || !opened_) return;
-    loaded_ = true;
-    if (!std::exchange(pendingPlay_, false)) return;
-    player_.setPosition(qint64(held_ * 1000.0));
-    player_.play();
-  }
-
-  QMediaPlayer player_;
-  QAudioOutput output_;
-  double duration_ = 0;
-  // The position while the backend is not playing.
-  double held_ = 0;
-  bool opened_ = false;
-  bool loaded_ = false;
-  bool ended_ = false;
-  bool pendingPlay_ = false;
+  QString reason_;
 };
 
 }  // namespace
 
 std::unique_ptr<Player> Player::create() {
   if (factory()) return factory()();
-  return std::make_unique<MediaPlayer>();
+  QString failure;
+  if (const auto make = reinterpret_cast<media::CreatePlayer>(
+          media::moduleEntry(media::kCreatePlayerSymbol, &failure)))
+    if (Player* player = make(&statedDuration)) return std::unique_ptr<Player>(player);
+  return std::make_unique<NoPlayback>(QStringLiteral("Audio playback is not available: ") +
+                                      failure);
 }
 
 void Player::setFactory(Factory f) { factory() = std::move(f); }
