@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace TasksModule {
+
+// The URL path as the task stores it from what was typed: CR, LF and TAB dropped, then "/"
+// and white space trimmed at both ends. A blank inside stays a blank (it is encoded when
+// the transfer hands the URL to libcurl), and the "//" after the scheme stays.
+QString CleanURLPath(const QString& typed);
+
+// The URL with its user part ("user:password@") left out, for lists and logs.
+QString URLWithoutUserPart(const QString& url);
+
+}  // namespace TasksModule
