@@ -11,6 +11,8 @@
 #include "podcasts/ui/PodcastsPage.h"
 #include "store/Stores.h"
 #include "tasks/TaskCheck.h"
+#include "tasks/TasksView.h"
+#include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -49,6 +51,9 @@ void ProgramList::registerHooks() {
     TrafficModule::SetTrafficPage(page);
   registerTrackPrepHooks();
   TrafficModule::SetFlightEditorView(trafficPage_);
+  // The Tasks page shows the list the task read fills and a Run Now's busy panel.
+  if (auto* tasks = dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(tasks);
   // The Podcasts page: its view, the channels read once the window shows, their names in
   // the script menus, the preview player's timer.
   PodcastModule::SetPodcastPageView(podcastsPage_);
@@ -82,6 +87,10 @@ void ProgramList::unregisterHooks() {
       TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(nullptr);
   unregisterTrackPrepHooks();
+  if (TasksModule::CurrentTasksView() &&
+      TasksModule::CurrentTasksView() ==
+          dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(nullptr);
   if (TrafficModule::CurrentFlightEditorView() == trafficPage_)
     TrafficModule::SetFlightEditorView(nullptr);
   if (PodcastModule::CurrentPodcastPageView() == podcastsPage_)

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "DriveRun.h"
+#include "app/DriveRun.h"
 #include "log/Logging.h"
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
