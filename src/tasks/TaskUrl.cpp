@@ -40,11 +40,23 @@ QString CleanURLPath(const QString& typed) {
 
 QByteArray TransferURL(const QString& urlPath) {
   // Tolerant parsing encodes blanks and letters a URL cannot carry and keeps the escapes.
-  return QUrl(strayPercentsEncoded(urlPath), QUrl::TolerantMode).toEncoded();
+  const QUrl url(strayPercentsEncoded(urlPath), QUrl::TolerantMode);
+  return url.isValid() ? url.toEncoded() : urlPath.toUtf8();
 }
 
 QByteArray UploadURL(const QString& urlPath, const QString& fileName) {
   return TransferURL(urlPath) + '/' + QUrl::toPercentEncoding(fileName);
+}
+
+QString URLWithoutUserPart(const QString& url) {
+  const qsizetype scheme = url.indexOf(QLatin1String("://"));
+  const qsizetype hostStart = scheme < 0 ? 0 : scheme + 3;
+  qsizetype hostEnd = url.indexOf(u'/', hostStart);
+  if (hostEnd < 0) hostEnd = url.size();
+  // The last "@" before the path ends the user part (a password may hold "@").
+  const qsizetype at = url.lastIndexOf(u'@', hostEnd - 1);
+  if (at < hostStart) return url;
+  return url.left(hostStart) + url.mid(at + 1);
 }
 
 }  // namespace TasksModule

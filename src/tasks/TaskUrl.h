@@ -15,6 +15,9 @@ QString CleanURLPath(const QString& typed);
 // a stray "%") percent-encoded, an "%XX" already there kept.
 QByteArray TransferURL(const QString& urlPath);
 
+// The URL with its user part ("user:password@") left out, for lists and logs.
+QString URLWithoutUserPart(const QString& url);
+
 // An upload's URL: the folder URL, "/" and the file's name percent-encoded.
 QByteArray UploadURL(const QString& urlPath, const QString& fileName);
 

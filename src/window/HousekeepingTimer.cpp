@@ -114,9 +114,7 @@ void ProgramList::followTransfers() {
       tasksPage_->ShowTransferEnded(result);
       FTModule::Test = false;
     }
-    if (result.failed())
-      Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
-                        QStringLiteral("\" File Transfer Error: ") + result.status);
+    FTModule::LogFailedResult(result);
   }
 }
 

@@ -10,6 +10,9 @@
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "store/Stores.h"
+#include "tasks/TaskCheck.h"
+#include "tasks/TasksView.h"
+#include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -33,6 +36,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
+  clock.taskCheck = [](double now) { Module1::CheckTasks(now); };
   clock.focusInTrafficText = [this] { return trafficPage_->FocusInTrafficText(); };
   clock.currentTimeRows = [this](int program, const QList<int>& rows) {
     programsPage_->ApplyOnAirMark();
@@ -47,6 +51,9 @@ void ProgramList::registerHooks() {
     TrafficModule::SetTrafficPage(page);
   registerTrackPrepHooks();
   TrafficModule::SetFlightEditorView(trafficPage_);
+  // The Tasks page shows the list the task read fills and a Run Now's busy panel.
+  if (auto* tasks = dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(tasks);
   // The Podcasts page: its view, the channels read once the window shows, their names in
   // the script menus, the preview player's timer.
   PodcastModule::SetPodcastPageView(podcastsPage_);
@@ -67,6 +74,7 @@ void ProgramList::unregisterHooks() {
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;
+  clock.taskCheck = nullptr;
   clock.focusInTrafficText = nullptr;
   clock.currentTimeRows = nullptr;
   Module1::SetClockHooks(std::move(clock));
@@ -79,6 +87,10 @@ void ProgramList::unregisterHooks() {
       TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(nullptr);
   unregisterTrackPrepHooks();
+  if (TasksModule::CurrentTasksView() &&
+      TasksModule::CurrentTasksView() ==
+          dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(nullptr);
   if (TrafficModule::CurrentFlightEditorView() == trafficPage_)
     TrafficModule::SetFlightEditorView(nullptr);
   if (PodcastModule::CurrentPodcastPageView() == podcastsPage_)
