@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <optional>
 
@@ -23,6 +24,10 @@ struct TransferResult;
 
 namespace TaskEditor {
 struct TaskEditorState;
+}
+
+namespace platform {
+class ScriptRun;
 }
 
 // The Tasks page (panel value 7): timed tasks and their file transfer.
@@ -222,6 +227,8 @@ class TasksPage : public QObject {
   void runButtonFollowsFields();
 
   QWidget* page_;
+  // The shell command's Test Run while it runs.
+  QPointer<platform::ScriptRun> shellTestRun_;
   // The task the open date chooser answers for.
   std::optional<int> chooserTask_;
 };
