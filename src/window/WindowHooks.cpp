@@ -10,6 +10,7 @@
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "store/Stores.h"
+#include "tasks/TaskCheck.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -33,6 +34,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
+  clock.taskCheck = [](double now) { Module1::CheckTasks(now); };
   clock.focusInTrafficText = [this] { return trafficPage_->FocusInTrafficText(); };
   clock.currentTimeRows = [this](int program, const QList<int>& rows) {
     programsPage_->ApplyOnAirMark();
@@ -67,6 +69,7 @@ void ProgramList::unregisterHooks() {
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;
+  clock.taskCheck = nullptr;
   clock.focusInTrafficText = nullptr;
   clock.currentTimeRows = nullptr;
   Module1::SetClockHooks(std::move(clock));
