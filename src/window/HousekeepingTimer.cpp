@@ -114,9 +114,14 @@ void ProgramList::followTransfers() {
       tasksPage_->ShowTransferEnded(result);
       FTModule::Test = false;
     }
-    if (result.failed())
+    if (result.failed()) {
       Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
                         QStringLiteral("\" File Transfer Error: ") + result.status);
+      // libcurl's own words, the login already cut out of them.
+      if (!result.detail.isEmpty())
+        Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
+                          QStringLiteral("\" File Transfer detail: ") + result.detail);
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 #include "podcasts/ui/PodcastsPage.h"
 #include "store/Stores.h"
 #include "tasks/TaskCheck.h"
+#include "tasks/TasksView.h"
+#include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -61,9 +63,12 @@ void ProgramList::registerHooks() {
     return names;
   });
   podcastsPage_->setPlayerTimer(PodcastPlayerTimer);
+  // The Tasks page lists the tasks read and shows the busy panel of a Run Now.
+  TasksModule::SetTasksView(tasksPage_);
 }
 
 void ProgramList::unregisterHooks() {
+  if (TasksModule::CurrentTasksView() == tasksPage_) TasksModule::SetTasksView(nullptr);
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
