@@ -92,6 +92,8 @@ struct FTCURL::State {
     }
     return 0;
   }
+  // What a server answers to an upload is not kept.
+  static size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
   static size_t Write(char* data, size_t size, size_t count, void* target) {
     auto* state = static_cast<State*>(target);
     const qint64 bytes = qint64(size * count);
@@ -244,6 +246,7 @@ TransferResult FTCURL::Perform() {
     QS_SET(CURLOPT_SEEKFUNCTION, &State::RestartRead);
     QS_SET(CURLOPT_SEEKDATA, static_cast<void*>(&s));
     QS_SET(CURLOPT_INFILESIZE_LARGE, curl_off_t(s.stream.size()));
+    QS_SET(CURLOPT_WRITEFUNCTION, &State::Discard);
   } else {
     QS_SET(CURLOPT_WRITEFUNCTION, &State::Write);
     QS_SET(CURLOPT_WRITEDATA, static_cast<void*>(&s));

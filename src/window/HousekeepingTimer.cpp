@@ -117,7 +117,7 @@ void ProgramList::followTransfers() {
     if (result.failed()) {
       Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
                         QStringLiteral("\" File Transfer Error: ") + result.status);
-      // libcurl's own words, the login already cut out of them.
+      // libcurl's own words, the login already cut out by the transfer.
       if (!result.detail.isEmpty())
         Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
                           QStringLiteral("\" File Transfer detail: ") + result.detail);

@@ -18,6 +18,7 @@
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "support/QtPrinters.h"
+#include "support/ServeUntil.h"
 #include "support/TestStation.h"
 #include "tasks/ErrorCodes.h"
 #include "tasks/FTThread.h"
@@ -26,15 +27,6 @@
 #include "tasks/TaskRun.h"
 
 namespace {
-
-// Serves the event loop until `done` holds (at most `ms`); whether it came to hold.
-bool serveUntil(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 // A port on 127.0.0.1 that takes connections (the kernel completes them) and never
 // answers; closed with the object.
@@ -95,7 +87,7 @@ class TaskRuns : public TestStation {
   // Runs the task and serves the loop until it is done (2).
   static bool runToEnd(const std::shared_ptr<TaskClass>& t, bool manual = false) {
     if (!t->ExecuteTask(manual)) return false;
-    return serveUntil([&] { return t->working == 2; });
+    return serveUntil([&] { return t->working == 2; }, 60000);
   }
   static QString screenLog() { return Logging::OnScreen().text(); }
   QString errorLog() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
@@ -113,7 +105,7 @@ TEST_F(TaskRuns, theStepsRunInOrderEachAfterTheLastHasEnded) {
   ASSERT_TRUE(t->ExecuteTask(false));
   // The run goes on from the event loop: nothing has happened yet but the start.
   EXPECT_EQ(t->working, 1);
-  ASSERT_TRUE(serveUntil([&] { return t->working == 2; }));
+  ASSERT_TRUE(serveUntil([&] { return t->working == 2; }, 60000));
   EXPECT_EQ(markerText(), "before shell after ");
   const QString log = screenLog();
   const qsizetype ran = log.indexOf(" Scheduled task ran: Hourly News");
@@ -188,7 +180,7 @@ TEST_F(TaskRuns, aTaskRunsOnceWhileItsRunIsInProgress) {
   EXPECT_TRUE(screenLog().contains("Task Slow is still running; not started again"));
   Module1::CheckTasks(noon + 60);
   Module1::CheckTasks(noon + 61);
-  ASSERT_TRUE(serveUntil([&] { return t->working == 2; }));
+  ASSERT_TRUE(serveUntil([&] { return t->working == 2; }, 60000));
   Module1::CheckTasks(noon + 62);  // the done head goes
   Module1::CheckTasks(noon + 63);
   EXPECT_TRUE(TasksModule::QueuedTasks.empty());
