@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QtTest/QTest>
 
 #include "log/Logging.h"
 #include "support/HttpsServer.h"
+#include "support/ScopedEnv.h"
+#include "support/SshServer.h"
 #include "tasks/ErrorCodes.h"
 #include "tasks/FTThread.h"
 #include "tasks/TransferResults.h"
@@ -128,6 +131,55 @@ TEST_F(TasksTransfer, runNowRunsTheWholeTaskAndFollowsItsTransfer) {
   ASSERT_TRUE(endsWith("Success!")) << status().toStdString();
   EXPECT_TRUE(serveUntil([&] { return readFile(marker) == "ran\n"; }, 30000));
   EXPECT_EQ(readFile(downloads + "/news.mp3"), news);
+  expectBusy(false);
+}
+
+}  // namespace
+
+namespace {
+
+// An SFTP Test Run against a server whose key the user's known hosts lack.
+TEST_F(TasksTransfer, anUnknownSftpHostIsTrustedOnlyWhenTheUserSaysSo) {
+  TasksPage& p = page();
+  SshServer ssh;
+  QString error;
+  ASSERT_TRUE(ssh.start(&error)) << error.toStdString();
+  const ScopedEnv homeForKeys("HOME", QFile::encodeName(ssh.clientHome()));
+  ASSERT_TRUE(ssh.put("news/Hourly.mp3", "sftp news"));
+  task->URLPath = ssh.address("/news/Hourly.mp3");
+  task->Username = SshServer::user();
+
+  // Cancel: nothing trusted, nothing written.
+  QString asked;
+  auto answer = [&asked](const QString& button) {
+    answerModal<QMessageBox>([&asked, button](QMessageBox* box) {
+      EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+      asked = box->text() + "\n" + box->informativeText();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == button) b->click();
+    });
+  };
+  answer("Cancel");
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Unverified certificate (60)")) << status().toStdString();
+  ASSERT_TRUE(serveUntil([&] { return !asked.isEmpty(); }, 30000));
+  EXPECT_TRUE(asked.startsWith("Trust this host?\n")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("127.0.0.1")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains(QString::number(ssh.port()))) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("SHA256:")) << asked.toStdString();
+  serveUntil([] { return false; }, 300);
+  EXPECT_EQ(readFile(ssh.knownHosts()), "");
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files).isEmpty());
+
+  // Trust: the key is added and the test runs again, now with success.
+  asked.clear();
+  answer("Trust");
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Success!")) << status().toStdString();
+  EXPECT_FALSE(asked.isEmpty());
+  EXPECT_TRUE(readFile(ssh.knownHosts())
+                  .startsWith(QString("[127.0.0.1]:%1 ssh-ed25519 ").arg(ssh.port()).toUtf8()));
+  EXPECT_EQ(readFile(downloads + "/Hourly.mp3"), "sftp news");
   expectBusy(false);
 }
 
