@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <optional>
 
+#include "tasks/TasksView.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
@@ -18,17 +20,23 @@ class TaskClass;
 struct MenuFill;
 
 namespace FTModule {
+struct HostKey;
 struct TransferResult;
-}
+}  // namespace FTModule
 
 namespace TaskEditor {
 struct TaskEditorState;
 }
 
-// The Tasks page (panel value 7): timed tasks and their file transfer.
+namespace platform {
+class ScriptRun;
+}
+
+// The Tasks page (panel value 7): timed tasks and their file transfer. It is the task
+// core's view of the page.
 // The controls are members under their names, created in their order with their
 // settings, then connected.
-class TasksPage : public QObject {
+class TasksPage : public QObject, public TasksModule::TasksView {
   Q_OBJECT
 
  public:
@@ -38,11 +46,11 @@ class TasksPage : public QObject {
 
   // The rows of TasksModule::Tasks, in order; no row is selected after and the editor
   // shows no task.
-  void ShowTasks();
+  void ShowTasks() override;
   // A file transfer followed by this page has started: "Uploading" or "Downloading", then
   // the task list, the transfer's controls and the New and Delete buttons disabled and the
   // run button's caption "Cancel".
-  void ShowTransferBusy(bool upload);
+  void ShowTransferBusy(bool upload) override;
   // The followed transfer's progress (0 to 100) on the bar.
   void ShowProgress(int percent);
   // The followed transfer has ended: its status, the bar back to 0, the run button's
@@ -220,8 +228,16 @@ class TasksPage : public QObject {
   void newScript(bool after);
   // Test Run follows the URL field and the path label.
   void runButtonFollowsFields();
+  // An SFTP Test Run refused for an unknown server key: asks whether to trust it, and on
+  // Trust adds it to the known hosts and runs the test again.
+  void askToTrust(const FTModule::HostKey& key, int taskId);
 
   QWidget* page_;
+  // The shell command's Test Run while it runs.
+  QPointer<platform::ScriptRun> shellTestRun_;
+  // The followed transfer (Cancel stops it) and the Test Run's own one; 0 for none.
+  quint64 followedTransfer_ = 0;
+  quint64 testRun_ = 0;
   // The task the open date chooser answers for.
   std::optional<int> chooserTask_;
 };

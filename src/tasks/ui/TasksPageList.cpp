@@ -103,6 +103,7 @@ void TasksPage::connectListHandlers() {
           &TasksPage::TasksListBox_Change);
   connect(NewTaskButton, &QAbstractButton::clicked, this, &TasksPage::NewTaskButton_Action);
   connect(DeleteTaskButton, &QAbstractButton::clicked, this, &TasksPage::DeleteTaskButton_Action);
+  connect(TaskRunButton, &QAbstractButton::clicked, this, &TasksPage::TaskRunButton_Action);
 }
 
 TaskClass* TasksPage::taskOfRow(int row) const {
@@ -204,4 +205,10 @@ void TasksPage::DeleteTaskButton_Action() {
     TasksListBox->setListIndex(std::max(0, row - 1));
   else
     TasksListBoxSelChange();
+}
+
+void TasksPage::TaskRunButton_Action() {
+  // Neither the schedule nor Enabled is asked: the task runs once, now.
+  if (TasksListBox->listIndex() < 0 || !TasksModule::SelectedTask) return;
+  TasksModule::SelectedTask->ExecuteTask(true);
 }

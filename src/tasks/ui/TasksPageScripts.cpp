@@ -1,9 +1,13 @@
 // The scripts run before and after a task and its shell command.
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
+#include "log/Logging.h"
+#include "platform/ScriptRunner.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "tasks/TaskClass.h"
@@ -35,6 +39,8 @@ void TasksPage::connectScriptHandlers() {
   connect(TaskASNew, &QAbstractButton::clicked, this, &TasksPage::TaskASNew_Action);
   connect(TaskASNew1, &QAbstractButton::clicked, this, &TasksPage::TaskASNew1_Action);
   connect(TaskShellEdit, &QLineEdit::textEdited, this, &TasksPage::TaskShellEdit_TextChange);
+  connect(TaskShellRunButton, &QAbstractButton::clicked, this,
+          &TasksPage::TaskShellRunButton_Action);
 }
 
 void TasksPage::FillScriptMenus(const MenuFill& fill) {
@@ -87,4 +93,27 @@ void TasksPage::TaskShellEdit_TextChange() {
   text.remove(u'\n');
   text.remove(u'\r');
   task->ShellText = text;
+}
+
+void TasksPage::TaskShellRunButton_Action() {
+  const TaskClass* task = TasksModule::SelectedTask.get();
+  if (TasksListBox->selectedCount() != 1 || !task || task->ShellText.isEmpty()) return;
+  if (shellTestRun_ && shellTestRun_->running()) {
+    Logging::LogIt(QStringLiteral("Shell command Test Run of task \"") + task->Name +
+                   QStringLiteral("\" not started: the last one is still running"));
+    return;
+  }
+  // The stored command as a task runs it: one /bin/sh -c argument, in the home folder,
+  // with the shell time-out; the window goes on meanwhile.
+  const QString name = task->Name;
+  shellTestRun_ = platform::ScriptRun::program(
+      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), task->ShellText}, QDir::homePath(),
+      Module1::TaskShellTimeoutSecs, this);
+  connect(shellTestRun_, &platform::ScriptRun::finished, this,
+          [name](const platform::ScriptResult& result) {
+            if (result.timedOut)
+              Logging::LogIt(QStringLiteral("Shell command Test Run of task \"") + name +
+                             QStringLiteral("\" ended by its time-out"));
+          });
+  shellTestRun_->begin();
 }

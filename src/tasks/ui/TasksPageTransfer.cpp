@@ -3,10 +3,15 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
+#include "log/Logging.h"
 #include "store/SystemServices.h"
+#include "tasks/FTThread.h"
 #include "tasks/TaskClass.h"
 #include "tasks/TaskEditorState.h"
 #include "tasks/TaskUrl.h"
@@ -49,6 +54,8 @@ void TasksPage::connectTransferHandlers() {
           &TasksPage::TasksFileTransferRemoveButton_Action);
   connect(TasksFileTransferRevealButton, &QAbstractButton::clicked, this,
           &TasksPage::TasksFileTransferRevealButton_Action);
+  connect(TasksFileTransferRunButton, &QAbstractButton::clicked, this,
+          &TasksPage::TasksFileTransferRunButton_Action);
 }
 
 void TasksPage::TasksUsernameField_TextChange() {
@@ -113,7 +120,27 @@ void TasksPage::TasksFileTransferRevealButton_Action() {
   if (task && !task->LocalFile.isEmpty()) Module1::RevealinFinder(task->LocalFile);
 }
 
+void TasksPage::TasksFileTransferRunButton_Action() {
+  if (TasksListBox->listIndex() < 0) return;
+  if (TasksFileTransferRunButton->text() == QLatin1String("Cancel")) {
+    // The transfer aborts at its next progress report; its result releases the panel.
+    if (FTModule::TransferThreadExists()) FTModule::TransferThread().Cancel(followedTransfer_);
+    return;
+  }
+  const TaskClass* task = TasksModule::SelectedTask.get();
+  if (!task || task->URLPath.isEmpty() || task->LocalFile.isEmpty()) return;
+  // A task's transfer under way: nothing, no message.
+  if (FTModule::TransferThreadExists() && FTModule::TransferThread().busy()) return;
+  const quint64 id = FTModule::StartTaskTransfer(*task, true);
+  if (!id) return;
+  testRun_ = id;
+  ShowTransferBusy(task->Upload);
+  FTModule::Test = true;
+}
+
 void TasksPage::ShowTransferBusy(bool upload) {
+  // The transfer just started is the one Cancel stops.
+  followedTransfer_ = FTModule::TransferThreadExists() ? FTModule::TransferThread().currentId() : 0;
   TasksFileTransferStatusLabel->setText(upload ? QStringLiteral("Uploading")
                                                : QStringLiteral("Downloading"));
   TasksListBox->setEnabled(false);
@@ -133,6 +160,7 @@ void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
   TasksListBox->setEnabled(true);
   NewTaskButton->setEnabled(true);
   // Delete and the local file's buttons as the selection and its task give them.
+  followedTransfer_ = 0;
   const TaskEditor::TaskEditorState state =
       TaskEditor::LoadEditorState(TasksModule::SelectedTask.get(), {});
   DeleteTaskButton->setEnabled(state.deleteButton);
@@ -141,4 +169,43 @@ void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
     TasksFileTransferRevealButton->setEnabled(*state.removeAndReveal);
     TasksFileTransferRunButton->setEnabled(*state.testRun);
   }
+  // A Test Run refused for an unknown SFTP server key asks, once this tick is over.
+  if (result.transferId != 0 && result.transferId == testRun_) {
+    testRun_ = 0;
+    if (!result.unknownHostKey.isEmpty()) {
+      const FTModule::HostKey key = result.unknownHostKey;
+      const int taskId = result.taskId;
+      QTimer::singleShot(0, this, [this, key, taskId] { askToTrust(key, taskId); });
+    }
+  }
+}
+
+void TasksPage::askToTrust(const FTModule::HostKey& key, int taskId) {
+  const TaskClass* task = TasksModule::SelectedTask.get();
+  if (!task || task->id != taskId) return;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Trust this host?"),
+                  QStringLiteral("Trust this host?"), QMessageBox::NoButton, page_->window());
+  box.setObjectName(QStringLiteral("TrustHostQuestion"));
+  box.setWindowModality(Qt::WindowModal);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(
+      QStringLiteral("The SFTP server %1 (port %2) is not among your known hosts.\n"
+                     "Its key's fingerprint is %3.\n"
+                     "Trust it only when this is the fingerprint the server's owner gave you.")
+          .arg(key.host)
+          .arg(key.port)
+          .arg(key.fingerprint()));
+  QPushButton* trust = box.addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
+  box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.exec();
+  if (box.clickedButton() != trust) return;
+  QString error;
+  if (!FTModule::TrustHostKey(key, QString(), &error)) {
+    Logging::LogError(QStringLiteral("The key of ") + key.host +
+                      QStringLiteral(" could not be added to the known hosts: ") + error);
+    return;
+  }
+  // The selection cannot have changed under the window-modal question.
+  if (TasksModule::SelectedTask && TasksModule::SelectedTask->id == taskId)
+    TasksFileTransferRunButton_Action();
 }

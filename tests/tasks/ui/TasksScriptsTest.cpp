@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 
 #include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "support/RecordingEditor.h"
@@ -99,6 +100,36 @@ TEST_F(TasksScripts, newIsListedChosenAndStoredAtOnce) {
   answerModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
   QTest::mouseClick(p.TaskASNew, Qt::LeftButton);
   EXPECT_EQ(task->ASName, "Backup.sh");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TasksScripts, shellTestRunRunsTheStoredCommandOnceAtATime) {
+  TasksPage& p = page();
+  const QString marker = home() + "/marker.txt";
+  // The stored command runs, not the field's text.
+  task->ShellText = "echo run >> '" + marker + "'; sleep 1";
+  p.TaskShellEdit->setText("echo field >> '" + marker + "'");
+  QTest::mouseClick(p.TaskShellRunButton, Qt::LeftButton);
+  ASSERT_TRUE(serveUntil([&] { return QFile::exists(marker); }, 30000));
+  // A second press while it runs starts nothing; it is logged.
+  QTest::mouseClick(p.TaskShellRunButton, Qt::LeftButton);
+  EXPECT_TRUE(Logging::OnScreen().text().contains(
+      "Shell command Test Run of task \"Fetch News\" not started: the last one is still running"));
+  // The window goes on meanwhile; after the end a press runs it again.
+  serveUntil([] { return false; }, 1500);
+  QTest::mouseClick(p.TaskShellRunButton, Qt::LeftButton);
+  EXPECT_TRUE(serveUntil([&] { return readFile(marker) == "run\nrun\n"; }, 30000))
+      << readFile(marker).toStdString();
+
+  // An empty command does nothing.
+  task->ShellText.clear();
+  QFile::remove(marker);
+  QTest::mouseClick(p.TaskShellRunButton, Qt::LeftButton);
+  serveUntil([] { return false; }, 300);
+  EXPECT_FALSE(QFile::exists(marker));
 }
 
 }  // namespace
