@@ -14,6 +14,7 @@
 #include "trackprep/Presets.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
+#include "voicework/Voicework.h"
 
 namespace app {
 
@@ -62,6 +63,7 @@ void ReadPodcastChannels() {
   if (read) return;
   read = true;
   store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
+  Voicework::Initialize();
 }
 
 void printLine(const QString& text, std::FILE* stream) {
