@@ -1,6 +1,7 @@
 #include "voicework/ui/IntrosOutrosPage.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -12,8 +13,12 @@
 #include "ui/controls/Builders.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/MenuRefill.h"
+#include "ui/controls/RowStripes.h"
 #include "ui/resources/Pictures.h"
+#include "voicework/ListRows.h"
 #include "voicework/Voicework.h"
+#include "voicework/ui/VoiceworkListModel.h"
+#include "voicework/ui/VoiceworkListView.h"
 
 namespace {
 
@@ -21,6 +26,15 @@ using ui::kLeftTopRight;
 using ui::kTopRight;
 // How far left of the button's centre the cue and play buttons show their picture.
 constexpr int kCuePlayPictureShift = 12;
+// The list's rows and the band of its headings, where the pointer is left alone.
+constexpr int kRowHeight = 18;
+constexpr int kHeadingBand = 26;
+// The first sort column: Artist-Title.
+constexpr int kFirstSortColumn = 2;
+// What the list's painting fills: wider than any cell, which clips it.
+constexpr int kStripeWidth = 1000;
+constexpr int kColourWidth = 2000;
+const QRgb kNoColour = 0xFFFFFFFF;
 
 // A transport button: a picture only, no caption, never the keyboard focus. The icon is
 // centred; shiftLeft moves the picture that many pixels left of the centre by giving it
@@ -48,6 +62,25 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect
   return b;
 }
 
+// The count of a coverage tag ("2:0110000000") in a rounded badge at the cell's left, in
+// the 22 pixels before the key's text.
+void paintCoverageBadge(QPainter& g, const QString& tag, bool dark) {
+  const QString count = tag.section(u':', 0, 0);
+  const QPen kept = g.pen();
+  const QColor fill = dark ? kept.color() : QColor(0x33, 0x33, 0x33);
+  const bool wide = count == QLatin1String("10");
+  g.save();
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(fill);
+  g.drawRoundedRect(QRectF(0, 1, wide ? 20 : 16, 16), 5, 5);
+  g.setFont(ui::systemFont(10));
+  g.setPen(dark ? QColor(0x22, 0x22, 0x22) : QColor(0xE1, 0xE1, 0xE1));
+  g.drawText(QPointF(wide ? 3 : 5, 13), count);
+  g.restore();
+  g.setPen(kept);
+}
+
 }  // namespace
 
 IntrosOutrosPage::IntrosOutrosPage(QWidget* page) : QObject(page), page_(page) {
@@ -62,18 +95,25 @@ IntrosOutrosPage::IntrosOutrosPage(QWidget* page) : QObject(page), page_(page) {
 void IntrosOutrosPage::createTrackList() {
   VoiceworkList = ui::place(new ui::Listbox(page_), QStringLiteral("VoiceworkList"),
                             QRect(21, 172, 1011, 447), ui::kAllSides);
-  VoiceworkList->setColumnCount(7);
+  // The rows are the voicework core's; the columns past the widths (the label name and
+  // the file URL) are hidden.
+  rows_ = new VoiceworkListModel(Voicework::VoiceworkRows, this);
+  VoiceworkList->showModel(rows_);
   VoiceworkList->setColumnWidths(QStringLiteral("55,65,294,193,193,107,87"));
-  VoiceworkList->setHeadings(
-      QStringLiteral("Ramp\tLength\tArtist-Title\tArtist\tAlbum\tGenre\tYear"));
   VoiceworkList->setHasHeading(true);
-  VoiceworkList->setRowHeight(18);
+  VoiceworkList->setRowHeight(kRowHeight);
   VoiceworkList->setSelectionMode(QAbstractItemView::SingleSelection);
-  VoiceworkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  VoiceworkList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // No column sorted at start; a click on a heading sorts by it.
-  VoiceworkList->header()->setSortIndicator(-1, Qt::AscendingOrder);
-  VoiceworkList->setSortingEnabled(true);
+  VoiceworkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  VoiceworkList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  VoiceworkList->setItemDelegate(new VoiceworkListDelegate(VoiceworkList, this));
+  new VoiceworkListEvents(VoiceworkList, this);
+  // A heading press sets the sort column the search orders by; the list keeps the rows
+  // in the order the search gave them.
+  VoiceworkList->setSortingEnabled(false);
+  QHeaderView* header = VoiceworkList->header();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
 
   // The wheel is a child of the list, placed near its middle; it keeps that place when
   // the list grows.
@@ -225,7 +265,63 @@ void IntrosOutrosPage::createFooter() {
                                            Qt::AlignRight | Qt::AlignVCenter, ui::kRightBottom);
 }
 
-void IntrosOutrosPage::connectHandlers() {}
+void IntrosOutrosPage::connectHandlers() {
+  connect(VoiceworkList->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { VoiceworkList_HeaderPressed(column); });
+  // The list opens sorted by Artist-Title, ascending.
+  VoiceworkList_HeaderPressed(kFirstSortColumn);
+}
+
+void IntrosOutrosPage::ListRowsReplaced() { rows_->rowsReplaced(); }
+
+void IntrosOutrosPage::ListRowsChanged(int first, int last) { rows_->rowsChanged(first, last); }
+
+void IntrosOutrosPage::LibSearchTimer_Action() {}
+
+void IntrosOutrosPage::VoiceworkPlayerTimer_Action() {}
+
+bool IntrosOutrosPage::VoiceworkList_HeaderPressed(int column) {
+  sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder;
+  sortColumn_ = column;
+  VoiceworkList->header()->setSortIndicator(column, sortOrder_);
+  return true;
+}
+
+bool IntrosOutrosPage::VoiceworkList_CellBackgroundPaint(QPainter& g, int row, int column) {
+  const bool dark = ui::isDarkAppearance();
+  ui::paintRowStripe(g, row, QRect(0, 0, kStripeWidth, kRowHeight), dark);
+  const auto& rows = Voicework::VoiceworkRows.rows;
+  if (row >= 0 && row < static_cast<int>(rows.size())) {
+    const QRgb colour = rows[static_cast<size_t>(row)].rtag;
+    if (colour != kNoColour) g.fillRect(QRect(0, 0, kColourWidth, kRowHeight), QColor(colour));
+  }
+  ui::paintColumnRule(g, VoiceworkList->header()->sectionSize(column), kRowHeight, dark);
+  return false;
+}
+
+bool IntrosOutrosPage::VoiceworkList_CellTextPaint(QPainter& g, int row, int column, int, int) {
+  const auto& rows = Voicework::VoiceworkRows.rows;
+  if (row < 0 || row >= static_cast<int>(rows.size())) return false;
+  const Voicework::ListRow& cells = rows[static_cast<size_t>(row)];
+  const bool dark = ui::isDarkAppearance();
+  if (column >= 2 && column < VoiceworkListModel::kColumns &&
+      !cells.CellTags[size_t(column)].isEmpty())
+    paintCoverageBadge(g, cells.CellTags[size_t(column)], dark);
+  if (cells.rtag != kNoColour && !VoiceworkList->selected(row)) g.setPen(QColor(0x01, 0x01, 0x01));
+  return false;
+}
+
+void IntrosOutrosPage::VoiceworkList_MouseMove(int, int y) {
+  if (y < kHeadingBand) return;
+  if (QWidget* window = page_->window()) window->setCursor(Qt::ArrowCursor);
+}
+
+void IntrosOutrosPage::VoiceworkList_MouseExit() {
+  if (QWidget* window = page_->window()) window->setCursor(Qt::ArrowCursor);
+}
+
+bool IntrosOutrosPage::VoiceworkList_KeyDown(const QKeyEvent&) { return false; }
 
 void IntrosOutrosPage::SetVoices(const QStringList& voices) {
   {

@@ -10,8 +10,11 @@
 
 struct MenuFill;
 
+class QKeyEvent;
 class QLabel;
+class QPainter;
 class QPushButton;
+class VoiceworkListModel;
 
 // The Intros & Outros page (panel value 5): the track list and the voice-file tools.
 class IntrosOutrosPage : public QObject {
@@ -41,6 +44,26 @@ class IntrosOutrosPage : public QObject {
   // The local path of the selected track; none without a selection or when its location
   // is no file URL.
   std::optional<QString> SelectedTrackPath() const;
+
+  // The voicework core replaced the list's rows, or changed cells of rows first to last.
+  void ListRowsReplaced();
+  void ListRowsChanged(int first, int last);
+
+  // The window's timers: search results into the list (every 100 ms) and the preview
+  // players (every 50 ms, while the page is shown).
+  void LibSearchTimer_Action();
+  void VoiceworkPlayerTimer_Action();
+
+  // The list's handlers. A heading pressed (by the user or by code) makes its column the
+  // sort column, flipping the direction when it was already; the list never sorts itself:
+  // the search does.
+  bool VoiceworkList_HeaderPressed(int column);
+  bool VoiceworkList_CellBackgroundPaint(QPainter& g, int row, int column);
+  bool VoiceworkList_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+  void VoiceworkList_MouseMove(int x, int y);
+  void VoiceworkList_MouseExit();
+  // True when the key was used here.
+  bool VoiceworkList_KeyDown(const QKeyEvent& key);
 
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
@@ -93,4 +116,8 @@ class IntrosOutrosPage : public QObject {
   void connectHandlers();
 
   QWidget* page_;
+  VoiceworkListModel* rows_ = nullptr;
+  // The sort column and direction the heading shows; -1 before the first press.
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
