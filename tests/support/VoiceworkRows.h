@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "voicework/ListRows.h"
-#include "voicework/ui/IntrosOutrosPage.h"
+#include "voicework/VoiceworkDisplay.h"
 
-// Rows of the Intros & Outros list as the voicework core would hand them to the page:
-// the texts given (the rest empty), no colour, no tags.
-inline void showVoiceworkRows(IntrosOutrosPage& page, const std::vector<QStringList>& rows) {
-  Voicework::ListRows filled;
-  filled.fill = Voicework::VoiceworkRows.fill + 1;
-  for (const QStringList& texts : rows) {
+// Rows of the Intros & Outros list as the voicework core hands them to its display: the
+// texts given (the rest empty), no colour, no tags.
+inline void showVoiceworkRows(Voicework::VoiceworkDisplay& display,
+                              const std::vector<QStringList>& texts) {
+  std::vector<Voicework::ListRow> rows;
+  for (const QStringList& cells : texts) {
     Voicework::ListRow row;
-    for (qsizetype c = 0; c < texts.size() && c < qsizetype(row.column.size()); ++c)
-      row.column[size_t(c)] = texts[c];
-    filled.rows.push_back(row);
+    for (qsizetype c = 0; c < cells.size() && c < Voicework::kListColumns; ++c)
+      row.cells[size_t(c)] = cells[c];
+    rows.push_back(row);
   }
-  Voicework::VoiceworkRows = std::move(filled);
-  page.ListRowsReplaced();
+  Voicework::Rows().replace(std::move(rows));
+  display.ListReset();
 }

@@ -90,6 +90,12 @@ IntrosOutrosPage::IntrosOutrosPage(QWidget* page) : QObject(page), page_(page) {
   createVoiceoverRow();
   createFooter();
   connectHandlers();
+  Voicework::SetDisplay(this);
+}
+
+IntrosOutrosPage::~IntrosOutrosPage() {
+  if (&Voicework::Display() == static_cast<Voicework::VoiceworkDisplay*>(this))
+    Voicework::SetDisplay(nullptr);
 }
 
 void IntrosOutrosPage::createTrackList() {
@@ -97,7 +103,7 @@ void IntrosOutrosPage::createTrackList() {
                             QRect(21, 172, 1011, 447), ui::kAllSides);
   // The rows are the voicework core's; the columns past the widths (the label name and
   // the file URL) are hidden.
-  rows_ = new VoiceworkListModel(Voicework::VoiceworkRows, this);
+  rows_ = new VoiceworkListModel(Voicework::Rows(), this);
   VoiceworkList->showModel(rows_);
   VoiceworkList->setColumnWidths(QStringLiteral("55,65,294,193,193,107,87"));
   VoiceworkList->setHasHeading(true);
@@ -266,15 +272,70 @@ void IntrosOutrosPage::createFooter() {
 }
 
 void IntrosOutrosPage::connectHandlers() {
+  connect(VoiceworkList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { VoiceworkList_Change(); });
+  connect(VoiceFilesMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceFilesMenu_Change(); });
   connect(VoiceworkList->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { VoiceworkList_HeaderPressed(column); });
   // The list opens sorted by Artist-Title, ascending.
   VoiceworkList_HeaderPressed(kFirstSortColumn);
 }
 
-void IntrosOutrosPage::ListRowsReplaced() { rows_->rowsReplaced(); }
+void IntrosOutrosPage::ListReset() {
+  // A reset empties the selection without a signal: the page hears of it as of any other
+  // change of the selection.
+  const bool hadSelection = VoiceworkList->listIndex() >= 0;
+  rows_->rowsReplaced();
+  if (hadSelection) VoiceworkList_Change();
+}
 
-void IntrosOutrosPage::ListRowsChanged(int first, int last) { rows_->rowsChanged(first, last); }
+void IntrosOutrosPage::ListCellsChanged(int firstRow, int lastRow) {
+  rows_->rowsChanged(firstRow, lastRow);
+}
+
+void IntrosOutrosPage::SetListVisible(bool visible) { VoiceworkList->setVisible(visible); }
+
+int IntrosOutrosPage::SelectedRow() const { return VoiceworkList->listIndex(); }
+
+void IntrosOutrosPage::SelectRow(int row) { VoiceworkList->setListIndex(row); }
+
+void IntrosOutrosPage::FocusList() { VoiceworkList->setFocus(); }
+
+void IntrosOutrosPage::SetHeading(int column, const QString& text) {
+  rows_->setHeading(column, text);
+}
+
+void IntrosOutrosPage::SetTrackCountLabel(const QString& text) {
+  VoiceworkTrackCountLabel->setText(text);
+}
+
+void IntrosOutrosPage::SetProgressVisible(bool visible) {
+  iTunesLibProgress->setVisible(visible);
+  iTunesLibProgress->setEnabled(visible);
+}
+
+// The panel hides every page but the one it shows.
+bool IntrosOutrosPage::PageShown() const { return !page_->isHidden(); }
+
+QString IntrosOutrosPage::DJVoiceText() const { return VoiceworkDJVoiceMenu->currentText(); }
+
+int IntrosOutrosPage::IntroOutroRow() const { return VoiceworkIntroOutroMenu->currentIndex(); }
+
+QString IntrosOutrosPage::IntroOutroText() const { return VoiceworkIntroOutroMenu->currentText(); }
+
+int IntrosOutrosPage::InnerFolderRow() const { return VoiceworkInnerFolderMenu->currentIndex(); }
+
+QString IntrosOutrosPage::InnerFolderText() const {
+  return VoiceworkInnerFolderMenu->currentText();
+}
+
+void IntrosOutrosPage::SetInnerFolderRows(const QStringList& rows, int selected) {
+  const QSignalBlocker blocker(VoiceworkInnerFolderMenu);
+  VoiceworkInnerFolderMenu->clear();
+  VoiceworkInnerFolderMenu->addItems(rows);
+  VoiceworkInnerFolderMenu->setCurrentIndex(selected);
+}
 
 void IntrosOutrosPage::LibSearchTimer_Action() {}
 
@@ -291,9 +352,9 @@ bool IntrosOutrosPage::VoiceworkList_HeaderPressed(int column) {
 bool IntrosOutrosPage::VoiceworkList_CellBackgroundPaint(QPainter& g, int row, int column) {
   const bool dark = ui::isDarkAppearance();
   ui::paintRowStripe(g, row, QRect(0, 0, kStripeWidth, kRowHeight), dark);
-  const auto& rows = Voicework::VoiceworkRows.rows;
-  if (row >= 0 && row < static_cast<int>(rows.size())) {
-    const QRgb colour = rows[static_cast<size_t>(row)].rtag;
+  const Voicework::ListRows& rows = Voicework::Rows();
+  if (row >= 0 && row < rows.count()) {
+    const QRgb colour = rows.row(row).color;
     if (colour != kNoColour) g.fillRect(QRect(0, 0, kColourWidth, kRowHeight), QColor(colour));
   }
   ui::paintColumnRule(g, VoiceworkList->header()->sectionSize(column), kRowHeight, dark);
@@ -301,14 +362,14 @@ bool IntrosOutrosPage::VoiceworkList_CellBackgroundPaint(QPainter& g, int row, i
 }
 
 bool IntrosOutrosPage::VoiceworkList_CellTextPaint(QPainter& g, int row, int column, int, int) {
-  const auto& rows = Voicework::VoiceworkRows.rows;
-  if (row < 0 || row >= static_cast<int>(rows.size())) return false;
-  const Voicework::ListRow& cells = rows[static_cast<size_t>(row)];
+  const Voicework::ListRows& rows = Voicework::Rows();
+  if (row < 0 || row >= rows.count()) return false;
+  const Voicework::ListRow& cells = rows.row(row);
   const bool dark = ui::isDarkAppearance();
-  if (column >= 2 && column < VoiceworkListModel::kColumns &&
-      !cells.CellTags[size_t(column)].isEmpty())
-    paintCoverageBadge(g, cells.CellTags[size_t(column)], dark);
-  if (cells.rtag != kNoColour && !VoiceworkList->selected(row)) g.setPen(QColor(0x01, 0x01, 0x01));
+  if (column >= Voicework::kFirstKeyColumn && column < Voicework::kListColumns &&
+      !cells.tags[size_t(column)].isEmpty())
+    paintCoverageBadge(g, cells.tags[size_t(column)], dark);
+  if (cells.color != kNoColour && !VoiceworkList->selected(row)) g.setPen(QColor(0x01, 0x01, 0x01));
   return false;
 }
 
@@ -322,6 +383,10 @@ void IntrosOutrosPage::VoiceworkList_MouseExit() {
 }
 
 bool IntrosOutrosPage::VoiceworkList_KeyDown(const QKeyEvent&) { return false; }
+
+void IntrosOutrosPage::VoiceworkList_Change() {}
+
+void IntrosOutrosPage::VoiceFilesMenu_Change() {}
 
 void IntrosOutrosPage::SetVoices(const QStringList& voices) {
   {

@@ -7,6 +7,7 @@
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "voicework/VoiceworkDisplay.h"
 
 struct MenuFill;
 
@@ -16,13 +17,15 @@ class QPainter;
 class QPushButton;
 class VoiceworkListModel;
 
-// The Intros & Outros page (panel value 5): the track list and the voice-file tools.
-class IntrosOutrosPage : public QObject {
+// The Intros & Outros page (panel value 5): the track list and the voice-file tools. It is
+// the voicework library's display from its making until it goes.
+class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   Q_OBJECT
 
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit IntrosOutrosPage(QWidget* page);
+  ~IntrosOutrosPage() override;
   QWidget* page() const { return page_; }
 
   // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
@@ -45,9 +48,25 @@ class IntrosOutrosPage : public QObject {
   // is no file URL.
   std::optional<QString> SelectedTrackPath() const;
 
-  // The voicework core replaced the list's rows, or changed cells of rows first to last.
-  void ListRowsReplaced();
-  void ListRowsChanged(int first, int last);
+  // What the voicework library shows here and reads of the folder menus.
+  void ListReset() override;
+  void ListCellsChanged(int firstRow, int lastRow) override;
+  void SetListVisible(bool visible) override;
+  int SelectedRow() const override;
+  void SelectRow(int row) override;
+  void FocusList() override;
+  void SetHeading(int column, const QString& text) override;
+  void SetTrackCountLabel(const QString& text) override;
+  void SetProgressVisible(bool visible) override;
+  // Whether the page is in view (the window's page change calls the non-const
+  // PageShown above).
+  bool PageShown() const override;
+  QString DJVoiceText() const override;
+  int IntroOutroRow() const override;
+  QString IntroOutroText() const override;
+  int InnerFolderRow() const override;
+  QString InnerFolderText() const override;
+  void SetInnerFolderRows(const QStringList& rows, int selected) override;
 
   // The window's timers: search results into the list (every 100 ms) and the preview
   // players (every 50 ms, while the page is shown).
@@ -64,6 +83,11 @@ class IntrosOutrosPage : public QObject {
   void VoiceworkList_MouseExit();
   // True when the key was used here.
   bool VoiceworkList_KeyDown(const QKeyEvent& key);
+  // The list's selection changed (also by code): the selected track goes into the track
+  // player and its voice files into the voice-file menu. A voice file chosen there goes
+  // into the voice player.
+  void VoiceworkList_Change();
+  void VoiceFilesMenu_Change();
 
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 #include "ui/controls/RowValueModel.h"
 
 namespace Voicework {
-struct ListRows;
+class ListRows;
 }
 
 // The Intros & Outros list's rows as a table for the list: the nine texts of each row
@@ -30,7 +31,10 @@ class VoiceworkListModel : public QAbstractTableModel {
   void rowsReplaced();
   // Texts, tags or bold cells of rows first to last changed.
   void rowsChanged(int first, int last);
+  // A column's heading (the key columns' headings carry their coverage).
+  void setHeading(int column, const QString& text);
 
  private:
   const Voicework::ListRows& rows_;
+  QStringList headings_;
 };

@@ -79,7 +79,7 @@ std::vector<Control> controlsOf(const IntrosOutrosPage& p) {
 class IntrosOutrosPageTest : public ::testing::Test {
  protected:
   // The list shows the core's rows: none before each test.
-  bool fresh_ = (Voicework::ResetState(), true);
+  bool fresh_ = (Voicework::ResetState(), Voicework::Rows().clear(), true);
   PageHarness h;
   IntrosOutrosPage* p = new IntrosOutrosPage(h.page(5));
 };
@@ -433,11 +433,12 @@ class IntrosOutrosListPainting : public IntrosOutrosPageTest {
     std::vector<QStringList> rows(4, QStringList{"0.0", "3:00.0", "Nina - Blue", "Nina", "Blue",
                                                  "Jazz", "1961", "", "file:///a.aif"});
     showVoiceworkRows(*p, rows);
-    Voicework::VoiceworkRows.rows[1].rtag = 0xFF94C7FE;
-    Voicework::VoiceworkRows.rows[0].CellTags[3] = "2:0110000000";
-    Voicework::VoiceworkRows.rows[0].bold[3] = true;
-    Voicework::VoiceworkRows.rows[2].CellTags[4] = "10:1111111111";
-    p->ListRowsChanged(0, 3);
+    Voicework::ListRows& shown = Voicework::Rows();
+    shown.row(1).color = 0xFF94C7FE;
+    shown.row(0).tags[3] = "2:0110000000";
+    shown.row(0).bold[3] = true;
+    shown.row(2).tags[4] = "10:1111111111";
+    p->ListCellsChanged(0, 3);
     h.showPage(5);
     h.show();
     // No current row: the view frames the current row of a focused list itself.
