@@ -46,6 +46,7 @@
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/menu/Menu.h"
+#include "voicework/Voicework.h"
 #include "window/ProgramList.h"
 
 namespace app {
@@ -79,6 +80,7 @@ QList<StartUp::Step> StartUp::steps() {
       {QStringLiteral("screens"), [this] { return computeScreens(); }},
       {QStringLiteral("updater"), [this] { return createUpdater(); }},
       {QStringLiteral("start moment"), [this] { return takeStartMoment(); }},
+      {QStringLiteral("voicework"), [this] { return setUpVoicework(); }},
       {QStringLiteral("Preflight item"), [this] { return hidePreflightItem(); }},
       {QStringLiteral("already running"), [this] { return setAlreadyRunning(); }},
       {QStringLiteral("busy marker"), [this] { return clearBusyMarker(); }},
@@ -216,6 +218,11 @@ bool StartUp::createUpdater() {
 
 bool StartUp::takeStartMoment() {
   startMoment_ = QDateTime::currentDateTime();
+  return true;
+}
+
+bool StartUp::setUpVoicework() {
+  Voicework::Initialize();
   return true;
 }
 

@@ -58,6 +58,7 @@ class StartUp {
   bool computeScreens();
   bool createUpdater();
   bool takeStartMoment();
+  bool setUpVoicework();
   bool hidePreflightItem();
   bool setAlreadyRunning();
   bool clearBusyMarker();

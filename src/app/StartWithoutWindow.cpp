@@ -14,6 +14,7 @@
 #include "trackprep/Presets.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
+#include "voicework/Voicework.h"
 
 namespace app {
 
@@ -54,6 +55,7 @@ void StartWithoutWindow() {
   PodcastModule::registerBuildHooks();
   // The channels with their stored feeds, so a build places their selected episodes.
   store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
+  Voicework::Initialize();
 }
 
 void printLine(const QString& text, std::FILE* stream) {

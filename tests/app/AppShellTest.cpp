@@ -183,6 +183,7 @@ TEST_F(AppShell, startUpRunsItsStepsInOrderAndLeavesTheClocksRunning) {
                               "screens",
                               "updater",
                               "start moment",
+                              "voicework",
                               "Preflight item",
                               "already running",
                               "busy marker",

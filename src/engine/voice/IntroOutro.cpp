@@ -9,15 +9,13 @@
 
 namespace {
 
-// Tags as voice files are named: "/" cannot stand in a file name, ":" is what the
-// Finder shows for "/".
+// Artist, title and album as the voicework library keeps them ("/" as "_"); the voice
+// keys do the rest of the naming.
 QStringList cleanedTexts(const QStringList& texts) {
   QStringList cleaned = texts;
   while (cleaned.size() < 10) cleaned.append(QString());
-  for (int track = 0; track < 2; ++track) {
+  for (int track = 0; track < 2; ++track)
     for (int i = 0; i < 3; ++i) cleaned[track * 5 + i].replace(u'/', u'_');
-    for (int i = 3; i < 5; ++i) cleaned[track * 5 + i].replace(u':', u'-');
-  }
   return cleaned;
 }
 

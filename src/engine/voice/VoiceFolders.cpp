@@ -35,45 +35,50 @@ BuildListings& listings() {
   return state;
 }
 
+FolderListing readFolder(const QString& folder) {
+  FolderListing listed;
+  const QByteArray native = QFile::encodeName(folder);
+  DIR* dir = ::opendir(native.constData());
+  if (!dir) {
+    listed.readable = false;
+    LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
+    return listed;
+  }
+  // Files are regular files (after links); FIFOs, devices and broken links are not
+  // listed. "._" files are metadata that copies from a Mac leave. The entry's type
+  // spares a stat for all but links and file systems that do not give it.
+  QStringList files, folders;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat info {};
+      const QByteArray path = native + '/' + raw;
+      if (::stat(path.constData(), &info) != 0) continue;
+      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    const QString name = QFile::decodeName(raw);
+    if (type == DT_DIR)
+      folders.append(name);
+    else if (type == DT_REG && !name.startsWith(QLatin1String("._")))
+      files.append(name);
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const QString& name : folders) listed.subfolders.append(folder + u'/' + name);
+  for (const QString& name : files) listed.byKey[NameKey(name)].append(name);
+  listed.files = std::move(files);
+  return listed;
+}
+
 FolderListing& listFolder(const QString& folder) {
   BuildListings& state = listings();
   auto found = state.folders.find(folder);
   if (found != state.folders.end()) return *found->second;
-  auto listed = std::make_unique<FolderListing>();
   ++state.count;
-  const QByteArray native = QFile::encodeName(folder);
-  DIR* dir = ::opendir(native.constData());
-  if (!dir) {
-    listed->readable = false;
-    LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
-  } else {
-    // Files are regular files (after links); FIFOs, devices and broken links are not
-    // listed. "._" files are metadata that copies from a Mac leave. The entry's type
-    // spares a stat for all but links and file systems that do not give it.
-    QStringList files, folders;
-    while (const dirent* entry = ::readdir(dir)) {
-      const char* raw = entry->d_name;
-      if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
-      unsigned char type = entry->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat info {};
-        const QByteArray path = native + '/' + raw;
-        if (::stat(path.constData(), &info) != 0) continue;
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      const QString name = QFile::decodeName(raw);
-      if (type == DT_DIR)
-        folders.append(name);
-      else if (type == DT_REG && !name.startsWith(QLatin1String("._")))
-        files.append(name);
-    }
-    ::closedir(dir);
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const QString& name : folders) listed->subfolders.append(folder + u'/' + name);
-    for (const QString& name : files) listed->byKey[NameKey(name)].append(name);
-    listed->files = std::move(files);
-  }
+  auto listed = std::make_unique<FolderListing>(readFolder(folder));
   return *state.folders.emplace(folder, std::move(listed)).first->second;
 }
 
@@ -107,6 +112,38 @@ QStringList FolderListing::find(const QString& name) const { return byKey.value(
 
 const FolderListing& Listing(const QString& folder) { return listFolder(folder); }
 
+FolderListing ReadListing(const QString& folder) {
+  ++listings().count;
+  return readFolder(folder);
+}
+
+QString VoiceKey(int column, const QString& text) {
+  QString key;
+  if (column == 4) {
+    key = u'(' + text + u')';
+  } else if (column == 5 || column == 6) {
+    key = u'[' + QString(text).replace(u':', u'-') + u']';
+  } else {
+    key = text;
+  }
+  key.replace(u'/', u':');
+  key.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+  // Cut whole characters until the longest of its names fits a file name.
+  constexpr qsizetype kLongestSuffix = 7;  // "-9.aiff"
+  qsizetype bytes = key.toUtf8().size();
+  while (bytes + kLongestSuffix > 255 && !key.isEmpty()) {
+    const qsizetype cut = key.size() >= 2 && key.back().isLowSurrogate() ? 2 : 1;
+    bytes -= key.right(cut).toUtf8().size();
+    key.chop(cut);
+  }
+  return key;
+}
+
+QString VoiceFileName(const QString& key, int n, const QString& extension) {
+  if (n <= 0) return key + extension;
+  return key + u'-' + QString::number(n) + extension;
+}
+
 const VoiceTree* CachedTree(const QString& root) {
   const auto found = listings().trees.find(root);
   return found == listings().trees.end() ? nullptr : found->second.get();
@@ -136,18 +173,23 @@ bool FirstTimeThisBuild(const QString& what) { return listings().said.insert(wha
 
 int ListingCount() { return listings().count; }
 
+QString VoiceFolderPath(const QString& voice) {
+  const QString data = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
+  if (voice.isEmpty()) return data;
+  // The voice's name becomes one folder name, or finds nothing.
+  const QString component = PathComponent(voice);
+  if (component.isEmpty()) return {};
+  return data + QStringLiteral("/DJ Voices/") + component;
+}
+
 QString VoiceFolder(const QString& voiceByLine, const QString& programVoice) {
   const QString data = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
   if (!ensureFolder(data)) return {};
   if (voiceByLine.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) return data;
   const QString voice = voiceByLine.isEmpty() ? programVoice : voiceByLine;
-  if (voice.isEmpty()) return data;
-  // The voice's name becomes one folder name, or finds nothing.
-  const QString component = PathComponent(voice);
-  if (component.isEmpty()) return {};
-  const QString voices = data + QStringLiteral("/DJ Voices");
-  const QString folder = voices + u'/' + component;
-  if (!ensureFolder(voices) || !ensureFolder(folder)) return {};
+  const QString folder = VoiceFolderPath(voice);
+  if (folder.isEmpty() || folder == data) return folder;
+  if (!ensureFolder(data + QStringLiteral("/DJ Voices")) || !ensureFolder(folder)) return {};
   return folder;
 }
 
@@ -180,27 +222,25 @@ const char* const kKindFolders[] = {"", "Intros", "Outros", "Combo Connectors"};
 // The six naming keys of a track, in the order they are tried; the title detail only
 // when the title holds "(" with a ")" after it.
 QStringList namingKeys(const QStringList& t) {
+  using engine::voice::VoiceKey;
   const QString &artist = t[0], &title = t[1], &album = t[2], &genre = t[3], &year = t[4];
-  QStringList keys{artist + u'-' + title, artist};
+  QStringList keys{VoiceKey(2, artist + u'-' + title), VoiceKey(3, artist)};
   const qsizetype open = title.indexOf(u'(');
   const qsizetype close = open < 0 ? -1 : title.indexOf(u')', open + 1);
-  if (close >= 0) keys.append(title.mid(open, close - open + 1));
-  keys.append(u'(' + album + u')');
-  keys.append(u'[' + genre + u']');
-  keys.append(u'[' + year + u']');
+  if (close >= 0) keys.append(VoiceKey(2, title.mid(open, close - open + 1)));
+  keys.append(VoiceKey(4, album));
+  keys.append(VoiceKey(5, genre));
+  keys.append(VoiceKey(6, year));
   return keys;
 }
 
 // The comparison keys of the twenty file names of one key, in the order they are tried.
 QStringList nameFormKeys(const QString& key) {
-  const QString folded = engine::voice::NameKey(key);
   QStringList forms;
   forms.reserve(20);
-  for (const char* extension : {".aif", ".aiff"}) {
-    forms.append(folded + QLatin1String(extension));
-    for (int n = 1; n <= 9; ++n)
-      forms.append(folded + u'-' + QString::number(n) + QLatin1String(extension));
-  }
+  for (const QString extension : {QStringLiteral(".aif"), QStringLiteral(".aiff")})
+    for (int n = 0; n <= 9; ++n)
+      forms.append(engine::voice::NameKey(engine::voice::VoiceFileName(key, n, extension)));
   return forms;
 }
 

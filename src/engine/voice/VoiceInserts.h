@@ -12,6 +12,20 @@ namespace engine::voice {
 // its "DJ Voices"/<voice>, each created when missing. Empty when a folder cannot be
 // created or the voice's name is no single file-name component.
 QString VoiceFolder(const QString& voiceByLine, const QString& programVoice);
+// Where a voice's folder lies, made or not: Music/<data folder> for no voice, else its
+// "DJ Voices"/<voice>; empty when the name is no single component.
+QString VoiceFolderPath(const QString& voice);
+
+// The key of a track's voice files for one of its texts, by the voicework list's key
+// columns: 2 artist-title and 3 artist as they are, 4 "(" album ")", 5 "[" genre "]" and
+// 6 "[" year "]" with ":" as "-". Then a "/" becomes ":" (as a file manager shows a "/"
+// of the name), control characters are dropped and the key is cut so that its longest
+// file name (key + "-9.aiff") fits 255 bytes: the names stay one component in their
+// folder whatever the tags hold.
+QString VoiceKey(int column, const QString& text);
+// The name of a key's voice file n: key + extension for 0, key + "-" + n + extension for
+// 1 to 9.
+QString VoiceFileName(const QString& key, int n, const QString& extension = QStringLiteral(".aif"));
 
 // A folder as the build has listed it: its regular files by key (NFC, case folded) and
 // its subfolders. Each folder is listed once per build; the listing is kept until
@@ -24,6 +38,9 @@ struct FolderListing {
   QStringList find(const QString& name) const;  // real names whose key is name's key
 };
 const FolderListing& Listing(const QString& folder);
+// The folder listed now, outside the build's listings (which it neither reads nor
+// changes); an unreadable folder is logged.
+FolderListing ReadListing(const QString& folder);
 
 // The folders of one kind folder's walk and every file in them by key, with the
 // position of its folder in the walk; made once a build from the listings.

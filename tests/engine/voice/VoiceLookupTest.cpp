@@ -232,3 +232,57 @@ TEST_F(VoiceLookup, picksAreLabelledByKind) {
   EXPECT_EQ(platform::FileLabels::label(outro), 6);
   EXPECT_EQ(platform::FileLabels::label(connector), 4);  // connectors keep theirs
 }
+
+// The keys that the voicework page names its files by are those the lookup asks for.
+TEST(VoiceKeys, keepEveryNameOneComponentOfItsFolder) {
+  using engine::voice::VoiceKey;
+  const struct {
+    int column;
+    QString text, key;
+  } cases[] = {
+      {2, "AC_DC-Back In Black", "AC_DC-Back In Black"},
+      {3, "Tom & Ann", "Tom & Ann"},
+      {4, "Sessions", "(Sessions)"},
+      {4, "", "()"},
+      {5, "Rock/Pop", "[Rock:Pop]"},
+      {5, "Pop: Rock", "[Pop- Rock]"},
+      {6, "1999", "[1999]"},
+      {6, "", "[]"},
+      {3, "a/../b", "a:..:b"},
+      {3, QString("x\ty") + QChar(0x7f) + QChar(0x85) + "z\n", "xyz"},
+      {3, "..", ".."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VoiceKey(c.column, c.text), c.key) << c.text.toStdString();
+  // A long key is cut at a whole character so that its longest name fits 255 bytes.
+  const QString longText = QString(300, QChar(0x00e9));  // two bytes each
+  const QString cut = VoiceKey(3, longText);
+  EXPECT_LE(engine::voice::VoiceFileName(cut, 9, ".aiff").toUtf8().size(), 255);
+  EXPECT_GE(engine::voice::VoiceFileName(cut, 9, ".aiff").toUtf8().size(), 254);
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(80);
+  const QString cutEmoji = VoiceKey(3, emoji);
+  EXPECT_FALSE(cutEmoji.back().isHighSurrogate());
+  EXPECT_LE(engine::voice::VoiceFileName(cutEmoji, 9, ".aiff").toUtf8().size(), 255);
+  EXPECT_FALSE(VoiceKey(3, longText).contains('/'));
+
+  EXPECT_EQ(engine::voice::VoiceFileName("Blue", 0), "Blue.aif");
+  EXPECT_EQ(engine::voice::VoiceFileName("Blue", 3), "Blue-3.aif");
+  EXPECT_EQ(engine::voice::VoiceFileName("Blue", 9, ".aiff"), "Blue-9.aiff");
+}
+
+TEST_F(VoiceLookup, aGenreWithASlashFindsTheNameThePageMakes) {
+  emptyFile("Intros/[Rock:Pop].aif");
+  EXPECT_EQ(candidates(five("Q", "T", "Z", "Rock/Pop"), 1), QSet<QString>{"Intros/[Rock:Pop].aif"});
+}
+
+TEST_F(VoiceLookup, aListingReadOutsideABuildLeavesTheBuildsListings) {
+  emptyFile("Intros/A.aif");
+  EXPECT_TRUE(program->GetIntroOutroFile(five("A", "T"), 1).endsWith("Intros/A.aif"));
+  emptyFile("Intros/A-T.aif");
+  const engine::voice::FolderListing now = engine::voice::ReadListing(musicFolder() + "/Intros");
+  EXPECT_EQ(now.files, (QStringList{"A-T.aif", "A.aif"}));
+  // The build still goes by what it listed; its next build sees the new file.
+  EXPECT_TRUE(program->GetIntroOutroFile(five("A", "T"), 1).endsWith("Intros/A.aif"));
+  nextBuild();
+  EXPECT_TRUE(program->GetIntroOutroFile(five("A", "T"), 1).endsWith("Intros/A-T.aif"));
+  EXPECT_FALSE(engine::voice::ReadListing(musicFolder() + "/Missing").readable);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+#include "voicework/Voicework.h"
+
+// The search thread of the voicework library: reads the whole table on a connection of
+// its own, sorts the rows by `column` and builds one LibraryCells per row. The result
+// reaches the main thread when the run has finished; a new run asked for while one runs
+// stops the running one at its next check and starts when it has finished, so only the
+// newest complete result is handed over.
+class Plibsearch : public QThread {
+  Q_OBJECT
+ public:
+  // The sort column (0 ramp, 1 length, 2 artist-title, 3 artist, 4 album, 5 genre,
+  // 6 year, 7 label; others keep the table's order) and direction (-1 descending, else
+  // ascending; 0 is stored back as 1 by a run). Set only while no run is going on.
+  int column = 2;
+  int colsortDir = 1;
+  // A stop request of the main thread, checked after each query and before each row.
+  std::atomic<bool> InterruptSearch{false};
+
+  Plibsearch();
+  ~Plibsearch() override;
+
+  // Starts a run on the database file at `databasePath`, or, when one runs, stops it and
+  // starts the new one once it has ended. Never waits.
+  void Search(const QString& databasePath);
+  // Whether a run is going on or waiting to start.
+  bool searching() const;
+  // Stops a run and waits for it; nothing of it is handed over.
+  void stopAndWait();
+
+  // The rows of one table page.
+  static constexpr int kPageSize = 5000;
+
+ signals:
+  // The main thread has taken a result into SearchMod (rows, or clearList).
+  void resultTaken();
+
+ protected:
+  void run() override;
+
+ private:
+  void finishedOnMainThread();
+
+  QString path_;
+  QString nextPath_;
+  bool restartPending_ = false;
+  bool discardResult_ = false;
+  // Copies for the run (the thread never reads the main thread's globals).
+  QStringList labelNames_;
+  QMap<int, QRgb> colours_;
+  int runColumn_ = 2;
+  int runDirection_ = 1;
+  // The run's outcome, read by the main thread after it finished.
+  enum class Outcome { Failed, Stopped, NoRows, Rows };
+  Outcome outcome_ = Outcome::Failed;
+  QList<LibraryCells> result_;
+};
+
+namespace Voicework {
+
+// The file of the voicework database.
+QString DatabasePath();
+// A fresh search of the table (the import's last step): never waits.
+void PerformLibSearch();
+// Whether the search thread is running (or about to run again).
+bool SearchRunning();
+// The list heading pressed: the new sort column and direction (-1, 0 or 1), and a new
+// search when the list has rows.
+void SortBy(int column, int direction);
+
+// Lengths and ramp points as the list shows them: "m:ss.t" ("h:mm:ss.t" from an hour)
+// and "s.t" ("m:ss.t" from a minute).
+QString secsToMins(double seconds);
+QString secsToMinsTT(double seconds);
+
+}  // namespace Voicework
+
+namespace SearchMod {
+
+// Moves the search thread's result into the list's rows (one replacement) and runs the
+// coverage scan when no search or import is running.
+void PopulateLibCellsFromSearch();
+// The library-search timer's tick: the transfer when start-up has finished, no transfer
+// runs and the search thread has finished.
+void LibSearchTimerAction();
+
+}  // namespace SearchMod

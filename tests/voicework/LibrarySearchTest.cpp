@@ -1,0 +1,219 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "platform/Folders.h"
+#include "store/Module1.h"
+#include "support/QtPrinters.h"
+#include "support/TestStation.h"
+#include "voicework/Plibsearch.h"
+#include "voicework/Voicework.h"
+#include "voicework/VoiceworkDisplay.h"
+
+namespace {
+
+struct TableRow {
+  QString title, artist, album, genre, year;
+  double ramp = 0, length = 0;
+  int color = 0;
+  QString persid;
+};
+
+class LibrarySearch : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    platform::Folders::forgetKept();
+    Voicework::Initialize();
+    Module1::alreadyrunning = true;
+  }
+  void TearDown() override {
+    Voicework::SetDisplay(nullptr);
+    TestStation::TearDown();
+  }
+
+  // The table as an import leaves it.
+  void writeTable(const std::vector<TableRow>& rows) {
+    QDir().mkpath(preferencesFolder());
+    QFile::remove(Voicework::DatabasePath());
+    SQLite::Database db(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(
+        "create table library(filepath TEXT UNIQUE, artist TEXT collate nocase, title TEXT "
+        "collate nocase, album TEXT collate nocase, year TEXT, genre TEXT collate nocase, ramp "
+        "REAL, length REAL, color INTEGER, tracknumber INTEGER, persid TEXT)");
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db, "INSERT INTO library VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    int n = 0;
+    for (const TableRow& row : rows) {
+      insert.reset();
+      insert.bind(1, ("file:///m/" + QString::number(n++) + ".mp3").toStdString());
+      insert.bind(2, row.artist.toStdString());
+      insert.bind(3, row.title.toStdString());
+      insert.bind(4, row.album.toStdString());
+      insert.bind(5, row.year.toStdString());
+      insert.bind(6, row.genre.toStdString());
+      insert.bind(7, row.ramp);
+      insert.bind(8, row.length);
+      insert.bind(9, row.color);
+      insert.bind(10, 0);
+      insert.bind(11, row.persid.toStdString());
+      insert.exec();
+    }
+    transaction.commit();
+  }
+  static std::vector<TableRow> numberedRows(int count) {
+    std::vector<TableRow> rows;
+    for (int i = 0; i < count; ++i)
+      rows.push_back({QStringLiteral("A%1-T").arg(i, 6, 10, QLatin1Char('0')), "A", "", "", "", 0,
+                      double(i), 0, ""});
+    return rows;
+  }
+
+  // Runs one search and serves events until its result has been taken.
+  static bool searchAndWait() {
+    bool taken = false;
+    const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
+                                             [&] { taken = true; });
+    Voicework::PerformLibSearch();
+    QDeadlineTimer deadline(60000);
+    while (!taken && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (!Voicework::SearchRunning()) QCoreApplication::processEvents();
+      if (!taken && !Voicework::SearchRunning()) QThread::msleep(2);
+      // A failed run hands nothing over: it has ended when the thread has.
+      if (!Voicework::SearchRunning() && !taken && Voicework::PlibsearchA->isFinished()) {
+        QCoreApplication::processEvents();
+        break;
+      }
+    }
+    QObject::disconnect(connection);
+    return taken;
+  }
+  static QStringList column(int index) {
+    QStringList texts;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows())
+      texts << row.cells[size_t(index)];
+    return texts;
+  }
+};
+
+}  // namespace
+
+TEST(VoiceworkTimes, formatLengthsAndRampPointsWithTruncatedTenths) {
+  const struct {
+    double seconds;
+    const char* length;
+    const char* ramp;
+  } cases[] = {
+      {0, "0:00.0", "0.0"},         {-5, "0:00.0", "0.0"},      {0.5, "0:00.5", "0.5"},
+      {2.3, "0:02.2", "2.3"},       {12.5, "0:12.5", "12.5"},   {59.99, "0:59.9", "59.9"},
+      {59.96, "0:59.9", "59.9"},    {75.3, "1:15.2", "1:15.3"}, {125.37, "2:05.3", "2:05.3"},
+      {3600, "1:00:00.0", "0.0"},   {3605, "1:00:05.0", "5.0"}, {3725.5, "1:02:05.5", "2:05.5"},
+      {36000, "10:00:00.0", "0.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Voicework::secsToMins(c.seconds), c.length) << c.seconds;
+    EXPECT_EQ(Voicework::secsToMinsTT(c.seconds), c.ramp) << c.seconds;
+  }
+}
+
+TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
+  writeTable({{"b-Two", "b", "Zed", "Rock", "2001", 12.5, 200, 2, "0012345678901234"},
+              {"A-One", "A", "alpha", "pop", "1999", 0, 100.5, 0, "00000000000001E5"},
+              {"c-Three", "c", "Beta", "Jazz", "", 3, 50, 6, ""}});
+  const struct {
+    int column, direction;
+    QStringList titles;
+  } cases[] = {
+      {2, 1, {"A-One", "b-Two", "c-Three"}},  {2, -1, {"c-Three", "b-Two", "A-One"}},
+      {3, 1, {"A-One", "b-Two", "c-Three"}},  {4, 1, {"A-One", "c-Three", "b-Two"}},
+      {5, 1, {"c-Three", "A-One", "b-Two"}},  {6, 1, {"c-Three", "A-One", "b-Two"}},
+      {6, -1, {"b-Two", "A-One", "c-Three"}}, {0, 1, {"A-One", "c-Three", "b-Two"}},
+      {1, -1, {"b-Two", "A-One", "c-Three"}}, {1, 0, {"c-Three", "A-One", "b-Two"}},
+      {7, 1, {"A-One", "b-Two", "c-Three"}},  {9, 1, {"b-Two", "A-One", "c-Three"}},
+  };
+  for (const auto& c : cases) {
+    Voicework::PlibsearchA->column = c.column;
+    Voicework::PlibsearchA->colsortDir = c.direction;
+    ASSERT_TRUE(searchAndWait()) << c.column;
+    EXPECT_EQ(column(2), c.titles) << c.column << " " << c.direction;
+    EXPECT_EQ(Voicework::PlibsearchA->colsortDir, c.direction == 0 ? 1 : c.direction);
+  }
+  // The cells and tags of one row, with its label's name and colour.
+  Voicework::PlibsearchA->column = 2;
+  Voicework::PlibsearchA->colsortDir = 1;
+  ASSERT_TRUE(searchAndWait());
+  const Voicework::ListRow& two = Voicework::Rows().row(1);
+  EXPECT_EQ(QStringList(two.cells.begin(), two.cells.end()),
+            (QStringList{"12.5", "3:20.0", "b-Two", "b", "Zed", "Rock", "2001", "Green",
+                         "file:///m/0.mp3"}));
+  EXPECT_EQ(two.tags[0], "12.5");
+  EXPECT_EQ(two.tags[1], "200");
+  EXPECT_EQ(two.tags[8], "0012345678901234");
+  EXPECT_EQ(two.color, 0xFF00CC99);
+  EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
+  EXPECT_EQ(Voicework::Rows().row(0).tags[8], "00000000000001E5");
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+}
+
+TEST_F(LibrarySearch, readsEveryPageAndAnEmptyTableEmptiesTheList) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  for (const int count : {5000, 12345, 0}) {
+    writeTable(numberedRows(count));
+    Voicework::PlibsearchA->column = 1;
+    Voicework::PlibsearchA->colsortDir = -1;
+    ASSERT_TRUE(searchAndWait()) << count;
+    EXPECT_EQ(Voicework::Rows().count(), count);
+    EXPECT_TRUE(SearchMod::LibCell.isEmpty());
+    EXPECT_FALSE(SearchMod::clearList);
+    EXPECT_FALSE(SearchMod::busy);
+    EXPECT_TRUE(display.listVisible);
+    if (count > 0) {
+      EXPECT_EQ(Voicework::Rows().row(0).tags[1], QString::number(count - 1)) << count;
+      EXPECT_EQ(Voicework::Rows().row(count - 1).tags[1], "0") << count;
+    }
+  }
+  // Without a database nothing is handed over and the list stays as it was.
+  writeTable(numberedRows(3));
+  ASSERT_TRUE(searchAndWait());
+  QFile::remove(Voicework::DatabasePath());
+  const std::uint64_t fill = Voicework::Rows().fill();
+  EXPECT_FALSE(searchAndWait());
+  EXPECT_EQ(Voicework::Rows().count(), 3);
+  EXPECT_EQ(Voicework::Rows().fill(), fill);
+}
+
+TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
+  writeTable(numberedRows(30000));
+  int taken = 0;
+  QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] { ++taken; });
+  Voicework::PlibsearchA->column = 1;
+  Voicework::PlibsearchA->colsortDir = 1;
+  Voicework::PerformLibSearch();
+  // A press of the heading while the first run reads: that run stops, the new one runs.
+  Voicework::SortBy(1, -1);
+  EXPECT_TRUE(Voicework::SearchRunning());
+  QDeadlineTimer deadline(60000);
+  while ((taken == 0 || Voicework::SearchRunning()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(taken, 1);
+  ASSERT_EQ(Voicework::Rows().count(), 30000);
+  EXPECT_EQ(Voicework::Rows().row(0).tags[1], "29999");
+
+  // A quit during a search ends it cleanly.
+  Voicework::PerformLibSearch();
+  Voicework::PlibsearchA->stopAndWait();
+  EXPECT_FALSE(Voicework::PlibsearchA->isRunning());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(taken, 1);
+}
