@@ -16,6 +16,8 @@
 #include "ui/controls/RowStripes.h"
 #include "ui/resources/Pictures.h"
 #include "voicework/ListRows.h"
+#include "voicework/Plibsearch.h"
+#include "voicework/TrackSelection.h"
 #include "voicework/Voicework.h"
 #include "voicework/ui/VoiceworkListModel.h"
 #include "voicework/ui/VoiceworkListView.h"
@@ -29,6 +31,9 @@ constexpr int kCuePlayPictureShift = 12;
 // The list's rows and the band of its headings, where the pointer is left alone.
 constexpr int kRowHeight = 18;
 constexpr int kHeadingBand = 26;
+// Where a transport button keeps the name of its picture and its picture's shift.
+const char* const kPictureProperty = "pictureName";
+const char* const kShiftProperty = "pictureShift";
 // The first sort column: Artist-Title.
 constexpr int kFirstSortColumn = 2;
 // What the list's painting fills: wider than any cell, which clips it.
@@ -36,14 +41,26 @@ constexpr int kStripeWidth = 1000;
 constexpr int kColourWidth = 2000;
 const QRgb kNoColour = 0xFFFFFFFF;
 
-// A transport button: a picture only, no caption, never the keyboard focus. The icon is
-// centred; shiftLeft moves the picture that many pixels left of the centre by giving it
+// The pictures the transport buttons show, by name.
+QPixmap pictureNamed(const QString& name) {
+  using Accessor = QPixmap (*)();
+  static const std::pair<const char*, Accessor> pictures[] = {
+      {"playbtn", &Pictures::playbtn},         {"pausebtn", &Pictures::pausebtn},
+      {"cuebtn", &Pictures::cuebtn},           {"cuedisbtn", &Pictures::cuedisbtn},
+      {"playdisbtn", &Pictures::playdisbtn},   {"forward5disbtn", &Pictures::forward5disbtn},
+      {"back5disbtn", &Pictures::back5disbtn}, {"forward5btn", &Pictures::forward5btn},
+      {"back5btn", &Pictures::back5btn}};
+  for (const auto& [known, accessor] : pictures)
+    if (name == QLatin1String(known)) return accessor();
+  return {};
+}
+
+// Shows the named picture on a transport button and keeps its name there. The icon is
+// centred; a shift moves the picture that many pixels left of the centre by giving it
 // twice as many transparent columns on its right.
-ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect& rect,
-                               const QPixmap& picture, const QString& pictureName,
-                               int shiftLeft = 0) {
-  auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
-  QPixmap shown = ui::pictureOrEmpty(picture, rect.size(), pictureName);
+void showPicture(ui::BevelButton* b, const QString& name) {
+  const int shiftLeft = b->property(kShiftProperty).toInt();
+  QPixmap shown = ui::pictureOrEmpty(pictureNamed(name), b->size(), name);
   if (shiftLeft > 0) {
     QPixmap padded(shown.width() + 2 * shiftLeft, shown.height());
     padded.fill(Qt::transparent);
@@ -52,10 +69,19 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect
     painter.end();
     shown = padded;
   }
-  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setIcon(shown);
   b->setIconSize(shown.size());
+  b->setProperty(kPictureProperty, name);
+}
+
+// A transport button: a picture only, no caption, never the keyboard focus.
+ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect& rect,
+                               const QString& pictureName, int shiftLeft = 0) {
+  auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setFocusPolicy(Qt::NoFocus);
+  b->setProperty(kShiftProperty, shiftLeft);
+  showPicture(b, pictureName);
   // The padded picture is wider than the button; the button keeps its size.
   if (auto* layout = dynamic_cast<ui::AnchorLayout*>(parent->layout()))
     layout->setGrowToFit(b, false, false);
@@ -166,16 +192,14 @@ void IntrosOutrosPage::createTrackRow() {
                          ui::standardFont());
   VoiceworkCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkCueButton"), QRect(93, 99, 38, 29),
-                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkPlayButton"), QRect(138, 99, 38, 29),
-                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
-  VoiceworkRWButton =
-      makeTransport(page_, QStringLiteral("VoiceworkRWButton"), QRect(183, 99, 38, 29),
-                    Pictures::back5disbtn(), QStringLiteral("back5disbtn"));
-  VoiceworkFFButton =
-      makeTransport(page_, QStringLiteral("VoiceworkFFButton"), QRect(228, 99, 38, 29),
-                    Pictures::forward5disbtn(), QStringLiteral("forward5disbtn"));
+                    QStringLiteral("playdisbtn"), kCuePlayPictureShift);
+  VoiceworkRWButton = makeTransport(page_, QStringLiteral("VoiceworkRWButton"),
+                                    QRect(183, 99, 38, 29), QStringLiteral("back5disbtn"));
+  VoiceworkFFButton = makeTransport(page_, QStringLiteral("VoiceworkFFButton"),
+                                    QRect(228, 99, 38, 29), QStringLiteral("forward5disbtn"));
   VoiceworkTPlayerRampLabel = ui::withFont(
       ui::makeLabel(page_, QStringLiteral("VoiceworkTPlayerRampLabel"), QRect(257, 97, 54, 20),
                     QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
@@ -226,10 +250,10 @@ void IntrosOutrosPage::createVoiceoverRow() {
                    ui::standardFont());
   VoiceworkVCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkVCueButton"), QRect(93, 135, 38, 29),
-                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkVPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkVPlayButton"), QRect(138, 135, 38, 29),
-                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("playdisbtn"), kCuePlayPictureShift);
   VoiceworkVPlayerTimeLabel = ui::withFont(
       ui::makeLabel(page_, QStringLiteral("VoiceworkVPlayerTimeLabel"), QRect(257, 132, 54, 20),
                     QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
@@ -276,6 +300,15 @@ void IntrosOutrosPage::connectHandlers() {
           [this] { VoiceworkList_Change(); });
   connect(VoiceFilesMenu, &QComboBox::currentIndexChanged, this,
           [this] { VoiceFilesMenu_Change(); });
+  // The playlist menu imports on the user's choice only.
+  connect(VoiceworkPlaylistMenu, &QComboBox::activated, this,
+          [this] { VoiceworkPlaylistMenu_Change(); });
+  connect(VoiceworkOpenButton, &QPushButton::clicked, this,
+          [this] { VoiceworkOpenButton_Action(); });
+  connect(VoiceFileRevealButton, &QPushButton::clicked, this,
+          [this] { VoiceFileRevealButton_Action(); });
+  connect(VoiceworkSetRampButton, &QToolButton::clicked, this,
+          [this] { VoiceworkSetRampButton_Action(); });
   connect(VoiceworkList->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { VoiceworkList_HeaderPressed(column); });
   // The list opens sorted by Artist-Title, ascending.
@@ -337,7 +370,7 @@ void IntrosOutrosPage::SetInnerFolderRows(const QStringList& rows, int selected)
   VoiceworkInnerFolderMenu->setCurrentIndex(selected);
 }
 
-void IntrosOutrosPage::LibSearchTimer_Action() {}
+void IntrosOutrosPage::LibSearchTimer_Action() { SearchMod::LibSearchTimerAction(); }
 
 void IntrosOutrosPage::VoiceworkPlayerTimer_Action() {}
 
@@ -346,6 +379,7 @@ bool IntrosOutrosPage::VoiceworkList_HeaderPressed(int column) {
                                                                          : Qt::AscendingOrder;
   sortColumn_ = column;
   VoiceworkList->header()->setSortIndicator(column, sortOrder_);
+  Voicework::SortBy(column, sortOrder_ == Qt::AscendingOrder ? 1 : -1);
   return true;
 }
 
@@ -384,9 +418,88 @@ void IntrosOutrosPage::VoiceworkList_MouseExit() {
 
 bool IntrosOutrosPage::VoiceworkList_KeyDown(const QKeyEvent&) { return false; }
 
-void IntrosOutrosPage::VoiceworkList_Change() {}
+void IntrosOutrosPage::setTransport(ui::BevelButton* button, bool enabled, const QString& picture) {
+  button->setEnabled(enabled);
+  showPicture(button, picture);
+}
 
-void IntrosOutrosPage::VoiceFilesMenu_Change() {}
+QString IntrosOutrosPage::pictureOf(const ui::BevelButton* button) {
+  return button->property(kPictureProperty).toString();
+}
+
+void IntrosOutrosPage::setMixButton(bool enabled, bool down) {
+  VoiceworkPreviewMixButton->setEnabled(enabled);
+  const QSignalBlocker blocker(VoiceworkPreviewMixButton);
+  VoiceworkPreviewMixButton->setChecked(down);
+}
+
+void IntrosOutrosPage::VoiceworkList_Change() {
+  // The voice side starts over.
+  {
+    const QSignalBlocker blocker(VoiceFilesMenu);
+    VoiceFilesMenu->clear();
+  }
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkVPlayButton, false, QStringLiteral("playdisbtn"));
+  setMixButton(false, false);
+  VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+  VoiceFileEditButton->setEnabled(false);
+  VoiceFileRevealButton->setEnabled(false);
+
+  const int row = VoiceworkList->listIndex();
+  const Voicework::ListRows& rows = Voicework::Rows();
+  const Voicework::TrackSelection shown =
+      Voicework::SelectTrack(row >= 0 && row < rows.count() ? &rows.row(row) : nullptr);
+  if (shown.pathLabel) VoiceworkPathLabel->setText(*shown.pathLabel);
+  VoiceworkTPlayerTimeLabel->setText(shown.timeLabel);
+  if (shown.rampLabel) VoiceworkTPlayerRampLabel->setText(*shown.rampLabel);
+  if (!shown.rowSelected) {
+    setTransport(VoiceworkCueButton, false, QStringLiteral("cuedisbtn"));
+    setTransport(VoiceworkRWButton, false, QStringLiteral("back5disbtn"));
+    setTransport(VoiceworkFFButton, false, QStringLiteral("forward5disbtn"));
+    setTransport(VoiceworkPlayButton, false, QStringLiteral("playdisbtn"));
+    VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+    for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+      AddAIFButton[size_t(c)]->setEnabled(false);
+    VoiceFilesMenu->setEnabled(false);
+    return;
+  }
+  if (shown.playEnabled) VoiceworkPlayButton->setEnabled(*shown.playEnabled);
+  showPicture(VoiceworkPlayButton, QStringLiteral("playbtn"));
+  setTransport(VoiceworkCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkRWButton, false, QStringLiteral("back5disbtn"));
+  setTransport(VoiceworkFFButton, false, QStringLiteral("forward5disbtn"));
+  for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+    AddAIFButton[size_t(c)]->setEnabled(shown.addEnabled[size_t(c)]);
+  if (shown.voiceFiles.empty()) return;
+  {
+    const QSignalBlocker blocker(VoiceFilesMenu);
+    for (const Voicework::VoiceFileItem& item : shown.voiceFiles)
+      VoiceFilesMenu->addItem(item.name, item.path);
+    VoiceFilesMenu->setEnabled(true);
+    VoiceFilesMenu->setCurrentIndex(0);
+  }
+  VoiceFilesMenu_Change();
+}
+
+void IntrosOutrosPage::VoiceFilesMenu_Change() {
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkVPlayButton, false, QStringLiteral("playdisbtn"));
+  VoiceworkPreviewMixButton->setEnabled(false);
+  VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+  const int index = VoiceFilesMenu->currentIndex();
+  if (index < 0) return;
+  VoiceFileEditButton->setEnabled(true);
+  VoiceFileRevealButton->setEnabled(true);
+  const Voicework::VoiceFileItem item{VoiceFilesMenu->itemText(index),
+                                      VoiceFilesMenu->itemData(index).toString()};
+  const Voicework::VoiceFileSelection shown = Voicework::SelectVoiceFile(&item);
+  if (!shown.loaded) return;
+  setTransport(VoiceworkVPlayButton, true, QStringLiteral("playbtn"));
+  VoiceworkPreviewMixButton->setEnabled(true);
+  VoiceworkVPlayerTimeLabel->setText(shown.timeLabel);
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+}
 
 void IntrosOutrosPage::SetVoices(const QStringList& voices) {
   {

@@ -31,6 +31,13 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
   // the page works out its voice folder again.
   void VoiceworkDJVoiceMenu_Change() {}
+  // The page's commands: the voice folder shown in the file manager; the playlist chosen
+  // by the user imported; the chosen voice file shown; the track's ramp set at the
+  // player's position.
+  void VoiceworkOpenButton_Action();
+  void VoiceworkPlaylistMenu_Change();
+  void VoiceFileRevealButton_Action();
+  void VoiceworkSetRampButton_Action();
 
   // The DJ voices read again: the voice menu refilled with "Default" and the voices, the
   // row shown before chosen again (case ignored), else "Default"; then the menu's change
@@ -89,6 +96,9 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   void VoiceworkList_Change();
   void VoiceFilesMenu_Change();
 
+  // The name of the picture a transport button shows ("playbtn", "pausebtn" …).
+  static QString pictureOf(const ui::BevelButton* button);
+
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
   ui::ProgressWheel* iTunesLibProgress = nullptr;
@@ -138,6 +148,11 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   void createVoiceoverRow();
   void createFooter();
   void connectHandlers();
+  // The chosen voice file when it exists, else empty.
+  QString chosenVoiceFile() const;
+  // A transport button's state and picture; the name of the picture it shows.
+  static void setTransport(ui::BevelButton* button, bool enabled, const QString& picture);
+  void setMixButton(bool enabled, bool down);
 
   QWidget* page_;
   VoiceworkListModel* rows_ = nullptr;
