@@ -20,6 +20,7 @@ bool SubscribeToBetas;
 QString lastupdatecheck;
 bool ForceiTunes;
 QString AudioEditor1;
+QString AudioEditor2;
 QString DJCommand;
 QString MusicAppBusName;
 QString UpdateFeedAddress;
@@ -44,6 +45,7 @@ void ResetPreferenceValues() {
   lastupdatecheck.clear();
   ForceiTunes = false;
   AudioEditor1 = QStringLiteral("…");
+  AudioEditor2 = QStringLiteral("…");
   DJCommand.clear();
   MusicAppBusName.clear();
   UpdateFeedAddress.clear();

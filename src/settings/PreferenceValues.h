@@ -21,6 +21,8 @@ extern bool SubscribeToBetas;
 extern QString lastupdatecheck;
 extern bool ForceiTunes;
 extern QString AudioEditor1;
+// The second audio editor, kept for the run only (the preferences file keeps the first).
+extern QString AudioEditor2;
 // The command line that launches Quillstone DJ (a program and its arguments, no shell);
 // empty means the executable named after KVDJName ("quillstone-dj").
 extern QString DJCommand;

@@ -111,8 +111,7 @@ void addFileValues(ImportRow& row, const QString& path, double totalMs) {
 QString slashless(QString text) { return text.replace(u'/', u'_'); }
 
 // The start of either import: the list and its texts emptied, a new database.
-void startImport() {
-  VoiceworkDisplay& display = Display();
+void startImport(VoiceworkDisplay& display) {
   Rows().clear();
   display.ListReset();
   display.SetTrackCountLabel(QStringLiteral("0/0 (0.0%)"));
@@ -121,6 +120,21 @@ void startImport() {
   for (int i = 0; i < 5; ++i) display.SetHeading(2 + i, QString::fromLatin1(headings[i]));
   OpenDatabase();
 }
+
+// An import from its start to every way out: state 0, then 4 with the wheel hidden.
+class ImportScope {
+ public:
+  ImportScope() {
+    state = 0;
+    startImport(Display());
+  }
+  ~ImportScope() {
+    Display().SetProgressVisible(false);
+    state = 4;
+  }
+  ImportScope(const ImportScope&) = delete;
+  ImportScope& operator=(const ImportScope&) = delete;
+};
 
 // Writes the rows in one transaction, then compacts the file and searches it. False
 // when a newer choice stopped it (nothing is committed).
@@ -302,13 +316,8 @@ void OpenDatabase() {
 }
 
 bool ImportXML(const PlaylistChoice& choice) {
-  state = 0;
+  const ImportScope scope;
   VoiceworkDisplay& display = Display();
-  auto end = qScopeGuard([&display] {
-    display.SetProgressVisible(false);
-    state = 4;
-  });
-  startImport();
   if (!db) return false;
 
   QString lastLocation;
@@ -399,13 +408,8 @@ bool ImportXML(const PlaylistChoice& choice) {
 }
 
 bool ImportMusic(const PlaylistChoice& choice) {
-  state = 0;
+  const ImportScope scope;
   VoiceworkDisplay& display = Display();
-  auto end = qScopeGuard([&display] {
-    display.SetProgressVisible(false);
-    state = 4;
-  });
-  startImport();
   if (!db) return false;
   try {
     display.SetProgressVisible(true);

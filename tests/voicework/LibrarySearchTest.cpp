@@ -86,10 +86,9 @@ class LibrarySearch : public TestStation {
     QDeadlineTimer deadline(60000);
     while (!taken && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!Voicework::SearchRunning()) QCoreApplication::processEvents();
-      if (!taken && !Voicework::SearchRunning()) QThread::msleep(2);
-      // A failed run hands nothing over: it has ended when the thread has.
-      if (!Voicework::SearchRunning() && !taken && Voicework::PlibsearchA->isFinished()) {
+      // A failed run hands nothing over: it has ended once the thread has wholly ended
+      // (its end, queued before, then served).
+      if (!taken && !Voicework::SearchRunning() && Voicework::PlibsearchA->wait(0)) {
         QCoreApplication::processEvents();
         break;
       }

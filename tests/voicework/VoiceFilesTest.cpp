@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "platform/Dialogs.h"
+#include "platform/FileLabels.h"
+#include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
+#include "support/TestStation.h"
+#include "voicework/VoiceFiles.h"
+#include "voicework/Voicework.h"
+#include "voicework/VoiceworkDisplay.h"
+
+namespace {
+
+// Answers the application chooser with a set path (empty: cancel).
+class Chooser : public platform::Dialogs {
+ public:
+  void alert(const QString&, const QString&, int) override {}
+  bool automationQuestion(const QString&, const QString&, int) override { return false; }
+  QString chooseApplication(const QString& title, const QString&, const QString&) override {
+    asked << title;
+    return answer;
+  }
+  QString answer;
+  QStringList asked;
+};
+
+class VoiceFiles : public TestStation {
+ protected:
+  void SetUp() override {
+    TestStation::SetUp();
+    platform::Folders::forgetKept();
+    Voicework::SetDisplay(&display);
+    platform::registerDialogs(&chooser);
+  }
+  void TearDown() override {
+    platform::registerDialogs(nullptr);
+    Voicework::SetDisplay(nullptr);
+    TestStation::TearDown();
+  }
+  QString folder(const QString& relative) const { return musicFolder() + "/" + relative; }
+  void touch(const QString& relative) { ASSERT_TRUE(writeFile(folder(relative), "")); }
+  // Rows with these texts of the key columns (artist-title, artist, album, genre, year).
+  static void setRows(const QList<QStringList>& keyTexts) {
+    std::vector<Voicework::ListRow> rows;
+    for (const QStringList& texts : keyTexts) {
+      Voicework::ListRow row;
+      for (int k = 0; k < 5; ++k) row.cells[size_t(2 + k)] = texts.value(k);
+      rows.push_back(row);
+    }
+    Voicework::Rows().replace(std::move(rows));
+  }
+  static QStringList tags(int column) {
+    QStringList all;
+    for (const auto& row : Voicework::Rows().rows()) {
+      all << row.tags[size_t(column)];
+      EXPECT_EQ(row.bold[size_t(column)], !row.tags[size_t(column)].isEmpty());
+    }
+    return all;
+  }
+
+  Voicework::PlainVoiceworkDisplay display;
+  Chooser chooser;
+};
+
+}  // namespace
+
+TEST_F(VoiceFiles, theScanTagsEveryKeyByItsExactNames) {
+  for (const char* name :
+       {"ABBA.AIF", "Abba.aiff", "Abba-10.aif", "Abba-01.aif", "Gold Abba.aif", "Cher-3.aif",
+        "[rock]-1.aif", "[rock]-2.aif", "[1999].aif", "[1999]-1.aif", "ΣΊΣΥΦΟΣ.aif",
+        "[Rock:Pop].aif", "[Pop- Rock].aif", "(Gold).aif"})
+    touch(QString("Intros/") + QString::fromUtf8(name));
+  touch(QString("Intros/Bjo") + QChar(0x0308) + "rk.aif");  // decomposed
+  for (int n = 0; n <= 9; ++n)
+    touch(n == 0 ? QString("Intros/All-In.aif") : QString("Intros/All-In-%1.aif").arg(n));
+  QDir().mkpath(folder("Intros/Abba-1.aif"));  // a folder is no voice file
+  Voicework::VoiceworkFolder = folder("Intros");
+  setRows({{"Abba-Waterloo", "Abba", "Gold", "Rock", "1999"},
+           {"X-Y", "", "", "", ""},
+           {"Abba-SOS", "Abba", "", "Rock/Pop", ""},
+           {"Cher-Believe", "Cher", "", "Pop: Rock", ""},
+           {"All-In", "Björk", "", "", ""},
+           {"S-T", "σίσυφος", "", "", ""}});
+  display.selectedRow = 2;
+  for (int run = 0; run < 2; ++run) {
+    Voicework::DigVoiceFiles();
+    EXPECT_EQ(tags(2), (QStringList{"", "", "", "", "10:1111111111", ""}));
+    EXPECT_EQ(tags(3), (QStringList{"1:1000000000", "", "1:1000000000", "1:0001000000",
+                                    "1:1000000000", "1:1000000000"}));
+    EXPECT_EQ(tags(4), (QStringList{"1:1000000000", "", "", "", "", ""}));
+    EXPECT_EQ(tags(5), (QStringList{"2:0110000000", "", "1:1000000000", "1:1000000000", "", ""}));
+    EXPECT_EQ(tags(6), (QStringList{"2:1100000000", "", "", "", "", ""}));
+    EXPECT_EQ(display.trackCountLabel, "5/6 (83.3%)");
+    EXPECT_EQ(display.headings.mid(2, 5),
+              (QStringList{"Artist-Title - 1 (16.7%)", "Artist - 5 (83.3%)", "Album - 1 (16.7%)",
+                           "Genre (50.0%)", "Year (16.7%)"}));
+    EXPECT_EQ(display.selectedRow, 2);
+    EXPECT_TRUE(display.listVisible);
+  }
+
+  // No folder, or an empty list: nothing marked, zero counts.
+  Voicework::VoiceworkFolder = folder("Missing");
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(tags(3), QStringList(6));
+  EXPECT_EQ(display.trackCountLabel, "0/6 (0.0%)");
+  Voicework::Rows().clear();
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(display.trackCountLabel, "0/0 (0.0%)");
+  EXPECT_EQ(display.headings[5], "Genre (0.0%)");
+}
+
+TEST_F(VoiceFiles, theMenusChooseTheFolderAndAMissingKindFolderIsMade) {
+  QDir().mkpath(folder("Intros/Spring"));
+  QDir().mkpath(folder("Intros/autumn"));
+  QDir().mkpath(folder("Outros/Late"));
+  QDir().mkpath(folder("DJ Voices/Anna/Outros"));
+  display.pageShown = false;
+  display.introOutroRow = 1;
+  Voicework::DetermineVoiceworkFolder();
+  EXPECT_EQ(Voicework::VoiceworkFolder, folder("Outros"));
+  EXPECT_EQ(display.innerFolderRows, (QStringList{"/", "Late"}));
+  EXPECT_EQ(display.trackCountLabel, "");  // no scan while the page is hidden
+
+  // The inner folder is kept across a change of kind when the other kind has it too.
+  display.introOutroRow = 0;
+  display.innerFolderRows = {"/", "Spring"};
+  display.innerFolderRow = 1;
+  display.pageShown = true;
+  Voicework::DetermineVoiceworkFolder();
+  EXPECT_EQ(display.innerFolderRows, (QStringList{"/", "autumn", "Spring"}));
+  EXPECT_EQ(display.innerFolderRow, 2);
+  EXPECT_EQ(Voicework::VoiceworkFolder, folder("Intros/Spring"));
+  EXPECT_EQ(display.trackCountLabel, "0/0 (0.0%)");
+  EXPECT_FALSE(Voicework::menusUpdating);
+
+  // A voice without an Intros folder gets one; a noted folder it lacks gives "/".
+  display.djVoice = "Anna";
+  Voicework::DetermineVoiceworkFolder();
+  EXPECT_EQ(Voicework::VoiceworkFolder, folder("DJ Voices/Anna/Intros"));
+  EXPECT_TRUE(QFileInfo(folder("DJ Voices/Anna/Intros")).isDir());
+  EXPECT_EQ(display.innerFolderRows, QStringList{"/"});
+  EXPECT_EQ(display.innerFolderRow, 0);
+
+  // A kind folder that cannot be made leaves no folder.
+  ASSERT_TRUE(writeFile(folder("DJ Voices/Bo"), "a file, not a folder"));
+  display.djVoice = "Bo";
+  Voicework::DetermineVoiceworkFolder();
+  EXPECT_EQ(Voicework::VoiceworkFolder, "");
+  EXPECT_EQ(Voicework::AddVoiceFile(3, "Blue"), "");
+}
+
+TEST_F(VoiceFiles, addMakesTheFirstFreeNameAndNeverReplacesAFile) {
+  const QString stub = platform::Folders::resource("voicework-stub.aif");
+  ASSERT_TRUE(QFileInfo(stub).isFile()) << stub.toStdString();
+  const QString intros = folder("Intros");
+  QDir().mkpath(intros);
+  Voicework::VoiceworkFolder = intros;
+  // An editor that records what it was given.
+  const QString record = home() + "/opened";
+  const QString editor = home() + "/editor.sh";
+  ASSERT_TRUE(writeFile(editor, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\"; mv \"$0.part\" " +
+                                    QFile::encodeName(record) + "\n"));
+  QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  Module1::AudioEditor1 = editor;
+  auto opened = [&] {
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(record) && !deadline.hasExpired()) QThread::msleep(20);
+    QStringList args = QString::fromUtf8(readFile(record)).split(QChar(0));
+    if (!args.isEmpty()) args.removeLast();
+    QFile::remove(record);
+    return args;
+  };
+
+  const QString first = Voicework::AddVoiceFile(3, "Blue");
+  EXPECT_EQ(first, intros + "/Blue.aif");
+  EXPECT_EQ(readFile(first), readFile(stub));
+  EXPECT_EQ(opened(), QStringList{first});
+  EXPECT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/Blue-1.aif");
+  EXPECT_EQ(opened(), QStringList{intros + "/Blue-1.aif"});
+  const int label = platform::FileLabels::label(first);
+  if (label != 0) EXPECT_EQ(label, 2);  // where user attributes are kept
+
+  // An existing name in another case and a leftover template stay as they are.
+  ASSERT_TRUE(writeFile(intros + "/red.AIF", "a fresh recording"));
+  ASSERT_TRUE(writeFile(intros + "/voicework-stub.aif", "left over"));
+  display.introOutroRow = 1;
+  EXPECT_EQ(Voicework::AddVoiceFile(3, "Red"), intros + "/Red-1.aif");
+  opened();
+  EXPECT_EQ(readFile(intros + "/red.AIF"), "a fresh recording");
+  EXPECT_EQ(readFile(intros + "/voicework-stub.aif"), "left over");
+  if (platform::FileLabels::label(intros + "/Red-1.aif") != 0)
+    EXPECT_EQ(platform::FileLabels::label(intros + "/Red-1.aif"), 6);
+
+  // A name with a "/" stays in the folder; all ten taken: nothing made.
+  EXPECT_EQ(Voicework::AddVoiceFile(5, "Rock/Pop"), intros + "/[Rock:Pop].aif");
+  opened();
+  for (int n = 0; n <= 9; ++n)
+    writeFile(intros + (n ? QString("/Full-%1.aif").arg(n) : "/Full.aif"), "");
+  EXPECT_EQ(Voicework::AddVoiceFile(3, "Full"), "");
+  EXPECT_EQ(Voicework::CopyInVoiceFile("Full.aif"), "");
+  EXPECT_EQ(QDir(intros).entryList(QDir::Hidden | QDir::Files).filter(".voicework").size(), 0);
+
+  // No editor yet: the chooser asks; cancelled, the file stays unopened; chosen, it opens.
+  Module1::AudioEditor1 = "…";
+  EXPECT_EQ(Voicework::AddVoiceFile(3, "Green"), intros + "/Green.aif");
+  EXPECT_EQ(chooser.asked, QStringList{"Select an audio editing application"});
+  EXPECT_TRUE(QFileInfo(intros + "/Green.aif").isFile());
+  QDir().mkpath(home() + "/data/applications");
+  ASSERT_TRUE(writeFile(
+      home() + "/data/applications/Sound Editor.desktop",
+      "[Desktop Entry]\nType=Application\nExec=\"" + QFile::encodeName(editor) + "\" --open %f\n"));
+  ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(home() + "/data"));
+  chooser.answer = home() + "/data/applications/Sound Editor.desktop";
+  const QString odd = Voicework::AddVoiceFile(3, "Say \"hi\" \\ $HOME");
+  EXPECT_EQ(Module1::AudioEditor1, "Sound Editor");
+  EXPECT_EQ(opened(), (QStringList{"--open", odd}));
+  EXPECT_EQ(QFileInfo(odd).fileName(), "Say \"hi\" \\ $HOME.aif");
+}
