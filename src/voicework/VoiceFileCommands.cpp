@@ -7,7 +7,6 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/voice/VoiceInserts.h"
 #include "log/Logging.h"
 #include "platform/Player.h"
 #include "store/Utilities.h"
@@ -18,9 +17,6 @@
 namespace Voicework {
 
 namespace {
-
-// A key's files: the base name and the numbers 1 to 9.
-constexpr int kFilesPerKey = 10;
 
 void updateLibraryRamp(const QString& fileURL) {
   if (!db) return;
@@ -38,23 +34,6 @@ void updateLibraryRamp(const QString& fileURL) {
 }
 
 }  // namespace
-
-std::optional<QString> NextVoiceFileName(int column, const QString& text) {
-  if (VoiceworkFolder.isEmpty()) {
-    Logging::LogIt(QStringLiteral("No voice folder: no voice file is made"));
-    return std::nullopt;
-  }
-  const engine::voice::FolderListing listing = engine::voice::ReadListing(VoiceworkFolder);
-  if (!listing.readable) return std::nullopt;
-  const QString key = engine::voice::VoiceKey(column, text);
-  for (int n = 0; n < kFilesPerKey; ++n) {
-    const QString name = engine::voice::VoiceFileName(key, n);
-    if (listing.find(name).isEmpty()) return name;
-  }
-  Logging::LogIt(QStringLiteral("All ten voice files of %1 are in %2: no voice file is made")
-                     .arg(key, VoiceworkFolder));
-  return std::nullopt;
-}
 
 std::optional<QString> SetRampFromPlayer(const QString& rowFileURL) {
   // Only into the file the player holds: the values of another track, or of an import,

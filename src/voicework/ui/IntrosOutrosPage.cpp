@@ -300,11 +300,23 @@ void IntrosOutrosPage::connectHandlers() {
           [this] { VoiceworkList_Change(); });
   connect(VoiceFilesMenu, &QComboBox::currentIndexChanged, this,
           [this] { VoiceFilesMenu_Change(); });
-  // The playlist menu imports on the user's choice only.
+  // Code fills the folder menus blocked; the playlist menu imports on the user's choice
+  // only.
+  connect(VoiceworkDJVoiceMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkDJVoiceMenu_Change(); });
+  connect(VoiceworkIntroOutroMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkIntroOutroMenu_Change(); });
+  connect(VoiceworkInnerFolderMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkInnerFolderMenu_Change(); });
   connect(VoiceworkPlaylistMenu, &QComboBox::activated, this,
           [this] { VoiceworkPlaylistMenu_Change(); });
   connect(VoiceworkOpenButton, &QPushButton::clicked, this,
           [this] { VoiceworkOpenButton_Action(); });
+  for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+    connect(AddAIFButton[size_t(c)], &QPushButton::clicked, this,
+            [this, c] { AddAIFButton_Action(c); });
+  connect(VoiceFileEditButton, &QPushButton::clicked, this,
+          [this] { VoiceFileEditButton_Action(); });
   connect(VoiceFileRevealButton, &QPushButton::clicked, this,
           [this] { VoiceFileRevealButton_Action(); });
   connect(VoiceworkSetRampButton, &QToolButton::clicked, this,

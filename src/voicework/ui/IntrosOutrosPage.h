@@ -28,14 +28,19 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   ~IntrosOutrosPage() override;
   QWidget* page() const { return page_; }
 
-  // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
-  // the page works out its voice folder again.
-  void VoiceworkDJVoiceMenu_Change() {}
+  // The folder menus' chosen rows changed, the DJ-voice menu's also when the program
+  // editor refilled it: the page works out its voice folder again.
+  void VoiceworkDJVoiceMenu_Change();
+  void VoiceworkIntroOutroMenu_Change();
+  void VoiceworkInnerFolderMenu_Change();
   // The page's commands: the voice folder shown in the file manager; the playlist chosen
-  // by the user imported; the chosen voice file shown; the track's ramp set at the
-  // player's position.
+  // by the user imported; the next voice file of a key column made; the chosen voice
+  // file opened in the audio editor or shown; the track's ramp set at the player's
+  // position.
   void VoiceworkOpenButton_Action();
   void VoiceworkPlaylistMenu_Change();
+  void AddAIFButton_Action(int column);
+  void VoiceFileEditButton_Action();
   void VoiceFileRevealButton_Action();
   void VoiceworkSetRampButton_Action();
 
@@ -148,6 +153,7 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   void createVoiceoverRow();
   void createFooter();
   void connectHandlers();
+  void folderMenuChanged();
   // The chosen voice file when it exists, else empty.
   QString chosenVoiceFile() const;
   // A transport button's state and picture; the name of the picture it shows.

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <vector>
 
 #include "engine/timing/TrackProperties.h"
+#include "settings/PreferenceValues.h"
 #include "support/TestPlayer.h"
 #include "support/VoiceworkRows.h"
 #include "support/WindowFixture.h"
@@ -236,6 +238,72 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
   ASSERT_EQ(SaveRestoreResources::ReadProperties(path, written),
             SaveRestoreResources::TrailerStatus::Found);
   EXPECT_EQ(written.ramp, "835");
+}
+
+}  // namespace
+
+// The folder menus choose the voice folder; Add makes the key's next free name from the
+// folder as it is at the press and opens it in the audio editor; Edit opens the chosen
+// voice file there, the path one argument whatever it holds.
+namespace {
+
+class IntrosOutrosCommands : public IntrosOutrosSelection {
+ protected:
+  void SetUp() override {
+    IntrosOutrosSelection::SetUp();
+    // An editor that records each argument on a line of its own.
+    editor = home() + "/editor.sh";
+    opened = home() + "/opened";
+    writeFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
+                          opened.toUtf8() + "\"; done\n");
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Module1::AudioEditor1 = editor;
+  }
+  QStringList openedPaths(int count) {
+    serveUntil([&] { return QString::fromUtf8(readFile(opened)).count('\n') >= count; }, 30000);
+    return QString::fromUtf8(readFile(opened)).split('\n', Qt::SkipEmptyParts);
+  }
+
+  QString editor, opened;
+};
+
+TEST_F(IntrosOutrosCommands, theKindMenuChoosesTheFolderAndAddMakesTheNextFreeName) {
+  page->VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  EXPECT_EQ(Voicework::VoiceworkFolder, musicFolder() + "/Outros");
+  page->VoiceworkIntroOutroMenu->setCurrentIndex(0);
+  const QString intros = musicFolder() + "/Intros";
+  ASSERT_EQ(Voicework::VoiceworkFolder, intros);
+  ASSERT_TRUE(writeFile(intros + "/blue.AIF", "a recording"));
+
+  Voicework::ListRow row = trackRow("a.mp3", "Blue");
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_TRUE(page->AddAIFButton[3]->isEnabled());
+  // Twice without a scan in between: two new names, the existing file untouched.
+  page->AddAIFButton[3]->click();
+  page->AddAIFButton[3]->click();
+  EXPECT_TRUE(QFileInfo(intros + "/Blue-1.aif").isFile());
+  EXPECT_TRUE(QFileInfo(intros + "/Blue-2.aif").isFile());
+  EXPECT_EQ(readFile(intros + "/blue.AIF"), "a recording");
+  EXPECT_EQ(openedPaths(2), QStringList({intros + "/Blue-1.aif", intros + "/Blue-2.aif"}));
+}
+
+TEST_F(IntrosOutrosCommands, editOpensTheChosenVoiceFileAsOneArgument) {
+  const QString name = "Tom \"T\" & $HOME \\ Ann.aif";
+  voiceFile(name);
+  Voicework::ListRow row = trackRow("a.mp3", "Tom \"T\" & $HOME \\ Ann");
+  row.tags[3] = "1:1000000000";
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_EQ(page->VoiceFilesMenu->count(), 1);
+  EXPECT_EQ(page->VoiceFilesMenu->itemText(0), name);
+  page->VoiceFileEditButton->click();
+  EXPECT_EQ(openedPaths(1), QStringList({voices + "/" + name}));
+  // A voice file deleted since the scan: Edit opens nothing.
+  QFile::remove(voices + "/" + name);
+  page->VoiceFileEditButton->click();
+  serveUntil([] { return false; }, 500);
+  EXPECT_EQ(openedPaths(1).size(), 1);
 }
 
 }  // namespace
