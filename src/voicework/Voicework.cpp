@@ -5,6 +5,7 @@
 #include "platform/FileLabels.h"
 #include "platform/Player.h"
 #include "store/StateReset.h"
+#include "voicework/MixPreview.h"
 #include "voicework/Plibsearch.h"
 
 namespace Voicework {
@@ -75,6 +76,7 @@ void ResetState() {
   introtriggered = outroTriggered = false;
   fadeup = fadedown = 0;
   Rows().clear();
+  Preview() = MixPreview();
   SearchMod::ResetState();
 }
 
