@@ -321,6 +321,16 @@ void IntrosOutrosPage::connectHandlers() {
           [this] { VoiceFileRevealButton_Action(); });
   connect(VoiceworkSetRampButton, &QToolButton::clicked, this,
           [this] { VoiceworkSetRampButton_Action(); });
+  const std::pair<ui::BevelButton*, void (IntrosOutrosPage::*)()> previewButtons[] = {
+      {VoiceworkPlayButton, &IntrosOutrosPage::VoiceworkPlayButton_Action},
+      {VoiceworkCueButton, &IntrosOutrosPage::VoiceworkCueButton_Action},
+      {VoiceworkRWButton, &IntrosOutrosPage::VoiceworkRWButton_Action},
+      {VoiceworkFFButton, &IntrosOutrosPage::VoiceworkFFButton_Action},
+      {VoiceworkVPlayButton, &IntrosOutrosPage::VoiceworkVPlayButton_Action},
+      {VoiceworkVCueButton, &IntrosOutrosPage::VoiceworkVCueButton_Action},
+      {VoiceworkPreviewMixButton, &IntrosOutrosPage::VoiceworkPreviewMixButton_Action}};
+  for (const auto& [button, action] : previewButtons)
+    connect(button, &QToolButton::clicked, this, action);
   connect(VoiceworkList->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { VoiceworkList_HeaderPressed(column); });
   // The list opens sorted by Artist-Title, ascending.
@@ -384,8 +394,6 @@ void IntrosOutrosPage::SetInnerFolderRows(const QStringList& rows, int selected)
 
 void IntrosOutrosPage::LibSearchTimer_Action() { SearchMod::LibSearchTimerAction(); }
 
-void IntrosOutrosPage::VoiceworkPlayerTimer_Action() {}
-
 bool IntrosOutrosPage::VoiceworkList_HeaderPressed(int column) {
   sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
                                                                          : Qt::AscendingOrder;
@@ -427,8 +435,6 @@ void IntrosOutrosPage::VoiceworkList_MouseMove(int, int y) {
 void IntrosOutrosPage::VoiceworkList_MouseExit() {
   if (QWidget* window = page_->window()) window->setCursor(Qt::ArrowCursor);
 }
-
-bool IntrosOutrosPage::VoiceworkList_KeyDown(const QKeyEvent&) { return false; }
 
 void IntrosOutrosPage::setTransport(ui::BevelButton* button, bool enabled, const QString& picture) {
   button->setEnabled(enabled);

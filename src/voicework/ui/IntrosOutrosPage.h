@@ -104,6 +104,16 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   // The name of the picture a transport button shows ("playbtn", "pausebtn" …).
   static QString pictureOf(const ui::BevelButton* button);
 
+  // The preview players' buttons: the track's play, cue, 5 s back and forward; the
+  // voice's play and cue; the mix of voice over track.
+  void VoiceworkPlayButton_Action();
+  void VoiceworkCueButton_Action();
+  void VoiceworkRWButton_Action();
+  void VoiceworkFFButton_Action();
+  void VoiceworkVPlayButton_Action();
+  void VoiceworkVCueButton_Action();
+  void VoiceworkPreviewMixButton_Action();
+
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
   ui::ProgressWheel* iTunesLibProgress = nullptr;
@@ -154,6 +164,11 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   void createFooter();
   void connectHandlers();
   void folderMenuChanged();
+  // Runs a step of the preview on what the controls show now, then shows its outcome.
+  template <typename Step>
+  auto runPreview(Step step);
+  void readPreviewControls();
+  void showPreviewControls();
   // The chosen voice file when it exists, else empty.
   QString chosenVoiceFile() const;
   // A transport button's state and picture; the name of the picture it shows.

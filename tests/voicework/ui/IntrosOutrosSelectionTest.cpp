@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <vector>
 
@@ -304,6 +306,53 @@ TEST_F(IntrosOutrosCommands, editOpensTheChosenVoiceFileAsOneArgument) {
   page->VoiceFileEditButton->click();
   serveUntil([] { return false; }, 500);
   EXPECT_EQ(openedPaths(1).size(), 1);
+}
+
+}  // namespace
+
+// The preview players' buttons, the space bar and the players' timer on the page: the
+// core's preview steps shown on the buttons and labels.
+namespace {
+
+using IntrosOutrosPreview = IntrosOutrosSelection;
+
+TEST_F(IntrosOutrosPreview, theButtonsTheSpaceBarAndTheTimerWorkThePlayers) {
+  players.deck.durations["a.mp3"] = 200;
+  players.deck.durations["Nina.aif"] = 3;
+  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  row.tags[3] = "1:1000000000";
+  voiceFile("Nina.aif");
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_NE(Voicework::tplayer, nullptr);
+  ASSERT_NE(Voicework::vplayer, nullptr);
+
+  // Play: the track plays, Cue, RW and FF come alive; the timer shows the time left.
+  page->VoiceworkPlayButton->click();
+  EXPECT_TRUE(Voicework::tplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "pausebtn");
+  EXPECT_TRUE(page->VoiceworkCueButton->isEnabled());
+  EXPECT_EQ(picture(page->VoiceworkFFButton), "forward5btn");
+  players.deck.advance(10);
+  window->VoiceworkPlayerTimer->timeout({});
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "3:10.0");
+  page->VoiceworkCueButton->click();
+  EXPECT_FALSE(Voicework::tplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "playbtn");
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "3:05.2");
+
+  // The space bar on the list: the mix, which is enabled, goes down and the voice plays.
+  page->VoiceworkList->setFocus();
+  QTest::keyClick(page->VoiceworkList, Qt::Key_Space);
+  EXPECT_TRUE(page->VoiceworkPreviewMixButton->isChecked());
+  EXPECT_TRUE(Voicework::vplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkVPlayButton), "pausebtn");
+  EXPECT_EQ(page->VoiceworkList->listIndex(), 0);
+  // Pressed again it goes up and both stand at their starts.
+  page->VoiceworkPreviewMixButton->click();
+  EXPECT_FALSE(page->VoiceworkPreviewMixButton->isChecked());
+  EXPECT_EQ(picture(page->VoiceworkVPlayButton), "playbtn");
+  EXPECT_FALSE(page->VoiceworkVCueButton->isEnabled());
 }
 
 }  // namespace
