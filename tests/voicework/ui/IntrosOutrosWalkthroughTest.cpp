@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
+#include "platform/FileLabels.h"
 #include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "support/PageHarness.h"
 #include "support/TestPlayer.h"
@@ -29,6 +34,10 @@ class IntrosOutrosWalkthrough : public WindowTest {
     Voicework::Initialize();
     Module1::alreadyrunning = true;
     Module1::UseMusicAPI = false;
+    // The demo's tracks last 8 s, its voice files 3 s.
+    players.deck.defaultDuration = 8;
+    for (const char* voice : {"The Larks.aif", "[Pop].aif", "[Rock].aif"})
+      players.deck.durations[voice] = 3;
   }
   void TearDown() override {
     Module1::alreadyrunning = false;
@@ -90,6 +99,46 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   EXPECT_TRUE(page.VoiceworkPlayButton->isEnabled());
   EXPECT_TRUE(page.VoiceworkPreviewMixButton->isEnabled());
   EXPECT_TRUE(grabScreen(&window, "window-page-5-intros-outros-current-hits.png"));
+
+  // Preview Mix: the intro over its track, tick by tick, until the mix is over.
+  page.VoiceworkPreviewMixButton->click();
+  ASSERT_TRUE(page.VoiceworkPreviewMixButton->isChecked());
+  int ticks = 0;
+  while (page.VoiceworkPreviewMixButton->isChecked() && ticks < 2000) {
+    players.deck.advance(0.05);
+    page.VoiceworkPlayerTimer_Action();
+    ++ticks;
+  }
+  EXPECT_FALSE(page.VoiceworkPreviewMixButton->isChecked()) << ticks;
+  EXPECT_FALSE(Voicework::tplayer->isPlaying());
+
+  // Add Artist.aif: the artist's next file, labelled as an intro, opened in the editor.
+  const QString editor = home() + "/editor.sh";
+  const QString opened = home() + "/opened";
+  writeFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + opened.toUtf8() +
+                        "\"; done\n");
+  QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  Module1::AudioEditor1 = editor;
+  page.AddAIFButton[3]->click();
+  const QString made = musicFolder() + "/Intros/The Larks-1.aif";
+  ASSERT_TRUE(QFileInfo(made).isFile());
+  ASSERT_TRUE(serveUntil([&] { return QFileInfo(opened).size() > 0; }, 30000));
+  EXPECT_EQ(QString::fromUtf8(readFile(opened)).trimmed(), made);
+  // Labels only where the file system takes user attributes.
+  const QString probe = home() + "/probe";
+  writeFile(probe, "x");
+  if (platform::FileLabels::setLabel(probe, 1)) EXPECT_EQ(platform::FileLabels::label(made), 2);
+  // The next scan (as the application's activation runs it) counts two artist files.
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(Voicework::Rows().row(row).tags[3].section(':', 0, 0), "2");
+
+  // Outros: only the genre files are there.
+  page.VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  for (int r = 0; r < list->listCount(); ++r) {
+    const Voicework::ListRow& cells = Voicework::Rows().row(r);
+    EXPECT_TRUE(cells.bold[5]) << r;
+    for (int column : {2, 3, 4, 6}) EXPECT_FALSE(cells.bold[size_t(column)]) << r << " " << column;
+  }
 }
 
 }  // namespace
