@@ -22,6 +22,17 @@ QString CopyInVoiceFile(const QString& name);
 // are taken or nothing was made (logged).
 QString AddVoiceFile(int column, const QString& text);
 
+// The file the track player was opened for (empty: none); whoever opens tplayer sets it.
+extern QString tplayerFile;
+
+// Sets the ramp of the track file at `path` to the player position `seconds`: field 1 of
+// its block alone (a file without a block gets one of zeros), the database row of its
+// URL too when there is one. The new Ramp cell text; empty when nothing was written.
+QString SetRampOf(const QString& path, double seconds);
+// The Set command: for the selected row only when it is the selected track and the track
+// player was opened for that file; then its Ramp cell. The cell text, or empty.
+QString SetRampAtPlayer();
+
 }  // namespace Voicework
 
 namespace Module1 {

@@ -7,6 +7,7 @@
 #include "store/StateReset.h"
 #include "voicework/MixPreview.h"
 #include "voicework/Plibsearch.h"
+#include "voicework/VoiceFiles.h"
 
 namespace Voicework {
 
@@ -73,6 +74,7 @@ void ResetState() {
   process.clear();
   tplayer.reset();
   vplayer.reset();
+  tplayerFile.clear();
   introtriggered = outroTriggered = false;
   fadeup = fadedown = 0;
   Rows().clear();

@@ -14,6 +14,7 @@
 //                                               a track-prep run, a snapshot of track
 //                                               properties, a restore (DriveTrackPrep.h)
 //   the Podcasts page's sub-commands: see support/DrivePodcasts.h
+//   the Intros & Outros page's sub-commands: see support/DriveVoicework.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -42,6 +43,7 @@
 #include "store/WeekTable.h"
 #include "support/DrivePodcasts.h"
 #include "support/DriveTrackPrep.h"
+#include "support/DriveVoicework.h"
 #include "traffic/WeekBookings.h"
 
 namespace {
@@ -196,13 +198,15 @@ int main(int argc, char** argv) {
   parser.addOptions(traffic.all());
   drive::AddTrackPrepOptions(parser);
   drive::AddPodcastOptions(parser);
+  drive::AddVoiceworkOptions(parser);
   // Only --week and --flights take a positional argument, an optional date or text, and
   // --podcast-add its address, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
   const qsizetype positional = parser.isSet(weekOption) || traffic.takesPositional(parser)
                                    ? 1
-                                   : std::max(drive::TrackPrepPositionalArguments(parser),
-                                              drive::PodcastPositionalArguments(parser));
+                                   : std::max({drive::TrackPrepPositionalArguments(parser),
+                                               drive::PodcastPositionalArguments(parser),
+                                               drive::VoiceworkPositionalArguments(parser)});
   if (!parsed || parser.positionalArguments().size() > positional) {
     app::printLine(
         parser.errorText().isEmpty() ? QStringLiteral("Unexpected argument.") : parser.errorText(),
@@ -238,12 +242,14 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = drive::RunTraffic(traffic, parser, startUp)) return *code;
   if (drive::WantsTrackPrep(parser)) return drive::RunTrackPrep(parser, startUp);
   if (const std::optional<int> code = drive::RunPodcasts(parser, startUp)) return *code;
+  if (const std::optional<int> code = drive::RunVoicework(parser, startUp)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
                                 "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
                                 "--snapshot FILE, --restore FILE, ") +
                      QLatin1String(drive::kTrafficUsage) + QStringLiteral(", ") +
-                     QLatin1String(drive::kPodcastUsage),
+                     QLatin1String(drive::kPodcastUsage) + QStringLiteral(", ") +
+                     QLatin1String(drive::kVoiceworkUsage),
                  stderr);
   return 2;
 }
