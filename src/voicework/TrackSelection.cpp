@@ -5,9 +5,9 @@
 #include "engine/voice/VoiceInserts.h"
 #include "log/Logging.h"
 #include "platform/Player.h"
-#include "store/StateReset.h"
 #include "store/Utilities.h"
 #include "voicework/Plibsearch.h"
+#include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 
 namespace Voicework {
@@ -19,9 +19,6 @@ constexpr int kRampColumn = 0;
 constexpr int kURLColumn = 8;
 // A key's files: the base name and the numbers 1 to 9.
 constexpr int kFilesPerKey = 10;
-
-// The file the track player was opened for, empty when its open failed or there is none.
-QString trackPlayerFile;
 
 void stopPlayers() {
   if (tplayer) {
@@ -40,13 +37,13 @@ void loadTrack(const ListRow& row, TrackSelection& shown) {
   shown.pathLabel = selectedTrack;
   // The new player replaces the previous one even when it cannot play the file.
   tplayer = platform::Player::create();
-  trackPlayerFile.clear();
+  tplayerFile.clear();
   const QString error = tplayer->open(selectedTrack);
   if (!error.isEmpty()) {
     Logging::LogIt(QStringLiteral("The track %1 cannot be played: %2").arg(selectedTrack, error));
     return;
   }
-  trackPlayerFile = selectedTrack;
+  tplayerFile = selectedTrack;
   shown.playEnabled = true;
   ramp = ReadTrackProperties(selectedTrack).toDouble();
   shown.timeLabel = row.cells[kLengthColumn];
@@ -78,10 +75,6 @@ QString TrackFileOfRow(const ListRow& row) {
   const QString& url = row.cells[kURLColumn];
   if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return {};
   return Logging::PathFromURL(url).value_or(QString());
-}
-
-bool TrackPlayerHolds(const QString& path) {
-  return tplayer && !path.isEmpty() && trackPlayerFile == path;
 }
 
 TrackSelection SelectTrack(const ListRow* row) {
@@ -122,13 +115,4 @@ VoiceFileSelection SelectVoiceFile(const VoiceFileItem* item) {
   return shown;
 }
 
-void ResetSelection() { trackPlayerFile.clear(); }
-
 }  // namespace Voicework
-
-namespace {
-
-[[maybe_unused]] const bool kSelectionResetRegistered = store::RegisterReset(
-    store::ResetRank::Records, "voicework selection", &Voicework::ResetSelection);
-
-}  // namespace

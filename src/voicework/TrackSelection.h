@@ -50,10 +50,4 @@ VoiceFileSelection SelectVoiceFile(const VoiceFileItem* item);
 // The local file a list row's location names; empty when it is no file URL.
 QString TrackFileOfRow(const ListRow& row);
 
-// Whether the track player holds `path`, opened without an error: what Set writes into.
-bool TrackPlayerHolds(const QString& path);
-
-// Back to no track loaded (tests, start of a run).
-void ResetSelection();
-
 }  // namespace Voicework

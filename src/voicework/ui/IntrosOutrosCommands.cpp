@@ -6,18 +6,10 @@
 #include "settings/PreferenceValues.h"
 #include "store/SystemServices.h"
 #include "voicework/ListRows.h"
-#include "voicework/VoiceFileCommands.h"
 #include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkImport.h"
 #include "voicework/ui/IntrosOutrosPage.h"
-
-namespace {
-
-constexpr int kRampColumn = 0;
-constexpr int kURLColumn = 8;
-
-}  // namespace
 
 void IntrosOutrosPage::VoiceworkDJVoiceMenu_Change() { folderMenuChanged(); }
 
@@ -69,13 +61,7 @@ void IntrosOutrosPage::VoiceFileRevealButton_Action() {
 }
 
 void IntrosOutrosPage::VoiceworkSetRampButton_Action() {
-  const int row = VoiceworkList->listIndex();
-  Voicework::ListRows& rows = Voicework::Rows();
-  if (row < 0 || row >= rows.count()) return;
-  const std::optional<QString> rampText =
-      Voicework::SetRampFromPlayer(rows.row(row).cells[kURLColumn]);
-  if (!rampText) return;
-  rows.row(row).cells[kRampColumn] = *rampText;
-  ListCellsChanged(row, row);
-  VoiceworkTPlayerRampLabel->setText(QStringLiteral("0.0"));
+  // The ramp point is where the player stands now.
+  if (!Voicework::SetRampAtPlayer().isEmpty())
+    VoiceworkTPlayerRampLabel->setText(QStringLiteral("0.0"));
 }
