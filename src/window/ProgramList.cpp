@@ -181,6 +181,10 @@ void ProgramList::buildNonVisualMembers() {
   audioLevelTimer = timer("audioLevelTimer", kAudioLevelPeriod, false);
   LibSearchTimer = timer("LibSearchTimer", kLibSearchPeriod, true);
   VoiceworkPlayerTimer = timer("VoiceworkPlayerTimer", kVoiceworkPlayerPeriod, false);
+  connect(LibSearchTimer, &QTimer::timeout, introsOutrosPage_,
+          &IntrosOutrosPage::LibSearchTimer_Action);
+  connect(VoiceworkPlayerTimer, &QTimer::timeout, introsOutrosPage_,
+          &IntrosOutrosPage::VoiceworkPlayerTimer_Action);
   PodcastDownloader1 = &PodcastModule::PodcastDownloader1();
   PodcastTimer1 = &PodcastModule::PodcastTimer1();
   PodcastPlayerTimer = timer("PodcastPlayerTimer", kPodcastPlayerPeriod, false);

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "platform/Calendar.h"
+#include "support/VoiceworkRows.h"
 #include "support/WindowFixture.h"
 #include "support/WindowManagerDisplay.h"
 #include "ui/controls/Listbox.h"
@@ -32,15 +33,13 @@ class MenusAndKeys : public WindowTest {
       found->setColumnCount(9);
       found->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
-    // Show in Finder reads column 8 of the voicework list, which later issues fill.
-    if (found->columnCount() < 9) found->setColumnCount(9);
     found->deleteAllRows();
     for (int row = 0; row < rows; ++row) found->addRow({QString::number(row)});
     return found;
   }
   static void bindListsToPages(ProgramList& window) {
     window.programsPage()->ProgramListBox = list(window, "ProgramListBox", 0, 3);
-    window.introsOutrosPage()->VoiceworkList = list(window, "VoiceworkList", 5, 3);
+    showVoiceworkRows(*window.introsOutrosPage(), {{"0"}, {"1"}, {"2"}});
     list(window, "TimeListbox", 0, 2);
     list(window, "OverlapListBox", 4, 2);
   }
@@ -282,9 +281,12 @@ TEST_F(MenusAndKeys, showInFinderRevealsOnlyLocalFiles) {
   const QString audio = home() + "/Voice & <b>Outro.mp3";
   ASSERT_TRUE(writeFile(audio, "x"));
   ui::Listbox* voicework = window.introsOutrosPage()->VoiceworkList;
-  voicework->setCell(0, 8, QUrl::fromLocalFile(audio).toString());
-  voicework->setCell(1, 8, "http://example.com/outro.mp3");
-  voicework->setCell(2, 8, "Outro.mp3");
+  auto located = [](const QString& url) {
+    return QStringList{"", "", "", "", "", "", "", "", url};
+  };
+  showVoiceworkRows(*window.introsOutrosPage(),
+                    {located(QUrl::fromLocalFile(audio).toString()),
+                     located("http://example.com/outro.mp3"), located("Outro.mp3")});
   window.viewVoicework();
   for (int row : {1, 2}) {
     voicework->setListIndex(row);

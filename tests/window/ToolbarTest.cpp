@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "clock/ClockTimers.h"
+#include "support/VoiceworkRows.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/Listbox.h"
 #include "voicework/ui/IntrosOutrosPage.h"
@@ -36,18 +37,12 @@ class ToolbarAndPages : public WindowTest {
         names << window.ProgramToolbar->item(i)->objectName();
     return names;
   }
-  // The Intros & Outros list with rows; a list of the page's own when the page has none yet.
+  // The Intros & Outros list with rows.
   static ui::Listbox* voiceworkList(ProgramList& window, int rows) {
-    IntrosOutrosPage* page = window.introsOutrosPage();
-    if (!page->VoiceworkList) {
-      page->VoiceworkList = new ui::Listbox(window.PagePanel1->widget(5));
-      page->VoiceworkList->setObjectName("VoiceworkList");
-      page->VoiceworkList->setColumnCount(9);
-    }
-    ui::Listbox* list = page->VoiceworkList;
-    list->deleteAllRows();
-    for (int row = 0; row < rows; ++row) list->addRow({QString("Track %1").arg(row)});
-    return list;
+    std::vector<QStringList> tracks;
+    for (int row = 0; row < rows; ++row) tracks.push_back({QString("Track %1").arg(row)});
+    showVoiceworkRows(*window.introsOutrosPage(), tracks);
+    return window.introsOutrosPage()->VoiceworkList;
   }
 
   QObject clockOwner_;

@@ -110,6 +110,15 @@ Listbox::Listbox(QWidget* parent, Rows rows) : QTreeView(parent) {
   setDragDropOverwriteMode(false);
 }
 
+void Listbox::showModel(QAbstractItemModel* rows) {
+  shown_ = rows;
+  if (rows)
+    setModel(rows);
+  else
+    setModel(values_ ? static_cast<QAbstractItemModel*>(values_) : model_);
+  applyWidths();
+}
+
 void Listbox::setColumnCount(int columns) {
   setModelColumns(columns);
   applyWidths();
@@ -221,7 +230,7 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     text = painter->pen().color();
   });
   if (cell.text.isEmpty()) return;
-  const QRect area = cell.rect.adjusted(x, 0, -kTextMargin, 0);
+  const QRect area = textArea(cell, column);
   if (area.width() <= 0) return;
   painter->save();
   painter->setFont(cell.font);
@@ -230,6 +239,10 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
   painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   painter->restore();
+}
+
+QRect HandledCellsDelegate::textArea(const QStyleOptionViewItem& cell, int column) const {
+  return cell.rect.adjusted(textX(column), 0, -kTextMargin, 0);
 }
 
 int Listbox::listCount() const { return model()->rowCount(); }
@@ -330,6 +343,7 @@ QStandardItem* Listbox::itemAt(int row, int column) const {
 }
 
 QString Listbox::cell(int row, int column) const {
+  if (shown_) return shown_->index(row, column).data().toString();
   if (values_) return valueAt(row, column).data().toString();
   QStandardItem* item = itemAt(row, column);
   return item ? item->text() : QString();
@@ -362,6 +376,7 @@ void Listbox::setCellCheck(int row, int column, bool ticked) {
 }
 
 QVariant Listbox::rowTag(int row) const {
+  if (shown_) return shown_->index(row, 0).data(RowValueModel::kRowTagRole);
   if (values_) return valueAt(row, 0).data(RowValueModel::kRowTagRole);
   QStandardItem* item = itemAt(row, 0);
   return item ? item->data(RowValueModel::kRowTagRole) : QVariant();
@@ -375,6 +390,7 @@ void Listbox::setRowTag(int row, const QVariant& tag) {
 }
 
 QVariant Listbox::cellTag(int row, int column) const {
+  if (shown_) return shown_->index(row, column).data(kTagRole);
   if (values_) return valueAt(row, column).data(kTagRole);
   QStandardItem* item = itemAt(row, column);
   return item ? item->data(kTagRole) : QVariant();

@@ -38,6 +38,11 @@ class Listbox : public QTreeView {
 
   // Null on a list of row values.
   QStandardItemModel* items() const { return model_; }
+  // Shows another flat model in place of the list's own rows (null: its own rows again);
+  // the list does not own it. listCount, cell, the tags and the selection calls then read
+  // that model; the calls that add, remove or write rows are the model's owner's.
+  void showModel(QAbstractItemModel* rows);
+  bool showsOtherModel() const { return shown_ != nullptr; }
   void setColumnCount(int columns);
   int columnCount() const;
   // Tab-separated headings; passes captionText.
@@ -110,6 +115,8 @@ class Listbox : public QTreeView {
   QModelIndex valueAt(int row, int column) const;
   // Exactly one of the two is set.
   QStandardItemModel* model_ = nullptr;
+  // The model shown in place of them, when one is.
+  QAbstractItemModel* shown_ = nullptr;
   RowValueModel* values_ = nullptr;
   QString widths_;
   QList<int> checkColumns_;
@@ -163,6 +170,9 @@ class HandledCellsDelegate : public ListboxDelegate {
   virtual void paintText(QPainter& g, int row, int column, int x) const = 0;
   // Where the column's text starts, from the cell's left edge.
   virtual int textX(int) const { return kTextMargin; }
+  // Where the cell's text is drawn, in its alignment: by default from textX to the margin
+  // before the right edge.
+  virtual QRect textArea(const QStyleOptionViewItem& cell, int column) const;
 };
 
 // Runs paint on the painter moved to the cell's top left and clipped to the cell, as the

@@ -1,6 +1,7 @@
 #include "voicework/ui/IntrosOutrosPage.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -12,8 +13,14 @@
 #include "ui/controls/Builders.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/MenuRefill.h"
+#include "ui/controls/RowStripes.h"
 #include "ui/resources/Pictures.h"
+#include "voicework/ListRows.h"
+#include "voicework/Plibsearch.h"
+#include "voicework/TrackSelection.h"
 #include "voicework/Voicework.h"
+#include "voicework/ui/VoiceworkListModel.h"
+#include "voicework/ui/VoiceworkListView.h"
 
 namespace {
 
@@ -21,15 +28,39 @@ using ui::kLeftTopRight;
 using ui::kTopRight;
 // How far left of the button's centre the cue and play buttons show their picture.
 constexpr int kCuePlayPictureShift = 12;
+// The list's rows and the band of its headings, where the pointer is left alone.
+constexpr int kRowHeight = 18;
+constexpr int kHeadingBand = 26;
+// Where a transport button keeps the name of its picture and its picture's shift.
+const char* const kPictureProperty = "pictureName";
+const char* const kShiftProperty = "pictureShift";
+// The first sort column: Artist-Title.
+constexpr int kFirstSortColumn = 2;
+// What the list's painting fills: wider than any cell, which clips it.
+constexpr int kStripeWidth = 1000;
+constexpr int kColourWidth = 2000;
+const QRgb kNoColour = 0xFFFFFFFF;
 
-// A transport button: a picture only, no caption, never the keyboard focus. The icon is
-// centred; shiftLeft moves the picture that many pixels left of the centre by giving it
+// The pictures the transport buttons show, by name.
+QPixmap pictureNamed(const QString& name) {
+  using Accessor = QPixmap (*)();
+  static const std::pair<const char*, Accessor> pictures[] = {
+      {"playbtn", &Pictures::playbtn},         {"pausebtn", &Pictures::pausebtn},
+      {"cuebtn", &Pictures::cuebtn},           {"cuedisbtn", &Pictures::cuedisbtn},
+      {"playdisbtn", &Pictures::playdisbtn},   {"forward5disbtn", &Pictures::forward5disbtn},
+      {"back5disbtn", &Pictures::back5disbtn}, {"forward5btn", &Pictures::forward5btn},
+      {"back5btn", &Pictures::back5btn}};
+  for (const auto& [known, accessor] : pictures)
+    if (name == QLatin1String(known)) return accessor();
+  return {};
+}
+
+// Shows the named picture on a transport button and keeps its name there. The icon is
+// centred; a shift moves the picture that many pixels left of the centre by giving it
 // twice as many transparent columns on its right.
-ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect& rect,
-                               const QPixmap& picture, const QString& pictureName,
-                               int shiftLeft = 0) {
-  auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
-  QPixmap shown = ui::pictureOrEmpty(picture, rect.size(), pictureName);
+void showPicture(ui::BevelButton* b, const QString& name) {
+  const int shiftLeft = b->property(kShiftProperty).toInt();
+  QPixmap shown = ui::pictureOrEmpty(pictureNamed(name), b->size(), name);
   if (shiftLeft > 0) {
     QPixmap padded(shown.width() + 2 * shiftLeft, shown.height());
     padded.fill(Qt::transparent);
@@ -38,14 +69,42 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect
     painter.end();
     shown = padded;
   }
-  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setIcon(shown);
   b->setIconSize(shown.size());
+  b->setProperty(kPictureProperty, name);
+}
+
+// A transport button: a picture only, no caption, never the keyboard focus.
+ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect& rect,
+                               const QString& pictureName, int shiftLeft = 0) {
+  auto* b = ui::place(new ui::BevelButton(parent), name, rect, ui::kLeftTop);
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setFocusPolicy(Qt::NoFocus);
+  b->setProperty(kShiftProperty, shiftLeft);
+  showPicture(b, pictureName);
   // The padded picture is wider than the button; the button keeps its size.
   if (auto* layout = dynamic_cast<ui::AnchorLayout*>(parent->layout()))
     layout->setGrowToFit(b, false, false);
   return b;
+}
+
+// The count of a coverage tag ("2:0110000000") in a rounded badge at the cell's left, in
+// the 22 pixels before the key's text.
+void paintCoverageBadge(QPainter& g, const QString& tag, bool dark) {
+  const QString count = tag.section(u':', 0, 0);
+  const QPen kept = g.pen();
+  const QColor fill = dark ? kept.color() : QColor(0x33, 0x33, 0x33);
+  const bool wide = count == QLatin1String("10");
+  g.save();
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(fill);
+  g.drawRoundedRect(QRectF(0, 1, wide ? 20 : 16, 16), 5, 5);
+  g.setFont(ui::systemFont(10));
+  g.setPen(dark ? QColor(0x22, 0x22, 0x22) : QColor(0xE1, 0xE1, 0xE1));
+  g.drawText(QPointF(wide ? 3 : 5, 13), count);
+  g.restore();
+  g.setPen(kept);
 }
 
 }  // namespace
@@ -57,23 +116,36 @@ IntrosOutrosPage::IntrosOutrosPage(QWidget* page) : QObject(page), page_(page) {
   createVoiceoverRow();
   createFooter();
   connectHandlers();
+  Voicework::SetDisplay(this);
+}
+
+IntrosOutrosPage::~IntrosOutrosPage() {
+  if (&Voicework::Display() == static_cast<Voicework::VoiceworkDisplay*>(this))
+    Voicework::SetDisplay(nullptr);
 }
 
 void IntrosOutrosPage::createTrackList() {
   VoiceworkList = ui::place(new ui::Listbox(page_), QStringLiteral("VoiceworkList"),
                             QRect(21, 172, 1011, 447), ui::kAllSides);
-  VoiceworkList->setColumnCount(7);
+  // The rows are the voicework core's; the columns past the widths (the label name and
+  // the file URL) are hidden.
+  rows_ = new VoiceworkListModel(Voicework::Rows(), this);
+  VoiceworkList->showModel(rows_);
   VoiceworkList->setColumnWidths(QStringLiteral("55,65,294,193,193,107,87"));
-  VoiceworkList->setHeadings(
-      QStringLiteral("Ramp\tLength\tArtist-Title\tArtist\tAlbum\tGenre\tYear"));
   VoiceworkList->setHasHeading(true);
-  VoiceworkList->setRowHeight(18);
+  VoiceworkList->setRowHeight(kRowHeight);
   VoiceworkList->setSelectionMode(QAbstractItemView::SingleSelection);
-  VoiceworkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  VoiceworkList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // No column sorted at start; a click on a heading sorts by it.
-  VoiceworkList->header()->setSortIndicator(-1, Qt::AscendingOrder);
-  VoiceworkList->setSortingEnabled(true);
+  VoiceworkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  VoiceworkList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  VoiceworkList->setItemDelegate(new VoiceworkListDelegate(VoiceworkList, this));
+  new VoiceworkListEvents(VoiceworkList, this);
+  // A heading press sets the sort column the search orders by; the list keeps the rows
+  // in the order the search gave them.
+  VoiceworkList->setSortingEnabled(false);
+  QHeaderView* header = VoiceworkList->header();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
 
   // The wheel is a child of the list, placed near its middle; it keeps that place when
   // the list grows.
@@ -120,16 +192,14 @@ void IntrosOutrosPage::createTrackRow() {
                          ui::standardFont());
   VoiceworkCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkCueButton"), QRect(93, 99, 38, 29),
-                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkPlayButton"), QRect(138, 99, 38, 29),
-                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
-  VoiceworkRWButton =
-      makeTransport(page_, QStringLiteral("VoiceworkRWButton"), QRect(183, 99, 38, 29),
-                    Pictures::back5disbtn(), QStringLiteral("back5disbtn"));
-  VoiceworkFFButton =
-      makeTransport(page_, QStringLiteral("VoiceworkFFButton"), QRect(228, 99, 38, 29),
-                    Pictures::forward5disbtn(), QStringLiteral("forward5disbtn"));
+                    QStringLiteral("playdisbtn"), kCuePlayPictureShift);
+  VoiceworkRWButton = makeTransport(page_, QStringLiteral("VoiceworkRWButton"),
+                                    QRect(183, 99, 38, 29), QStringLiteral("back5disbtn"));
+  VoiceworkFFButton = makeTransport(page_, QStringLiteral("VoiceworkFFButton"),
+                                    QRect(228, 99, 38, 29), QStringLiteral("forward5disbtn"));
   VoiceworkTPlayerRampLabel = ui::withFont(
       ui::makeLabel(page_, QStringLiteral("VoiceworkTPlayerRampLabel"), QRect(257, 97, 54, 20),
                     QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
@@ -180,10 +250,10 @@ void IntrosOutrosPage::createVoiceoverRow() {
                    ui::standardFont());
   VoiceworkVCueButton =
       makeTransport(page_, QStringLiteral("VoiceworkVCueButton"), QRect(93, 135, 38, 29),
-                    Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("cuedisbtn"), kCuePlayPictureShift);
   VoiceworkVPlayButton =
       makeTransport(page_, QStringLiteral("VoiceworkVPlayButton"), QRect(138, 135, 38, 29),
-                    Pictures::playdisbtn(), QStringLiteral("playdisbtn"), kCuePlayPictureShift);
+                    QStringLiteral("playdisbtn"), kCuePlayPictureShift);
   VoiceworkVPlayerTimeLabel = ui::withFont(
       ui::makeLabel(page_, QStringLiteral("VoiceworkVPlayerTimeLabel"), QRect(257, 132, 54, 20),
                     QStringLiteral("0.0"), Qt::AlignRight | Qt::AlignVCenter),
@@ -225,7 +295,229 @@ void IntrosOutrosPage::createFooter() {
                                            Qt::AlignRight | Qt::AlignVCenter, ui::kRightBottom);
 }
 
-void IntrosOutrosPage::connectHandlers() {}
+void IntrosOutrosPage::connectHandlers() {
+  connect(VoiceworkList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { VoiceworkList_Change(); });
+  connect(VoiceFilesMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceFilesMenu_Change(); });
+  // Code fills the folder menus blocked; the playlist menu imports on the user's choice
+  // only.
+  connect(VoiceworkDJVoiceMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkDJVoiceMenu_Change(); });
+  connect(VoiceworkIntroOutroMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkIntroOutroMenu_Change(); });
+  connect(VoiceworkInnerFolderMenu, &QComboBox::currentIndexChanged, this,
+          [this] { VoiceworkInnerFolderMenu_Change(); });
+  connect(VoiceworkPlaylistMenu, &QComboBox::activated, this,
+          [this] { VoiceworkPlaylistMenu_Change(); });
+  connect(VoiceworkOpenButton, &QPushButton::clicked, this,
+          [this] { VoiceworkOpenButton_Action(); });
+  for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+    connect(AddAIFButton[size_t(c)], &QPushButton::clicked, this,
+            [this, c] { AddAIFButton_Action(c); });
+  connect(VoiceFileEditButton, &QPushButton::clicked, this,
+          [this] { VoiceFileEditButton_Action(); });
+  connect(VoiceFileRevealButton, &QPushButton::clicked, this,
+          [this] { VoiceFileRevealButton_Action(); });
+  connect(VoiceworkSetRampButton, &QToolButton::clicked, this,
+          [this] { VoiceworkSetRampButton_Action(); });
+  const std::pair<ui::BevelButton*, void (IntrosOutrosPage::*)()> previewButtons[] = {
+      {VoiceworkPlayButton, &IntrosOutrosPage::VoiceworkPlayButton_Action},
+      {VoiceworkCueButton, &IntrosOutrosPage::VoiceworkCueButton_Action},
+      {VoiceworkRWButton, &IntrosOutrosPage::VoiceworkRWButton_Action},
+      {VoiceworkFFButton, &IntrosOutrosPage::VoiceworkFFButton_Action},
+      {VoiceworkVPlayButton, &IntrosOutrosPage::VoiceworkVPlayButton_Action},
+      {VoiceworkVCueButton, &IntrosOutrosPage::VoiceworkVCueButton_Action},
+      {VoiceworkPreviewMixButton, &IntrosOutrosPage::VoiceworkPreviewMixButton_Action}};
+  for (const auto& [button, action] : previewButtons)
+    connect(button, &QToolButton::clicked, this, action);
+  connect(VoiceworkList->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { VoiceworkList_HeaderPressed(column); });
+  // The list opens sorted by Artist-Title, ascending.
+  VoiceworkList_HeaderPressed(kFirstSortColumn);
+}
+
+void IntrosOutrosPage::ListReset() {
+  // A reset empties the selection without a signal: the page hears of it as of any other
+  // change of the selection.
+  const bool hadSelection = VoiceworkList->listIndex() >= 0;
+  rows_->rowsReplaced();
+  if (hadSelection) VoiceworkList_Change();
+}
+
+void IntrosOutrosPage::ListCellsChanged(int firstRow, int lastRow) {
+  rows_->rowsChanged(firstRow, lastRow);
+}
+
+void IntrosOutrosPage::SetListVisible(bool visible) { VoiceworkList->setVisible(visible); }
+
+int IntrosOutrosPage::SelectedRow() const { return VoiceworkList->listIndex(); }
+
+void IntrosOutrosPage::SelectRow(int row) { VoiceworkList->setListIndex(row); }
+
+void IntrosOutrosPage::FocusList() { VoiceworkList->setFocus(); }
+
+void IntrosOutrosPage::SetHeading(int column, const QString& text) {
+  rows_->setHeading(column, text);
+}
+
+void IntrosOutrosPage::SetTrackCountLabel(const QString& text) {
+  VoiceworkTrackCountLabel->setText(text);
+}
+
+void IntrosOutrosPage::SetProgressVisible(bool visible) {
+  iTunesLibProgress->setVisible(visible);
+  iTunesLibProgress->setEnabled(visible);
+}
+
+// The panel hides every page but the one it shows.
+bool IntrosOutrosPage::PageShown() const { return !page_->isHidden(); }
+
+QString IntrosOutrosPage::DJVoiceText() const { return VoiceworkDJVoiceMenu->currentText(); }
+
+int IntrosOutrosPage::IntroOutroRow() const { return VoiceworkIntroOutroMenu->currentIndex(); }
+
+QString IntrosOutrosPage::IntroOutroText() const { return VoiceworkIntroOutroMenu->currentText(); }
+
+int IntrosOutrosPage::InnerFolderRow() const { return VoiceworkInnerFolderMenu->currentIndex(); }
+
+QString IntrosOutrosPage::InnerFolderText() const {
+  return VoiceworkInnerFolderMenu->currentText();
+}
+
+void IntrosOutrosPage::SetInnerFolderRows(const QStringList& rows, int selected) {
+  const QSignalBlocker blocker(VoiceworkInnerFolderMenu);
+  VoiceworkInnerFolderMenu->clear();
+  VoiceworkInnerFolderMenu->addItems(rows);
+  VoiceworkInnerFolderMenu->setCurrentIndex(selected);
+}
+
+void IntrosOutrosPage::LibSearchTimer_Action() { SearchMod::LibSearchTimerAction(); }
+
+bool IntrosOutrosPage::VoiceworkList_HeaderPressed(int column) {
+  sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder;
+  sortColumn_ = column;
+  VoiceworkList->header()->setSortIndicator(column, sortOrder_);
+  Voicework::SortBy(column, sortOrder_ == Qt::AscendingOrder ? 1 : -1);
+  return true;
+}
+
+bool IntrosOutrosPage::VoiceworkList_CellBackgroundPaint(QPainter& g, int row, int column) {
+  const bool dark = ui::isDarkAppearance();
+  ui::paintRowStripe(g, row, QRect(0, 0, kStripeWidth, kRowHeight), dark);
+  const Voicework::ListRows& rows = Voicework::Rows();
+  if (row >= 0 && row < rows.count()) {
+    const QRgb colour = rows.row(row).color;
+    if (colour != kNoColour) g.fillRect(QRect(0, 0, kColourWidth, kRowHeight), QColor(colour));
+  }
+  ui::paintColumnRule(g, VoiceworkList->header()->sectionSize(column), kRowHeight, dark);
+  return false;
+}
+
+bool IntrosOutrosPage::VoiceworkList_CellTextPaint(QPainter& g, int row, int column, int, int) {
+  const Voicework::ListRows& rows = Voicework::Rows();
+  if (row < 0 || row >= rows.count()) return false;
+  const Voicework::ListRow& cells = rows.row(row);
+  const bool dark = ui::isDarkAppearance();
+  if (column >= Voicework::kFirstKeyColumn && column < Voicework::kListColumns &&
+      !cells.tags[size_t(column)].isEmpty())
+    paintCoverageBadge(g, cells.tags[size_t(column)], dark);
+  if (cells.color != kNoColour && !VoiceworkList->selected(row)) g.setPen(QColor(0x01, 0x01, 0x01));
+  return false;
+}
+
+void IntrosOutrosPage::VoiceworkList_MouseMove(int, int y) {
+  if (y < kHeadingBand) return;
+  if (QWidget* window = page_->window()) window->setCursor(Qt::ArrowCursor);
+}
+
+void IntrosOutrosPage::VoiceworkList_MouseExit() {
+  if (QWidget* window = page_->window()) window->setCursor(Qt::ArrowCursor);
+}
+
+void IntrosOutrosPage::setTransport(ui::BevelButton* button, bool enabled, const QString& picture) {
+  button->setEnabled(enabled);
+  showPicture(button, picture);
+}
+
+QString IntrosOutrosPage::pictureOf(const ui::BevelButton* button) {
+  return button->property(kPictureProperty).toString();
+}
+
+void IntrosOutrosPage::setMixButton(bool enabled, bool down) {
+  VoiceworkPreviewMixButton->setEnabled(enabled);
+  const QSignalBlocker blocker(VoiceworkPreviewMixButton);
+  VoiceworkPreviewMixButton->setChecked(down);
+}
+
+void IntrosOutrosPage::VoiceworkList_Change() {
+  // The voice side starts over.
+  {
+    const QSignalBlocker blocker(VoiceFilesMenu);
+    VoiceFilesMenu->clear();
+  }
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkVPlayButton, false, QStringLiteral("playdisbtn"));
+  setMixButton(false, false);
+  VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+  VoiceFileEditButton->setEnabled(false);
+  VoiceFileRevealButton->setEnabled(false);
+
+  const int row = VoiceworkList->listIndex();
+  const Voicework::ListRows& rows = Voicework::Rows();
+  const Voicework::TrackSelection shown =
+      Voicework::SelectTrack(row >= 0 && row < rows.count() ? &rows.row(row) : nullptr);
+  if (shown.pathLabel) VoiceworkPathLabel->setText(*shown.pathLabel);
+  VoiceworkTPlayerTimeLabel->setText(shown.timeLabel);
+  if (shown.rampLabel) VoiceworkTPlayerRampLabel->setText(*shown.rampLabel);
+  if (!shown.rowSelected) {
+    setTransport(VoiceworkCueButton, false, QStringLiteral("cuedisbtn"));
+    setTransport(VoiceworkRWButton, false, QStringLiteral("back5disbtn"));
+    setTransport(VoiceworkFFButton, false, QStringLiteral("forward5disbtn"));
+    setTransport(VoiceworkPlayButton, false, QStringLiteral("playdisbtn"));
+    VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+    for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+      AddAIFButton[size_t(c)]->setEnabled(false);
+    VoiceFilesMenu->setEnabled(false);
+    return;
+  }
+  if (shown.playEnabled) VoiceworkPlayButton->setEnabled(*shown.playEnabled);
+  showPicture(VoiceworkPlayButton, QStringLiteral("playbtn"));
+  setTransport(VoiceworkCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkRWButton, false, QStringLiteral("back5disbtn"));
+  setTransport(VoiceworkFFButton, false, QStringLiteral("forward5disbtn"));
+  for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+    AddAIFButton[size_t(c)]->setEnabled(shown.addEnabled[size_t(c)]);
+  if (shown.voiceFiles.empty()) return;
+  {
+    const QSignalBlocker blocker(VoiceFilesMenu);
+    for (const Voicework::VoiceFileItem& item : shown.voiceFiles)
+      VoiceFilesMenu->addItem(item.name, item.path);
+    VoiceFilesMenu->setEnabled(true);
+    VoiceFilesMenu->setCurrentIndex(0);
+  }
+  VoiceFilesMenu_Change();
+}
+
+void IntrosOutrosPage::VoiceFilesMenu_Change() {
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+  setTransport(VoiceworkVPlayButton, false, QStringLiteral("playdisbtn"));
+  VoiceworkPreviewMixButton->setEnabled(false);
+  VoiceworkVPlayerTimeLabel->setText(QStringLiteral("0.0"));
+  const int index = VoiceFilesMenu->currentIndex();
+  if (index < 0) return;
+  VoiceFileEditButton->setEnabled(true);
+  VoiceFileRevealButton->setEnabled(true);
+  const Voicework::VoiceFileItem item{VoiceFilesMenu->itemText(index),
+                                      VoiceFilesMenu->itemData(index).toString()};
+  const Voicework::VoiceFileSelection shown = Voicework::SelectVoiceFile(&item);
+  if (!shown.loaded) return;
+  setTransport(VoiceworkVPlayButton, true, QStringLiteral("playbtn"));
+  VoiceworkPreviewMixButton->setEnabled(true);
+  VoiceworkVPlayerTimeLabel->setText(shown.timeLabel);
+  setTransport(VoiceworkVCueButton, false, QStringLiteral("cuedisbtn"));
+}
 
 void IntrosOutrosPage::SetVoices(const QStringList& voices) {
   {

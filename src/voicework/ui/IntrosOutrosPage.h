@@ -7,24 +7,42 @@
 
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
+#include "voicework/VoiceworkDisplay.h"
 
 struct MenuFill;
 
+class QKeyEvent;
 class QLabel;
+class QPainter;
 class QPushButton;
+class VoiceworkListModel;
 
-// The Intros & Outros page (panel value 5): the track list and the voice-file tools.
-class IntrosOutrosPage : public QObject {
+// The Intros & Outros page (panel value 5): the track list and the voice-file tools. It is
+// the voicework library's display from its making until it goes.
+class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   Q_OBJECT
 
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit IntrosOutrosPage(QWidget* page);
+  ~IntrosOutrosPage() override;
   QWidget* page() const { return page_; }
 
-  // The DJ-voice menu's chosen row changed, also when the program editor refilled it:
-  // the page works out its voice folder again.
-  void VoiceworkDJVoiceMenu_Change() {}
+  // The folder menus' chosen rows changed, the DJ-voice menu's also when the program
+  // editor refilled it: the page works out its voice folder again.
+  void VoiceworkDJVoiceMenu_Change();
+  void VoiceworkIntroOutroMenu_Change();
+  void VoiceworkInnerFolderMenu_Change();
+  // The page's commands: the voice folder shown in the file manager; the playlist chosen
+  // by the user imported; the next voice file of a key column made; the chosen voice
+  // file opened in the audio editor or shown; the track's ramp set at the player's
+  // position.
+  void VoiceworkOpenButton_Action();
+  void VoiceworkPlaylistMenu_Change();
+  void AddAIFButton_Action(int column);
+  void VoiceFileEditButton_Action();
+  void VoiceFileRevealButton_Action();
+  void VoiceworkSetRampButton_Action();
 
   // The DJ voices read again: the voice menu refilled with "Default" and the voices, the
   // row shown before chosen again (case ignored), else "Default"; then the menu's change
@@ -41,6 +59,60 @@ class IntrosOutrosPage : public QObject {
   // The local path of the selected track; none without a selection or when its location
   // is no file URL.
   std::optional<QString> SelectedTrackPath() const;
+
+  // What the voicework library shows here and reads of the folder menus.
+  void ListReset() override;
+  void ListCellsChanged(int firstRow, int lastRow) override;
+  void SetListVisible(bool visible) override;
+  int SelectedRow() const override;
+  void SelectRow(int row) override;
+  void FocusList() override;
+  void SetHeading(int column, const QString& text) override;
+  void SetTrackCountLabel(const QString& text) override;
+  void SetProgressVisible(bool visible) override;
+  // Whether the page is in view (the window's page change calls the non-const
+  // PageShown above).
+  bool PageShown() const override;
+  QString DJVoiceText() const override;
+  int IntroOutroRow() const override;
+  QString IntroOutroText() const override;
+  int InnerFolderRow() const override;
+  QString InnerFolderText() const override;
+  void SetInnerFolderRows(const QStringList& rows, int selected) override;
+
+  // The window's timers: search results into the list (every 100 ms) and the preview
+  // players (every 50 ms, while the page is shown).
+  void LibSearchTimer_Action();
+  void VoiceworkPlayerTimer_Action();
+
+  // The list's handlers. A heading pressed (by the user or by code) makes its column the
+  // sort column, flipping the direction when it was already; the list never sorts itself:
+  // the search does.
+  bool VoiceworkList_HeaderPressed(int column);
+  bool VoiceworkList_CellBackgroundPaint(QPainter& g, int row, int column);
+  bool VoiceworkList_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+  void VoiceworkList_MouseMove(int x, int y);
+  void VoiceworkList_MouseExit();
+  // True when the key was used here.
+  bool VoiceworkList_KeyDown(const QKeyEvent& key);
+  // The list's selection changed (also by code): the selected track goes into the track
+  // player and its voice files into the voice-file menu. A voice file chosen there goes
+  // into the voice player.
+  void VoiceworkList_Change();
+  void VoiceFilesMenu_Change();
+
+  // The name of the picture a transport button shows ("playbtn", "pausebtn" …).
+  static QString pictureOf(const ui::BevelButton* button);
+
+  // The preview players' buttons: the track's play, cue, 5 s back and forward; the
+  // voice's play and cue; the mix of voice over track.
+  void VoiceworkPlayButton_Action();
+  void VoiceworkCueButton_Action();
+  void VoiceworkRWButton_Action();
+  void VoiceworkFFButton_Action();
+  void VoiceworkVPlayButton_Action();
+  void VoiceworkVCueButton_Action();
+  void VoiceworkPreviewMixButton_Action();
 
   // The track list and the busy wheel shown over it while a playlist is imported.
   ui::Listbox* VoiceworkList = nullptr;
@@ -91,6 +163,21 @@ class IntrosOutrosPage : public QObject {
   void createVoiceoverRow();
   void createFooter();
   void connectHandlers();
+  void folderMenuChanged();
+  // Runs a step of the preview on what the controls show now, then shows its outcome.
+  template <typename Step>
+  auto runPreview(Step step);
+  void readPreviewControls();
+  void showPreviewControls();
+  // The chosen voice file when it exists, else empty.
+  QString chosenVoiceFile() const;
+  // A transport button's state and picture; the name of the picture it shows.
+  static void setTransport(ui::BevelButton* button, bool enabled, const QString& picture);
+  void setMixButton(bool enabled, bool down);
 
   QWidget* page_;
+  VoiceworkListModel* rows_ = nullptr;
+  // The sort column and direction the heading shows; -1 before the first press.
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

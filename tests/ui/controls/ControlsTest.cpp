@@ -407,6 +407,34 @@ TEST(Listbox, malformedWidthsKeepTheLayoutWidths) {
   EXPECT_EQ(list.columnWidth(1), 70);
 }
 
+// A list showing another model reads its rows, tags and selection from that model, and
+// its own rows again once it shows them.
+TEST(Listbox, showsAnotherModelAndReadsItsRows) {
+  ui::Listbox list(nullptr);
+  list.setColumnCount(2);
+  list.addRow({"own"});
+  QStandardItemModel other(3, 2);
+  for (int r = 0; r < 3; ++r) other.setData(other.index(r, 1), QString("row %1").arg(r));
+  other.setData(other.index(2, 1), "tag", ui::kTagRole);
+  other.setData(other.index(1, 0), QColor(Qt::red), ui::RowValueModel::kRowTagRole);
+  list.showModel(&other);
+  EXPECT_TRUE(list.showsOtherModel());
+  EXPECT_EQ(list.listCount(), 3);
+  EXPECT_EQ(list.cell(2, 1), "row 2");
+  EXPECT_EQ(list.cellTag(2, 1).toString(), "tag");
+  EXPECT_EQ(list.rowTag(1).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(list.listIndex(), -1);
+  list.setListIndex(2);
+  EXPECT_EQ(list.listIndex(), 2);
+  EXPECT_TRUE(list.selected(2));
+  list.setListIndex(5);
+  EXPECT_EQ(list.listIndex(), -1);
+  list.showModel(nullptr);
+  EXPECT_FALSE(list.showsOtherModel());
+  EXPECT_EQ(list.listCount(), 1);
+  EXPECT_EQ(list.cell(0, 0), "own");
+}
+
 TEST(ProgressWheel, animatesOnlyWhileShown) {
   PageHarness h;
   auto* wheel =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -19,9 +20,13 @@
 #include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/TestStation.h"
+#include "support/VoiceworkRows.h"
 #include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
 #include "ui/resources/Pictures.h"
+#include "voicework/Voicework.h"
 #include "voicework/ui/IntrosOutrosPage.h"
+#include "voicework/ui/VoiceworkListModel.h"
 
 // The Intros & Outros page as the window builds it on page 5: its controls, their first
 // state and how they follow the window.
@@ -73,6 +78,8 @@ std::vector<Control> controlsOf(const IntrosOutrosPage& p) {
 
 class IntrosOutrosPageTest : public ::testing::Test {
  protected:
+  // The list shows the core's rows: none before each test.
+  bool fresh_ = (Voicework::ResetState(), Voicework::Rows().clear(), true);
   PageHarness h;
   IntrosOutrosPage* p = new IntrosOutrosPage(h.page(5));
 };
@@ -172,14 +179,18 @@ TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
 
 TEST_F(IntrosOutrosPageTest, setsUpTheTrackListAndTheButtons) {
   ui::Listbox* list = p->VoiceworkList;
-  EXPECT_EQ(list->columnCount(), 7);
+  // Seven columns shown; the label name and the file URL are data columns.
+  EXPECT_EQ(list->columnCount(), 9);
   const std::vector<int> widths = {55, 65, 294, 193, 193, 107, 87};
   const QStringList headings = {"Ramp",  "Length", "Artist-Title", "Artist",
                                 "Album", "Genre",  "Year"};
   for (int c = 0; c < 7; ++c) {
+    EXPECT_FALSE(list->isColumnHidden(c)) << c;
     EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
-    EXPECT_EQ(list->items()->headerData(c, Qt::Horizontal).toString(), headings[c]);
+    EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
   }
+  EXPECT_TRUE(list->isColumnHidden(7));
+  EXPECT_TRUE(list->isColumnHidden(8));
   EXPECT_FALSE(list->isHeaderHidden());
   EXPECT_EQ(list->rowHeight(), 18);
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
@@ -340,26 +351,44 @@ TEST_F(IntrosOutrosPageTest, followsTheWindowByItsAnchors) {
   page_checks::expectAnchors(h, cases);
 }
 
-TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderUntilAHeadingIsClicked) {
+// The search orders the rows: a heading click only sets the sort column and direction the
+// heading shows, the list keeps the rows in the order they came.
+TEST_F(IntrosOutrosPageTest, keepsTheTracksInOrderWhenAHeadingIsClicked) {
   h.showPage(5);
   h.show();
   ui::Listbox* list = p->VoiceworkList;
-  EXPECT_TRUE(list->isSortingEnabled());
-  EXPECT_EQ(list->header()->sortIndicatorSection(), -1);
+  EXPECT_FALSE(list->isSortingEnabled());
+  QHeaderView* header = list->header();
+  // Artist-Title, ascending, from the start.
+  EXPECT_EQ(header->sortIndicatorSection(), 2);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
   const QStringList artists = {"Nina", "Ella", "Sarah"};
-  for (const QString& artist : artists) list->addRow({"0.0", "3:00", "", artist});
+  std::vector<QStringList> rows;
+  for (const QString& artist : artists) rows.push_back({"0.0", "3:00", "", artist});
+  showVoiceworkRows(*p, rows);
   auto column3 = [list] {
     QStringList cells;
     for (int r = 0; r < list->listCount(); ++r) cells << list->cell(r, 3);
     return cells;
   };
   EXPECT_EQ(column3(), artists);
-  QHeaderView* header = list->header();
-  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2,
-                           header->height() / 2));
-  EXPECT_EQ(header->sortIndicatorSection(), 3);
-  EXPECT_EQ(column3(), QStringList({"Ella", "Nina", "Sarah"}));
+  auto click = [header](int column) {
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
+  };
+  const struct Click {
+    int column;
+    Qt::SortOrder order;
+  } clicks[] = {{3, Qt::AscendingOrder}, {3, Qt::DescendingOrder}, {3, Qt::AscendingOrder},
+                {5, Qt::AscendingOrder}, {2, Qt::AscendingOrder},  {2, Qt::DescendingOrder}};
+  for (const Click& c : clicks) {
+    click(c.column);
+    EXPECT_EQ(header->sortIndicatorSection(), c.column);
+    EXPECT_EQ(header->sortIndicatorOrder(), c.order) << c.column;
+    EXPECT_EQ(column3(), artists);
+  }
 }
 
 TEST_F(IntrosOutrosPageTest, selectedTrackPathIsTheLocalPathOfAFileURLOnly) {
@@ -377,8 +406,7 @@ TEST_F(IntrosOutrosPageTest, selectedTrackPathIsTheLocalPathOfAFileURLOnly) {
   ui::Listbox* list = p->VoiceworkList;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.url);
-    list->deleteAllRows();
-    list->addRow({"0.0", "3:00", "", "Nina", "", "", "", "", r.url});
+    showVoiceworkRows(*p, {{"0.0", "3:00", "", "Nina", "", "", "", "", r.url}});
     list->setListIndex(-1);
     EXPECT_EQ(p->SelectedTrackPath(), std::nullopt);
     list->setListIndex(0);
@@ -390,6 +418,98 @@ TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {
   h.showPage(5);
   h.show();
   EXPECT_TRUE(h.grab("page-5-intros-outros.png"));
+}
+
+}  // namespace
+
+// The list's own painting, on a grab of its rows: the stripe on even rows, a label colour
+// over it, the count badge in a key cell, the column separators, and the same stripes
+// and separators on the empty rows below the last.
+namespace {
+
+class IntrosOutrosListPainting : public IntrosOutrosPageTest {
+ protected:
+  void SetUp() override {
+    std::vector<QStringList> rows(4, QStringList{"0.0", "3:00.0", "Nina - Blue", "Nina", "Blue",
+                                                 "Jazz", "1961", "", "file:///a.aif"});
+    showVoiceworkRows(*p, rows);
+    Voicework::ListRows& shown = Voicework::Rows();
+    shown.row(1).color = 0xFF94C7FE;
+    shown.row(0).tags[3] = "2:0110000000";
+    shown.row(0).bold[3] = true;
+    shown.row(2).tags[4] = "10:1111111111";
+    p->ListCellsChanged(0, 3);
+    h.showPage(5);
+    h.show();
+    // No current row: the view frames the current row of a focused list itself.
+    p->VoiceworkList->clearFocus();
+    p->VoiceworkList->selectionModel()->clear();
+    image = p->VoiceworkList->viewport()->grab().toImage();
+  }
+  QRect cellRect(int row, int column) const {
+    ui::Listbox* list = p->VoiceworkList;
+    return list->visualRect(list->model()->index(row, column));
+  }
+  QColor at(int x, int y) const { return image.pixelColor(x, y); }
+
+  QImage image;
+};
+
+TEST_F(IntrosOutrosListPainting, stripesColoursBadgesAndSeparators) {
+  const bool dark = ui::isDarkAppearance();
+  const QColor stripe = dark ? QColor(0x22, 0x22, 0x22) : QColor(0xF3, 0xF6, 0xFA);
+  const QColor separator = dark ? QColor(0x66, 0x66, 0x66) : QColor(0xCF, 0xCF, 0xCF);
+  const QColor badge =
+      dark ? p->VoiceworkList->palette().color(QPalette::Text) : QColor(0x33, 0x33, 0x33);
+  ASSERT_FALSE(image.isNull());
+  // Row 0 striped (in the empty Ramp cell's left), row 1 in its label colour, row 3 not.
+  const QRect ramp0 = cellRect(0, 0);
+  EXPECT_EQ(at(ramp0.left() + 2, ramp0.center().y()), stripe);
+  const QRect ramp1 = cellRect(1, 0);
+  EXPECT_EQ(at(ramp1.left() + 2, ramp1.center().y()), QColor(0x94, 0xC7, 0xFE));
+  const QRect ramp3 = cellRect(3, 0);
+  EXPECT_NE(at(ramp3.left() + 2, ramp3.center().y()), stripe);
+  // Separators at each column's right edge, over the label colour too.
+  for (int column : {0, 2, 6}) {
+    EXPECT_EQ(at(cellRect(3, column).right(), cellRect(3, column).center().y()), separator)
+        << column;
+    EXPECT_EQ(at(cellRect(1, column).right(), cellRect(1, column).center().y()), separator)
+        << column;
+  }
+  // The badges: 16 wide for "2", 20 wide for "10"; none where the cell has no tag.
+  const QRect artist = cellRect(0, 3);
+  EXPECT_EQ(at(artist.left() + 1, artist.top() + 9), badge);
+  EXPECT_EQ(at(artist.left() + 14, artist.top() + 9), badge);
+  EXPECT_NE(at(artist.left() + 18, artist.top() + 9), badge);
+  const QRect album = cellRect(2, 4);
+  EXPECT_EQ(at(album.left() + 18, album.top() + 9), badge);
+  const QRect plain = cellRect(1, 3);
+  EXPECT_NE(at(plain.left() + 1, plain.top() + 9), badge);
+  EXPECT_TRUE(p->VoiceworkList->model()->index(0, 3).data(VoiceworkListModel::kBoldRole).toBool());
+  EXPECT_FALSE(p->VoiceworkList->model()->index(0, 4).data(VoiceworkListModel::kBoldRole).toBool());
+  // Below the last row: row 4 striped, row 5 not, both with separators.
+  const int below = cellRect(3, 0).bottom() + 1;
+  ASSERT_LT(below + 36, image.height());
+  EXPECT_EQ(at(2, below + 9), stripe);
+  EXPECT_NE(at(2, below + 18 + 9), stripe);
+  EXPECT_EQ(at(cellRect(3, 1).right(), below + 18 + 9), separator);
+  EXPECT_TRUE(grabScreen(h.root(), "page-5-intros-outros-rows.png"));
+}
+
+// The pointer is the arrow below the headings' band and when it leaves the list.
+TEST_F(IntrosOutrosPageTest, setsTheArrowPointerBelowTheHeadingsAndOnLeaving) {
+  h.showPage(5);
+  h.show();
+  QWidget* window = p->VoiceworkList->window();
+  window->setCursor(Qt::IBeamCursor);
+  p->VoiceworkList_MouseMove(10, 25);
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
+  p->VoiceworkList_MouseMove(10, 26);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  window->setCursor(Qt::IBeamCursor);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(p->VoiceworkList, &leave);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

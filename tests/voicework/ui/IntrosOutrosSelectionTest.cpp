@@ -1,0 +1,358 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+#include "engine/timing/TrackProperties.h"
+#include "settings/PreferenceValues.h"
+#include "support/TestPlayer.h"
+#include "support/VoiceworkRows.h"
+#include "support/WindowFixture.h"
+#include "voicework/ListRows.h"
+#include "voicework/Plibsearch.h"
+#include "voicework/Voicework.h"
+#include "voicework/VoiceworkImport.h"
+#include "voicework/ui/IntrosOutrosPage.h"
+
+// Choosing a track of the Intros & Outros list and one of its voice files, on the real
+// window with simulated players: what the page's controls show and what the players hold.
+namespace {
+
+class IntrosOutrosSelection : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Voicework::Rows().clear();
+    voices = home() + "/Voices";
+    ASSERT_TRUE(QDir().mkpath(voices));
+    Voicework::VoiceworkFolder = voices;
+    window = &ProgramList::instance();
+    page = window->introsOutrosPage();
+    window->viewVoicework();
+  }
+
+  // A track file and a list row for it: the texts given, the location of the file.
+  Voicework::ListRow trackRow(const QString& file, const QString& artist,
+                              const QString& album = QString()) {
+    const QString path = home() + "/" + file;
+    writeFile(path, QByteArray(4096, '\0'));
+    Voicework::ListRow row;
+    row.cells = {"12.0", "3:05.2", artist + " - Song",
+                 artist, album,    "Jazz",
+                 "1999", "None",   QUrl::fromLocalFile(path).toString()};
+    return row;
+  }
+  void voiceFile(const QString& name) { writeFile(voices + "/" + name, "voice"); }
+  void show(std::vector<Voicework::ListRow> rows) {
+    Voicework::Rows().replace(std::move(rows));
+    page->ListReset();
+  }
+  QStringList menuItems() const {
+    QStringList items;
+    for (int i = 0; i < page->VoiceFilesMenu->count(); ++i)
+      items << page->VoiceFilesMenu->itemText(i);
+    return items;
+  }
+  static QString picture(const ui::BevelButton* b) { return IntrosOutrosPage::pictureOf(b); }
+
+  TestPlayers players;
+  QString voices;
+  ProgramList* window = nullptr;
+  IntrosOutrosPage* page = nullptr;
+};
+
+TEST_F(IntrosOutrosSelection, aRowLoadsItsTrackAndListsItsVoiceFilesInTheKeysOrder) {
+  players.deck.durations["Tom & Ann.aif"] = 4.25;
+  Voicework::ListRow row = trackRow("Tom & Ann - Song.mp3", "Tom & Ann", "Blue");
+  row.tags[2] = "1:1000000000";
+  row.tags[3] = "2:1000000001";
+  row.tags[4] = "2:1010000000";
+  for (const char* name :
+       {"Tom & Ann - Song.aif", "Tom & Ann.aif", "Tom & Ann-9.aif", "(Blue).aif", "(Blue)-2.aif"})
+    voiceFile(name);
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+
+  ASSERT_NE(Voicework::tplayer, nullptr);
+  const QString path = home() + "/Tom & Ann - Song.mp3";
+  EXPECT_EQ(Voicework::selectedTrack, path);
+  EXPECT_EQ(page->VoiceworkPathLabel->text(), path);
+  EXPECT_TRUE(page->VoiceworkPlayButton->isEnabled());
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "playbtn");
+  for (ui::BevelButton* b : {page->VoiceworkCueButton, page->VoiceworkRWButton,
+                             page->VoiceworkFFButton, page->VoiceworkVCueButton})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "3:05.2");
+  EXPECT_EQ(page->VoiceworkTPlayerRampLabel->text(), "12.0");
+  // The names as they are, artist-title first, then artist and album, base name first.
+  EXPECT_EQ(menuItems(), QStringList({"Tom & Ann - Song.aif", "Tom & Ann.aif", "Tom & Ann-9.aif",
+                                      "(Blue).aif", "(Blue)-2.aif"}));
+  EXPECT_EQ(page->VoiceFilesMenu->currentIndex(), 0);
+  EXPECT_EQ(page->VoiceFilesMenu->itemData(1).toString(), voices + "/Tom & Ann.aif");
+  EXPECT_TRUE(page->VoiceFilesMenu->isEnabled());
+  // The first voice file is loaded.
+  ASSERT_NE(Voicework::vplayer, nullptr);
+  EXPECT_TRUE(page->VoiceworkVPlayButton->isEnabled());
+  EXPECT_EQ(picture(page->VoiceworkVPlayButton), "playbtn");
+  EXPECT_TRUE(page->VoiceworkPreviewMixButton->isEnabled());
+  EXPECT_TRUE(page->VoiceFileEditButton->isEnabled());
+  EXPECT_TRUE(page->VoiceFileRevealButton->isEnabled());
+  // Choosing another voice file loads it.
+  page->VoiceFilesMenu->setCurrentIndex(1);
+  EXPECT_EQ(page->VoiceworkVPlayerTimeLabel->text(), "4.2");
+}
+
+TEST_F(IntrosOutrosSelection, addButtonsFollowTheKeyCellsAndTheirCounts) {
+  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  row.cells[4].clear();
+  row.tags[2] = "9:1111111110";
+  row.tags[3] = "10:1111111111";
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  EXPECT_TRUE(page->AddAIFButton[2]->isEnabled());   // nine files: one name is free
+  EXPECT_FALSE(page->AddAIFButton[3]->isEnabled());  // all ten taken
+  EXPECT_FALSE(page->AddAIFButton[4]->isEnabled());  // no album
+  EXPECT_TRUE(page->AddAIFButton[5]->isEnabled());   // a genre without files
+  EXPECT_TRUE(page->AddAIFButton[6]->isEnabled());
+  // The menu lists the tags' files; none exist here, so nothing plays.
+  EXPECT_EQ(page->VoiceFilesMenu->count(), 19);
+  EXPECT_FALSE(page->VoiceworkVPlayButton->isEnabled());
+  EXPECT_FALSE(page->VoiceworkPreviewMixButton->isEnabled());
+  EXPECT_TRUE(page->VoiceFileEditButton->isEnabled());
+}
+
+TEST_F(IntrosOutrosSelection, aMissingFileKeepsThePreviousTrackAndNoRowStopsBoth) {
+  Voicework::ListRow loaded = trackRow("a.mp3", "Nina");
+  loaded.tags[3] = "1:1000000000";
+  voiceFile("Nina.aif");
+  Voicework::ListRow missing = trackRow("b.mp3", "Ella");
+  QFile::remove(home() + "/b.mp3");
+  Voicework::ListRow bare = trackRow("c.mp3", "Sarah");
+  show({loaded, missing, bare});
+  page->VoiceworkList->setListIndex(0);
+  platform::Player* track = Voicework::tplayer.get();
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(Voicework::vplayer->play());
+
+  // The deleted file: selected, but the player, the path and Play stay the first track's.
+  page->VoiceworkList->setListIndex(1);
+  EXPECT_EQ(Voicework::selectedTrack, home() + "/b.mp3");
+  EXPECT_EQ(Voicework::tplayer.get(), track);
+  EXPECT_EQ(page->VoiceworkPathLabel->text(), home() + "/a.mp3");
+  EXPECT_TRUE(page->VoiceworkPlayButton->isEnabled());
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "0:00.0");
+  // Its row has no voice files: the voice keeps playing, its buttons disabled.
+  EXPECT_EQ(page->VoiceFilesMenu->count(), 0);
+  EXPECT_TRUE(Voicework::vplayer->isPlaying());
+  EXPECT_FALSE(page->VoiceworkVPlayButton->isEnabled());
+  EXPECT_FALSE(page->VoiceFileEditButton->isEnabled());
+
+  // No row: both players stop, everything is disabled and the labels start over.
+  page->VoiceworkList->setListIndex(2);
+  ASSERT_TRUE(Voicework::tplayer->play());
+  page->VoiceworkList->setListIndex(-1);
+  EXPECT_FALSE(Voicework::tplayer->isPlaying());
+  EXPECT_FALSE(Voicework::vplayer->isPlaying());
+  EXPECT_EQ(page->VoiceworkPathLabel->text(), "");
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "0:00.0");
+  EXPECT_EQ(page->VoiceworkTPlayerRampLabel->text(), "0.0");
+  EXPECT_EQ(page->VoiceworkVPlayerTimeLabel->text(), "0.0");
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "playdisbtn");
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           page->VoiceworkPlayButton, page->VoiceworkCueButton, page->VoiceworkRWButton,
+           page->VoiceworkFFButton, page->VoiceworkVPlayButton, page->VoiceworkVCueButton,
+           page->VoiceworkPreviewMixButton, page->VoiceFileEditButton, page->VoiceFileRevealButton,
+           page->VoiceFilesMenu, page->AddAIFButton[2], page->AddAIFButton[6]})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(page->VoiceworkPreviewMixButton->isChecked());
+}
+
+TEST_F(IntrosOutrosSelection, aTrackStartsAtItsStartPointAndItsRampCountsFromThere) {
+  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  TrackProperties values;
+  values.ramp = "200";
+  values.start = "125";
+  values.stop = "0";
+  ASSERT_TRUE(SaveRestoreResources::WriteProperties(home() + "/a.mp3", values));
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_NE(Voicework::tplayer, nullptr);
+  EXPECT_DOUBLE_EQ(Voicework::tplayer->position(), 12.5);
+  EXPECT_DOUBLE_EQ(Voicework::ramp, 7.5);
+}
+
+// Set writes the player's position as the track's ramp: into the file, the list's cell
+// and the library table; never into another track's file.
+TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTrackOnly) {
+  Voicework::ListRow row = trackRow("it's.mp3", "Nina");
+  const QString path = home() + "/it's.mp3";
+  TrackProperties values;
+  values.ramp = "0";
+  values.start = "25";
+  values.fade = "30";
+  ASSERT_TRUE(SaveRestoreResources::WriteProperties(path, values));
+  Voicework::ListRow missing = trackRow("gone.mp3", "Ella");
+  QFile::remove(home() + "/gone.mp3");
+  show({row, missing});
+  // The library table's rows of the file (its URL holds the "'").
+  Voicework::OpenDatabase();
+  ASSERT_NE(Voicework::db, nullptr);
+  SQLite::Statement insert(*Voicework::db, "INSERT INTO library (filepath, ramp) VALUES (?, 0)");
+  insert.bind(1, row.cells[8].toStdString());
+  insert.exec();
+
+  // No track loaded: nothing happens.
+  page->VoiceworkSetRampButton->click();
+  page->VoiceworkList->setListIndex(0);
+  Voicework::tplayer->setPosition(83.46);
+  page->VoiceworkTPlayerRampLabel->setText("9.9");
+  page->VoiceworkSetRampButton->click();
+  EXPECT_DOUBLE_EQ(Voicework::ramp, 81.0);
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "1:21.0");
+  EXPECT_EQ(page->VoiceworkList->cell(0, 0), "1:21.0");
+  EXPECT_EQ(page->VoiceworkTPlayerRampLabel->text(), "0.0");
+  TrackProperties written;
+  ASSERT_EQ(SaveRestoreResources::ReadProperties(path, written),
+            SaveRestoreResources::TrailerStatus::Found);
+  EXPECT_EQ(written.ramp, "835");
+  EXPECT_EQ(written.start, "25");
+  EXPECT_EQ(written.fade, "30");
+  SQLite::Statement stored(*Voicework::db, "SELECT ramp, typeof(ramp) FROM library");
+  ASSERT_TRUE(stored.executeStep());
+  EXPECT_DOUBLE_EQ(stored.getColumn(0).getDouble(), 81.0);
+  EXPECT_EQ(stored.getColumn(1).getString(), "real");
+
+  // The deleted file's row: the player still holds the first track, so nothing is
+  // written anywhere.
+  page->VoiceworkList->setListIndex(1);
+  Voicework::tplayer->setPosition(10);
+  page->VoiceworkSetRampButton->click();
+  EXPECT_EQ(Voicework::Rows().row(1).cells[0], "12.0");
+  ASSERT_EQ(SaveRestoreResources::ReadProperties(path, written),
+            SaveRestoreResources::TrailerStatus::Found);
+  EXPECT_EQ(written.ramp, "835");
+}
+
+}  // namespace
+
+// The folder menus choose the voice folder; Add makes the key's next free name from the
+// folder as it is at the press and opens it in the audio editor; Edit opens the chosen
+// voice file there, the path one argument whatever it holds.
+namespace {
+
+class IntrosOutrosCommands : public IntrosOutrosSelection {
+ protected:
+  void SetUp() override {
+    IntrosOutrosSelection::SetUp();
+    // An editor that records each argument on a line of its own.
+    editor = home() + "/editor.sh";
+    opened = home() + "/opened";
+    writeFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
+                          opened.toUtf8() + "\"; done\n");
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Module1::AudioEditor1 = editor;
+  }
+  QStringList openedPaths(int count) {
+    serveUntil([&] { return QString::fromUtf8(readFile(opened)).count('\n') >= count; }, 30000);
+    return QString::fromUtf8(readFile(opened)).split('\n', Qt::SkipEmptyParts);
+  }
+
+  QString editor, opened;
+};
+
+TEST_F(IntrosOutrosCommands, theKindMenuChoosesTheFolderAndAddMakesTheNextFreeName) {
+  page->VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  EXPECT_EQ(Voicework::VoiceworkFolder, musicFolder() + "/Outros");
+  page->VoiceworkIntroOutroMenu->setCurrentIndex(0);
+  const QString intros = musicFolder() + "/Intros";
+  ASSERT_EQ(Voicework::VoiceworkFolder, intros);
+  ASSERT_TRUE(writeFile(intros + "/blue.AIF", "a recording"));
+
+  Voicework::ListRow row = trackRow("a.mp3", "Blue");
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_TRUE(page->AddAIFButton[3]->isEnabled());
+  // Twice without a scan in between: two new names, the existing file untouched.
+  page->AddAIFButton[3]->click();
+  page->AddAIFButton[3]->click();
+  EXPECT_TRUE(QFileInfo(intros + "/Blue-1.aif").isFile());
+  EXPECT_TRUE(QFileInfo(intros + "/Blue-2.aif").isFile());
+  EXPECT_EQ(readFile(intros + "/blue.AIF"), "a recording");
+  EXPECT_EQ(openedPaths(2), QStringList({intros + "/Blue-1.aif", intros + "/Blue-2.aif"}));
+}
+
+TEST_F(IntrosOutrosCommands, editOpensTheChosenVoiceFileAsOneArgument) {
+  const QString name = "Tom \"T\" & $HOME \\ Ann.aif";
+  voiceFile(name);
+  Voicework::ListRow row = trackRow("a.mp3", "Tom \"T\" & $HOME \\ Ann");
+  row.tags[3] = "1:1000000000";
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_EQ(page->VoiceFilesMenu->count(), 1);
+  EXPECT_EQ(page->VoiceFilesMenu->itemText(0), name);
+  page->VoiceFileEditButton->click();
+  EXPECT_EQ(openedPaths(1), QStringList({voices + "/" + name}));
+  // A voice file deleted since the scan: Edit opens nothing.
+  QFile::remove(voices + "/" + name);
+  page->VoiceFileEditButton->click();
+  serveUntil([] { return false; }, 500);
+  EXPECT_EQ(openedPaths(1).size(), 1);
+}
+
+}  // namespace
+
+// The preview players' buttons, the space bar and the players' timer on the page: the
+// core's preview steps shown on the buttons and labels.
+namespace {
+
+using IntrosOutrosPreview = IntrosOutrosSelection;
+
+TEST_F(IntrosOutrosPreview, theButtonsTheSpaceBarAndTheTimerWorkThePlayers) {
+  players.deck.durations["a.mp3"] = 200;
+  players.deck.durations["Nina.aif"] = 3;
+  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  row.tags[3] = "1:1000000000";
+  voiceFile("Nina.aif");
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_NE(Voicework::tplayer, nullptr);
+  ASSERT_NE(Voicework::vplayer, nullptr);
+
+  // Play: the track plays, Cue, RW and FF come alive; the timer shows the time left.
+  page->VoiceworkPlayButton->click();
+  EXPECT_TRUE(Voicework::tplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "pausebtn");
+  EXPECT_TRUE(page->VoiceworkCueButton->isEnabled());
+  EXPECT_EQ(picture(page->VoiceworkFFButton), "forward5btn");
+  players.deck.advance(10);
+  window->VoiceworkPlayerTimer->timeout({});
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "3:10.0");
+  page->VoiceworkCueButton->click();
+  EXPECT_FALSE(Voicework::tplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkPlayButton), "playbtn");
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "3:05.2");
+
+  // The space bar on the list: the mix, which is enabled, goes down and the voice plays.
+  page->VoiceworkList->setFocus();
+  QTest::keyClick(page->VoiceworkList, Qt::Key_Space);
+  EXPECT_TRUE(page->VoiceworkPreviewMixButton->isChecked());
+  EXPECT_TRUE(Voicework::vplayer->isPlaying());
+  EXPECT_EQ(picture(page->VoiceworkVPlayButton), "pausebtn");
+  EXPECT_EQ(page->VoiceworkList->listIndex(), 0);
+  // Pressed again it goes up and both stand at their starts.
+  page->VoiceworkPreviewMixButton->click();
+  EXPECT_FALSE(page->VoiceworkPreviewMixButton->isChecked());
+  EXPECT_EQ(picture(page->VoiceworkVPlayButton), "playbtn");
+  EXPECT_FALSE(page->VoiceworkVCueButton->isEnabled());
+}
+
+}  // namespace
