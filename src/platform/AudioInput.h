@@ -65,6 +65,9 @@ class AudioInput {
   virtual QString failure() const = 0;
   // The levels since the last reading. A gone or stalled input has no channel.
   virtual AudioReading reading() = 0;
+  // A note for the error log that came up since the last call (a playthrough output that
+  // would not open); empty when there is none. Each note is given once.
+  virtual QString takeNote() { return {}; }
 
   // A new input: the one the factory given to setFactory makes, else the system's.
   static std::unique_ptr<AudioInput> create();

@@ -53,8 +53,7 @@ bool isProfileFileName(const QString& name) {
          Module1::ParseProgramFileName(name).has_value();
 }
 
-int clampedValue(const QString& value, int low, int high, const QString& file,
-                 const QString& key) {
+int clampedValue(const QString& value, int low, int high, const QString& file, const QString& key) {
   const int read = store::leadingInteger(value);
   const int kept = std::clamp(read, low, high);
   if (kept != read)
@@ -121,7 +120,8 @@ std::shared_ptr<SilenceProfileClass> readProfileFile(const QString& path, const 
   QString text = QString::fromUtf8(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
-  for (const QString& line : text.split(u'\n')) applyLine(*profile, line, QFileInfo(path).fileName());
+  for (const QString& line : text.split(u'\n'))
+    applyLine(*profile, line, QFileInfo(path).fileName());
   return profile;
 }
 
@@ -159,9 +159,10 @@ bool SilenceProfileClass::SaveSettings(int index) const {
   const QString path =
       Module1::SilenceProfilesFolder() + u'/' + Module1::ProgramFileName(index, Name);
   QString error;
-  if (!store::writeFileSafely(path, (fileLines().join(u'\n') + u'\n').toUtf8(),
-                              kProfileFileMode, &error)) {
-    Logging::LogError(QStringLiteral("Silence profile file \"%1\" not written: %2").arg(path, error));
+  if (!store::writeFileSafely(path, (fileLines().join(u'\n') + u'\n').toUtf8(), kProfileFileMode,
+                              &error)) {
+    Logging::LogError(
+        QStringLiteral("Silence profile file \"%1\" not written: %2").arg(path, error));
     return false;
   }
   return true;
@@ -180,13 +181,13 @@ QString SilenceProfilesFolder() {
 
 bool SaveSilenceSensor() {
   if (!profilesRead) {
-    Logging::LogError(
-        QStringLiteral("Silence profiles not saved: they were not read this run"));
+    Logging::LogError(QStringLiteral("Silence profiles not saved: they were not read this run"));
     return false;
   }
   const QString folder = SilenceProfilesFolder();
   if (!platform::Folders::ensure(folder)) {
-    Logging::LogError(QStringLiteral("Silence profile folder \"%1\" could not be made").arg(folder));
+    Logging::LogError(
+        QStringLiteral("Silence profile folder \"%1\" could not be made").arg(folder));
     return false;
   }
   bool ok = true;
@@ -251,9 +252,8 @@ bool ReadSilenceSensor() {
     if (!isProfileFileName(name)) continue;
     entries.push_back({name, *ParseProgramFileName(name)});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.title.number < b.title.number;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.title.number < b.title.number; });
   profilesRead = true;
   for (const Entry& entry : entries) {
     QString why;

@@ -154,6 +154,9 @@ void Init(QTimer* timer) {
   e.timer = timer;
   e.tick = QObject::connect(timer, &QTimer::timeout, [] { updateAudioLevels(); });
   UpdateAudioInDevices();
+  // The sound server is reached once per process: one started later is never seen.
+  if (audioDevices.isEmpty())
+    Logging::LogError(QStringLiteral("No sound server: the silence sensor has no inputs"));
 }
 
 void SetAudioInput(std::unique_ptr<platform::AudioInput> source) {
@@ -207,8 +210,8 @@ void setAudioDevice() {
   if (!ActiveSilenceProfile) return;
   const SilenceProfileClass& p = *ActiveSilenceProfile;
   if (p.InputDevice.isEmpty() || deviceRow(p.InputDevice) < 0) {
-    e.openFailure = p.InputName.isEmpty() ? QStringLiteral("no input chosen")
-                                          : QStringLiteral("not connected");
+    e.openFailure =
+        p.InputName.isEmpty() ? QStringLiteral("no input chosen") : QStringLiteral("not connected");
     return;
   }
   if (!e.input->start(p.InputDevice)) {
@@ -223,9 +226,9 @@ void Start(const std::shared_ptr<SilenceProfileClass>& profile, const QString& s
   Engine& e = engine();
   if (IsRunning()) Stop(QStringLiteral("profile change"));
   profile->Alarm = false;
-  LogSilence(QStringLiteral("Profile ") + profile->Name + QStringLiteral(" On (from ") + source +
-                 u')',
-             false);
+  LogSilence(
+      QStringLiteral("Profile ") + profile->Name + QStringLiteral(" On (from ") + source + u')',
+      false);
   ActiveSilenceProfile = profile;
   setAudioDevice();
   if (e.input) e.input->setPlaythroughVolume(double(profile->PlaythroughVolume) / 100.0);
@@ -278,9 +281,10 @@ void updateAudioLevels() {
   if (!active || !e.input) return;
   SilenceProfileClass& p = *active;
 
+  if (const QString note = e.input->takeNote(); !note.isEmpty()) Logging::LogError(note);
   // Reading: the loudest channel, floored at -60 dB.
-  const platform::AudioReading reading = e.openFailure.isEmpty() ? e.input->reading()
-                                                                 : platform::AudioReading{};
+  const platform::AudioReading reading =
+      e.openFailure.isEmpty() ? e.input->reading() : platform::AudioReading{};
   const QString failure = e.openFailure.isEmpty() ? e.input->failure() : e.openFailure;
   if (!failure.isEmpty())
     logInputFailure(p, failure);

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "silence/SilenceStation.h"
 #include "platform/Calendar.h"
+#include "silence/SilenceStation.h"
 #include "store/SystemServices.h"
 
 namespace {
@@ -127,8 +127,7 @@ TEST_F(SilenceEngine, thresholdsAndDurations) {
     QString alarmLine;  // empty: no alarm
   };
   const Case cases[] = {
-      {"index 0", quiet, 300, 0, 6000,
-       "!!! Audio low for profile P below -30.0dB for 5 seconds"},
+      {"index 0", quiet, 300, 0, 6000, "!!! Audio low for profile P below -30.0dB for 5 seconds"},
       {"index 17", quiet, 300, 17, 91000,
        "!!! Audio low for profile P below -30.0dB for 90 seconds"},
       {"threshold 0 never alarms", quiet, 0, 0, 30000, ""},
@@ -261,9 +260,9 @@ TEST_F(SilenceEngine, startAndStopEdgeCases) {
   SilenceSense::Start(p, "test");
   EXPECT_EQ(display.calls.last(2), (QStringList{"button Off", "list"}));
   // Start of the running profile: its Off line with "profile change", then On again.
-  EXPECT_EQ(logMessages(), (QStringList{"Profile P On (from test)",
-                                        "Profile P Off (from profile change)",
-                                        "Profile P On (from test)"}));
+  EXPECT_EQ(logMessages(),
+            (QStringList{"Profile P On (from test)", "Profile P Off (from profile change)",
+                         "Profile P On (from test)"}));
   // Stop with no source: every step but the line.
   SilenceSense::Stop("");
   EXPECT_EQ(logMessages().size(), 3);
@@ -332,7 +331,7 @@ TEST(ChannelLevels, meanPowerPerChannel) {
   std::vector<float> frames;
   const int n = 48000;
   for (int i = 0; i < n; ++i) {
-    frames.push_back((i / 24) % 2 ? 1.0f : -1.0f);  // full-scale square
+    frames.push_back((i / 24) % 2 ? 1.0f : -1.0f);                       // full-scale square
     frames.push_back(float(std::sin(2 * M_PI * 1000.0 * i / 48000.0)));  // full-scale sine
   }
   levels.add(frames);

@@ -58,7 +58,10 @@ TEST_F(SilenceProfiles, readingRulesOfTheLines) {
       {"an alarm survives the restart", "ALARM=True\n",
        [](const SilenceProfileClass& p) { EXPECT_TRUE(p.Alarm); }},
       {"yes and a bare key clear", "Enabled=yes\rAlarm\r",
-       [](const SilenceProfileClass& p) { EXPECT_FALSE(p.Enabled); EXPECT_FALSE(p.Alarm); }},
+       [](const SilenceProfileClass& p) {
+         EXPECT_FALSE(p.Enabled);
+         EXPECT_FALSE(p.Alarm);
+       }},
       {"numbers", "ThresholdDB=-5x\nThresholdDuration=abc\nPlaythroughVolume=42.9\n",
        [](const SilenceProfileClass& p) {
          EXPECT_EQ(p.ThresholdDB, 0) << "-5 is clamped to 0";
@@ -149,9 +152,9 @@ TEST_F(SilenceProfiles, onlyProfileFilesAreReadAndNamesRoundTrip) {
   profile("Same");
   profile("Same");
   ASSERT_TRUE(Module1::SaveSilenceSensor());
-  EXPECT_EQ(filesInFolder(), (QStringList{".001 - A.1234-0", ".DS_Store", "001 - A~",
-                                          "001 - News:Talk", "002 - Same", "003 - Same",
-                                          "006 - Folder", "notes.txt"}))
+  EXPECT_EQ(filesInFolder(),
+            (QStringList{".001 - A.1234-0", ".DS_Store", "001 - A~", "001 - News:Talk",
+                         "002 - Same", "003 - Same", "006 - Folder", "notes.txt"}))
       << "only the stale profile files went";
   readProfiles();
   EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"News/Talk", "Same", "Same"}));
@@ -183,8 +186,13 @@ TEST_F(SilenceProfiles, aStoreNotReadOrWhoseReadFailedIsNeverSaved) {
   QDir(folder()).removeRecursively();
   ASSERT_TRUE(writeFile(folder(), "not a folder"));
   store::RegisterStore(
-      "silence profiles", [] { return store::StoreResult{Module1::ReadSilenceSensor(), {}}; },
-      [] { return store::StoreResult{Module1::SaveSilenceSensor(), {}}; });
+      "silence profiles",
+      [] {
+        return store::StoreResult{Module1::ReadSilenceSensor(), {}};
+      },
+      [] {
+        return store::StoreResult{Module1::SaveSilenceSensor(), {}};
+      });
   SilenceSense::Init();
   EXPECT_FALSE(store::ReadStores({"silence profiles"}));
   profile("Y");

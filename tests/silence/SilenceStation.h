@@ -41,8 +41,8 @@ class SilenceStation : public TestStation {
   // Audio made by sox: `effects` after "-n -r 48000 -c 2 FILE".
   QString soxFile(const QString& name, const QStringList& effects) {
     const QString path = audio_.filePath(name);
-    EXPECT_TRUE(testaudio::run("sox", QStringList{"-D", "-n", "-r", "48000", "-c", "2", path} +
-                                          effects));
+    EXPECT_TRUE(
+        testaudio::run("sox", QStringList{"-D", "-n", "-r", "48000", "-c", "2", path} + effects));
     return path;
   }
   static QStringList tone(double seconds, const QString& volume = "-20dB") {

@@ -76,8 +76,9 @@ class RecordingSilenceDisplay : public SilenceDisplay {
   void SelectProfileRow(int row) override {
     profileRow = row;
     calls << "select " + QString::number(row);
-    SilenceSense::SelectedSilenceProfile =
-        row >= 0 && row < int(SilenceSense::Profiles.size()) ? SilenceSense::Profiles[row] : nullptr;
+    SilenceSense::SelectedSilenceProfile = row >= 0 && row < int(SilenceSense::Profiles.size())
+                                               ? SilenceSense::Profiles[row]
+                                               : nullptr;
     if (SilenceSense::SelectedSilenceProfile) {
       buttonDown = SilenceSense::SelectedSilenceProfile->Enabled;
       SilenceSense::SilenceButton = buttonDown;
