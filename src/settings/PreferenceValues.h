@@ -37,6 +37,8 @@ extern QString ScriptEditorCommand;
 // The key settings of the two sealed login fields of task files; a file written under
 // other keys gives back no login.
 extern QString TaskUserNameKey, TaskPasswordKey;
+// Seconds a task's shell command may run before it and its children are stopped; 0 none.
+extern int TaskShellTimeoutSecs;
 // The Sunday midnight of the week the Week View shows; kept in the preferences file and
 // moved on by the clock.
 extern double WeekViewDate;
