@@ -42,9 +42,19 @@ bool appendLine(const QString& path, const QByteArray& line, QString* why) {
   return true;
 }
 
+std::function<void(const QString&)>& lineObserver() {
+  static std::function<void(const QString&)> f;
+  return f;
+}
+
 }  // namespace
 
-void ResetLogState() { failureReported() = false; }
+void ResetLogState() {
+  failureReported() = false;
+  lineObserver() = nullptr;
+}
+
+void SetLogObserver(std::function<void(const QString&)> f) { lineObserver() = std::move(f); }
 
 void LogSilence(const QString& message, bool clear) {
   const QString path = Logging::SilenceLogPath();
@@ -58,6 +68,12 @@ void LogSilence(const QString& message, bool clear) {
   const QString line = platform::sqlDateTimeText(Logging::Now()) + u' ' + message;
   noteResult(appendLine(path, (line + u'\n').toUtf8(), &why), why);
   if (message.startsWith(QStringLiteral("!!! Audio"))) LastSilenceMsg = line;
+  if (lineObserver()) lineObserver()(line);
+}
+
+void LogProblem(const QString& line) {
+  LogSilence(line, false);
+  Logging::LogError(line);
 }
 
 }  // namespace SilenceSense

@@ -54,9 +54,9 @@ QString SilenceProfilesFolder();
 // (logged) while the profiles were not read this run. False when any step failed.
 bool SaveSilenceSensor();
 
-// Fills SilenceSense::Profiles from the profiles folder and starts the one saved as
-// watched. Files that are not profile files are passed over; one that cannot be read is
-// skipped and logged. False when the folder cannot be read.
-bool ReadSilenceSensor();
+// Fills SilenceSense::Profiles from the profiles folder and, with `restoreWatched`, starts
+// the one saved as watched. Files that are not profile files are passed over; one that
+// cannot be read is skipped and logged. False when the folder cannot be read.
+bool ReadSilenceSensor(bool restoreWatched = true);
 
 }  // namespace Module1

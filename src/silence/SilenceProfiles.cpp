@@ -9,6 +9,7 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
+#include "platform/ScriptRunner.h"
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
 #include "store/Module1.h"
@@ -133,10 +134,29 @@ QString SilenceProfileClass::ExecuteScript(bool restore) {
   Alarm = !restore;
   const QString& script = restore ? OnRestore : OnError;
   if (script.isEmpty()) return {};
-  Module1::DoNamedAppleScript(script, 1,
-                              (restore ? QStringLiteral("Silence Sensor: Restore ")
-                                       : QStringLiteral("Silence Sensor: Error ")) +
-                                  Name);
+  const QString label = (restore ? QStringLiteral("Silence Sensor: Restore ")
+                                 : QStringLiteral("Silence Sensor: Error ")) +
+                        Name;
+  const QString path = Module1::FindNamedAppleScript(script, label);
+  if (path.isEmpty()) return QStringLiteral("there is no such script in the Scripts folder");
+  // The sensor goes on at once; how the script ended reaches the logs when it ends.
+  const QString kind = restore ? QStringLiteral("On Restore") : QStringLiteral("On Error");
+  auto* run = platform::ScriptRun::script(path, {}, Module1::ScriptTimeoutSecs);
+  QObject::connect(
+      run, &platform::ScriptRun::finished, [kind, script](const platform::ScriptResult& result) {
+        QString line;
+        if (!result.started)
+          line = kind + QStringLiteral(" script ") + script +
+                 QStringLiteral(" could not be run: ") + result.error;
+        else if (result.timedOut)
+          line = kind + QStringLiteral(" script ") + script +
+                 QStringLiteral(" was stopped after %1 seconds").arg(Module1::ScriptTimeoutSecs);
+        else if (!result.finished || result.exitCode != 0)
+          line = kind + QStringLiteral(" script ") + script +
+                 QStringLiteral(" ended with exit code %1").arg(result.exitCode);
+        if (!line.isEmpty()) SilenceSense::LogProblem(line);
+      });
+  run->begin();
   return {};
 }
 
@@ -217,7 +237,7 @@ bool SaveSilenceSensor() {
   return ok;
 }
 
-bool ReadSilenceSensor() {
+bool ReadSilenceSensor(bool restoreWatched) {
   profilesRead = false;
   SilenceSense::Profiles.clear();
   const QString folder = SilenceProfilesFolder();
@@ -265,7 +285,7 @@ bool ReadSilenceSensor() {
     }
     SilenceSense::Profiles.push_back(profile);
     SilenceSense::ShowProfilesChanged();
-    if (profile->Enabled) {
+    if (restoreWatched && profile->Enabled) {
       SilenceSense::Start(profile, QStringLiteral("restore on app launch"));
       SilenceSense::SelectRow(int(SilenceSense::Profiles.size()) - 1);
     }

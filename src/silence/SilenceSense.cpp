@@ -80,10 +80,8 @@ void logInputFailure(const SilenceProfileClass& profile, const QString& reason) 
   Engine& e = engine();
   if (e.failureLogged) return;
   e.failureLogged = true;
-  const QString line = QStringLiteral("Input \"%1\" gives no sound for profile %2: %3")
-                           .arg(profile.InputName, profile.Name, reason);
-  LogSilence(line, false);
-  Logging::LogError(line);
+  LogProblem(QStringLiteral("Input \"%1\" gives no sound for profile %2: %3")
+                 .arg(profile.InputName, profile.Name, reason));
 }
 
 QString timeText(const std::optional<QDateTime>& moment) {
@@ -94,10 +92,9 @@ QString timeText(const std::optional<QDateTime>& moment) {
 void logScript(const QString& kind, const QString& script, const QString& problem) {
   if (script.isEmpty()) return;
   LogSilence(QStringLiteral("Running ") + kind + QStringLiteral(" script: ") + script, false);
-  if (!problem.isEmpty())
-    LogSilence(kind + QStringLiteral(" script ") + script + QStringLiteral(" could not be run: ") +
-                   problem,
-               false);
+  if (problem.isEmpty()) return;
+  LogProblem(kind + QStringLiteral(" script ") + script + QStringLiteral(" could not be run: ") +
+             problem);
 }
 
 void alarmActions(SilenceProfileClass& p) {
@@ -244,6 +241,20 @@ void Start(const std::shared_ptr<SilenceProfileClass>& profile, const QString& s
   }
   setAllEnabled(profile.get());
   if (display()) display()->RepaintList();
+}
+
+void SwitchForProgram(const QString& setting, const QString& programName) {
+  if (setting.isEmpty()) return;
+  const QString reason = QStringLiteral("program \"") + programName + u'"';
+  if (setting == QStringLiteral("\u2022Off\u2022")) {
+    if (ActiveSilenceProfile) Stop(reason);
+    return;
+  }
+  for (const auto& profile : Profiles) {
+    if (!profile || profile->Name.compare(setting, Qt::CaseInsensitive) != 0) continue;
+    if (profile != ActiveSilenceProfile) Start(profile, reason);
+    return;
+  }
 }
 
 bool IsRunning() {

@@ -56,6 +56,10 @@ void setAudioDevice();
 void Start(const std::shared_ptr<SilenceProfileClass>& profile, const QString& source);
 // Stops watching; an empty source writes no log line.
 void Stop(const QString& source);
+// The program on air names a silence profile (`setting`, not empty): "•Off•" stops a
+// watched profile; a name starts the first profile of that name (letter case ignored)
+// unless it is the one watched. The reason is: program "NAME".
+void SwitchForProgram(const QString& setting, const QString& programName);
 // True while a profile is watched or the level timer runs.
 bool IsRunning();
 // One level tick: reading, detection, alarm and restore, display.
@@ -71,6 +75,10 @@ bool ButtonClicked(bool down);
 
 // Appends one line to the silence log, or empties it with `clear`.
 void LogSilence(const QString& message, bool clear);
+// Called with each line as it is written to the silence log (the test driver prints them).
+void SetLogObserver(std::function<void(const QString& line)> observer);
+// A failure of the sensor: one line to the silence log and to the error log.
+void LogProblem(const QString& line);
 
 // The page's list shown again from Profiles; a row of it selected (loading that profile).
 void ShowProfilesChanged();

@@ -257,7 +257,6 @@ class ProgramList : public QMainWindow,
   QString BuildWeekViewTableCache;
   bool zoomed = false;
   bool TasksListBoxChanging = false;
-  bool SilenceProfileListboxChanging = false;
 
   // The members without a place on screen, in their order.
   QTimer* Timer1W = nullptr;

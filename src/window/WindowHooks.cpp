@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
+#include "silence/SilenceSense.h"
 #include "store/Stores.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
@@ -31,6 +32,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().ResetPrefSetMenu = [this] { programsPage_->ResetPrefSetMenu(); };
   Module1::SetMenusView(this);
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
+  housekeeping::Later().UpdateAudioInDevices = [] { SilenceSense::UpdateAudioInDevices(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
   clock.focusInTrafficText = [this] { return trafficPage_->FocusInTrafficText(); };
@@ -64,6 +66,7 @@ void ProgramList::registerHooks() {
 void ProgramList::unregisterHooks() {
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
+  housekeeping::Later().UpdateAudioInDevices = nullptr;
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;

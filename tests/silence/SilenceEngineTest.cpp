@@ -85,6 +85,34 @@ TEST_F(SilenceEngine, oneAlarmAfterTheDurationAndOneRestoreWhenTheToneReturns) {
   EXPECT_TRUE(errorLog().contains("Input \"Studio\" gives no sound for profile Studio: stalled"));
 }
 
+TEST_F(SilenceEngine, aScriptThatIsMissingOrFailsIsLoggedAndTheSensorGoesOn) {
+  addDevice("in1", "Studio", soxFile("pattern.wav", toneSilenceTone(1, 7, 2)));
+  const QString folder = Module1::ScriptsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(writeFile(folder + "/fail.sh", "exit 3\n"));
+  auto p = profile("P", "in1", "Studio");
+  p->ThresholdDuration = 0;
+  p->OnError = "gone";
+  p->OnRestore = "fail.sh";
+  startWatching(p);
+  run(8500);
+  QDeadlineTimer deadline(60000);
+  while (!logMessages().join("\n").contains("exit code") && !deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
+  EXPECT_EQ(
+      logMessages(),
+      (QStringList{
+          "Profile P On (from test)", "!!! Audio low for profile P below -30.0dB for 5 seconds",
+          "Running On Error script: gone",
+          "On Error script gone could not be run: there is no such script in the "
+          "Scripts folder",
+          "!!! Audio restored for profile P above -30.0dB", "Running On Restore script: fail.sh",
+          "On Restore script fail.sh ended with exit code 3"}));
+  EXPECT_TRUE(errorLog().contains("On Error script gone could not be run"));
+}
+
 TEST_F(SilenceEngine, levelsMeterAndLabelsWhileTheButtonIsDown) {
   addDevice("in1", "Studio", soxFile("tone.wav", tone(5)));
   addDevice("in2", "Left only", soxFile("left.wav", tone(5) + QStringList{"remix", "1", "0"}));
@@ -282,6 +310,26 @@ TEST_F(SilenceEngine, startAndStopEdgeCases) {
   files->removeDevice("b");
   SilenceSense::UpdateAudioInDevices();
   EXPECT_EQ(display.deviceRow, -1);
+}
+
+TEST_F(SilenceEngine, theProgramOnAirSwitchesTheFirstProfileOfItsName) {
+  addDevice("in", "In", soxFile("tone.wav", tone(5)));
+  auto a = profile("Night", "in", "In");
+  auto b = profile("night", "in", "In");
+  SilenceSense::Init();
+  SilenceSense::SwitchForProgram("NIGHT", "Late Show");
+  SilenceSense::SwitchForProgram("Night", "Late Show");
+  EXPECT_EQ(SilenceSense::ActiveSilenceProfile, a);
+  EXPECT_EQ(logMessages(), QStringList{"Profile Night On (from program \"Late Show\")"})
+      << "the watched one is not started again, the second of that name never";
+  SilenceSense::SwitchForProgram("Unknown", "Late Show");
+  SilenceSense::SwitchForProgram("", "Late Show");
+  EXPECT_EQ(SilenceSense::ActiveSilenceProfile, a);
+  SilenceSense::SwitchForProgram("\u2022Off\u2022", "News");
+  EXPECT_EQ(logMessages().last(), "Profile Night Off (from program \"News\")");
+  EXPECT_FALSE(SilenceSense::IsRunning());
+  SilenceSense::SwitchForProgram("\u2022Off\u2022", "News");
+  EXPECT_EQ(logMessages().size(), 2);
 }
 
 TEST_F(SilenceEngine, theSilenceLog) {
