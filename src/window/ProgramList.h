@@ -256,7 +256,6 @@ class ProgramList : public QMainWindow,
   bool opening = false;
   QString BuildWeekViewTableCache;
   bool zoomed = false;
-  bool TasksListBoxChanging = false;
 
   // The members without a place on screen, in their order.
   QTimer* Timer1W = nullptr;
