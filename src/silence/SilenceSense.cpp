@@ -1,6 +1,7 @@
 #include "silence/SilenceSense.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -31,7 +32,8 @@ struct Engine {
   SilenceDisplay* display = nullptr;
   std::function<qint64()> ticks;
   std::unique_ptr<platform::AudioInput> input;
-  QTimer* timer = nullptr;
+  // The window's level timer goes with the window.
+  QPointer<QTimer> timer;
   std::unique_ptr<QTimer> ownTimer;
   QMetaObject::Connection tick;
   // Why the capture of the active profile did not open; empty when it did.
@@ -123,6 +125,8 @@ void restoreActions(SilenceProfileClass& p) {
 }  // namespace
 
 void SetDisplay(SilenceDisplay* d) { engine().display = d; }
+
+SilenceDisplay* CurrentDisplay() { return engine().display; }
 
 void SetTickSource(std::function<qint64()> ticks) { engine().ticks = std::move(ticks); }
 

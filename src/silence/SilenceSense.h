@@ -33,6 +33,7 @@ extern bool SilenceButton;
 
 // The display the sensor writes; none writes nothing.
 void SetDisplay(SilenceDisplay* display);
+SilenceDisplay* CurrentDisplay();
 // The tick counter (sixtieths of a second); an empty function restores the system's.
 void SetTickSource(std::function<qint64()> ticks);
 qint64 Ticks();

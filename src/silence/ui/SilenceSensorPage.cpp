@@ -1,6 +1,7 @@
 #include "silence/ui/SilenceSensorPage.h"
 
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +12,13 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
+#include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
@@ -23,6 +27,7 @@
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/controls/RowStripes.h"
 #include "ui/controls/ScopedFlag.h"
+#include "ui/dialogs/ScriptFiles.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -56,6 +61,8 @@ constexpr qsizetype kMaxNameBytes = 248;
 constexpr int kBarWidth = 450;
 constexpr int kBarHeight = 20;
 constexpr int kRowTextOffset = 30;
+// New silence scripts start from this template of the resources.
+const QString kSilenceScriptTemplate = QStringLiteral("NewSilScript.sh");
 
 QString cutToBytes(const QString& text, qsizetype bytes) {
   QString cut = text;
@@ -140,6 +147,10 @@ SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page)
   createOnRestore();
   createLog();
   connectHandlers();
+}
+
+SilenceSensorPage::~SilenceSensorPage() {
+  if (SilenceSense::CurrentDisplay() == this) SilenceSense::SetDisplay(nullptr);
 }
 
 void SilenceSensorPage::createProfileList() {
@@ -335,6 +346,12 @@ void SilenceSensorPage::connectHandlers() {
           [this] { SilenceOnErrorMenu_Change(); });
   connect(SilenceOnRestoreMenu, &QComboBox::currentIndexChanged, this,
           [this] { SilenceOnRestoreMenu_Change(); });
+  connect(SilenceOnErrEdit, &QAbstractButton::clicked, this, [this] { SilenceOnErrEdit_Action(); });
+  connect(SilenceOnRestoreEdit, &QAbstractButton::clicked, this,
+          [this] { SilenceOnRestoreEdit_Action(); });
+  connect(SilenceOnErrNew, &QAbstractButton::clicked, this, [this] { SilenceOnErrNew_Action(); });
+  connect(SilenceOnRestoreNew, &QAbstractButton::clicked, this,
+          [this] { SilenceOnRestoreNew_Action(); });
   connect(BevelButton1, &QAbstractButton::clicked, this, [this] { BevelButton1_Action(); });
   SilenceTimeCanvas->onPaint = [this](QPainter& g) { SilenceTimeCanvas_Paint(g); };
 }
@@ -597,6 +614,36 @@ void SilenceSensorPage::SilenceOnErrorMenu_Change() {
 
 void SilenceSensorPage::SilenceOnRestoreMenu_Change() {
   scriptMenuChanged(SilenceOnRestoreMenu, SilenceOnRestoreEdit, true);
+}
+
+void SilenceSensorPage::SilenceOnErrEdit_Action() {
+  ui::editNamedScript(ui::menuRowValue(SilenceOnErrorMenu, SilenceOnErrorMenu->listIndex()));
+}
+
+void SilenceSensorPage::SilenceOnRestoreEdit_Action() {
+  ui::editNamedScript(ui::menuRowValue(SilenceOnRestoreMenu, SilenceOnRestoreMenu->listIndex()));
+}
+
+void SilenceSensorPage::newScript(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore) {
+  const QString chosen = ui::newScriptFromTemplate(page_->window(), kSilenceScriptTemplate);
+  if (chosen.isEmpty()) return;
+  Module1::PopulateMenusNow = false;
+  Module1::PopulateMenus();
+  // The new script's row, by its file name or its name without the extension.
+  const int row = Module1::ScriptMenuRow(ui::menuTexts(menu), QFileInfo(chosen).fileName());
+  {
+    const QSignalBlocker blocker(menu);
+    menu->setListIndex(row > 0 ? row : -1);
+  }
+  scriptMenuChanged(menu, edit, restore);
+}
+
+void SilenceSensorPage::SilenceOnErrNew_Action() {
+  newScript(SilenceOnErrorMenu, SilenceOnErrEdit, false);
+}
+
+void SilenceSensorPage::SilenceOnRestoreNew_Action() {
+  newScript(SilenceOnRestoreMenu, SilenceOnRestoreEdit, true);
 }
 
 void SilenceSensorPage::BevelButton1_Action() {

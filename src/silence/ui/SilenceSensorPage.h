@@ -27,6 +27,8 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit SilenceSensorPage(QWidget* page);
+  // The sensor shows nothing more once the page is gone.
+  ~SilenceSensorPage() override;
   QWidget* page() const { return page_; }
   // Called when the window opens, after the week grid is built: the sensor lists its
   // inputs and takes `levelTimer` for its ticks.
@@ -75,6 +77,10 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   void DeleteSilenceProfileButton_Action();
   void SilenceOnErrorMenu_Change();
   void SilenceOnRestoreMenu_Change();
+  void SilenceOnErrEdit_Action();
+  void SilenceOnRestoreEdit_Action();
+  void SilenceOnErrNew_Action();
+  void SilenceOnRestoreNew_Action();
   void BevelButton1_Action();
   // Moves the selected rows before `target` (a position in the rows without them), the
   // profiles with them; false when nothing moved.
@@ -144,6 +150,7 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   void loadProfile(SilenceProfileClass& p);
   void selectScript(ui::PopupMenu* menu, ui::BevelButton* edit, const QString& name);
   void scriptMenuChanged(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
+  void newScript(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
 
   QWidget* page_;
 };

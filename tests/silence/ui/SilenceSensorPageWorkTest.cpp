@@ -3,16 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
+#include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
+#include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "silence/SilenceStation.h"
 #include "silence/ui/SilenceSensorPage.h"
+#include "store/SystemServices.h"
 #include "support/PageHarness.h"
+#include "support/RecordingEditor.h"
+#include "ui/controls/MenuFill.h"
 
 namespace {
 
@@ -194,6 +205,124 @@ TEST_F(SilencePageWork, theStatusPictureFollowsTheWatchedProfile) {
   SilenceSense::Stop("test");
   QCoreApplication::processEvents();
   EXPECT_FALSE(healthAt(1));
+}
+
+// The menu refill's view without a window: the script rows go to the page.
+class PageMenusView final : public Module1::MenusView {
+ public:
+  explicit PageMenusView(SilenceSensorPage* page) : page_(page) {}
+  QString CommandText() const override { return {}; }
+  int SelectedProgramCount() const override { return 0; }
+  QStringList VoiceMenuRows() const override { return {}; }
+  void ShowMenuRows(const Module1::MenuRefill& refill) override {
+    page_->FillScriptMenus(refill.scripts);
+  }
+
+ private:
+  SilenceSensorPage* page_;
+};
+
+// The Scripts folder's menus as the refill gives them to the page.
+class SilencePageScripts : public SilencePageWork {
+ protected:
+  void SetUp() override {
+    SilencePageWork::SetUp();
+    scripts = Module1::ScriptsFolder();
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    ASSERT_TRUE(writeFile(scripts + "/Call the engineer.sh", "#!/bin/sh\n"));
+    ASSERT_TRUE(writeFile(scripts + "/Back on air.sh", "#!/bin/sh\n"));
+    view = std::make_unique<PageMenusView>(page);
+    Module1::SetMenusView(view.get());
+    threeProfiles();
+    refill();
+  }
+  void TearDown() override {
+    Module1::SetMenusView(nullptr);
+    SilencePageWork::TearDown();
+  }
+  void refill() {
+    Module1::RescanScripts();
+    Module1::PopulateMenus();
+  }
+  std::unique_ptr<PageMenusView> view;
+  // Answers the next modal dialog once it shows.
+  static void answerModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(0);
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal && !deadline->hasExpired()) return;
+      timer->stop();
+      timer->deleteLater();
+      if (modal) answer(modal);
+    });
+    timer->start();
+  }
+  QString scripts;
+};
+
+TEST_F(SilencePageScripts, aPickIsStoredAndEditOpensItAsOneArgument) {
+  page->SelectProfileRow(0);
+  auto a = SilenceSense::Profiles[0];
+  const int row =
+      Module1::ScriptMenuRow(ui::menuTexts(page->SilenceOnErrorMenu), "Call the engineer.sh");
+  ASSERT_GT(row, 0);
+  page->SilenceOnErrorMenu->setListIndex(row);
+  EXPECT_EQ(a->OnError, "Call the engineer.sh");
+  EXPECT_TRUE(page->SilenceOnErrEdit->isEnabled());
+  const QString out = home() + "/arguments.txt";
+  Module1::ScriptEditorCommand = recording_editor::command(home(), out);
+  page->SilenceOnErrEdit->click();
+  EXPECT_EQ(recording_editor::arguments(out),
+            (QStringList{"--new-window", scripts + "/Call the engineer.sh"}));
+  // A refill after the script went keeps the stored name; the menu shows none.
+  QFile::remove(scripts + "/Call the engineer.sh");
+  refill();
+  page->SelectProfileRow(1);
+  page->SelectProfileRow(0);
+  EXPECT_EQ(a->OnError, "Call the engineer.sh");
+  EXPECT_EQ(page->SilenceOnErrorMenu->listIndex(), -1);
+  EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
+  EXPECT_TRUE(page->SilenceOnErrNew->isEnabled());
+}
+
+TEST_F(SilencePageScripts, newCopiesTheSilenceTemplateAndChoosesTheListedScript) {
+  page->SelectProfileRow(1);
+  auto b = SilenceSense::Profiles[1];
+  const QString out = home() + "/arguments.txt";
+  Module1::ScriptEditorCommand = recording_editor::command(home(), out);
+  const QString path = scripts + "/Page me.sh";
+  answerModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Create new AppleScript file");
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Create");
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  page->SilenceOnRestoreNew->click();
+  QFile templ(platform::Folders::resource("NewSilScript.sh"));
+  ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
+  EXPECT_EQ(readFile(path), templ.readAll());
+  EXPECT_TRUE(readFile(path).startsWith("#!/bin/sh\n"));
+  EXPECT_EQ(recording_editor::arguments(out), (QStringList{"--new-window", path}));
+  EXPECT_EQ(b->OnRestore, "Page me.sh");
+  EXPECT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  EXPECT_EQ(b->OnError, "");
+
+  // A name the Scripts folder does not list (no script suffix): no row, no script stored.
+  answerModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(scripts + "/notes.md");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  page->SilenceOnRestoreNew->click();
+  recording_editor::arguments(out);
+  EXPECT_EQ(b->OnRestore, "");
+  EXPECT_EQ(page->SilenceOnRestoreMenu->listIndex(), -1);
+  EXPECT_FALSE(page->SilenceOnRestoreEdit->isEnabled());
 }
 
 }  // namespace
