@@ -23,6 +23,8 @@
 #include "platform/Updater.h"
 #include "podcasts/PodcastModule.h"
 #include "settings/PreferenceValues.h"
+#include "silence/SilenceProfileClass.h"
+#include "silence/SilenceSense.h"
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/Stores.h"
@@ -204,6 +206,9 @@ void App::SaveAtQuit() {
 
 void App::Event_Close() {
   if (!Module1::alreadyrunning) return;
+  // The window's close saved the profiles first, so the watched one starts again next time.
+  if (SilenceSense::ActiveSilenceProfile && SilenceSense::ActiveSilenceProfile->Enabled)
+    SilenceSense::Stop(QStringLiteral("app quit"));
   store::SaveStores(
       {QStringLiteral("programs"), QStringLiteral("podcasts"), QStringLiteral("traffic")});
 }

@@ -2,6 +2,7 @@
 
 #include "log/LogMaintenance.h"
 #include "settings/Preferences.h"
+#include "silence/SilenceProfileClass.h"
 #include "store/ProgramSet.h"
 #include "store/Stores.h"
 #include "tasks/TaskClass.h"
@@ -25,6 +26,12 @@ void RegisterCoreStores() {
                        step(&Module1::SaveTraffic));
   store::RegisterStore(QStringLiteral("tasks"), step(&Module1::ReadTasks),
                        step(&Module1::SaveTasks));
+  store::RegisterStore(
+      QStringLiteral("silence profiles"),
+      [] {
+        return store::StoreResult{Module1::ReadSilenceSensor(), {}};
+      },
+      step(&Module1::SaveSilenceSensor));
   store::RegisterStore(QStringLiteral("preferences"), step(&Module1::ReadPreferences),
                        step(&Module1::WritePreferences));
   store::RegisterStore(QStringLiteral("last log"), step(&Logging::ReadLog),

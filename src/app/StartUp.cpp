@@ -15,6 +15,7 @@
 #include "app/SystemVersion.h"
 #include "app/ThrowTrace.h"
 #include "app/Updates.h"
+#include "clock/ClockHooks.h"
 #include "clock/ClockTimers.h"
 #include "clock/SlotWalk.h"
 #include "engine/builder/BuildDisplay.h"
@@ -36,6 +37,8 @@
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
+#include "silence/SilenceSense.h"
+#include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/Stores.h"
 #include "store/SystemServices.h"
@@ -155,6 +158,14 @@ bool StartUp::installHooks() {
   PodcastModule::registerBuildHooks();
   Preferences::SetUpdaterHooks(&Updates::instance());
   app_.assertions().InstallBuildHook();
+  // The program on air switches the silence sensor.
+  Module1::ClockHooks clock = Module1::CurrentClockHooks();
+  clock.silenceSwitch = [](int program) {
+    if (program < 0 || size_t(program) >= Module1::FormatSet.size()) return;
+    const FormatSegment* segment = Module1::FormatSet[size_t(program)].get();
+    if (segment) SilenceSense::SwitchForProgram(segment->SilSenProf, segment->name);
+  };
+  Module1::SetClockHooks(std::move(clock));
   return true;
 }
 
@@ -388,6 +399,7 @@ bool StartUp::startEvents() {
   });
   events_->setOpeningQuery([this] { return app_.opening; });
   events_->setTrackPrep(&ProcessOverlaps::QueuePresetRun);
+  events_->setSilenceMessage([] { return SilenceSense::LastSilenceMsg; });
   events_->start();
   return true;
 }

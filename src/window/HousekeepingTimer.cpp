@@ -6,6 +6,7 @@
 #include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "log/Logging.h"
+#include "silence/SilenceSense.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
@@ -154,5 +155,5 @@ void ProgramList::afterPlaylistRefresh(QString& marker, QString& step) {
 
 void ProgramList::rebuildSilenceProfileMenu(QString& marker) {
   marker = QStringLiteral("before loop of Silence sensor profile menu");
-  programsPage_->SetSilenceProfileNames(silencePage_->ProfileNames());
+  programsPage_->SetSilenceProfileNames(SilenceSense::ProfileNames());
 }

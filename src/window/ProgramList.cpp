@@ -195,7 +195,7 @@ void ProgramList::Open() {
   if (ProgramToolbar->isPageButton(0)) ProgramToolbar->item(0)->setChecked(true);
   programsPage_->AssembleProgramList();
   refreshweek();
-  silencePage_->Init();
+  silencePage_->Init(audioLevelTimer);
 }
 
 void ProgramList::refreshweek() { weekViewPage_->refreshweek(); }

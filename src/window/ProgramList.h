@@ -258,7 +258,6 @@ class ProgramList : public QMainWindow,
   bool opening = false;
   QString BuildWeekViewTableCache;
   bool zoomed = false;
-  bool SilenceProfileListboxChanging = false;
 
   // The members without a place on screen, in their order.
   QTimer* Timer1W = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
+#include "silence/SilenceSense.h"
 #include "store/Stores.h"
 #include "tasks/TaskCheck.h"
 #include "tasks/TasksView.h"
@@ -34,6 +35,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().ResetPrefSetMenu = [this] { programsPage_->ResetPrefSetMenu(); };
   Module1::SetMenusView(this);
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
+  housekeeping::Later().UpdateAudioInDevices = [] { SilenceSense::UpdateAudioInDevices(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
   clock.taskCheck = [](double now) { Module1::CheckTasks(now); };
@@ -74,6 +76,7 @@ void ProgramList::unregisterHooks() {
   if (TasksModule::CurrentTasksView() == tasksPage_) TasksModule::SetTasksView(nullptr);
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
+  housekeeping::Later().UpdateAudioInDevices = nullptr;
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;

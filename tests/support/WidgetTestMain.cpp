@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("QS_TEST_PLATFORM");
   const bool chosen = platform == "minimal" || platform == "xcb";
   qputenv("QT_QPA_PLATFORM", chosen ? platform : QByteArray("offscreen"));
+  // No test reaches the machine's sound server, nor starts one: the silence sensor's
+  // inputs find none (a test that needs one starts its own).
+  if (!qEnvironmentVariableIsSet("PULSE_SERVER"))
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quillstone-tests-have-no-sound-server");
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

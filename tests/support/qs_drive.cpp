@@ -16,6 +16,7 @@
 //   the Podcasts page's sub-commands: see support/DrivePodcasts.h
 //   the Tasks page's sub-commands: see support/DriveTasks.h
 //   the Intros & Outros page's sub-commands: see support/DriveVoicework.h
+//   the Silence Sensor page's sub-commands: see support/DriveSilence.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -43,6 +44,7 @@
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
 #include "support/DrivePodcasts.h"
+#include "support/DriveSilence.h"
 #include "support/DriveTasks.h"
 #include "support/DriveTrackPrep.h"
 #include "support/DriveVoicework.h"
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
   drive::AddPodcastOptions(parser);
   drive::AddTaskOptions(parser);
   drive::AddVoiceworkOptions(parser);
+  drive::AddSilenceOptions(parser);
   // Only --week and --flights take a positional argument, an optional date or text, and
   // --podcast-add its address, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
@@ -247,6 +250,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = drive::RunPodcasts(parser, startUp)) return *code;
   if (const std::optional<int> code = drive::RunTasks(parser, startUp)) return *code;
   if (const std::optional<int> code = drive::RunVoicework(parser, startUp)) return *code;
+  if (const std::optional<int> code = drive::RunSilence(parser, startUp)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
                                 "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
@@ -254,7 +258,8 @@ int main(int argc, char** argv) {
                      QLatin1String(drive::kTrafficUsage) + QStringLiteral(", ") +
                      QLatin1String(drive::kPodcastUsage) + QStringLiteral(", ") +
                      QLatin1String(drive::kTaskUsage) + QStringLiteral(", ") +
-                     QLatin1String(drive::kVoiceworkUsage),
+                     QLatin1String(drive::kVoiceworkUsage) + QStringLiteral(", ") +
+                     QLatin1String(drive::kSilenceUsage),
                  stderr);
   return 2;
 }

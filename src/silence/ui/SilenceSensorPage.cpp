@@ -1,15 +1,33 @@
 #include "silence/ui/SilenceSensorPage.h"
 
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
+#include <QTimer>
 
+#include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
+#include "log/Logging.h"
+#include "platform/Calendar.h"
+#include "silence/SilenceProfileClass.h"
+#include "silence/SilenceSense.h"
+#include "store/Module1.h"
+#include "store/SystemServices.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/LogView.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
+#include "ui/controls/RowStripes.h"
+#include "ui/controls/ScopedFlag.h"
+#include "ui/dialogs/ScriptFiles.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -38,6 +56,88 @@ ui::Shape* separator(QWidget* page, const QString& name, const QRect& rect) {
   return place(new ui::Shape(page, ui::Shape::Separator), name, rect, kLeftTopRight);
 }
 
+// A profile name is at most this many bytes of UTF-8.
+constexpr qsizetype kMaxNameBytes = 248;
+constexpr int kBarWidth = 450;
+constexpr int kBarHeight = 20;
+constexpr int kRowTextOffset = 30;
+// New silence scripts start from this template of the resources.
+const QString kSilenceScriptTemplate = QStringLiteral("NewSilScript.sh");
+
+QString cutToBytes(const QString& text, qsizetype bytes) {
+  QString cut = text;
+  while (cut.toUtf8().size() > bytes) cut.chop(cut.back().isLowSurrogate() ? 2 : 1);
+  return cut;
+}
+
+// The profile list's rows: stripes, the watched profile's picture, the names 30 px in,
+// and the in-place editor whose every keystroke renames the profile.
+class ProfileListDelegate final : public ui::HandledCellsDelegate {
+ public:
+  ProfileListDelegate(ui::Listbox* list, SilenceSensorPage* page)
+      : HandledCellsDelegate(list), page_(page) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    auto* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      QObject::connect(line, &QLineEdit::textEdited, page_, [this, line](const QString& text) {
+        const QString cut = cutToBytes(text, kMaxNameBytes);
+        if (cut != text) line->setText(cut);
+        page_->SilenceProfileListbox_CellTextChange(cut);
+      });
+    }
+    return editor;
+  }
+  // The model keeps the rows' text in step with the store; the editor's close writes
+  // nothing more.
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+ protected:
+  bool hasPage() const override { return true; }
+  void paintBackground(QPainter& g, int row, int) const override {
+    page_->SilenceProfileListbox_CellBackgroundPaint(g, row);
+  }
+  void paintText(QPainter& g, int row, int, int) const override {
+    page_->SilenceProfileListbox_CellTextPaint(g, row);
+  }
+  int textX(int) const override { return kRowTextOffset; }
+
+ private:
+  SilenceSensorPage* page_;
+};
+
+// The profile list's own drags only; the page moves the rows and the profiles together.
+class ProfileListDrops final : public QObject {
+ public:
+  ProfileListDrops(ui::Listbox* list, SilenceSensorPage* page)
+      : QObject(list), list_(list), page_(page) {
+    list_->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        if (ui::ownRowsDrag(*list_, *static_cast<QDropEvent*>(event))) return false;
+        event->ignore();
+        return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        bool moved = false;
+        if (ui::ownRowsDrag(*list_, *drop))
+          moved = page_->SilenceProfileListbox_DragReorderRows(ui::moveTarget(
+              ui::dropRow(*list_, drop->position().toPoint()), list_->selectedRowNumbers()));
+        ui::endOwnDrop(*list_, drop, moved);
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  ui::Listbox* list_;
+  SilenceSensorPage* page_;
+};
+
 }  // namespace
 
 SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page) {
@@ -47,6 +147,10 @@ SilenceSensorPage::SilenceSensorPage(QWidget* page) : QObject(page), page_(page)
   createOnRestore();
   createLog();
   connectHandlers();
+}
+
+SilenceSensorPage::~SilenceSensorPage() {
+  if (SilenceSense::CurrentDisplay() == this) SilenceSense::SetDisplay(nullptr);
 }
 
 void SilenceSensorPage::createProfileList() {
@@ -212,8 +316,374 @@ void SilenceSensorPage::createLog() {
   ui::hideSelectionWithoutFocus(SilenceLogField);
 }
 
+void SilenceSensorPage::Init(QTimer* levelTimer) {
+  SilenceSense::SetDisplay(this);
+  SilenceSense::Init(levelTimer);
+}
+
 // Connects the controls to the page's handlers.
-void SilenceSensorPage::connectHandlers() {}
+void SilenceSensorPage::connectHandlers() {
+  SilenceProfileListbox->setItemDelegate(new ProfileListDelegate(SilenceProfileListbox, this));
+  SilenceProfileListbox->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                         QAbstractItemView::EditKeyPressed);
+  new ProfileListDrops(SilenceProfileListbox, this);
+  connect(SilenceProfileListbox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { SilenceProfileListboxChange(); });
+  connect(NewSilenceProfileButton, &QAbstractButton::clicked, this,
+          [this] { NewSilenceProfileButton_Action(); });
+  connect(DeleteSilenceProfileButton, &QAbstractButton::clicked, this,
+          [this] { DeleteSilenceProfileButton_Action(); });
+  connect(SilenceAudioInDevicesMenu, &QComboBox::currentIndexChanged, this,
+          [this] { SilenceAudioInDevicesMenu_Change(); });
+  connect(SilencePlaythroughSlider, &QSlider::valueChanged, this,
+          [this] { SilencePlaythroughSlider_ValueChanged(); });
+  connect(SilenceButton, &QAbstractButton::clicked, this, [this] { SilenceButton_Action(); });
+  connect(SilenceThresholdSlider, &QSlider::valueChanged, this,
+          [this] { SilenceThresholdSlider_ValueChanged(); });
+  connect(SilenceDurationMenu, &QComboBox::currentIndexChanged, this,
+          [this] { SilenceDurationMenu_Change(); });
+  connect(SilenceOnErrorMenu, &QComboBox::currentIndexChanged, this,
+          [this] { SilenceOnErrorMenu_Change(); });
+  connect(SilenceOnRestoreMenu, &QComboBox::currentIndexChanged, this,
+          [this] { SilenceOnRestoreMenu_Change(); });
+  connect(SilenceOnErrEdit, &QAbstractButton::clicked, this, [this] { SilenceOnErrEdit_Action(); });
+  connect(SilenceOnRestoreEdit, &QAbstractButton::clicked, this,
+          [this] { SilenceOnRestoreEdit_Action(); });
+  connect(SilenceOnErrNew, &QAbstractButton::clicked, this, [this] { SilenceOnErrNew_Action(); });
+  connect(SilenceOnRestoreNew, &QAbstractButton::clicked, this,
+          [this] { SilenceOnRestoreNew_Action(); });
+  connect(BevelButton1, &QAbstractButton::clicked, this, [this] { BevelButton1_Action(); });
+  SilenceTimeCanvas->onPaint = [this](QPainter& g) { SilenceTimeCanvas_Paint(g); };
+}
+
+// What the sensor shows.
+
+void SilenceSensorPage::ShowButton(bool down) {
+  const QSignalBlocker blocker(SilenceButton);
+  SilenceButton->setChecked(down);
+  SilenceButton->setText(down ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+int SilenceSensorPage::MeterValue() const { return audioLevelMeter->value(); }
+void SilenceSensorPage::SetMeterValue(int value) { audioLevelMeter->setValue(value); }
+bool SilenceSensorPage::MeterEnabled() const { return audioLevelMeter->isEnabled(); }
+void SilenceSensorPage::SetMeterEnabled(bool enabled) { audioLevelMeter->setEnabled(enabled); }
+void SilenceSensorPage::SetLevelText(const QString& text) { dbLabel->setText(text); }
+QString SilenceSensorPage::QuietText() const { return silenceDurationLabel->text(); }
+void SilenceSensorPage::SetQuietText(const QString& text) { silenceDurationLabel->setText(text); }
+void SilenceSensorPage::RepaintBar() { SilenceTimeCanvas->update(); }
+
+void SilenceSensorPage::ShowAlarm(const QString& lastError) {
+  LastErrLabel->setText(lastError);
+  SilenceErrCanvas->setVisible(true);
+}
+
+void SilenceSensorPage::ShowRestore(const QString& lastRestore) {
+  SilenceErrCanvas->setVisible(false);
+  LastRestoreLabel->setText(lastRestore);
+}
+
+void SilenceSensorPage::SetDeviceRows(const QList<platform::AudioInputDevice>& devices) {
+  const ScopedFlag guard(SilenceProfileListboxChanging);
+  const QSignalBlocker blocker(SilenceAudioInDevicesMenu);
+  SilenceAudioInDevicesMenu->deleteAllRows();
+  for (const auto& device : devices) {
+    SilenceAudioInDevicesMenu->addItem(device.name);
+    SilenceAudioInDevicesMenu->setRowTag(SilenceAudioInDevicesMenu->listCount() - 1, device.id);
+  }
+  SilenceAudioInDevicesMenu->setListIndex(-1);
+}
+
+int SilenceSensorPage::DeviceRow() const { return SilenceAudioInDevicesMenu->listIndex(); }
+
+void SilenceSensorPage::SelectDeviceRow(int row) {
+  if (SilenceAudioInDevicesMenu->listIndex() == row) return;
+  // A change runs the menu's handler, the guard as it stands.
+  SilenceAudioInDevicesMenu->setListIndex(row);
+}
+
+void SilenceSensorPage::ShowProfiles() {
+  const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
+  const int selected = SilenceSense::RowOf(SilenceSense::SelectedSilenceProfile.get());
+  SilenceProfileListbox->deleteAllRows();
+  for (const auto& profile : SilenceSense::Profiles) {
+    SilenceProfileListbox->addRow({profile->Name});
+    const int row = SilenceProfileListbox->listCount() - 1;
+    SilenceProfileListbox->setRowTag(row, profile->id);
+    SilenceProfileListbox->items()->item(row, 0)->setEditable(true);
+  }
+  if (selected >= 0) SilenceProfileListbox->setListIndex(selected);
+}
+
+void SilenceSensorPage::RepaintList() { SilenceProfileListbox->viewport()->update(); }
+
+void SilenceSensorPage::SelectProfileRow(int row) { SilenceProfileListbox->setListIndex(row); }
+
+// The editor's handlers.
+
+void SilenceSensorPage::SilenceAudioInDevicesMenu_Change() {
+  if (SilenceProfileListboxChanging || SilenceAudioInDevicesMenu->listIndex() < 0) return;
+  SilenceSense::DeviceChosen(SilenceAudioInDevicesMenu->listIndex());
+}
+
+void SilenceSensorPage::SilencePlaythroughSlider_ValueChanged() {
+  if (SilenceProfileListboxChanging) return;
+  SilenceSense::PlaythroughChanged(SilencePlaythroughSlider->value());
+}
+
+void SilenceSensorPage::SilenceButton_Action() {
+  if (SilenceProfileListboxChanging) return;
+  SilenceSense::ButtonClicked(SilenceButton->isChecked());
+}
+
+void SilenceSensorPage::SilenceThresholdSlider_ValueChanged() {
+  dbLabel1->setText(SilenceSense::DbText(SilenceThresholdSlider->value() - 600));
+  if (SilenceProfileListboxChanging) return;
+  SilenceSense::ThresholdChanged(SilenceThresholdSlider->value());
+}
+
+void SilenceSensorPage::SilenceDurationMenu_Change() {
+  if (SilenceProfileListboxChanging || SilenceDurationMenu->listIndex() < 0) return;
+  SilenceSense::DurationChanged(SilenceDurationMenu->listIndex());
+}
+
+// The list and the loader.
+
+void SilenceSensorPage::SilenceProfileListboxChange() {
+  const ScopedFlag guard(SilenceProfileListboxChanging);
+  std::shared_ptr<SilenceProfileClass> profile;
+  if (SilenceProfileListbox->selectedCount() == 1) {
+    const int row = SilenceProfileListbox->listIndex();
+    if (row >= 0 && size_t(row) < SilenceSense::Profiles.size())
+      profile = SilenceSense::Profiles[size_t(row)];
+  }
+  if (!profile) {
+    clearEditor();
+    return;
+  }
+  loadProfile(*profile);
+}
+
+void SilenceSensorPage::clearEditor() {
+  SilenceSense::SelectedSilenceProfile.reset();
+  SilenceSense::SilenceButton = false;
+  ShowButton(false);
+  SilenceButton->setEnabled(false);
+  SilenceAudioInDevicesMenu->setListIndex(-1);
+  SilenceAudioInDevicesMenu->setEnabled(false);
+  SilencePlaythroughSlider->setValue(0);
+  SilencePlaythroughSlider->setEnabled(false);
+  audioLevelMeter->setValue(0);
+  audioLevelMeter->setEnabled(false);
+  dbLabel->setText(QStringLiteral("-0.0dB"));
+  SilenceTimeCanvas->update();
+  silenceDurationLabel->setText(QStringLiteral("0.0s"));
+  SilenceThresholdSlider->setValue(0);
+  SilenceThresholdSlider->setEnabled(false);
+  SilenceDurationMenu->setListIndex(-1);
+  SilenceDurationMenu->setEnabled(false);
+  for (ui::PopupMenu* menu : {SilenceOnErrorMenu, SilenceOnRestoreMenu}) {
+    menu->setListIndex(-1);
+    menu->setEnabled(false);
+  }
+  for (ui::BevelButton* b : {SilenceOnErrEdit, SilenceOnErrNew, SilenceOnRestoreEdit,
+                             SilenceOnRestoreNew, DeleteSilenceProfileButton})
+    b->setEnabled(false);
+  LastErrLabel->setText(QString());
+  LastRestoreLabel->setText(QString());
+  SilenceErrCanvas->setVisible(false);
+}
+
+void SilenceSensorPage::loadProfile(SilenceProfileClass& p) {
+  SilenceSense::SelectedSilenceProfile = SilenceSense::ProfileWithId(p.id);
+  SilenceButton->setEnabled(true);
+  SilenceSense::SilenceButton = p.Enabled;
+  ShowButton(p.Enabled);
+  if (!p.Enabled) {
+    audioLevelMeter->setValue(0);
+    dbLabel->setText(QStringLiteral("-60.0dB"));
+    silenceDurationLabel->setText(QStringLiteral("0.0s"));
+    SilenceTimeCanvas->update();
+  }
+  SilenceAudioInDevicesMenu->setEnabled(true);
+  SilenceSense::SetByTag(p.InputDevice);
+  SilencePlaythroughSlider->setEnabled(true);
+  SilencePlaythroughSlider->setValue(p.PlaythroughVolume);
+  audioLevelMeter->setEnabled(true);
+  SilenceThresholdSlider->setEnabled(true);
+  SilenceThresholdSlider->setValue(p.ThresholdDB);
+  // The slider's handler shows the label also when the value did not change.
+  SilenceThresholdSlider_ValueChanged();
+  SilenceDurationMenu->setEnabled(true);
+  SilenceDurationMenu->setListIndex(p.ThresholdDuration);
+  SilenceOnErrorMenu->setEnabled(true);
+  SilenceOnRestoreMenu->setEnabled(true);
+  selectScript(SilenceOnErrorMenu, SilenceOnErrEdit, p.OnError);
+  SilenceOnErrNew->setEnabled(true);
+  selectScript(SilenceOnRestoreMenu, SilenceOnRestoreEdit, p.OnRestore);
+  SilenceOnRestoreNew->setEnabled(true);
+  DeleteSilenceProfileButton->setEnabled(!SilenceButton->isChecked());
+  LastErrLabel->setText(p.LastSilence ? QStringLiteral("Last Error: ") +
+                                            platform::sqlDateTimeText(*p.LastSilence)
+                                      : QStringLiteral("Last Error: Never"));
+  LastRestoreLabel->setText(p.LastRestored ? QStringLiteral("Last Restore: ") +
+                                                 platform::sqlDateTimeText(*p.LastRestored)
+                                           : QStringLiteral("Last Restore:"));
+  SilenceErrCanvas->setVisible(p.Alarm);
+}
+
+void SilenceSensorPage::selectScript(ui::PopupMenu* menu, ui::BevelButton* edit,
+                                     const QString& name) {
+  QStringList rows;
+  for (int row = 0; row < menu->listCount(); ++row) rows << ui::menuRowValue(menu, row);
+  const int row = name.isEmpty() ? -1 : Module1::ScriptMenuRow(rows, name);
+  menu->setListIndex(row > 0 ? row : -1);
+  edit->setEnabled(row > 0);
+}
+
+void SilenceSensorPage::SilenceProfileListbox_CellTextChange(const QString& text) {
+  const int row = SilenceProfileListbox->listIndex();
+  if (row >= 0) SilenceProfileListbox->setCell(row, 0, text);
+  if (SilenceSense::SelectedSilenceProfile) SilenceSense::SelectedSilenceProfile->Name = text;
+}
+
+void SilenceSensorPage::NewSilenceProfileButton_Action() {
+  auto profile = std::make_shared<SilenceProfileClass>();
+  SilenceSense::Profiles.insert(SilenceSense::Profiles.begin(), profile);
+  {
+    const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
+    SilenceProfileListbox->insertRow(0, {profile->Name});
+    SilenceProfileListbox->setRowTag(0, profile->id);
+    SilenceProfileListbox->items()->item(0, 0)->setEditable(true);
+  }
+  SilenceProfileListbox->setListIndex(0);
+  SilenceProfileListbox->edit(SilenceProfileListbox->model()->index(0, 0));
+}
+
+void SilenceSensorPage::DeleteSilenceProfileButton_Action() {
+  const int k = SilenceProfileListbox->listIndex();
+  if (k < 0 || size_t(k) >= SilenceSense::Profiles.size()) return;
+  // A watched profile is stopped first: nothing may go on alarming for a profile that is gone.
+  if (SilenceSense::Profiles[size_t(k)] == SilenceSense::ActiveSilenceProfile)
+    SilenceSense::Stop(QStringLiteral("profile deleted"));
+  SilenceSense::Profiles.erase(SilenceSense::Profiles.begin() + k);
+  {
+    const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
+    SilenceProfileListbox->removeRow(k);
+  }
+  const int next = SilenceProfileListbox->listCount() > 0 && k == 0 ? 0 : k - 1;
+  SilenceProfileListbox->setListIndex(next);
+  // setListIndex(-1) on a list whose selection is already gone still has to load.
+  if (next < 0) SilenceProfileListboxChange();
+}
+
+bool SilenceSensorPage::SilenceProfileListbox_DragReorderRows(int target) {
+  const QList<int> rows = SilenceProfileListbox->selectedRowNumbers();
+  if (rows.isEmpty()) return false;
+  std::vector<std::shared_ptr<SilenceProfileClass>> moving;
+  for (int row : rows)
+    if (row >= 0 && size_t(row) < SilenceSense::Profiles.size())
+      moving.push_back(SilenceSense::Profiles[size_t(row)]);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    SilenceSense::Profiles.erase(SilenceSense::Profiles.begin() + *it);
+  const size_t at = std::min(size_t(std::max(target, 0)), SilenceSense::Profiles.size());
+  SilenceSense::Profiles.insert(SilenceSense::Profiles.begin() + long(at), moving.begin(),
+                                moving.end());
+  const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
+  SilenceProfileListbox->moveRowsTo(rows, target);
+  return true;
+}
+
+// The script rows.
+
+void SilenceSensorPage::scriptMenuChanged(ui::PopupMenu* menu, ui::BevelButton* edit,
+                                          bool restore) {
+  if (SilenceProfileListboxChanging) return;
+  if (SilenceProfileListbox->selectedCount() != 1) return;
+  edit->setEnabled(menu->listIndex() >= 1);
+  auto& profile = SilenceSense::SelectedSilenceProfile;
+  if (!profile) return;
+  const QString name =
+      menu->listIndex() >= 0 ? ui::menuRowValue(menu, menu->listIndex()) : QString();
+  (restore ? profile->OnRestore : profile->OnError) = name;
+}
+
+void SilenceSensorPage::SilenceOnErrorMenu_Change() {
+  scriptMenuChanged(SilenceOnErrorMenu, SilenceOnErrEdit, false);
+}
+
+void SilenceSensorPage::SilenceOnRestoreMenu_Change() {
+  scriptMenuChanged(SilenceOnRestoreMenu, SilenceOnRestoreEdit, true);
+}
+
+void SilenceSensorPage::SilenceOnErrEdit_Action() {
+  ui::editNamedScript(ui::menuRowValue(SilenceOnErrorMenu, SilenceOnErrorMenu->listIndex()));
+}
+
+void SilenceSensorPage::SilenceOnRestoreEdit_Action() {
+  ui::editNamedScript(ui::menuRowValue(SilenceOnRestoreMenu, SilenceOnRestoreMenu->listIndex()));
+}
+
+void SilenceSensorPage::newScript(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore) {
+  const QString chosen = ui::newScriptFromTemplate(page_->window(), kSilenceScriptTemplate);
+  if (chosen.isEmpty()) return;
+  Module1::PopulateMenusNow = false;
+  Module1::PopulateMenus();
+  // The new script's row, by its file name or its name without the extension.
+  const int row = Module1::ScriptMenuRow(ui::menuTexts(menu), QFileInfo(chosen).fileName());
+  {
+    const QSignalBlocker blocker(menu);
+    menu->setListIndex(row > 0 ? row : -1);
+  }
+  scriptMenuChanged(menu, edit, restore);
+}
+
+void SilenceSensorPage::SilenceOnErrNew_Action() {
+  newScript(SilenceOnErrorMenu, SilenceOnErrEdit, false);
+}
+
+void SilenceSensorPage::SilenceOnRestoreNew_Action() {
+  newScript(SilenceOnRestoreMenu, SilenceOnRestoreEdit, true);
+}
+
+void SilenceSensorPage::BevelButton1_Action() {
+  SilenceSense::LogSilence(QString(), true);
+  SilenceLogField->clear();
+}
+
+// Painting.
+
+void SilenceSensorPage::SilenceTimeCanvas_Paint(QPainter& g) {
+  const auto& active = SilenceSense::ActiveSilenceProfile;
+  if (SilenceButton->isChecked() && active && SilenceDurationMenu->listIndex() >= 0) {
+    const qint64 limit = qint64(SilenceDurationMenu->listIndex() + 1) * 300;
+    const qint64 quiet = std::max<qint64>(SilenceSense::Ticks() - active->ThresholdTicks, 0);
+    const int w = int(double(std::min(limit, quiet)) / double(limit) * kBarWidth);
+    // The gradient runs the bar's whole width, whatever size the picture was drawn at.
+    static const QPixmap gradient =
+        Pictures::silgradient().isNull()
+            ? QPixmap()
+            : Pictures::silgradient().scaled(kBarWidth, kBarHeight, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+    if (w > 0 && !gradient.isNull())
+      g.drawPixmap(QRect(0, 0, w, kBarHeight), gradient, QRect(0, 0, w, 1));
+  }
+  g.setPen(QColor(0x66, 0x66, 0x66));
+  g.setBrush(Qt::NoBrush);
+  g.drawRect(QRect(0, 0, kBarWidth - 1, kBarHeight - 1));
+}
+
+void SilenceSensorPage::SilenceProfileListbox_CellBackgroundPaint(QPainter& g, int row) {
+  ui::paintRowStripe(g, row, QRect(0, 0, SilenceProfileListbox->viewport()->width(), 24),
+                     ui::isDarkAppearance());
+}
+
+void SilenceSensorPage::SilenceProfileListbox_CellTextPaint(QPainter& g, int row) {
+  const auto& active = SilenceSense::ActiveSilenceProfile;
+  if (!active || SilenceSense::RowOf(active.get()) != row) return;
+  const QPixmap health = Pictures::Health();
+  if (!health.isNull()) g.drawPixmap(0, 0, health);
+}
 
 void SilenceSensorPage::FillScriptMenus(const MenuFill& fill) {
   ui::fillMenu(SilenceOnErrorMenu, fill);
@@ -225,6 +695,7 @@ void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {
 }
 
 QStringList SilenceSensorPage::ProfileNames() const {
+  // The list mirrors the store.
   QStringList names;
   const int count = SilenceProfileListbox->listCount();
   names.reserve(count);

@@ -2,13 +2,17 @@
 
 #include <QObject>
 
+#include "silence/SilenceDisplay.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
 
 class QLabel;
 class QProgressBar;
 class QSlider;
+class QTimer;
 struct MenuFill;
+class QPainter;
+class SilenceProfileClass;
 
 namespace Logging {
 struct LogChange;
@@ -17,16 +21,18 @@ struct LogChange;
 // The Silence Sensor page (panel value 8): profiles, input, thresholds and the silence log.
 // The controls are members under their names, created in their order with their
 // settings, then connected.
-class SilenceSensorPage : public QObject {
+class SilenceSensorPage : public QObject, public SilenceDisplay {
   Q_OBJECT
 
  public:
   // page: the container (with its AnchorLayout) the controls go on.
   explicit SilenceSensorPage(QWidget* page);
+  // The sensor shows nothing more once the page is gone.
+  ~SilenceSensorPage() override;
   QWidget* page() const { return page_; }
-  // Called when the window opens, after the week grid is built. Nothing to prepare yet: the
-  // sensor's devices and profiles are read by the silence sensor itself.
-  void Init() {}
+  // Called when the window opens, after the week grid is built: the sensor lists its
+  // inputs and takes `levelTimer` for its ticks.
+  void Init(QTimer* levelTimer);
 
   // Brings the silence log view up to date with its file's change.
   void ShowSilenceLog(const Logging::LogChange& change);
@@ -35,6 +41,55 @@ class SilenceSensorPage : public QObject {
   void FillScriptMenus(const MenuFill& fill);
   // The profiles' names, in the order of the list.
   QStringList ProfileNames() const;
+
+  // What the sensor shows (SilenceDisplay).
+  void ShowButton(bool down) override;
+  int MeterValue() const override;
+  void SetMeterValue(int value) override;
+  bool MeterEnabled() const override;
+  void SetMeterEnabled(bool enabled) override;
+  void SetLevelText(const QString& text) override;
+  QString QuietText() const override;
+  void SetQuietText(const QString& text) override;
+  void RepaintBar() override;
+  void ShowAlarm(const QString& lastError) override;
+  void ShowRestore(const QString& lastRestore) override;
+  void SetDeviceRows(const QList<platform::AudioInputDevice>& devices) override;
+  int DeviceRow() const override;
+  void SelectDeviceRow(int row) override;
+  void ShowProfiles() override;
+  void RepaintList() override;
+  void SelectProfileRow(int row) override;
+
+  // Set while the page loads a profile or refills a menu: its change handlers write
+  // nothing back.
+  bool SilenceProfileListboxChanging = false;
+
+  // The handlers.
+  void SilenceAudioInDevicesMenu_Change();
+  void SilencePlaythroughSlider_ValueChanged();
+  void SilenceButton_Action();
+  void SilenceThresholdSlider_ValueChanged();
+  void SilenceDurationMenu_Change();
+  void SilenceProfileListboxChange();
+  void SilenceProfileListbox_CellTextChange(const QString& text);
+  void NewSilenceProfileButton_Action();
+  void DeleteSilenceProfileButton_Action();
+  void SilenceOnErrorMenu_Change();
+  void SilenceOnRestoreMenu_Change();
+  void SilenceOnErrEdit_Action();
+  void SilenceOnRestoreEdit_Action();
+  void SilenceOnErrNew_Action();
+  void SilenceOnRestoreNew_Action();
+  void BevelButton1_Action();
+  // Moves the selected rows before `target` (a position in the rows without them), the
+  // profiles with them; false when nothing moved.
+  bool SilenceProfileListbox_DragReorderRows(int target);
+  // The quiet-time bar.
+  void SilenceTimeCanvas_Paint(QPainter& g);
+  // The row's stripe and the watched profile's picture.
+  void SilenceProfileListbox_CellBackgroundPaint(QPainter& g, int row);
+  void SilenceProfileListbox_CellTextPaint(QPainter& g, int row);
 
   // The profile list.
   ui::Listbox* SilenceProfileListbox = nullptr;
@@ -91,6 +146,11 @@ class SilenceSensorPage : public QObject {
   void createOnRestore();
   void createLog();
   void connectHandlers();
+  void clearEditor();
+  void loadProfile(SilenceProfileClass& p);
+  void selectScript(ui::PopupMenu* menu, ui::BevelButton* edit, const QString& name);
+  void scriptMenuChanged(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
+  void newScript(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
 
   QWidget* page_;
 };

@@ -23,8 +23,6 @@ namespace ui {
 
 namespace {
 
-const char* const kTemplateName = "NewScript.sh";
-
 bool ensureScriptsFolder(const QString& folder) {
   if (platform::Folders::ensure(folder)) return true;
   Logging::LogError(QStringLiteral("The Scripts folder could not be made: ") + folder);
@@ -76,7 +74,8 @@ QString chooseNewScript(QWidget* parent, const QString& folder) {
   dialog.setNameFilters(
       {QStringLiteral("Shell Script (*.sh)"),
        FileTypes::DialogFilter(FileTypes::FilterText({&FileTypes::AppleScriptFile()}))});
-  dialog.selectFile(QLatin1String(kTemplateName));
+  // The suggested name is the general template's, whichever template is copied.
+  dialog.selectFile(QLatin1String(kNewScriptTemplate));
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     auto* prompt = new QLabel(QStringLiteral("Choose a name for your AppleScript"), &dialog);
     prompt->setObjectName(QStringLiteral("NewScriptPrompt"));
@@ -86,8 +85,8 @@ QString chooseNewScript(QWidget* parent, const QString& folder) {
   return dialog.selectedFiles().first();
 }
 
-bool writeFromTemplate(const QString& chosen) {
-  QFile source(platform::Folders::resource(QLatin1String(kTemplateName)));
+bool writeFromTemplate(const QString& chosen, const QString& templateName) {
+  QFile source(platform::Folders::resource(templateName));
   if (!source.open(QIODevice::ReadOnly)) {
     Logging::LogError(QStringLiteral("The new-script template could not be read: ") +
                       source.fileName() + QStringLiteral(" (") + source.errorString() + u')');
@@ -114,11 +113,11 @@ bool writeFromTemplate(const QString& chosen) {
   return true;
 }
 
-QString newScriptFromTemplate(QWidget* parent) {
+QString newScriptFromTemplate(QWidget* parent, const QString& templateName) {
   const QString folder = Module1::ScriptsFolder();
   if (!ensureScriptsFolder(folder)) return {};
   const QString chosen = chooseNewScript(parent, folder);
-  if (chosen.isEmpty() || !writeFromTemplate(chosen)) return {};
+  if (chosen.isEmpty() || !writeFromTemplate(chosen, templateName)) return {};
   // The lists now, and once more from the housekeeping tick.
   Module1::GetPlayLists(true);
   Module1::RescanScripts();

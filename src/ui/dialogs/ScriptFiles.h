@@ -20,14 +20,18 @@ void editNamedScript(const QString& name);
 // The save dialog of New…; the chosen path, or empty after Cancel.
 QString chooseNewScript(QWidget* parent, const QString& folder);
 
-// Copies the template into the chosen file and opens it. False when the action ends here
-// (no template, a failed write); a file that cannot be opened for writing is passed over.
-bool writeFromTemplate(const QString& chosen);
+// The template new scripts start from, in the application's resources.
+inline constexpr const char* kNewScriptTemplate = "NewScript.sh";
+
+// Copies the template `templateName` into the chosen file and opens it. False when the
+// action ends here (no template, a failed write); a file that cannot be opened for writing
+// is passed over.
+bool writeFromTemplate(const QString& chosen, const QString& templateName = kNewScriptTemplate);
 
 // New… up to the menus' refill: the Scripts folder made, the save dialog, the template
 // written and opened, then the lists rescanned at once (and asked again of the
 // housekeeping tick), so the new script is listed when the caller refills its menus. The
 // chosen path; empty when the action ended before.
-QString newScriptFromTemplate(QWidget* parent);
+QString newScriptFromTemplate(QWidget* parent, const QString& templateName = kNewScriptTemplate);
 
 }  // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One named set of silence-sensor settings and its run state. Thresholds and levels are
+// meter units (0 = -60.0 dB, 600 = 0.0 dB, ten a dB); the duration is a row of the
+// duration menu, (ThresholdDuration + 1) × 5 seconds.
+class SilenceProfileClass {
+ public:
+  SilenceProfileClass();
+
+  QString Name = QStringLiteral("New Silence Profile");
+  int ThresholdDB = 300;
+  int ThresholdDuration = 3;
+  QString OnError;
+  QString OnRestore;
+  // True while this profile is the one watched.
+  bool Enabled = false;
+  // The input watched: the id of a listed device, empty for none.
+  QByteArray InputDevice;
+  // The input's name as stored; kept while its device is missing, so it binds again when
+  // the device returns.
+  QString InputName;
+  int PlaythroughVolume = 0;
+  // Tick count (sixtieths) of the last loud reading or of the start.
+  qint64 ThresholdTicks = 0;
+  bool Alarm = false;
+  std::optional<QDateTime> LastSilence;
+  std::optional<QDateTime> LastRestored;
+  // Names the profile for the run (list rows); never stored.
+  const int id;
+
+  // Raises (restore false) or clears the alarm and starts the matching script. Empty when
+  // no script is named or it started; else why it could not be run.
+  QString ExecuteScript(bool restore);
+  // Writes this profile's file numbered `index` into the profiles folder, which must
+  // exist. False (logged) when it was not written.
+  bool SaveSettings(int index) const;
+  // The file's lines, in their order.
+  QStringList fileLines() const;
+};
+
+namespace Module1 {
+
+// <Preferences>/<KVFolder>/Silence Sensor Profiles.
+QString SilenceProfilesFolder();
+
+// Writes every profile of SilenceSense::Profiles, numbered by its row; then, when every
+// file was written, removes the profile files no profile was written to. Refused
+// (logged) while the profiles were not read this run. False when any step failed.
+bool SaveSilenceSensor();
+
+// Fills SilenceSense::Profiles from the profiles folder and, with `restoreWatched`, starts
+// the one saved as watched. Files that are not profile files are passed over; one that
+// cannot be read is skipped and logged. False when the folder cannot be read.
+bool ReadSilenceSensor(bool restoreWatched = true);
+
+}  // namespace Module1

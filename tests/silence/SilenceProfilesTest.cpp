@@ -1,0 +1,223 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "silence/SilenceStation.h"
+#include "store/Stores.h"
+
+namespace {
+
+class SilenceProfiles : public SilenceStation {
+ protected:
+  QString folder() const { return preferencesFolder() + "/Silence Sensor Profiles"; }
+  void writeProfile(const QString& name, const QByteArray& text) const {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(writeFile(folder() + "/" + name, text));
+  }
+  QStringList filesInFolder() const {
+    QStringList names =
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+  }
+  static QStringList lines(const QByteArray& text) {
+    QStringList out = QString::fromUtf8(text).split('\n');
+    EXPECT_EQ(out.takeLast(), "") << "the last line ends with LF";
+    return out;
+  }
+  void readProfiles() {
+    SilenceSense::Init();
+    ASSERT_TRUE(Module1::ReadSilenceSensor());
+  }
+};
+
+TEST_F(SilenceProfiles, aProfileWithoutDatesIsEightLinesInTheirOrder) {
+  readProfiles();
+  auto p = profile("Studio A");
+  p->OnError = "Wake=up";
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(lines(readFile(folder() + "/001 - Studio A")),
+            (QStringList{"Enabled=False", "Alarm=False", "Input=", "OnError=Wake=up", "OnRestore=",
+                         "PlaythroughVolume=0", "ThresholdDB=300", "ThresholdDuration=3"}));
+  p->LastSilence = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
+  p->LastRestored = QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5));
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(lines(readFile(folder() + "/001 - Studio A")).mid(8),
+            (QStringList{"LastSilence=2026-01-02 03:04:05", "LastRestored=2026-01-02 13:04:05"}));
+}
+
+TEST_F(SilenceProfiles, readingRulesOfTheLines) {
+  addDevice("id-desk", "Desk Mic", soxFile("t.wav", tone(1)));
+  struct Case {
+    const char* what;
+    QByteArray text;
+    std::function<void(const SilenceProfileClass&)> check;
+  };
+  const Case cases[] = {
+      {"key case and TRUE", "enabled=TRUE\r\n",
+       [](const SilenceProfileClass& p) { EXPECT_TRUE(p.Enabled); }},
+      {"an alarm survives the restart", "ALARM=True\n",
+       [](const SilenceProfileClass& p) { EXPECT_TRUE(p.Alarm); }},
+      {"yes and a bare key clear", "Enabled=yes\rAlarm\r",
+       [](const SilenceProfileClass& p) {
+         EXPECT_FALSE(p.Enabled);
+         EXPECT_FALSE(p.Alarm);
+       }},
+      {"numbers", "ThresholdDB=-5x\nThresholdDuration=abc\nPlaythroughVolume=42.9\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.ThresholdDB, 0) << "-5 is clamped to 0";
+         EXPECT_EQ(p.ThresholdDuration, 0);
+         EXPECT_EQ(p.PlaythroughVolume, 42);
+       }},
+      {"out of range clamped", "ThresholdDB=700\nThresholdDuration=-1\nPlaythroughVolume=250\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.ThresholdDB, 600);
+         EXPECT_EQ(p.ThresholdDuration, 0);
+         EXPECT_EQ(p.PlaythroughVolume, 100);
+       }},
+      {"= in values, last line wins, unknown keys", "OnError=a=b\nOnRestore=x\nOnRestore=y\nZ=1\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.OnError, "a=b");
+         EXPECT_EQ(p.OnRestore, "y");
+       }},
+      {"input by name, case ignored", "Input=desk mic\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.InputDevice, "id-desk");
+         EXPECT_EQ(p.InputName, "desk mic");
+       }},
+      {"input not connected keeps its name", "Input=Gone Mic\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.InputDevice, "");
+         EXPECT_EQ(p.InputName, "Gone Mic");
+       }},
+      {"dates, a bad one is none", "LastSilence=2026-05-06 07:08:09\nLastRestored=yesterday\n",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.LastSilence, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+         EXPECT_FALSE(p.LastRestored.has_value());
+       }},
+      {"invalid UTF-8", "OnError=caf\xe9\n",
+       [](const SilenceProfileClass& p) { EXPECT_EQ(p.OnError, QString("caf") + QChar(0xfffd)); }},
+      {"empty file: every default", "",
+       [](const SilenceProfileClass& p) {
+         EXPECT_EQ(p.ThresholdDB, 300);
+         EXPECT_EQ(p.ThresholdDuration, 3);
+         EXPECT_FALSE(p.Enabled);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder()).removeRecursively();
+    writeProfile("004 - Studio", c.text);
+    readProfiles();
+    ASSERT_EQ(SilenceSense::Profiles.size(), 1u);
+    EXPECT_EQ(SilenceSense::Profiles[0]->Name, "Studio");
+    c.check(*SilenceSense::Profiles[0]);
+  }
+  EXPECT_TRUE(errorLog().contains("ThresholdDB=700 is out of range; 600 is used"));
+}
+
+TEST_F(SilenceProfiles, twoEnabledProfilesStartInFileOrderAndTheLaterStays) {
+  writeProfile("002 - B", "Enabled=True\n");
+  writeProfile("001 - A", "Enabled=True\n");
+  writeProfile("003 - C", "Enabled=False\n");
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"A", "B", "C"}));
+  EXPECT_EQ(logMessages(), (QStringList{"Profile A On (from restore on app launch)",
+                                        "Profile A Off (from profile change)",
+                                        "Profile B On (from restore on app launch)"}));
+  EXPECT_EQ(SilenceSense::ActiveSilenceProfile, SilenceSense::Profiles[1]);
+  EXPECT_EQ(display.profileRow, 1);
+  EXPECT_EQ(SilenceSense::SelectedSilenceProfile, SilenceSense::Profiles[1]);
+  EXPECT_FALSE(SilenceSense::Profiles[0]->Enabled);
+  EXPECT_TRUE(SilenceSense::Profiles[1]->Enabled);
+  EXPECT_FALSE(SilenceSense::Profiles[2]->Enabled);
+}
+
+TEST_F(SilenceProfiles, onlyProfileFilesAreReadAndNamesRoundTrip) {
+  writeProfile(".DS_Store", "Enabled=False\n");
+  writeProfile(".001 - A.1234-0", "Enabled=False\n");
+  writeProfile("001 - A~", "Enabled=False\n");
+  writeProfile("notes.txt", "Enabled=False\n");
+  writeProfile("1000 - Big", "");
+  writeProfile("999 - Before", "");
+  writeProfile("005 - Big", QByteArray(70 * 1024, 'x'));
+  ASSERT_TRUE(QDir().mkpath(folder() + "/006 - Folder"));
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"Before", "Big"}));
+  EXPECT_TRUE(errorLog().contains("\"005 - Big\" not read"));
+  EXPECT_TRUE(errorLog().contains("\"006 - Folder\" not read"));
+
+  // "/" in a name goes to the file as ":" and reads back.
+  SilenceSense::Profiles.clear();
+  profile("News/Talk");
+  profile("Same");
+  profile("Same");
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(filesInFolder(),
+            (QStringList{".001 - A.1234-0", ".DS_Store", "001 - A~", "001 - News:Talk",
+                         "002 - Same", "003 - Same", "006 - Folder", "notes.txt"}))
+      << "only the stale profile files went";
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"News/Talk", "Same", "Same"}));
+}
+
+TEST_F(SilenceProfiles, aFailedWriteKeepsEveryOldFile) {
+  writeProfile("001 - A", "ThresholdDB=100\n");
+  readProfiles();
+  writeProfile("009 - Old", "");
+  profile("B");
+  profile("C");
+  // A folder where B's file would go: its write fails.
+  ASSERT_TRUE(QDir().mkpath(folder() + "/002 - B"));
+  SilenceSense::Profiles[0]->ThresholdDB = 200;
+  EXPECT_FALSE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(filesInFolder(), (QStringList{"001 - A", "002 - B", "003 - C", "009 - Old"}));
+  EXPECT_TRUE(errorLog().contains("Silence profile file"));
+  EXPECT_TRUE(readFile(folder() + "/001 - A").contains("ThresholdDB=200"));
+}
+
+TEST_F(SilenceProfiles, aStoreNotReadOrWhoseReadFailedIsNeverSaved) {
+  writeProfile("001 - A", "");
+  profile("Z");
+  EXPECT_FALSE(Module1::SaveSilenceSensor()) << "never read";
+  EXPECT_EQ(filesInFolder(), QStringList{"001 - A"});
+  EXPECT_TRUE(errorLog().contains("not read this run"));
+
+  // A file in place of the folder: the read fails and the store list keeps it unsaved.
+  QDir(folder()).removeRecursively();
+  ASSERT_TRUE(writeFile(folder(), "not a folder"));
+  store::RegisterStore(
+      "silence profiles",
+      [] {
+        return store::StoreResult{Module1::ReadSilenceSensor(), {}};
+      },
+      [] {
+        return store::StoreResult{Module1::SaveSilenceSensor(), {}};
+      });
+  SilenceSense::Init();
+  EXPECT_FALSE(store::ReadStores({"silence profiles"}));
+  profile("Y");
+  EXPECT_FALSE(store::SaveStores({"silence profiles"}));
+  EXPECT_EQ(readFile(folder()), "not a folder");
+}
+
+TEST_F(SilenceProfiles, theInputNameSurvivesAStartWithoutTheDeviceAndBindsWhenItReturns) {
+  const QString tonePath = soxFile("t.wav", tone(1));
+  writeProfile("001 - Studio", "Input=Studio Mic\n");
+  readProfiles();
+  auto p = SilenceSense::Profiles[0];
+  EXPECT_EQ(p->InputDevice, "");
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_TRUE(readFile(folder() + "/001 - Studio").contains("Input=Studio Mic\n"));
+  addDevice("x1", "Other", tonePath);
+  addDevice("x2", "studio mic", tonePath);
+  addDevice("x3", "Studio Mic", tonePath);
+  SilenceSense::UpdateAudioInDevices();
+  EXPECT_EQ(p->InputDevice, "x2") << "the first of that name in menu order";
+  // Choosing another device replaces the stored name.
+  SilenceSense::SelectedSilenceProfile = p;
+  SilenceSense::DeviceChosen(0);
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_TRUE(readFile(folder() + "/001 - Studio").contains("Input=Other\n"));
+}
+
+}  // namespace
