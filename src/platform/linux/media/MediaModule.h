@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/AudioInput.h"
 #include "platform/Player.h"
 
 // The seam between the program and its Qt Multimedia module. Qt Multimedia brings some
@@ -18,6 +19,9 @@ using DurationReader = double (*)(const QString& path, QString* error);
 // module is refused, never called. A new player on the default audio output:
 using CreatePlayer = Player* (*)(DurationReader duration);
 inline constexpr char kCreatePlayerSymbol[] = "qs_media_create_player_2";
+// A new capture of the system's audio inputs:
+using CreateAudioInput = AudioInput* (*)();
+inline constexpr char kCreateAudioInputSymbol[] = "qs_media_create_audio_input_1";
 
 // On the program's side: the module's entry of that name, the module loaded at the first
 // call (once a process; it stays loaded). Null with the reason in `failure` when the
