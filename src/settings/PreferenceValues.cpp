@@ -26,6 +26,7 @@ QString UpdateFeedAddress;
 QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
 QString TaskUserNameKey, TaskPasswordKey;
+QString MakerWebSite;
 double WeekViewDate;
 
 }  // namespace Module1
@@ -54,6 +55,7 @@ void ResetPreferenceValues() {
   PodcastModule::DirectoryPagePrefix.clear();
   TaskUserNameKey = QStringLiteral("Wp4kRz8mQe2J");
   TaskPasswordKey = QStringLiteral("Hc6tLb3xNf9");
+  MakerWebSite = QStringLiteral("quillstone.example");
   WeekViewDate = 0;
 }
 

@@ -37,6 +37,9 @@ extern QString ScriptEditorCommand;
 // The key settings of the two sealed login fields of task files; a file written under
 // other keys gives back no login.
 extern QString TaskUserNameKey, TaskPasswordKey;
+// The maker's web site, a host name: the unsupported-system window offers its download
+// page. Read ahead of the other settings, with SystemVersion.
+extern QString MakerWebSite;
 // The Sunday midnight of the week the Week View shows; kept in the preferences file and
 // moved on by the clock.
 extern double WeekViewDate;
