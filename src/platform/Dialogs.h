@@ -23,6 +23,12 @@ class Dialogs {
   // The same dialog with "Cancel" and the action button kAutomationCaption; true when
   // the action button was pressed.
   virtual bool automationQuestion(const QString& message, const QString& explanation, int icon) = 0;
+
+  // An open-file dialog for choosing an application: it starts in the applications
+  // folder and admits desktop entries ("*.desktop"). The path of the chosen entry, empty
+  // when the user cancelled. Dialogs without a chooser answer as a cancel.
+  virtual QString chooseApplication(const QString& title, const QString& prompt,
+                                    const QString& buttonCaption);
 };
 
 // Registers the dialogs (nullptr removes them). The caller keeps ownership.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ class FileLabels {
   static bool setLabel(const QString& path, int label);
   // The label stored on the file; 0 when none.
   static int label(const QString& path);
+  // The eight labels' names by number: "None", then the colour names written into
+  // "user.xdg.tags".
+  static QStringList labelNames();
 };
 
 }  // namespace platform

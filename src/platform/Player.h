@@ -8,8 +8,9 @@ namespace platform {
 
 // A player of one local audio file, for previews. Times are seconds. The duration comes
 // from the file itself when it is opened, so it is known at once, before any playback.
-// A player that reaches the end of its file stops there and is back at 0. Failures are
-// results (an error text, false), never exceptions.
+// A player that reaches the end of its file stops there and is back at 0. A position or
+// play asked for before the file has loaded is applied once it has. Destroying a player
+// stops its sound. Failures are results (an error text, false), never exceptions.
 class Player {
  public:
   virtual ~Player() = default;
@@ -31,6 +32,11 @@ class Player {
   // True from the moment playback ran out at the end of the file until it is next
   // started, stopped or moved.
   virtual bool reachedEnd() const = 0;
+  // The output volume, linear from 0 (silent) to 1 (full, as after open); values outside
+  // are clamped. volume() gives back what the device holds, which need not equal the
+  // value set exactly.
+  virtual void setVolume(double linear) = 0;
+  virtual double volume() const = 0;
 
   // A new player: the one the factory given to setFactory makes, else the system's.
   static std::unique_ptr<Player> create();

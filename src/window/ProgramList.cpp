@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "clock/BuildWatcher.h"
@@ -310,4 +313,23 @@ bool ProgramList::automationQuestion(const QString& message, const QString& expl
   box.addButton(QString::fromUtf8(kCancelCaption), QMessageBox::RejectRole);
   box.exec();
   return box.clickedButton() == action;
+}
+
+QString ProgramList::chooseApplication(const QString& title, const QString& prompt,
+                                       const QString& buttonCaption) {
+  // The system's folders come last in the list: the last one that exists is where the
+  // installed applications' entries lie.
+  QString start = QDir::homePath();
+  for (const QString& folder :
+       QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+    if (QDir(folder).exists()) start = folder;
+  QFileDialog dialog(this, title, start, QStringLiteral("*.desktop"));
+  dialog.setObjectName(QStringLiteral("ChooseApplicationDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setLabelText(QFileDialog::LookIn, prompt);
+  dialog.setLabelText(QFileDialog::Accept, buttonCaption);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }

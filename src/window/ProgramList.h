@@ -242,6 +242,8 @@ class ProgramList : public QMainWindow,
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;
   bool automationQuestion(const QString& message, const QString& explanation, int icon) override;
+  QString chooseApplication(const QString& title, const QString& prompt,
+                            const QString& buttonCaption) override;
 
   // The top strip.
   QLabel* NextLastScheduleLabel = nullptr;

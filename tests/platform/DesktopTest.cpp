@@ -3,15 +3,19 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <memory>
 
 #include "platform/Desktop.h"
 #include "support/PrivateBus.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 #include "support/ServeUntil.h"
 
 using platform::Desktop;
@@ -120,6 +124,104 @@ TEST_F(DesktopReveal, theFileManagerIsAskedWithoutWaitingAndARefusalGivesTheFold
 TEST_F(DesktopReveal, aMissingFileIsNotRevealed) {
   EXPECT_FALSE(Desktop::reveal(dir_.filePath("missing.mp3")));
   EXPECT_FALSE(Desktop::reveal(""));
+}
+
+// Exec values as desktop entries write them, with the argument vector each gives.
+TEST(DesktopExec, splitsQuotesAndFillsTheFieldCodes) {
+  const QString path = "/m/a \"b\" \\ $HOME.aif";
+  const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  const struct {
+    const char* exec;
+    QStringList arguments;
+  } cases[] = {
+      {"editor %f", {"editor", path}},
+      {"editor %F", {"editor", path}},
+      {"editor --open %U", {"editor", "--open", url}},
+      {"editor --file=%u", {"editor", "--file=" + url}},
+      {"editor", {"editor", path}},
+      {"editor %i %c %k", {"editor", path}},
+      {"editor --level 100%%", {"editor", "--level", "100%", path}},
+      {"\"/opt/My Editor/bin/edit\" %f", {"/opt/My Editor/bin/edit", path}},
+      {"sh -c \"echo \\\\\"x\\\\\" \\\\$HOME\" %f", {"sh", "-c", "echo \"x\" $HOME", path}},
+      {"edit\\sor %f", {"edit", "or", path}},
+      {"  editor   %f  ", {"editor", path}},
+      {"\"%f\"", {"%f", path}},
+      {"editor \"open", {}},
+      {"", {}},
+      {"%f", {path}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Desktop::execArguments(QString::fromUtf8(c.exec), path), c.arguments) << c.exec;
+}
+
+namespace {
+
+// An editor that records the arguments it was started with, NUL after each.
+class DesktopOpenWith : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    record_ = dir_.filePath("arguments");
+    editor_ = dir_.filePath("bin/record-editor");
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("bin")));
+    QFile script(editor_);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QS_TEST_ARGS.part\"\n"
+        "mv \"$QS_TEST_ARGS.part\" \"$QS_TEST_ARGS\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    file_ = dir_.filePath("take \"one\" \\ $HOME.aif");
+  }
+  // What the editor was started with, once it has written it.
+  QStringList recorded() {
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(record_) && !deadline.hasExpired()) QThread::msleep(20);
+    QFile file(record_);
+    if (!file.open(QIODevice::ReadOnly)) return {"(not started)"};
+    QStringList arguments = QString::fromUtf8(file.readAll()).split(QChar(0));
+    arguments.removeLast();
+    file.close();
+    QFile::remove(record_);
+    return arguments;
+  }
+  void writeEntry(const QString& name, const QByteArray& exec) {
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("data/applications")));
+    QFile entry(dir_.filePath("data/applications/" + name + ".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=" + exec +
+                "\n\n[Desktop Action New]\nExec=wrong %f\n");
+  }
+
+  QTemporaryDir dir_;
+  QString record_, editor_, file_;
+};
+
+}  // namespace
+
+TEST_F(DesktopOpenWith, givesTheFileAsOneArgumentByPathEntryOrProgramName) {
+  ScopedEnv args("QS_TEST_ARGS", QFile::encodeName(record_));
+  ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data")));
+  ScopedEnv path("PATH", QFile::encodeName(dir_.filePath("bin")) + ":" + qgetenv("PATH"));
+
+  ASSERT_TRUE(Desktop::openWith(editor_, file_));
+  EXPECT_EQ(recorded(), QStringList{file_});
+
+  // A desktop entry by its name, its Exec line quoted and with a field code.
+  writeEntry("Sound Editor", "\"" + QFile::encodeName(editor_) + "\" --edit %F");
+  ASSERT_TRUE(Desktop::openWith("Sound Editor", file_));
+  EXPECT_EQ(recorded(), (QStringList{"--edit", file_}));
+  writeEntry("Url Editor", QFile::encodeName(editor_) + " %u");
+  ASSERT_TRUE(Desktop::openWith("Url Editor", file_));
+  EXPECT_EQ(recorded(), QStringList{QUrl::fromLocalFile(file_).toString(QUrl::FullyEncoded)});
+
+  // No entry of that name: the program on PATH.
+  ASSERT_TRUE(Desktop::openWith("record-editor", file_));
+  EXPECT_EQ(recorded(), QStringList{file_});
+
+  EXPECT_FALSE(Desktop::openWith("no-such-editor-here", file_));
+  EXPECT_FALSE(Desktop::openWith(dir_.filePath("bin/missing"), file_));
+  EXPECT_FALSE(Desktop::openWith("", file_));
 }
 
 #include "DesktopTest.moc"

@@ -41,3 +41,9 @@ TEST(FileLabels, aNewLabelReplacesTheOldColourAndKeepsOtherTags) {
   EXPECT_FALSE(FileLabels::setLabel(path, 8));
   EXPECT_FALSE(FileLabels::setLabel(dir.path() + "/missing.aif", 2));
 }
+
+// The names by number are the colours the tags carry, after "None".
+TEST(FileLabels, namesTheEightLabelsByNumber) {
+  EXPECT_EQ(platform::FileLabels::labelNames(),
+            (QStringList{"None", "Grey", "Green", "Purple", "Blue", "Yellow", "Red", "Orange"}));
+}

@@ -91,3 +91,23 @@ TEST_F(PlayerTest, playbackThatRunsOutEndsStoppedAtTheStart) {
   EXPECT_FALSE(player->reachedEnd());
   EXPECT_EQ(player->position(), 0.0);
 }
+
+// A position asked for right after opening, before the backend has loaded the file, is
+// where playback stands once it has; the volume is linear and full again after an open.
+TEST_F(PlayerTest, aPositionAskedBeforeLoadingHoldsAndTheVolumeIsLinear) {
+  ASSERT_TRUE(testaudio::makeTone(path("tone.wav"), 88200));  // 2 s
+  const auto player = Player::create();
+  ASSERT_EQ(player->open(path("tone.wav")), QString());
+  player->setPosition(1.25);
+  EXPECT_DOUBLE_EQ(player->position(), 1.25);
+  serveUntil([] { return false; }, 500);
+  EXPECT_NEAR(player->position(), 1.25, 0.01);
+  player->setVolume(0.4);
+  EXPECT_NEAR(player->volume(), 0.4, 1e-6);
+  player->setVolume(2);
+  EXPECT_NEAR(player->volume(), 1.0, 1e-6);
+  player->setVolume(0.1);
+  ASSERT_EQ(player->open(path("tone.wav")), QString());
+  EXPECT_NEAR(player->volume(), 1.0, 1e-6);
+  EXPECT_EQ(player->position(), 0.0);
+}

@@ -10,8 +10,9 @@
 #include "platform/Player.h"
 
 // A preview player for machines without an audio device: it plays nothing, and the test
-// moves its position and runs it to the end. Every player made while a TestPlayers is
-// alive is listed in it until the player is destroyed.
+// moves its position, runs it to the end or lets time pass on the deck's clock (advance).
+// Every player made while a TestPlayers is alive is listed in it until the player is
+// destroyed.
 class TestPlayer final : public platform::Player {
  public:
   struct Deck {
@@ -20,12 +21,21 @@ class TestPlayer final : public platform::Player {
     QHash<QString, double> durations;
     double defaultDuration = 100;
     bool refusePlay = false;
+    // Lets `seconds` pass for every playing player: each moves on, and one that runs
+    // past its end stops there, back at 0.
+    void advance(double seconds) {
+      for (TestPlayer* player : alive) player->advance(seconds);
+    }
   };
   explicit TestPlayer(Deck& deck) : deck_(deck) { deck_.alive.push_back(this); }
   ~TestPlayer() override { std::erase(deck_.alive, this); }
 
   QString open(const QString& path) override {
     path_ = path;
+    playing_ = ended_ = false;
+    position_ = 0;
+    volume_ = 1;
+    duration_ = 0;
     const QFileInfo file(path);
     if (!file.isFile()) return QStringLiteral("No such file");
     duration_ = deck_.durations.value(file.fileName(), deck_.defaultDuration);
@@ -51,6 +61,14 @@ class TestPlayer final : public platform::Player {
   }
   bool isPlaying() const override { return playing_; }
   bool reachedEnd() const override { return ended_; }
+  void setVolume(double linear) override { volume_ = std::clamp(linear, 0.0, 1.0); }
+  double volume() const override { return volume_; }
+
+  void advance(double seconds) {
+    if (!playing_) return;
+    position_ += seconds;
+    if (position_ >= duration_) runToEnd();
+  }
 
   // Playback running out at the end of the file: stopped, back at 0.
   void runToEnd() {
@@ -65,6 +83,7 @@ class TestPlayer final : public platform::Player {
   QString path_;
   double duration_ = 0;
   double position_ = 0;
+  double volume_ = 1;
   bool playing_ = false;
   bool ended_ = false;
 };

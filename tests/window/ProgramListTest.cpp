@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -18,6 +21,7 @@
 #include "settings/Preferences.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/ProgramSet.h"
+#include "support/ScopedEnv.h"
 #include "support/WindowFixture.h"
 #include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
@@ -458,6 +462,50 @@ TEST_F(ProgramListWindow, messageDialogsShowTheExplanationAsPlainText) {
     }
     EXPECT_EQ(format, Qt::PlainText) << question;
     EXPECT_EQ(shown, explanation) << question;
+  }
+}
+
+// The application chooser starts among the system's desktop entries and gives the chosen
+// entry's path; a cancel gives none.
+TEST_F(ProgramListWindow, theApplicationChooserOffersDesktopEntries) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("system/applications")));
+  const QString entry = dir.filePath("system/applications/sound-editor.desktop");
+  QFile file(entry);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ScopedEnv home("XDG_DATA_HOME", QFile::encodeName(dir.filePath("missing")));
+  ScopedEnv dirs("XDG_DATA_DIRS", QFile::encodeName(dir.filePath("system")));
+  ProgramList& window = ProgramList::instance();
+  const QString title = "Select an audio editing application";
+  for (const bool choose : {true, false}) {
+    QString shownTitle, accept, folder;
+    QStringList filters;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      shownTitle = dialog->windowTitle();
+      accept = dialog->labelText(QFileDialog::Accept);
+      folder = dialog->directory().absolutePath();
+      filters = dialog->nameFilters();
+      if (choose) {
+        dialog->selectFile(entry);
+        QMetaObject::invokeMethod(dialog, "accept");
+      } else {
+        dialog->reject();
+      }
+    });
+    poll.start();
+    const QString chosen = window.chooseApplication(title, title, "Select");
+    EXPECT_EQ(chosen, choose ? entry : QString());
+    EXPECT_EQ(shownTitle, title);
+    EXPECT_EQ(accept, "Select");
+    EXPECT_EQ(folder, dir.filePath("system/applications"));
+    EXPECT_EQ(filters, QStringList{"*.desktop"});
   }
 }
 

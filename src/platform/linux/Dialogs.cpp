@@ -11,6 +11,8 @@ Dialogs*& registered() {
 
 }  // namespace
 
+QString Dialogs::chooseApplication(const QString&, const QString&, const QString&) { return {}; }
+
 void registerDialogs(Dialogs* dialogs) { registered() = dialogs; }
 
 Dialogs* registeredDialogs() { return registered(); }

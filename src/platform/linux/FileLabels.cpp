@@ -56,4 +56,10 @@ int FileLabels::label(const QString& path) {
   return ok && label >= 0 && label <= 7 ? label : 0;
 }
 
+QStringList FileLabels::labelNames() {
+  QStringList names{QStringLiteral("None")};
+  for (int i = 1; i < 8; ++i) names.append(QString::fromLatin1(kColours[i]));
+  return names;
+}
+
 }  // namespace platform
