@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "clock/SlotWalk.h"
 #include "library/LibraryLocation.h"
 #include "platform/Calendar.h"
+#include "platform/Dialogs.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
@@ -24,6 +26,7 @@
 namespace {
 
 const QString kNoEditor = QStringLiteral("…");
+const QString kEditorChooserTitle = QStringLiteral("Select an audio editing application");
 
 QPointer<PreferencesWindow>& openWindow() {
   static QPointer<PreferencesWindow> window;
@@ -322,4 +325,12 @@ void PreferencesWindow::CustomButton_Action() {
   iTunesXMLLocationLabel->setText(dialog.selectedFiles().first());
 }
 
-void PreferencesWindow::AudioEditor1Button_Action() {}
+void PreferencesWindow::AudioEditor1Button_Action() {
+  // Only the caption changes; the setting follows at OK.
+  platform::Dialogs* dialogs = platform::registeredDialogs();
+  const QString chosen = dialogs
+                             ? dialogs->chooseApplication(kEditorChooserTitle, kEditorChooserTitle,
+                                                          QStringLiteral("Choose"))
+                             : QString();
+  AudioEditor1Button->setText(chosen.isEmpty() ? kNoEditor : QFileInfo(chosen).completeBaseName());
+}

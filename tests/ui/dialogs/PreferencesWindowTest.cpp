@@ -358,4 +358,35 @@ TEST_F(PreferencesWindowTest, theLibraryOptionsChooseTheFileAndOnlyOKStoresIt) {
   EXPECT_EQ(preference("iTunesXMLLocation"), custom);
 }
 
+TEST_F(PreferencesWindowTest, theEditorChooserSetsTheCaptionAndOKStoresIt) {
+  const QString entry = home() + "/applications/Wave Editor.desktop";
+  ASSERT_TRUE(writeFile(entry, "[Desktop Entry]\nName=Wave Editor\n"));
+  Module1::AudioEditor1 = "Old Editor";
+  PreferencesWindow* w = open();
+  ASSERT_TRUE(w);
+  QString title;
+  answerModal<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    dialog->selectFile(entry);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  w->AudioEditor1Button->click();
+  EXPECT_EQ(title, "Select an audio editing application");
+  EXPECT_EQ(w->AudioEditor1Button->text(), "Wave Editor");
+  EXPECT_EQ(Module1::AudioEditor1, "Old Editor");
+  w->OKButton->click();
+  ASSERT_TRUE(closedAndGone());
+  EXPECT_EQ(Module1::AudioEditor1, "Wave Editor");
+  EXPECT_EQ(preference("AudioEditor1"), "Wave Editor");
+
+  // A cancelled chooser means no editor.
+  w = open();
+  answerModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  w->AudioEditor1Button->click();
+  EXPECT_EQ(w->AudioEditor1Button->text(), "…");
+  w->OKButton->click();
+  ASSERT_TRUE(closedAndGone());
+  EXPECT_EQ(Module1::AudioEditor1, "…");
+}
+
 }  // namespace
