@@ -27,6 +27,7 @@
 #include "store/Module1.h"
 #include "store/PathComponent.h"
 #include "store/Stores.h"
+#include "tasks/TaskRun.h"
 #include "ui/menu/AppCommands.h"
 #include "voicework/Voicework.h"
 #include "window/ProgramList.h"
@@ -186,6 +187,9 @@ void App::Quit() {
 void App::finishQuit() {
   if (quitting_) return;
   quitting_ = true;
+  // Task runs end first: their transfer is cancelled and their commands stopped, so the
+  // saves below see every run done.
+  TasksModule::TaskRun::StopAllAtQuit();
   SaveAtQuit();
   startUp_->stop();
   QCoreApplication::exit(0);

@@ -9,8 +9,9 @@
 namespace Module1 {
 
 struct ClockHooks {
-  // Module1::CheckTasks: every housekeeping tick, also during builds.
-  std::function<void()> taskCheck;
+  // Module1::CheckTasks: every housekeeping tick, also during builds, at the tick's moment
+  // (platform::LocalSeconds).
+  std::function<void(double now)> taskCheck;
   // ProgramList.refreshweek: rebuilds the week view and the traffic grid.
   std::function<void()> weekRefresh;
   // True while the keyboard focus is in the Traffic page's flight-information text or

@@ -14,7 +14,6 @@ int NextUpFormatSeg, NextUpTime;
 int NextFormatSeg, NextTime;
 QString NextProgramText;
 int RefreshInSecs;
-int SameTaskMinute;
 
 void ResetClockGlobals() {
   lastCheckTotalSeconds = 0;
@@ -24,7 +23,7 @@ void ResetClockGlobals() {
   CurrentWeekViewRow = CurrentWeekViewColumn = -1;
   NextUpFormatSeg = NextUpTime = NextFormatSeg = NextTime = -1;
   NextProgramText.clear();
-  RefreshInSecs = SameTaskMinute = 0;
+  RefreshInSecs = 0;
 }
 
 namespace {

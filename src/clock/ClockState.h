@@ -22,7 +22,6 @@ extern QString NextProgramText;
 
 // The countdown, in housekeeping ticks, to the playlist menus' refresh (0: none due).
 extern int RefreshInSecs;
-extern int SameTaskMinute;
 
 // Puts the globals above back to their values before start-up (for tests; registered
 // with store::ResetAllState).

@@ -104,7 +104,7 @@ void tick(PresentTime& now) {
   if (IsQuitting) return;
   const QueuedStartHold hold;
   if (const auto& taskCheck = CurrentClockHooks().taskCheck)
-    clockjobs::RunGuarded(QStringLiteral("The task check"), taskCheck);
+    clockjobs::RunGuarded(QStringLiteral("The task check"), [&] { taskCheck(now()); });
   if (Scheduling || !Timer1) return;
   djWatchdog(*Timer1);
   // A job that let the event loop run may have seen the timer go.

@@ -238,6 +238,7 @@ OnScreenLog& OnScreen() {
 void Install() {
   LogHook::Install([](const QString& message) { LogIt(message); },
                    [](const QString& message) { LogError(message); });
+  LogHook::InstallClock([] { return Now(); });
 }
 
 void ResetState() {

@@ -45,6 +45,7 @@ QString shortTimeText(const QTime& time);          // e.g. "12:30 AM"
 QString longTimeText(const QTime& time);           // e.g. "12:30:05 AM"
 QString shortDateText(const QDate& date);          // e.g. "12/16/26"
 QString abbreviatedDateText(const QDate& date);    // e.g. "Dec 16, 2026"
+QString longDateText(const QDate& date);           // e.g. "Wednesday, December 16, 2026"
 QString sqlDateText(const QDate& date);            // YYYY-MM-DD
 QString sqlDateTimeText(const QDateTime& moment);  // YYYY-MM-DD HH:MM:SS
 

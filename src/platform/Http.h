@@ -13,6 +13,11 @@ class QThread;
 
 namespace platform {
 
+// Loads libcurl and runs its global set-up, which is not thread-safe, once per process;
+// every user of libcurl calls it before its first easy handle, from any thread. Empty when
+// libcurl is usable, else the reason it is not.
+const QString& initialiseCurl();
+
 // One GET as the caller wants it. The defaults are those of a podcast feed: http and https
 // (redirects too), at most 10 redirects, the body in memory, 60 s without progress ends it.
 struct HttpRequest {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+class QProcess;
+class QTimer;
 
 namespace platform {
 
@@ -37,6 +41,55 @@ class ScriptRunner {
   // and `error` are filled.
   static ScriptResult start(const QString& scriptPath, const QStringList& arguments,
                             int timeoutSecs = 300);
+};
+
+// One run of a user script or of a program that the caller does not wait for: it reports
+// its end by `finished`. The process gets its own process group (so a time-out or a stop
+// reaches the children it started), its standard input is empty and its output goes
+// nowhere. Make it with `ScriptRun::script` or `ScriptRun::program`, connect to
+// `finished`, then `begin`: `finished` always comes once, from the event loop, also for a
+// process that could not start. The object deletes itself after `finished`.
+class ScriptRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // A script as `ScriptRunner::run` starts it: an executable file itself, any other with
+  // /bin/sh; `arguments` as an argument vector.
+  static ScriptRun* script(const QString& scriptPath, const QStringList& arguments, int timeoutSecs,
+                           QObject* parent = nullptr);
+  // `program` with `arguments` in `workingFolder` (empty: the present one).
+  static ScriptRun* program(const QString& program, const QStringList& arguments,
+                            const QString& workingFolder, int timeoutSecs,
+                            QObject* parent = nullptr);
+  ~ScriptRun() override;
+
+  // Starts the process; once only.
+  void begin();
+  // True from `begin` until `finished` has been sent.
+  bool running() const { return running_; }
+  // Ends the run now, waiting: TERM to the process group, KILL after `graceMs`. `finished`
+  // then comes from the event loop, with `error` "stopped".
+  void stop(int graceMs = 2000);
+
+ signals:
+  // `started`, `finished` (a normal exit), `timedOut`, `exitCode` and `error` are filled;
+  // `output` stays empty.
+  void finished(const platform::ScriptResult& result);
+
+ private:
+  ScriptRun(int timeoutSecs, QObject* parent);
+  void end();
+  void killGroup(int signal);
+
+  QProcess* process_ = nullptr;
+  QTimer* limit_ = nullptr;
+  int timeoutSecs_ = 0;
+  qint64 group_ = 0;
+  bool begun_ = false;
+  bool running_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;
+  ScriptResult result_;
 };
 
 }  // namespace platform

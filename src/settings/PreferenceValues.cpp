@@ -26,6 +26,7 @@ QString UpdateFeedAddress;
 QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
 QString TaskUserNameKey, TaskPasswordKey;
+int TaskShellTimeoutSecs;
 QString MakerWebSite;
 double WeekViewDate;
 
@@ -55,6 +56,7 @@ void ResetPreferenceValues() {
   PodcastModule::DirectoryPagePrefix.clear();
   TaskUserNameKey = QStringLiteral("Wp4kRz8mQe2J");
   TaskPasswordKey = QStringLiteral("Hc6tLb3xNf9");
+  TaskShellTimeoutSecs = 3600;
   MakerWebSite = QStringLiteral("quillstone.example");
   WeekViewDate = 0;
 }

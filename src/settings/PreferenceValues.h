@@ -37,6 +37,8 @@ extern QString ScriptEditorCommand;
 // The key settings of the two sealed login fields of task files; a file written under
 // other keys gives back no login.
 extern QString TaskUserNameKey, TaskPasswordKey;
+// Seconds a task's shell command may run before it and its children are stopped; 0 none.
+extern int TaskShellTimeoutSecs;
 // The maker's web site, a host name: the unsupported-system window offers its download
 // page. Read ahead of the other settings, with SystemVersion.
 extern QString MakerWebSite;

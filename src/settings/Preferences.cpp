@@ -187,7 +187,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 45> kKeys = {{
+const std::array<Key, 46> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -302,6 +302,14 @@ const std::array<Key, 45> kKeys = {{
      [] { return Module1::TaskUserNameKey; }},
     {"TaskPasswordKey", [](const QString& v) { Module1::TaskPasswordKey = v; },
      [] { return Module1::TaskPasswordKey; }},
+    {"TaskShellTimeoutSecs",
+     [](const QString& v) {
+       // Only a number counts: 0 is a choice (no time-out), not what a bad value gives.
+       const QString text = v.trimmed();
+       if (!text.isEmpty() && text.front().isDigit())
+         Module1::TaskShellTimeoutSecs = store::leadingInteger(text);
+     },
+     [] { return QString::number(Module1::TaskShellTimeoutSecs); }},
     {"MakerWebSite", [](const QString& v) { Module1::MakerWebSite = v.trimmed(); },
      [] { return Module1::MakerWebSite; }},
 }};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -18,5 +19,10 @@ void LogError(const QString& message);
 // `errorText` in the error log.
 void LogBoth(const QString& schedulerText, const QString& errorText);
 inline void LogBoth(const QString& message) { LogBoth(message, message); }
+
+// The logger's clock, for the lines the lower layers stamp themselves; the system clock
+// until the logger installs its own.
+void InstallClock(std::function<QDateTime()> clock);
+QDateTime Now();
 
 }  // namespace LogHook

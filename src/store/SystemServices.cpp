@@ -81,21 +81,26 @@ QString ScriptsFolder() {
          QStringLiteral("/Scripts");
 }
 
-void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
-  if (name.isEmpty()) return;
+QString FindNamedAppleScript(const QString& name, const QString& label) {
+  if (name.isEmpty()) return {};
   const QString folder = ScriptsFolder();
   platform::Folders::ensure(folder);
   // The name becomes one component of the Scripts folder, so no file outside it runs.
   const QString cleanName = PathComponent(name);
   if (cleanName.isEmpty()) {
     LogHook::LogError(QStringLiteral("Applescript name refused: ") + name);
-    return;
+    return {};
   }
   const QString path = platform::ScriptRunner::find(folder, cleanName);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return {};
+  LogHook::LogIt(platform::sqlDateTimeText(LogHook::Now()) + QStringLiteral(" Running ") + label +
+                 QStringLiteral(" Applescript: ") + name);
+  return path;
+}
 
-  LogHook::LogIt(platform::sqlDateTimeText(QDateTime::currentDateTime()) +
-                 QStringLiteral(" Running ") + label + QStringLiteral(" Applescript: ") + name);
+void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
+  const QString path = FindNamedAppleScript(name, label);
+  if (path.isEmpty()) return;
 
   if (mode != 0) {
     const platform::ScriptResult started =
@@ -104,7 +109,10 @@ void DoNamedAppleScript(const QString& name, int mode, const QString& label) {
       LogHook::LogError(label + QStringLiteral(" Applescript: ") + started.error);
     return;
   }
-  const platform::ScriptResult result = platform::ScriptRunner::run(path, {}, ScriptTimeoutSecs);
+  LogScriptEnd(name, label, platform::ScriptRunner::run(path, {}, ScriptTimeoutSecs));
+}
+
+void LogScriptEnd(const QString& name, const QString& label, const platform::ScriptResult& result) {
   if (result.timedOut) {
     const QString text =
         label + QStringLiteral(" Applescript stopped after %1 seconds: ").arg(ScriptTimeoutSecs) +

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ScriptRunner.h"
+
 // The services that talk to the user or to the operating system: messages, bringing
 // the scheduler to the front, revealing files, user scripts and stubborn deletes.
 // All run on the main thread.
@@ -24,9 +26,17 @@ void RevealinFinder(const QString& path);
 
 // The user's scripts: ~/Music/<KVFolder>/Scripts.
 QString ScriptsFolder();
+// The script `name` of the Scripts folder (made when missing): the name itself, then with
+// each script suffix. When one exists it logs the line "<now> Running <label> Applescript:
+// <name>" and gives its path; empty (nothing logged) when none does or the name would
+// leave the folder (logged).
+QString FindNamedAppleScript(const QString& name, const QString& label);
 // Runs the user's script `name` from the Scripts folder. Mode 0 waits (up to
 // ScriptTimeoutSecs, serving the event loop); any other mode starts it and returns.
 void DoNamedAppleScript(const QString& name, int mode, const QString& label);
+// Logs what went wrong in a waited-for run of the script `name`: a time-out to both logs,
+// a failed start to the error log; nothing for a run that ended.
+void LogScriptEnd(const QString& name, const QString& label, const platform::ScriptResult& result);
 
 // Reads the Scripts folder into Module1::Scripts: entry 0 stays empty, then the paths of
 // the scripts (".scpt", ".scptd", ".txt", ".applescript", ".sh", any letter case; not

@@ -7,7 +7,7 @@
 
 // One timed task: what it does (a script before, one file transfer, a shell command, a
 // script after) and when (minutes, hours, weekdays, an optional date range).
-class TaskClass {
+class TaskClass : public std::enable_shared_from_this<TaskClass> {
  public:
   TaskClass();
 
@@ -44,6 +44,12 @@ class TaskClass {
   // Writes this task's file with the number `index` (1 for the first row) into the
   // Tasks folder, which must exist. False (logged) when the file was not written.
   bool SaveSettings(int index) const;
+
+  // Starts one run of the task (its steps on the event loop, see TasksModule::TaskRun) and
+  // returns at once. `manual` for Run Now: its log line says so and a transfer it starts is
+  // followed by the Tasks page. False when a run of this task is in progress (refused,
+  // logged). The task must be held by a shared_ptr.
+  bool ExecuteTask(bool manual);
 };
 
 namespace TasksModule {

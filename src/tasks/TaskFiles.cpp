@@ -22,6 +22,7 @@
 #include "store/StateReset.h"
 #include "store/TextValues.h"
 #include "tasks/TaskClass.h"
+#include "tasks/TasksView.h"
 
 namespace {
 
@@ -318,6 +319,12 @@ bool SaveTasks() {
 
 bool ReadTasks() {
   ResetTasks();
+  // The list shows what the read gave, on every way out.
+  struct ShowWhenDone {
+    ~ShowWhenDone() {
+      if (TasksModule::TasksView* view = TasksModule::CurrentTasksView()) view->ShowTasks();
+    }
+  } show;
   const QString folder = TasksFolder();
   const QFileInfo info(folder);
   if (!platform::Folders::ensure(info.absolutePath())) {

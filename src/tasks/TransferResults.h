@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -13,11 +15,35 @@ namespace FTModule {
 // The status of a transfer that worked; every other status is an error.
 inline constexpr char kSuccessStatus[] = "Success!";
 
+// An SFTP server's key that the known-hosts file does not hold, as the server sent it.
+struct HostKey {
+  QString host;
+  int port = 22;
+  int type = 0;    // libcurl's CURLKHTYPE_* (5 ed25519)
+  QByteArray key;  // the raw key bytes
+
+  bool isEmpty() const { return key.isEmpty(); }
+  // "SHA256:" and the unpadded Base64 of the key's SHA-256, as OpenSSH shows it.
+  QString fingerprint() const;
+  // The OpenSSH name of the key type ("ssh-ed25519"); empty for a kind it cannot name.
+  QString typeName() const;
+  // One known_hosts line: the host ("[host]:port" off port 22), the type, the Base64 key.
+  QString knownHostsLine() const;
+};
+
 struct TransferResult {
   QString TaskName;
   // Started from the Tasks page, which shows its progress and result.
   bool followed = false;
   QString status;
+  // The transfer's own id (FTThread::Start gave it) and its task's run-time id.
+  quint64 transferId = 0;
+  int taskId = 0;
+  // libcurl's own words on a failure, any user name or password cut out; empty otherwise.
+  QString detail;
+  // An SFTP server refused because its key is unknown: the key, for the Tasks page's
+  // question whether to trust it. Empty for every other end.
+  HostKey unknownHostKey;
 
   bool failed() const { return !status.isEmpty() && status != QLatin1String(kSuccessStatus); }
 };
@@ -40,3 +66,5 @@ std::optional<int> CurrentProgress();
 void ResetTransferState();
 
 }  // namespace FTModule
+
+Q_DECLARE_METATYPE(FTModule::TransferResult)

@@ -105,7 +105,7 @@ Logging::LogChange ProgramList::followLog(Logging::LogFollower& follower, const 
 void ProgramList::followTransfers() {
   if (FTModule::Test) {
     if (const std::optional<int> progress = FTModule::CurrentProgress())
-      tasksPage_->ShowTransferProgress(*progress);
+      tasksPage_->ShowProgress(*progress);
   }
   // Each ended transfer once: a followed one shown on the Tasks page, every error logged
   // under its own task's name.
@@ -114,9 +114,14 @@ void ProgramList::followTransfers() {
       tasksPage_->ShowTransferEnded(result);
       FTModule::Test = false;
     }
-    if (result.failed())
+    if (result.failed()) {
       Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
                         QStringLiteral("\" File Transfer Error: ") + result.status);
+      // libcurl's own words, the login already cut out by the transfer.
+      if (!result.detail.isEmpty())
+        Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
+                          QStringLiteral("\" File Transfer detail: ") + result.detail);
+    }
   }
 }
 

@@ -265,7 +265,6 @@ class ProgramList : public QMainWindow,
   bool opening = false;
   QString BuildWeekViewTableCache;
   bool zoomed = false;
-  bool TasksListBoxChanging = false;
   bool SilenceProfileListboxChanging = false;
 
   // The members without a place on screen, in their order.

@@ -10,6 +10,9 @@
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "store/Stores.h"
+#include "tasks/TaskCheck.h"
+#include "tasks/TasksView.h"
+#include "tasks/ui/TasksPage.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -33,6 +36,7 @@ void ProgramList::registerHooks() {
   housekeeping::Later().PopulateMenus = [] { Module1::PopulateMenus(); };
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = [this] { refreshweek(); };
+  clock.taskCheck = [](double now) { Module1::CheckTasks(now); };
   clock.focusInTrafficText = [this] { return trafficPage_->FocusInTrafficText(); };
   clock.currentTimeRows = [this](int program, const QList<int>& rows) {
     programsPage_->ApplyOnAirMark();
@@ -59,14 +63,18 @@ void ProgramList::registerHooks() {
     return names;
   });
   podcastsPage_->setPlayerTimer(PodcastPlayerTimer);
+  // The Tasks page lists the tasks read and shows the busy panel of a Run Now.
+  TasksModule::SetTasksView(tasksPage_);
 }
 
 void ProgramList::unregisterHooks() {
+  if (TasksModule::CurrentTasksView() == tasksPage_) TasksModule::SetTasksView(nullptr);
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
   clock.weekRefresh = nullptr;
+  clock.taskCheck = nullptr;
   clock.focusInTrafficText = nullptr;
   clock.currentTimeRows = nullptr;
   Module1::SetClockHooks(std::move(clock));

@@ -31,7 +31,10 @@ class Housekeeping : public ClockStation {
     Module1::DJCommand.clear();
     Module1::AutoRefreshMenus = false;
     Module1::ClockHooks hooks;
-    hooks.taskCheck = [this] { ++tasks; };
+    hooks.taskCheck = [this](double at) {
+      ++tasks;
+      taskNow = at;
+    };
     hooks.weekRefresh = [this] {
       if (failWeek) throw std::runtime_error("grid gone");
       jobs << "week";
@@ -63,6 +66,7 @@ class Housekeeping : public ClockStation {
   QObject owner;
   double now = seconds(at(2026, 6, 8, 9, 0));
   int tasks = 0;
+  double taskNow = 0;  // the moment the last task check was given
   bool typing = false;
   bool failWeek = false;
   QStringList jobs;
@@ -86,6 +90,7 @@ TEST_F(Housekeeping, ticksOneToTwentyEightRunEachJobOnItsCount) {
   const auto expected = expectedJobs({14, 28}, {1, 11, 21});
   for (int n = 1; n <= 28; ++n) EXPECT_EQ(tick(n), expected.at(n)) << "tick " << n;
   EXPECT_EQ(tasks, 28);
+  EXPECT_EQ(taskNow, now + 28);
   // The log sets an untagged line in its column of twelve blanks.
   const QRegularExpression launched("(^|\r) {12}\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " +
                                     QRegularExpression::escape(Module1::KVDJName) +
@@ -133,7 +138,7 @@ TEST_F(Housekeeping, aFailingJobIsLoggedAndComesDueAgain) {
 
   // A failing task check stops nothing after it.
   Module1::ClockHooks hooks = Module1::CurrentClockHooks();
-  hooks.taskCheck = [] { throw std::runtime_error("task store locked"); };
+  hooks.taskCheck = [](double) { throw std::runtime_error("task store locked"); };
   Module1::SetClockHooks(hooks);
   EXPECT_EQ(tick(29), "watchdog");
   EXPECT_TRUE(errorLog().contains("The task check failed: task store locked"));

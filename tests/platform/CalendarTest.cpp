@@ -1,7 +1,6 @@
-#include "platform/Calendar.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/Calendar.h"
 #include "support/QtPrinters.h"
 
 using platform::LocalSeconds;
@@ -13,7 +12,8 @@ TEST(LocalSeconds, countsWallClockDaysFrom1904) {
   EXPECT_EQ(LocalSeconds::date(s), QDate(2026, 3, 8));
   EXPECT_EQ(LocalSeconds::time(s), QTime(3, 30));
   EXPECT_EQ(LocalSeconds::date(s + LocalSeconds::kDay), QDate(2026, 3, 9));
-  EXPECT_EQ(LocalSeconds::midnight(s) + 7 * 1800, LocalSeconds::from(QDate(2026, 3, 8), QTime(3, 30)));
+  EXPECT_EQ(LocalSeconds::midnight(s) + 7 * 1800,
+            LocalSeconds::from(QDate(2026, 3, 8), QTime(3, 30)));
 }
 
 TEST(Calendar, weekdaysStartOnSunday) {
@@ -22,12 +22,15 @@ TEST(Calendar, weekdaysStartOnSunday) {
 }
 
 TEST(Calendar, weekOfYearCountsSundayWeeksFromFirstJanuary) {
-  struct Case { QDate date; int week; };
+  struct Case {
+    QDate date;
+    int week;
+  };
   const Case cases[] = {
-      {QDate(2026, 1, 1), 1},   {QDate(2026, 1, 3), 1},  // Thu, Sat
-      {QDate(2026, 1, 4), 2},                            // first Sunday
-      {QDate(2026, 12, 31), 53}, {QDate(2023, 1, 1), 1}, // 2023-01-01 is a Sunday
-      {QDate(2023, 1, 7), 1},   {QDate(2023, 1, 8), 2},
+      {QDate(2026, 1, 1), 1},    {QDate(2026, 1, 3), 1},  // Thu, Sat
+      {QDate(2026, 1, 4), 2},                             // first Sunday
+      {QDate(2026, 12, 31), 53}, {QDate(2023, 1, 1), 1},  // 2023-01-01 is a Sunday
+      {QDate(2023, 1, 7), 1},    {QDate(2023, 1, 8), 2},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::weekOfYear(c.date), c.week) << c.date.toString();
 }
@@ -54,5 +57,8 @@ TEST(Calendar, textsFollowTheLocale) {
             "2026-01-02 03:04:05");
   EXPECT_TRUE(platform::shortTimeText(QTime(0, 30)).startsWith("12:30"));
   EXPECT_TRUE(platform::longTimeText(QTime(13, 5, 9)).startsWith("1:05:09"));
+  EXPECT_EQ(platform::longDateText(QDate(2026, 12, 16)), "Wednesday, December 16, 2026");
+  qputenv("QUILLSTONE_LOCALE", "de_DE");
+  EXPECT_TRUE(platform::longDateText(QDate(2026, 12, 16)).contains("Dezember"));
   qunsetenv("QUILLSTONE_LOCALE");
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 #include "platform/ScriptRunner.h"
 #include "support/QtPrinters.h"
@@ -122,4 +123,102 @@ TEST_F(ScriptFolder, startKillsAScriptAtItsOwnTimeOut) {
   clock.start();
   while (clock.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_FALSE(QFile::exists(marker));
+}
+
+namespace {
+
+using platform::ScriptResult;
+using platform::ScriptRun;
+
+// Starts the run and serves the event loop until it reports its end (at most 20 s).
+// `meanwhile` runs right after the start.
+ScriptResult waitFor(ScriptRun* run, bool* reportedLater = nullptr,
+                     const std::function<void(ScriptRun*)>& meanwhile = {}) {
+  ScriptResult result;
+  bool ended = false;
+  QObject::connect(run, &ScriptRun::finished, [&](const ScriptResult& r) {
+    result = r;
+    ended = true;
+  });
+  run->begin();
+  if (reportedLater) *reportedLater = !ended;
+  if (meanwhile) meanwhile(run);
+  QElapsedTimer clock;
+  clock.start();
+  while (!ended && clock.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(ended);
+  return result;
+}
+
+// Whether the process whose number the file holds is gone (a zombie counts as gone: a
+// killed orphan may wait a moment for its reaper).
+bool processGone(const QString& pidFile) {
+  QFile file(pidFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QFile stat("/proc/" + QString::fromLatin1(file.readAll().trimmed()) + "/stat");
+  return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+}
+
+}  // namespace
+
+TEST_F(ScriptFolder, aRunReportsItsEndByItsSignalWithTheExitStatus) {
+  const QString marker = folder() + "/marker";
+  const QString script =
+      write("job.sh", ("read line; echo \"[$line]$1\" >> '" + marker + "'; exit 4\n").toUtf8());
+  bool reportedLater = false;
+  ScriptResult result = waitFor(ScriptRun::script(script, {"x y"}, 10), &reportedLater);
+  EXPECT_TRUE(reportedLater);
+  EXPECT_TRUE(result.started && result.finished);
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_TRUE(result.output.isEmpty());
+  // Standard input is empty: the read finds nothing.
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[]x y\n");
+
+  // A program with its arguments in a chosen folder; the shell text stays one argument.
+  result =
+      waitFor(ScriptRun::program("/bin/sh", {"-c", "pwd > here; echo $0", "name"}, folder(), 10));
+  EXPECT_EQ(result.exitCode, 0);
+  QFile here(folder() + "/here");
+  ASSERT_TRUE(here.open(QIODevice::ReadOnly));
+  EXPECT_EQ(here.readAll().trimmed(), QDir(folder()).canonicalPath().toUtf8());
+
+  result = waitFor(ScriptRun::program(folder() + "/missing", {}, {}, 10));
+  EXPECT_FALSE(result.started);
+  EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST_F(ScriptFolder, aRunPastItsTimeOutEndsWithEveryChildOfItsGroup) {
+  const QString pidFile = folder() + "/child";
+  QElapsedTimer clock;
+  clock.start();
+  const ScriptResult result = waitFor(ScriptRun::program(
+      "/bin/sh", {"-c", "sleep 600 & echo $! > '" + pidFile + "'; wait"}, {}, 1));
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_TRUE(result.started);
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_FALSE(result.finished);
+  ASSERT_TRUE(QFile::exists(pidFile));
+  while (!processGone(pidFile) && clock.elapsed() < 15000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(processGone(pidFile));
+}
+
+TEST_F(ScriptFolder, aStoppedRunEndsAtOnceAndStillReportsItsEnd) {
+  QElapsedTimer clock;
+  clock.start();
+  const ScriptResult result =
+      waitFor(ScriptRun::program("/bin/sh", {"-c", "trap '' TERM; sleep 600"}, {}, 0), nullptr,
+              [](ScriptRun* run) {
+                QElapsedTimer started;
+                started.start();
+                while (started.elapsed() < 300)
+                  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                run->stop(500);
+              });
+  EXPECT_LT(clock.elapsed(), 8000);
+  EXPECT_FALSE(result.finished);
+  EXPECT_EQ(result.error, "stopped");
 }

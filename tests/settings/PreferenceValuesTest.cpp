@@ -21,6 +21,7 @@ void expectStartUpValues() {
   EXPECT_TRUE(PodcastModule::DirectoryPagePrefix.isEmpty());
   EXPECT_EQ(TaskUserNameKey, "Wp4kRz8mQe2J");
   EXPECT_EQ(TaskPasswordKey, "Hc6tLb3xNf9");
+  EXPECT_EQ(TaskShellTimeoutSecs, 3600);
   EXPECT_EQ(WeekViewDate, 0);
 }
 
@@ -45,6 +46,7 @@ TEST_F(PreferenceValues, theResetOfAllStatePutsEverySettingBack) {
   AudioEditor1 = DJCommand = OnlineTutorialsURL = ScriptEditorCommand = "x";
   PodcastModule::DirectoryPagePrefix = "https://x/";
   TaskUserNameKey = TaskPasswordKey = "x";
+  TaskShellTimeoutSecs = 0;
   WeekViewDate = 1000;
   store::ResetAllState();
   expectStartUpValues();

@@ -79,7 +79,7 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 45);
+  ASSERT_EQ(lines.size(), 46);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
@@ -91,7 +91,8 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
             QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
                          "UserForumsURL=", "ProductSiteURL=", "ScriptEditorCommand=",
                          "PodcastDirectoryPagePrefix=", "TaskUserNameKey=Wp4kRz8mQe2J",
-                         "TaskPasswordKey=Hc6tLb3xNf9", "MakerWebSite=quillstone.example"}));
+                         "TaskPasswordKey=Hc6tLb3xNf9", "TaskShellTimeoutSecs=3600",
+                         "MakerWebSite=quillstone.example"}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -248,6 +249,13 @@ TEST_F(PreferencesTest, readsEachKeyByItsOwnRule) {
        "one field"},
       {"Not A Key=true\nMonitor DJ=true\n", [] { return !Module1::MonitorDJ; }, "unknown keys"},
       {"ScriptTimeoutSecs=0\n", [] { return Module1::ScriptTimeoutSecs == 300; }, "timeout"},
+      // For a task's shell command 0 means no time-out; a value that is no number is none.
+      {"TaskShellTimeoutSecs=0\n", [] { return Module1::TaskShellTimeoutSecs == 0; }, "no limit"},
+      {"TaskShellTimeoutSecs=\n", [] { return Module1::TaskShellTimeoutSecs == 3600; }, "empty"},
+      {"TaskShellTimeoutSecs=-5\n", [] { return Module1::TaskShellTimeoutSecs == 3600; },
+       "negative"},
+      {"TaskShellTimeoutSecs=soon\n", [] { return Module1::TaskShellTimeoutSecs == 3600; },
+       "no number"},
   };
   for (const Case& c : cases) {
     Module1::ResetState();

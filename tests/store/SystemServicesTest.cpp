@@ -27,6 +27,7 @@ class ServicesStation : public TestStation {
   }
   void TearDown() override {
     LogHook::Install({}, {});
+    LogHook::InstallClock({});
     platform::registerDialogs(nullptr);
     platform::Processes::setFrontHandler({});
     TestStation::TearDown();
@@ -91,6 +92,17 @@ TEST_F(ServicesStation, runsTheExactNameBeforeScptBeforeTxt) {
   Module1::DoNamedAppleScript("Order", 0, "PostSchedule");
   EXPECT_EQ(markerText(), "txt");
   EXPECT_TRUE(errorLines.isEmpty()) << errorLines;
+}
+
+TEST_F(ServicesStation, theLookupLogsItsLineByTheLoggersClockAndGivesThePath) {
+  writeScript("Found.sh", "found");
+  LogHook::InstallClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0, 5)); });
+  EXPECT_EQ(Module1::FindNamedAppleScript("Found", "TaskScript1"), scripts() + "/Found.sh");
+  LogHook::InstallClock({});
+  EXPECT_EQ(logLines, QStringList{"2026-03-02 09:00:05 Running TaskScript1 Applescript: Found"});
+  EXPECT_FALSE(QFile::exists(marker()));  // found, not run
+  EXPECT_EQ(Module1::FindNamedAppleScript("Missing", "TaskScript1"), QString());
+  EXPECT_EQ(logLines.size(), 1);
 }
 
 TEST_F(ServicesStation, aNameThatMatchesNothingRunsNothingAndLogsNothing) {

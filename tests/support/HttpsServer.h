@@ -19,6 +19,24 @@
 #include <memory>
 #include <utility>
 
+// A test server's child process, killed and waited for when it goes.
+struct ServerChild {
+  std::unique_ptr<QProcess> process;
+  ServerChild() = default;
+  ServerChild(const ServerChild&) = delete;
+  ServerChild& operator=(const ServerChild&) = delete;
+  ~ServerChild() { stop(); }
+  void stop() {
+    if (!process) return;
+    process->kill();
+    process->waitForFinished(5000);
+    process.reset();
+  }
+  QProcess* operator->() const { return process.get(); }
+  explicit operator bool() const { return bool(process); }
+  void start() { process = std::make_unique<QProcess>(); }
+};
+
 // A web server on 127.0.0.1 for a test: python3's http.server on two ports, one wrapped in
 // ssl with a certificate for 127.0.0.1 that openssl makes in the test's folder, one plain
 // http. Both serve the files under root() and the same routes; every request is recorded
@@ -40,6 +58,10 @@
 //   /reset              resets the connection without an answer
 //   /mp3/SIZE           an MPEG audio body of exactly SIZE bytes (an ID3 header, then frames)
 //   /nolength/REST      serves REST without a Content-Length (the body ends with the connection)
+//   /toftp/PORT/REST    302 to ftp://127.0.0.1:PORT/REST
+//   /auth/USER:PASS/REST  401 unless the request has that Basic login, then REST (any route)
+// A PUT stores its body as the file under root() (answer 201); /auth/ and /status/ apply
+// to it as to a GET.
 class HttpsServer {
  public:
   explicit HttpsServer(const QString& folder) : folder_(folder) {}
@@ -158,7 +180,11 @@ class HttpsServer {
 
   // Writes a file under root().
   bool put(const QString& path, const QByteArray& content) const {
-    const QString file = root() + "/" + path;
+    return writeUnder(root(), path, content);
+  }
+  // Writes `content` as the file `path` under `folder`, making its folders.
+  static bool writeUnder(const QString& folder, const QString& path, const QByteArray& content) {
+    const QString file = folder + "/" + path;
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile out(file);
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -167,7 +193,8 @@ class HttpsServer {
 
  private:
   static constexpr auto kScript = R"PY(
-import gzip, http.server, json, os, socket, ssl, struct, sys, threading, time
+import base64, gzip, http.server, json, os, socket, ssl, struct, sys, threading, time
+import urllib.parse
 root, cert, key, log = sys.argv[1:5]
 lock = threading.Lock()
 
@@ -215,8 +242,38 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(path, 'rb') as f:
             return f.read()
 
+    def authorised(self):
+        # Strips a leading /auth/USER:PASS/ from the path; False (401 sent) on a wrong login.
+        if not self.path.startswith('/auth/'):
+            return True
+        login, _, rest = self.path[len('/auth/'):].partition('/')
+        self.path = '/' + rest
+        wanted = 'Basic ' + base64.b64encode(login.encode()).decode()
+        if self.headers.get('Authorization') == wanted:
+            return True
+        self.answer(401, b'login required', [('WWW-Authenticate', 'Basic realm="test"')])
+        return False
+
+    def do_PUT(self):
+        self.record()
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length)
+        if not self.authorised():
+            return
+        if self.path.startswith('/status/'):
+            code = self.path[len('/status/'):].partition('/')[0]
+            self.answer(int(code), b'refused')
+            return
+        target = os.path.join(root, urllib.parse.unquote(self.path.lstrip('/').split('?')[0]))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, 'wb') as f:
+            f.write(body)
+        self.answer(201, b'stored')
+
     def do_GET(self):
         self.record()
+        if not self.authorised():
+            return
         path = self.path
         while path.startswith('/slow/') or path.startswith('/stall/'):
             if path.startswith('/stall/'):
@@ -235,6 +292,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             left = int(count) - 1
             target = '/hop/%s/%d/%s' % (code, left, rest) if left > 0 else '/' + rest
             self.redirect(int(code), self.origin() + target)
+        elif path.startswith('/toftp/'):
+            port, _, rest = path[len('/toftp/'):].partition('/')
+            self.redirect(302, 'ftp://127.0.0.1:%s/%s' % (port, rest))
         elif path.startswith('/other/'):
             self.redirect(302, self.origin(other=True) + '/' + path[len('/other/'):])
         elif path.startswith('/loop/'):

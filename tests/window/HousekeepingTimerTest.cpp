@@ -380,6 +380,21 @@ TEST_F(Housekeeping, aFollowedTransferShowsItsResultAndOnlyErrorsAreLoggedEachOn
       lines[1].endsWith(" : Task \"Test Upload\" File Transfer Error: Couldn't create local file"));
 }
 
+TEST_F(Housekeeping, aFailedTransferAlsoLogsLibcurlsDetailInTheSameTick) {
+  FTModule::TransferResult failed{"Nightly Fetch", false, "Login denied (67)"};
+  failed.detail = "Access denied: 530";
+  FTModule::HandOverResult(failed);
+  FTModule::HandOverResult({"Morning Fetch", false, "Couldn't connect (7)"});
+  tick();
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 3) << lines;
+  EXPECT_TRUE(
+      lines[1].endsWith(" : Task \"Nightly Fetch\" File Transfer detail: Access denied: 530"))
+      << lines[1];
+  EXPECT_TRUE(
+      lines[2].endsWith(" : Task \"Morning Fetch\" File Transfer Error: Couldn't connect (7)"));
+}
+
 TEST_F(Housekeeping, theScriptHeaderFollowsTheDarkAppearance) {
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));

@@ -121,6 +121,10 @@ QString abbreviatedDateText(const QDate& date) {
   return locale.toString(date, abbreviatedDateFormat(locale));
 }
 
+QString longDateText(const QDate& date) {
+  return systemLocale().toString(date, QLocale::LongFormat);
+}
+
 QString sqlDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString sqlDateTimeText(const QDateTime& moment) {

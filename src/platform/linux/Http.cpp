@@ -92,48 +92,6 @@ struct Curl {
 
 Curl cu;
 
-// Loads libcurl and runs its global set-up, which is not thread-safe, once per process,
-// before the first transfer. Empty when it is usable, else the reason it is not.
-const QString& initialiseCurl() {
-  static std::once_flag once;
-  static QString failure;
-  std::call_once(once, [] {
-    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* reason = ::dlerror();
-      failure = QStringLiteral("libcurl is not available: ") +
-                (reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libcurl.so.4"));
-      return;
-    }
-    Curl table;
-    bool resolved = true;
-    const auto resolve = [handle, &resolved](const char* name, auto& function) {
-      void* symbol = ::dlsym(handle, name);
-      if (!symbol) {
-        failure = QStringLiteral("libcurl is not available: it has no function ") +
-                  QString::fromLatin1(name);
-        resolved = false;
-        return;
-      }
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
-    };
-    resolve("curl_global_init", table.global_init);
-    resolve("curl_easy_init", table.easy_init);
-    resolve("curl_easy_setopt", table.easy_setopt);
-    resolve("curl_easy_perform", table.easy_perform);
-    resolve("curl_easy_getinfo", table.easy_getinfo);
-    resolve("curl_easy_cleanup", table.easy_cleanup);
-    resolve("curl_easy_strerror", table.easy_strerror);
-    resolve("curl_slist_append", table.slist_append);
-    resolve("curl_slist_free_all", table.slist_free_all);
-    resolve("curl_version_info", table.version_info);
-    if (!resolved) return;
-    cu = table;
-    cu.global_init(CURL_GLOBAL_DEFAULT);
-  });
-  return failure;
-}
-
 QByteArray encodingsOf(const QByteArray& wanted) {
   if (!initialiseCurl().isEmpty()) return {};
   const curl_version_info_data* info = cu.version_info(CURLVERSION_NOW);
@@ -276,6 +234,46 @@ QString& defaultCertificates() {
 }
 
 }  // namespace
+
+const QString& initialiseCurl() {
+  static std::once_flag once;
+  static QString failure;
+  std::call_once(once, [] {
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = ::dlerror();
+      failure = QStringLiteral("libcurl is not available: ") +
+                (reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libcurl.so.4"));
+      return;
+    }
+    Curl table;
+    bool resolved = true;
+    const auto resolve = [handle, &resolved](const char* name, auto& function) {
+      void* symbol = ::dlsym(handle, name);
+      if (!symbol) {
+        failure = QStringLiteral("libcurl is not available: it has no function ") +
+                  QString::fromLatin1(name);
+        resolved = false;
+        return;
+      }
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
+    };
+    resolve("curl_global_init", table.global_init);
+    resolve("curl_easy_init", table.easy_init);
+    resolve("curl_easy_setopt", table.easy_setopt);
+    resolve("curl_easy_perform", table.easy_perform);
+    resolve("curl_easy_getinfo", table.easy_getinfo);
+    resolve("curl_easy_cleanup", table.easy_cleanup);
+    resolve("curl_easy_strerror", table.easy_strerror);
+    resolve("curl_slist_append", table.slist_append);
+    resolve("curl_slist_free_all", table.slist_free_all);
+    resolve("curl_version_info", table.version_info);
+    if (!resolved) return;
+    cu = table;
+    cu.global_init(CURL_GLOBAL_DEFAULT);
+  });
+  return failure;
+}
 
 Http::Http(QObject* parent)
     : QObject(parent), stopping_(std::make_shared<std::atomic<bool>>(false)) {}

@@ -35,6 +35,13 @@ void prepare(QProcess& process, const QString& scriptPath, const QStringList& ar
   process.setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
+// Standard input empty, output and errors nowhere.
+void silence(QProcess& process) {
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+}
+
 void killGroup(QProcess& process) {
   const qint64 pid = process.processId();
   if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
@@ -120,8 +127,7 @@ ScriptResult ScriptRunner::start(const QString& scriptPath, const QStringList& a
   }
   auto* process = new QProcess(QCoreApplication::instance());
   prepare(*process, scriptPath, arguments);
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setStandardErrorFile(QProcess::nullDevice());
+  silence(*process);
   QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
   process->start();
   if (!process->waitForStarted(kStartMs)) {
@@ -133,6 +139,109 @@ ScriptResult ScriptRunner::start(const QString& scriptPath, const QStringList& a
   if (timeoutSecs > 0)
     QTimer::singleShot(qint64(timeoutSecs) * 1000, process, [process] { killGroup(*process); });
   return result;
+}
+
+ScriptRun::ScriptRun(int timeoutSecs, QObject* parent)
+    : QObject(parent), process_(new QProcess(this)), timeoutSecs_(timeoutSecs) {
+  silence(*process_);
+  connect(process_, &QProcess::started, this, [this] {
+    result_.started = true;
+    group_ = process_->processId();
+    if (timeoutSecs_ > 0) {
+      limit_ = new QTimer(this);
+      limit_->setSingleShot(true);
+      connect(limit_, &QTimer::timeout, this, [this] {
+        result_.timedOut = true;
+        result_.error = QStringLiteral("stopped after %1 seconds").arg(timeoutSecs_);
+        killGroup(SIGKILL);
+      });
+      limit_->start(qint64(timeoutSecs_) * 1000);
+    }
+  });
+  connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+    if (!result_.timedOut && !stopped_) {
+      if (status == QProcess::NormalExit) {
+        result_.finished = true;
+        result_.exitCode = code;
+        if (code != 0) result_.error = QStringLiteral("exit code %1").arg(code);
+      } else {
+        result_.error = QStringLiteral("ended abnormally: %1").arg(process_->errorString());
+      }
+    }
+    end();
+  });
+  connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    result_.error =
+        QStringLiteral("could not start %1: %2").arg(process_->program(), process_->errorString());
+    end();
+  });
+}
+
+ScriptRun::~ScriptRun() {
+  // A run still going when its owner goes is ended with it, children too.
+  if (process_->state() != QProcess::NotRunning) {
+    disconnect(process_, nullptr, this, nullptr);
+    killGroup(SIGKILL);
+    process_->waitForFinished(2000);
+  }
+}
+
+ScriptRun* ScriptRun::script(const QString& scriptPath, const QStringList& arguments,
+                             int timeoutSecs, QObject* parent) {
+  auto* run = new ScriptRun(timeoutSecs, parent);
+  prepare(*run->process_, scriptPath, arguments);
+  return run;
+}
+
+ScriptRun* ScriptRun::program(const QString& program, const QStringList& arguments,
+                              const QString& workingFolder, int timeoutSecs, QObject* parent) {
+  auto* run = new ScriptRun(timeoutSecs, parent);
+  run->process_->setProgram(program);
+  run->process_->setArguments(arguments);
+  if (!workingFolder.isEmpty()) run->process_->setWorkingDirectory(workingFolder);
+  run->process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+  return run;
+}
+
+void ScriptRun::begin() {
+  if (begun_) return;
+  begun_ = running_ = true;
+  process_->start();
+}
+
+void ScriptRun::stop(int graceMs) {
+  if (!running_ || process_->state() == QProcess::NotRunning) return;
+  stopped_ = true;
+  result_.error = QStringLiteral("stopped");
+  killGroup(SIGTERM);
+  if (!process_->waitForFinished(graceMs)) {
+    killGroup(SIGKILL);
+    process_->waitForFinished(2000);
+  }
+  // Children that outlived the leader go too.
+  killGroup(SIGKILL);
+}
+
+void ScriptRun::killGroup(int signal) {
+  if (group_ > 0) ::kill(-static_cast<pid_t>(group_), signal);
+  if (signal == SIGKILL && process_->state() != QProcess::NotRunning) process_->kill();
+}
+
+void ScriptRun::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (limit_) limit_->stop();
+  // Sent from the event loop, so a caller that connects after `begin` still hears it and
+  // a slot may delete what it likes.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        running_ = false;
+        emit finished(result_);
+        deleteLater();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace platform

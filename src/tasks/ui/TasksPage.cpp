@@ -7,10 +7,8 @@
 #include <QRadioButton>
 
 #include "store/LocalizedStrings.h"
-#include "tasks/TransferResults.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
-#include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
 
 namespace {
@@ -309,24 +307,9 @@ void TasksPage::createScriptAfter() {
 }
 
 // Connects the controls to the page's handlers.
-void TasksPage::connectHandlers() {}
-
-void TasksPage::FillScriptMenus(const MenuFill& fill) {
-  ui::fillMenu(TaskASMenu, fill);
-  ui::fillMenu(TaskASMenu1, fill);
-}
-
-void TasksPage::ShowTransferProgress(int percent) {
-  TasksFileTransferProgressBar->setValue(percent);
-}
-
-void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
-  TasksFileTransferStatusLabel->setText(result.status);
-  TasksFileTransferProgressBar->setValue(0);
-  TasksFileTransferRunButton->setText(QStringLiteral("Test Run"));
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           TasksDownloadButton, TasksUploadButton, TasksURLPathField, TasksUsernameField,
-           TasksPasswordField, TasksFileTransferChooseButton, TasksFileTransferRevealButton,
-           TasksFileTransferRemoveButton, TasksListBox})
-    control->setEnabled(true);
+void TasksPage::connectHandlers() {
+  connectListHandlers();
+  connectScheduleHandlers();
+  connectScriptHandlers();
+  connectTransferHandlers();
 }

@@ -15,6 +15,7 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/SystemServices.h"
+#include "support/RecordingEditor.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/programs/EditorFixture.h"
 #include "ui/programs/EditorFlags.h"
@@ -64,24 +65,8 @@ class PrePostScripts : public EditorTest {
     QTest::keyClick(menu, Qt::Key_Down);
     ASSERT_EQ(menu->listIndex(), row);
   }
-  // An editor command that writes its arguments, one a line, into `out`.
-  QString recorder(const QString& out) {
-    const QString path = home() + "/rec dir/record editor.sh";
-    EXPECT_TRUE(QDir().mkpath(home() + "/rec dir"));
-    EXPECT_TRUE(writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                    out.toUtf8() + ".part\"\nmv \"" + out.toUtf8() + ".part\" \"" +
-                                    out.toUtf8() + "\"\n"));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return "\"" + path + "\" --new-window";
-  }
-  QStringList recorded(const QString& out) {
-    // The editor command runs as a child process, slow to start on a loaded machine.
-    if (!serveUntil([&] { return QFile::exists(out); }, 60000)) return {"<nothing>"};
-    QStringList lines = QString::fromUtf8(readFile(out)).split('\n');
-    lines.removeAll(QString());
-    QFile::remove(out);
-    return lines;
-  }
+  QString recorder(const QString& out) const { return recording_editor::command(home(), out); }
+  static QStringList recorded(const QString& out) { return recording_editor::arguments(out); }
 };
 
 TEST_F(PrePostScripts, aChoiceStoresItsNameAndEditFollowsTheRow) {

@@ -1,0 +1,178 @@
+#include "tasks/FTThread.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include "log/Logging.h"
+#include "tasks/FTCurl.h"
+#include "tasks/TaskClass.h"
+
+namespace FTModule {
+
+namespace {
+
+constexpr unsigned long kQuitWaitMs = 5000;
+
+FTThread*& transferThread() {
+  static FTThread* thread = nullptr;
+  return thread;
+}
+
+std::function<void(TransferRequest&)>& adjuster() {
+  static std::function<void(TransferRequest&)> adjust;
+  return adjust;
+}
+
+// Plain schemes carry the password as it stands.
+bool plainScheme(const QString& url) {
+  return url.startsWith(QLatin1String("ftp:"), Qt::CaseInsensitive) ||
+         url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString HostKey::fingerprint() const {
+  QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256)
+                          .toBase64(QByteArray::OmitTrailingEquals);
+  return QStringLiteral("SHA256:") + QString::fromLatin1(digest);
+}
+
+QString HostKey::typeName() const {
+  switch (type) {
+    case 2:  // CURLKHTYPE_RSA
+      return QStringLiteral("ssh-rsa");
+    case 3:  // CURLKHTYPE_DSS
+      return QStringLiteral("ssh-dss");
+    case 4:  // CURLKHTYPE_ECDSA
+      return QStringLiteral("ecdsa-sha2-nistp256");
+    case 5:  // CURLKHTYPE_ED25519
+      return QStringLiteral("ssh-ed25519");
+    default: return {};
+  }
+}
+
+QString HostKey::knownHostsLine() const {
+  const QString where = port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(port);
+  return where + u' ' + typeName() + u' ' + QString::fromLatin1(key.toBase64());
+}
+
+FTThread::FTThread(QObject* parent) : QThread(parent) {
+  qRegisterMetaType<FTModule::TransferResult>();
+}
+
+FTThread::~FTThread() {
+  cancel_.store(true);
+  wait();
+}
+
+quint64 FTThread::Start(const TransferRequest& request) {
+  if (busy_.load() || request.localFile.isEmpty()) return 0;
+  // The last transfer has handed its result over; its thread is about to end.
+  if (isRunning()) wait();
+  request_ = request;
+  cancel_.store(false);
+  current_.store(++lastId_);
+  busy_.store(true);
+  start();
+  return lastId_;
+}
+
+void FTThread::Cancel(quint64 id) {
+  if (id != 0 && busy_.load() && current_.load() == id) cancel_.store(true);
+}
+
+void FTThread::run() {
+  TransferResult result;
+  {
+    FTCURL curl(request_, cancel_);
+    result = curl.Perform();
+  }  // the handle and any temporary file are gone before the result is told
+  result.transferId = current_.load();
+  HandOverResult(result);
+  busy_.store(false);
+  emit transferEnded(result);
+}
+
+FTThread& TransferThread() {
+  // Never deleted: a transfer still stuck at the process's end must not take it down.
+  if (!transferThread()) transferThread() = new FTThread;
+  return *transferThread();
+}
+
+bool TransferThreadExists() { return transferThread() != nullptr; }
+
+quint64 StartTaskTransfer(const TaskClass& task, bool followed) {
+  if (task.URLPath.isEmpty() || task.LocalFile.isEmpty()) return 0;
+  FTThread& thread = TransferThread();
+  if (thread.busy()) return 0;
+  TransferRequest request;
+  request.serverURL = task.URLPath;
+  request.username = task.Username;
+  request.password = task.Password;
+  request.localFile = task.LocalFile;
+  request.Upload = task.Upload;
+  request.followed = followed;
+  request.taskId = task.id;
+  request.taskName = task.Name;
+  if (adjuster()) adjuster()(request);
+  if (!request.password.isEmpty() && plainScheme(request.serverURL))
+    Logging::LogError(QStringLiteral("Task \"") + task.Name +
+                      QStringLiteral("\": its password may travel unencrypted over ") +
+                      request.serverURL.section(u':', 0, 0).toLower() +
+                      QStringLiteral("://; sftp, ftps or https keep it private"));
+  return thread.Start(request);
+}
+
+void SetRequestAdjuster(std::function<void(TransferRequest&)> adjust) {
+  adjuster() = std::move(adjust);
+}
+
+void StopTransferAtQuit() {
+  FTThread* thread = transferThread();
+  if (!thread || !thread->busy()) return;
+  thread->Cancel(thread->currentId());
+  if (!thread->wait(kQuitWaitMs))
+    Logging::LogError(QStringLiteral("The file transfer did not stop within 5 seconds of quit"));
+}
+
+QString DefaultKnownHostsFile() { return QDir::homePath() + QStringLiteral("/.ssh/known_hosts"); }
+
+bool TrustHostKey(const HostKey& key, const QString& knownHostsFile, QString* error) {
+  const auto failed = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (key.isEmpty() || key.typeName().isEmpty() || key.host.isEmpty())
+    return failed(QStringLiteral("no key to trust"));
+  const QString path = knownHostsFile.isEmpty() ? DefaultKnownHostsFile() : knownHostsFile;
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+    return failed(QStringLiteral("cannot make %1: %2").arg(folder, qt_error_string(errno)));
+  // Appended, never rewritten: the user's other lines stay as they are.
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return failed(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno)));
+  // A file whose last line has no end gets one first.
+  QByteArray line = key.knownHostsLine().toUtf8() + '\n';
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.seek(info.st_size - 1) &&
+        existing.read(1) != "\n")
+      line.prepend('\n');
+  }
+  const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+  const int saved = errno;
+  ::close(fd);
+  if (!written)
+    return failed(QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(saved)));
+  return true;
+}
+
+}  // namespace FTModule

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "tasks/ui/TasksWindowFixture.h"
+#include "ui/dialogs/SureDialog.h"
+
+// The task list on the real window: New, renaming in place, Delete with its question, the
+// header that never sorts, and a dragged row that renumbers the task files.
+namespace {
+
+class TasksList : public TasksWindowTest {
+ protected:
+  void SetUp() override {
+    TasksWindowTest::SetUp();
+    for (const char* name : {"A", "B", "C", "D"}) addTask(name);
+    openTasks();
+  }
+  static void answerSure(bool ok, QString* question = nullptr) {
+    answerModal<SureDialog>([ok, question](SureDialog* dialog) {
+      if (question) *question = dialog->StaticText1->text();
+      (ok ? dialog->PushButton1 : dialog->PushButton2)->click();
+    });
+  }
+  QStringList files() const { return QDir(tasksFolder()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(TasksList, newPutsAnOpenRowAtTheTopWhoseTypedNameIsItsTask) {
+  TasksPage& p = page();
+  selectTask(2);
+  QTest::mouseClick(p.NewTaskButton, Qt::LeftButton);
+  EXPECT_EQ(rowNames(), QStringList({"Task Name", "A", "B", "C", "D"}));
+  EXPECT_EQ(taskNames(), rowNames());
+  EXPECT_EQ(p.TasksListBox->listIndex(), 0);
+  EXPECT_EQ(TasksModule::SelectedTask, TasksModule::Tasks[0]);
+  // The new task loads as a new task does.
+  EXPECT_TRUE(p.TaskEnabledBox->isChecked());
+  EXPECT_EQ(p.TaskHourList->listCount(), 0);
+  // Its name is open for typing.
+  auto* editor = p.TasksListBox->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Hourly News");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The editor hands its text over on the next turn of the event loop.
+  EXPECT_TRUE(serveUntil([] { return TasksModule::Tasks[0]->Name == "Hourly News"; }, 5000));
+  EXPECT_EQ(p.TasksListBox->cell(0, 0), "Hourly News");
+  // Nothing is written by New or a rename.
+  EXPECT_TRUE(files().isEmpty());
+
+  // A name emptied in place stays empty; the other tasks keep theirs.
+  p.TasksListBox->edit(p.TasksListBox->model()->index(3, 0));
+  editor = p.TasksListBox->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->clear();
+  QTest::keyClick(editor, Qt::Key_Return);
+  serveUntil([] { return TasksModule::Tasks[3]->Name.isEmpty(); }, 5000);
+  EXPECT_EQ(taskNames(), QStringList({"Hourly News", "A", "B", "", "D"}));
+}
+
+TEST_F(TasksList, deleteAsksThenMovesTheSelectionUp) {
+  TasksPage& p = page();
+  QString question;
+  // Cancel changes nothing.
+  selectTask(3);
+  answerSure(false, &question);
+  QTest::mouseClick(p.DeleteTaskButton, Qt::LeftButton);
+  EXPECT_EQ(question, "Are you sure you want to remove the selected Task?");
+  EXPECT_EQ(taskNames(), QStringList({"A", "B", "C", "D"}));
+  EXPECT_EQ(p.TasksListBox->listIndex(), 3);
+
+  struct Case {
+    int row;
+    QStringList left;
+    int selected;
+  };
+  const Case cases[] = {
+      {3, {"A", "B", "C"}, 2},
+      {0, {"B", "C"}, 0},
+      {1, {"B"}, 0},
+      {0, {}, -1},
+  };
+  for (const Case& c : cases) {
+    selectTask(c.row);
+    answerSure(true);
+    QTest::mouseClick(p.DeleteTaskButton, Qt::LeftButton);
+    EXPECT_EQ(taskNames(), c.left) << c.row;
+    EXPECT_EQ(rowNames(), c.left) << c.row;
+    EXPECT_EQ(p.TasksListBox->listIndex(), c.selected) << c.row;
+    EXPECT_EQ(TasksModule::SelectedTask != nullptr, c.selected >= 0) << c.row;
+  }
+  EXPECT_FALSE(p.DeleteTaskButton->isEnabled());
+  EXPECT_FALSE(p.FileTransferGroupBox->isEnabled());
+}
+
+TEST_F(TasksList, theHeaderNeverSortsTheRows) {
+  TasksPage& p = page();
+  std::swap(TasksModule::Tasks[0], TasksModule::Tasks[3]);
+  p.ShowTasks();
+  const QStringList order = {"D", "B", "C", "A"};
+  ASSERT_EQ(rowNames(), order);
+  QHeaderView* header = p.TasksListBox->header();
+  for (int i = 0; i < 2; ++i)
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+  EXPECT_EQ(rowNames(), order);
+  EXPECT_EQ(taskNames(), order);
+}
+
+TEST_F(TasksList, aDraggedRowMovesItsTaskAndRenumbersTheFiles) {
+  TasksPage& p = page();
+  selectTask(3);
+  // D dropped before the first row.
+  EXPECT_TRUE(p.TasksListBox_DragReorderRows(0));
+  EXPECT_EQ(rowNames(), QStringList({"D", "A", "B", "C"}));
+  EXPECT_EQ(taskNames(), rowNames());
+  EXPECT_EQ(p.TasksListBox->listIndex(), 0);
+  EXPECT_EQ(TasksModule::SelectedTask->Name, "D");
+  EXPECT_EQ(files(), QStringList({"001 - D", "002 - A", "003 - B", "004 - C"}));
+  // A dropped where it stands moves nothing.
+  selectTask(1);
+  EXPECT_FALSE(p.TasksListBox_DragReorderRows(1));
+  EXPECT_TRUE(p.TasksListBox_DragReorderRows(3));
+  EXPECT_EQ(files(), QStringList({"001 - D", "002 - B", "003 - C", "004 - A"}));
+
+  // A drag from elsewhere (no source in this list) is refused and moves nothing.
+  QMimeData data;
+  data.setText("B");
+  const QPoint at = p.TasksListBox->visualRect(p.TasksListBox->model()->index(0, 0)).center();
+  QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(p.TasksListBox->viewport(), &drop);
+  EXPECT_EQ(rowNames(), QStringList({"D", "B", "C", "A"}));
+}
+
+}  // namespace
