@@ -8,6 +8,8 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "tasks/TaskClass.h"
+#include "tasks/ui/TasksPage.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -17,7 +19,8 @@
 #include "ui/programs/ProgramsPage.h"
 
 // The date chooser as the editors' date buttons open it on the real window: a pick and
-// "None" for each target, and a chooser whose target is no editor's.
+// "None" for the program, the flight and the task, and a chooser whose target is no
+// editor's.
 namespace {
 
 using platform::LocalSeconds;
@@ -133,6 +136,31 @@ TEST_F(DateChooserWindowTest, eachEditorTakesAPickAndANoneAndAnyOtherTargetNothi
   EXPECT_EQ(flight.stoptimeIndex, 24);
   EXPECT_EQ(flights.StopTimeButton->text(), "None");
   EXPECT_EQ(flights.FlightsListBox->cell(0, 2), "");
+  EXPECT_TRUE(refreshAsked());
+
+  // The task: a pick asks for no refresh, None does.
+  auto task = std::make_shared<TaskClass>();
+  task->Name = "Nightly Backup";
+  TasksModule::Tasks.push_back(task);
+  ProgramList::instance().ViewTasks();
+  TasksPage& tasks = *ProgramList::instance().tasksPage();
+  tasks.ShowTasks();
+  selectRows(tasks.TasksListBox, {0});
+  chooser = open(tasks.TaskStartTimeButton);
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(chooser->ProgTrafTask, 2);
+  pick(chooser, QDate(2027, 2, 3));
+  EXPECT_TRUE(chooserGone());
+  ASSERT_TRUE(task->StartDate.has_value());
+  EXPECT_EQ(LocalSeconds::date(*task->StartDate), QDate(2027, 2, 3));
+  EXPECT_EQ(tasks.TaskStartTimeButton->text(), "Wednesday, February 3, 2027");
+  EXPECT_FALSE(refreshAsked());
+  chooser = open(tasks.TaskStopTimeButton);
+  ASSERT_TRUE(chooser);
+  chooser->NoneButton->click();
+  EXPECT_TRUE(chooserGone());
+  EXPECT_FALSE(task->StopDate.has_value());
+  EXPECT_EQ(tasks.TaskStopTimeButton->text(), "Never");
   EXPECT_TRUE(refreshAsked());
 }
 
