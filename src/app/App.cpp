@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "app/DialogCommands.h"
 #include "app/PowerAssertions.h"
 #include "app/StartUp.h"
 #include "app/ThrowTrace.h"
@@ -104,6 +105,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   AppCommands::registerHandlers();
   AppCommands::setQuit([this] { Quit(); });
   AppCommands::setCheckForUpdate([] { app::Updates::instance().CheckForUpdate(); });
+  app::RegisterDialogCommands();
   connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s == Qt::ApplicationActive) Event_Activate();
   });

@@ -48,6 +48,8 @@
 #include "trackprep/ui/TrackPrepFlags.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/ScopedFlag.h"
+#include "ui/dialogs/HelpWindow.h"
+#include "ui/dialogs/UnsupportedOSWindow.h"
 #include "ui/menu/Menu.h"
 #include "voicework/Voicework.h"
 #include "window/ProgramList.h"
@@ -157,6 +159,7 @@ bool StartUp::installHooks() {
   engine::registerBuildHooks();
   PodcastModule::registerBuildHooks();
   Preferences::SetUpdaterHooks(&Updates::instance());
+  Updates::instance().setHelpViewer([](const QUrl& page) { HelpWindow::Open(page); });
   app_.assertions().InstallBuildHook();
   // The program on air switches the silence sensor.
   Module1::ClockHooks clock = Module1::CurrentClockHooks();
@@ -183,8 +186,11 @@ bool StartUp::readSystemVersion() {
 }
 
 bool StartUp::checkSupportedSystem() {
-  // The unsupported-system window ends the application whichever button is pressed.
   if (!RefuseUnsupportedSystem()) return true;
+  // The window ends the application whichever button is pressed; so does a quit signal
+  // while it waits. The instance's display name is not set before the next step.
+  UnsupportedOSWindow::Run({InstanceNamesFor(app_.startedAs()).displayName, Logging::ShortVersion(),
+                            Module1::SystemVersion, Module1::MakerWebSite});
   QCoreApplication::exit(1);
   return false;
 }

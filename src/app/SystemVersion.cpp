@@ -8,6 +8,7 @@
 
 #include "log/Logging.h"
 #include "platform/Folders.h"
+#include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
 
@@ -40,6 +41,9 @@ QString PreReadSystemVersion(const QString& folder) {
   for (const QString& line : content.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
     if (line.startsWith(QStringLiteral("SystemVersion="), Qt::CaseInsensitive))
       value = line.mid(line.indexOf(u'=') + 1).trimmed();
+    // The unsupported-system window, shown before the full read, names the maker's site.
+    if (line.startsWith(QStringLiteral("MakerWebSite="), Qt::CaseInsensitive))
+      Module1::MakerWebSite = line.mid(line.indexOf(u'=') + 1).trimmed();
   }
   if (value.isEmpty()) return kDefaultSystemVersion;
   if (MinorVersionOf(value) < 0) {

@@ -12,6 +12,7 @@ int MinorVersionOf(const QString& version);
 
 // The "SystemVersion" value of the preferences file of the data folder `folder`, read
 // ahead of the full read; "10.14" when it is missing, unreadable or malformed (logged).
+// A "MakerWebSite" line there is taken into Module1::MakerWebSite as well.
 QString PreReadSystemVersion(const QString& folder);
 
 // Takes the setting of the data folder `folder` into Module1 (the version, its minor

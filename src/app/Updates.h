@@ -27,6 +27,7 @@ class Updates : public Preferences::UpdaterHooks {
   // The updater exists and the preferences give a feed address: without both, every
   // update step does nothing.
   bool available() const;
+  bool Available() const override { return available(); }
   // Makes the updater (once) and registers it with the preferences.
   void create();
 
@@ -36,7 +37,7 @@ class Updates : public Preferences::UpdaterHooks {
   // "Check for update…": saves the stores, then checks and always shows what it found.
   void CheckForUpdate();
 
-  bool AutomaticallyChecks() const;
+  bool AutomaticallyChecks() const override;
   // The preferences' calls.
   void SetAutomaticallyChecks(bool on) override;
   void UsePrereleaseFeed(bool prerelease) override;

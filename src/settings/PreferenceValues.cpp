@@ -28,6 +28,7 @@ QString OnlineTutorialsURL, UserForumsURL, ProductSiteURL;
 QString ScriptEditorCommand;
 QString TaskUserNameKey, TaskPasswordKey;
 int TaskShellTimeoutSecs;
+QString MakerWebSite;
 double WeekViewDate;
 
 }  // namespace Module1
@@ -58,6 +59,7 @@ void ResetPreferenceValues() {
   TaskUserNameKey = QStringLiteral("Wp4kRz8mQe2J");
   TaskPasswordKey = QStringLiteral("Hc6tLb3xNf9");
   TaskShellTimeoutSecs = 3600;
+  MakerWebSite = QStringLiteral("quillstone.example");
   WeekViewDate = 0;
 }
 

@@ -41,6 +41,9 @@ extern QString ScriptEditorCommand;
 extern QString TaskUserNameKey, TaskPasswordKey;
 // Seconds a task's shell command may run before it and its children are stopped; 0 none.
 extern int TaskShellTimeoutSecs;
+// The maker's web site, a host name: the unsupported-system window offers its download
+// page. Read ahead of the other settings, with SystemVersion.
+extern QString MakerWebSite;
 // The Sunday midnight of the week the Week View shows; kept in the preferences file and
 // moved on by the clock.
 extern double WeekViewDate;

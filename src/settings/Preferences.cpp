@@ -187,7 +187,7 @@ struct Key {
 };
 
 // The settings in the order they are written. Keys are matched without regard to case.
-const std::array<Key, 45> kKeys = {{
+const std::array<Key, 46> kKeys = {{
     {"ForceiTunes", readForceiTunes, [] { return store::boolText(Module1::ForceiTunes); }},
     {"Left,Top,Height,Width", readWindowBounds,
      [] {
@@ -310,6 +310,8 @@ const std::array<Key, 45> kKeys = {{
          Module1::TaskShellTimeoutSecs = store::leadingInteger(text);
      },
      [] { return QString::number(Module1::TaskShellTimeoutSecs); }},
+    {"MakerWebSite", [](const QString& v) { Module1::MakerWebSite = v.trimmed(); },
+     [] { return Module1::MakerWebSite; }},
 }};
 
 // Applies one line: the key is the text before the first "=", the value all after it.
@@ -353,13 +355,17 @@ bool readFile() {
 void complete() {
   if (WindowHooks* hooks = windowHooks()) hooks->RefreshCategoryMenu();
   Module1::WeekViewDate = Module1::GetSunMidnight(Module1::WeekViewDate);
+  ShowLeadTimeLabel();
+}
+
+}  // namespace
+
+void ShowLeadTimeLabel() {
   Window().SchBLabel = QStringLiteral("Normally auto builds ") +
                        QString::number(Module1::schBMins) +
                        QStringLiteral(" mins before program start time");
   controlsChanged();
 }
-
-}  // namespace
 
 QString FilePath() { return folder() + QStringLiteral("/Quillstone Scheduler Preferences"); }
 

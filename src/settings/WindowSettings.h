@@ -82,9 +82,17 @@ class UpdaterHooks {
   // Points the updater at the pre-release feed (kPrereleaseFeedPath) or the release feed.
   virtual void UsePrereleaseFeed(bool prerelease) = 0;
   virtual void SetAutomaticallyChecks(bool on) = 0;
+  // Whether the updater can check at all (it exists and has a feed address); the
+  // preferences window's update rows act only while it can.
+  virtual bool Available() const { return true; }
+  virtual bool AutomaticallyChecks() const { return false; }
 };
 
 WindowSettings& Window();
+
+// Sets the lead-time label (SchBLabel) to the minutes of Module1::schBMins and has the window
+// show it.
+void ShowLeadTimeLabel();
 
 // Registration by the window and the application; nullptr (the default) skips the calls.
 void SetWindowHooks(WindowHooks* hooks);

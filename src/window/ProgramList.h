@@ -15,6 +15,7 @@
 #include "settings/WindowSettings.h"
 #include "traffic/ui/TrafficEditorPageHost.h"
 #include "ui/controls/Pages.h"
+#include "ui/dialogs/SearchWindow.h"
 #include "ui/programs/ProgramsPageHost.h"
 #include "ui/week/WeekViewPageHost.h"
 #include "window/HousekeepingTimer.h"
@@ -68,7 +69,8 @@ class ProgramList : public QMainWindow,
                     public ProgramsPageHost,
                     public TrafficEditorPageHost,
                     public Module1::MenusView,
-                    public WeekViewPageHost {
+                    public WeekViewPageHost,
+                    public SearchWindowHost {
   Q_OBJECT
 
  public:
@@ -231,6 +233,11 @@ class ProgramList : public QMainWindow,
   void AuditPlaylists() override;
   QString& weekTableCache() override { return BuildWeekViewTableCache; }
   bool ShowStartTime(int program, int slot, int day) override;
+
+  // What the find-and-replace window asks of the window.
+  QList<int> SelectedProgramRows() const override;
+  void ProgramListBoxSelChange() override;
+  void _EditFindReplaceMenu_Action();
 
   // The message dialogs.
   void alert(const QString& message, const QString& explanation, int icon) override;

@@ -33,12 +33,13 @@ int selectedRow(const ui::Listbox* list) { return list ? list->listIndex() : -1;
 
 void ProgramList::bindMenuHandlers() {
   // The commands of later subsystems (Select All, the builds, Track Prep Process, the
-  // restores, Find & Replace) are bound by them.
+  // restores) are bound by them.
   const std::pair<const char*, void (ProgramList::*)()> handlers[] = {
       {"FileShowinFinder", &ProgramList::_FileShowinFinder_Action},
       {"FileCloseWindow", &ProgramList::_FileCloseWindow_Action},
       {"WindowZoom", &ProgramList::_WindowZoom_Action},
       {"WindowMinimize", &ProgramList::_WindowMinimize_Action},
+      {"EditFindReplaceMenu", &ProgramList::_EditFindReplaceMenu_Action},
   };
   for (const auto& entry : handlers) {
     const auto handler = entry.second;
@@ -94,6 +95,14 @@ void ProgramList::EnableMenuItems(Menu& menu) {
                     QStringLiteral("Show Backups (") +
                         platform::sqlDateTimeText(backups.lastModified()) + u')');
 }
+
+QList<int> ProgramList::SelectedProgramRows() const {
+  return programsPage_->ProgramListBox->selectedRowNumbers();
+}
+
+void ProgramList::ProgramListBoxSelChange() { programsPage_->ProgramListBoxSelChange(); }
+
+void ProgramList::_EditFindReplaceMenu_Action() { SearchWindow::Show(this, this); }
 
 void ProgramList::keyPressEvent(QKeyEvent* event) {
   KeyDown(event);

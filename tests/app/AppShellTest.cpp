@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <stdexcept>
 
@@ -36,6 +37,9 @@
 #include "support/ServeUntil.h"
 #include "trackprep/ui/TrackPrepPage.h"
 #include "traffic/ui/TrafficEditorPage.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/HelpWindow.h"
+#include "ui/dialogs/PreferencesWindow.h"
 #include "ui/menu/Menu.h"
 #include "window/ProgramList.h"
 
@@ -414,6 +418,37 @@ TEST_F(AppShell, noMenuItemIsEnabledThatNothingAnswers) {
     for (const char* item : {"FileSnapshotTrackProperties", "FileRestoreTrackProperties"})
       EXPECT_TRUE(bar.item(item)->isEnabled()) << item;
   }
+}
+
+TEST_F(AppShell, theApplicationsItemsOpenPreferencesAboutAndTheHelpAtItsTips) {
+  writeAllDay();
+  writeLibrary();
+  writePreferences();
+  runStartUp();
+  ProgramList& window = ProgramList::instance();
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == &window; }, 30000));
+  Menu& bar = Menu::instance();
+  ASSERT_TRUE(bar.choose("EditPreferences"));
+  ASSERT_TRUE(PreferencesWindow::Existing());
+  EXPECT_TRUE(PreferencesWindow::Existing()->isVisible());
+  delete PreferencesWindow::Existing();
+  ASSERT_TRUE(bar.choose("EditAboutQuillstoneScheduler"));
+  ASSERT_TRUE(AboutBox::Existing());
+  EXPECT_EQ(AboutBox::Existing()->parentWidget(), &window);
+  delete AboutBox::Existing();
+  // The help page of the resources, at its Tips anchor, in the help window.
+  ASSERT_TRUE(bar.choose("HelpTipsTroubleshooting"));
+  HelpWindow* help = HelpWindow::Existing();
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->HTMLViewer1->source().fragment(), "Tips");
+  EXPECT_TRUE(help->HTMLViewer1->source().toLocalFile().endsWith("/Resources/Help/index.htm"));
+  ASSERT_TRUE(bar.choose("HelpQuillstoneSchedulerHelp"));
+  EXPECT_EQ(HelpWindow::Existing(), help);
+  EXPECT_TRUE(help->HTMLViewer1->source().fragment().isEmpty());
+  delete help;
 }
 
 TEST_F(AppShell, activationAsksForTheMenuRefreshOnceTheStoresAreRead) {

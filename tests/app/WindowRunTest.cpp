@@ -169,12 +169,15 @@ TEST_F(WindowRun, anUnsupportedSystemEndsTheApplicationBeforeTheStoresAreRead) {
   writePreferences({"SystemVersion=10.16", "CheckForUnscheduled=True"});
   ASSERT_TRUE(writeFile(savedLog(), "            the last run\r"));
   startWindow();
-  ASSERT_TRUE(process_.waitForFinished(30000));
-  const QString output = QString::fromUtf8(process_.readAll());
-  EXPECT_EQ(process_.exitCode(), 1);
+  // The unsupported-system window waits for an answer; a quit signal ends it as its
+  // buttons do, with nothing read or saved.
   const QString message = "is not updated for macOS 10.16.";
-  EXPECT_TRUE(output.contains(message)) << output.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(readFile(errorLog())).contains(message));
+  ASSERT_TRUE(
+      waitFor([&] { return QString::fromUtf8(readFile(errorLog())).contains(message); }, 30))
+      << QString::fromUtf8(process_.readAll()).toStdString();
+  EXPECT_FALSE(process_.waitForFinished(1000)) << "the window did not wait";
+  EXPECT_EQ(terminate(), 1) << output_.toStdString();
+  EXPECT_TRUE(output_.contains(message)) << output_.toStdString();
   EXPECT_FALSE(QFileInfo::exists(handOff()));
   EXPECT_EQ(readFile(savedLog()), "            the last run\r");
 }

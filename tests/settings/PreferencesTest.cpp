@@ -79,7 +79,7 @@ class PreferencesTest : public TestStation {
 
 TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
   const QStringList lines = writtenLines();
-  ASSERT_EQ(lines.size(), 45);
+  ASSERT_EQ(lines.size(), 46);
   EXPECT_EQ(Preferences::FilePath(), file());
   EXPECT_TRUE(lines[0].startsWith("ForceiTunes="));
   EXPECT_TRUE(lines[4].startsWith("Last Update Check="));
@@ -91,7 +91,8 @@ TEST_F(PreferencesTest, writesThe32KeysInOrderThenTheExtraKeys) {
             QStringList({"SystemVersion=10.14", "UpdateFeedAddress=", "OnlineTutorialsURL=",
                          "UserForumsURL=", "ProductSiteURL=", "ScriptEditorCommand=",
                          "PodcastDirectoryPagePrefix=", "TaskUserNameKey=Wp4kRz8mQe2J",
-                         "TaskPasswordKey=Hc6tLb3xNf9", "TaskShellTimeoutSecs=3600"}));
+                         "TaskPasswordKey=Hc6tLb3xNf9", "TaskShellTimeoutSecs=3600",
+                         "MakerWebSite=quillstone.example"}));
   EXPECT_EQ(lines[22], "LibraryPathReplace= ");
   EXPECT_EQ(lines[8], "Overlap Threshold=180");
   EXPECT_EQ(lines[6], "SpotCategories=" + QString(20, u'\t'));
@@ -297,7 +298,8 @@ TEST_F(PreferencesTest, freeTextsReadBackAsWrittenAndLineBreaksAreDropped) {
     *c.setting = c.value;
     if (c.second) *c.second = c.secondValue;
     Module1::WritePreferences();
-    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), 45) << c.value;
+    EXPECT_EQ(QString::fromUtf8(readFile(file())).count('\n'), Preferences::WrittenKeys().size())
+        << c.value;
     Module1::ResetState();
     Module1::ResetPreferenceValues();
     Module1::ReadPreferences();

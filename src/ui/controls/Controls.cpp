@@ -47,6 +47,12 @@ QFont fixedFont(int pixels) {
 
 QFont sansFont(int pixels) { return systemFont(pixels); }
 
+void showInFront(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 bool isDarkAppearance() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }

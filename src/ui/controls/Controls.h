@@ -36,6 +36,8 @@ QFont sansFont(int pixels);
 // Whether the desktop shows dark windows: the palette's window colour darker than
 // mid-grey (Qt 6.4 has no colour-scheme query).
 bool isDarkAppearance();
+// Shows a window, brings it to the front and makes it the active one.
+void showInFront(QWidget* window);
 
 // The picture, or where it did not load an empty (transparent) one of the size it is
 // shown at; a missing picture is logged once per name.
