@@ -153,21 +153,30 @@ QByteArray scanBytes(const QByteArray& raw) {
 
 // The item texts of a feed: each starts just past "<item>" and ends at "</item>", else at
 // "</channel>", else at the end of the text (a feed cut short inside its last item); the
-// next search starts past the closing "</item>".
-QList<QByteArrayView> itemTexts(QByteArrayView feed, qsizetype from) {
+// next search starts past the closing "</item>". `findOpen` and `findClose` give the first
+// "<item>" and "</item>" at or after a position (-1 for none).
+template <typename FindOpen, typename FindClose>
+QList<QByteArrayView> itemTextsBy(QByteArrayView feed, qsizetype from, FindOpen findOpen,
+                                  FindClose findClose) {
   QList<QByteArrayView> items;
   qsizetype position = from;
   for (;;) {
-    const qsizetype open = findBytes(feed, "<item>", position);
+    const qsizetype open = findOpen(position);
     if (open < 0) break;
     const qsizetype start = open + 6;
-    qsizetype end = findBytes(feed, "</item>", start);
+    qsizetype end = findClose(start);
     if (end < 0) end = findBytes(feed, "</channel>", start);
     if (end < 0) end = feed.size();
     items.append(feed.sliced(start, end - start));
     position = end + 7;
   }
   return items;
+}
+
+QList<QByteArrayView> itemTexts(QByteArrayView feed, qsizetype from) {
+  return itemTextsBy(
+      feed, from, [feed](qsizetype at) { return findBytes(feed, "<item>", at); },
+      [feed](qsizetype at) { return findBytes(feed, "</item>", at); });
 }
 
 // Just past "<channel>", or byte 9 of a feed without one.
@@ -332,6 +341,43 @@ QByteArray cleanedFeed(const QByteArray& raw, int parts, bool spread) {
 }
 
 // RemoveCDATA, then HTMLTagRemove, as text: the bytes are copied once, into `buffer`.
+// Every place of `pattern` in `text` at or after `from`, in order, looked for in parts.
+std::vector<qsizetype> placesOf(QByteArrayView text, QByteArrayView pattern, qsizetype from,
+                                int parts, bool spread) {
+  if (from >= text.size()) return {};
+  std::vector<std::vector<qsizetype>> found(static_cast<size_t>(parts));
+  const qsizetype span = text.size() - from;
+  ForEachPart(parts, spread, [&](int k) {
+    // The places that begin in this part; the last ones may run into the next.
+    const qsizetype begin = from + span * k / parts;
+    const qsizetype end = from + span * (k + 1) / parts;
+    const QByteArrayView window =
+        text.sliced(begin, std::min(text.size(), end + pattern.size() - 1) - begin);
+    for (qsizetype at = findBytes(window, pattern, 0); at >= 0 && begin + at < end;
+         at = findBytes(window, pattern, at + 1))
+      found[size_t(k)].push_back(begin + at);
+  });
+  std::vector<qsizetype> places;
+  for (const std::vector<qsizetype>& part : found)
+    places.insert(places.end(), part.begin(), part.end());
+  return places;
+}
+
+// itemTexts, its searches made in parts beforehand.
+QList<QByteArrayView> itemTextsInParts(QByteArrayView feed, qsizetype from, int parts,
+                                       bool spread) {
+  if (parts <= 1 || !spread) return itemTexts(feed, from);
+  const std::vector<qsizetype> opens = placesOf(feed, "<item>", from, parts, spread);
+  const std::vector<qsizetype> closes = placesOf(feed, "</item>", from, parts, spread);
+  const auto firstFrom = [](const std::vector<qsizetype>& places, qsizetype at) {
+    const auto found = std::lower_bound(places.begin(), places.end(), at);
+    return found == places.end() ? qsizetype(-1) : *found;
+  };
+  return itemTextsBy(
+      feed, from, [&](qsizetype at) { return firstFrom(opens, at); },
+      [&](qsizetype at) { return firstFrom(closes, at); });
+}
+
 QString cleaned(QByteArrayView value, QByteArray& buffer) {
   buffer.clear();
   AppendWithoutTags(WithoutCDATA(value), buffer);
@@ -501,7 +547,8 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
       if (k == 0) decoded = cleanedFeed(raw, parts, spread);
       if (k == 1) rawItems = itemTexts(raw, channelStart(raw));
     });
-    const QList<QByteArrayView> items = itemTexts(decoded, channelStart(decoded));
+    const QList<QByteArrayView> items =
+        itemTextsInParts(decoded, channelStart(decoded), parts, spread);
     prepared->header = readHeader(decoded, raw);
     std::vector<PodcastEpisode>& episodes = prepared->episodes;
     episodes.resize(size_t(items.size()));
