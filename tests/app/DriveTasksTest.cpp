@@ -52,6 +52,7 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
   push->Username = FtpServer::user();
   push->Password = "Wr0ng-Pass";
   ASSERT_TRUE(writeFile(push->LocalFile, "played"));
+  add("Idle");
   ASSERT_TRUE(Module1::SaveTasks());
 
   DriveRun run = drive({"--run-task", "Fetch News", "--ca-file", web.caFile()});
@@ -68,6 +69,10 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
   EXPECT_FALSE(run.err.contains("Wr0ng-Pass"));
 
   EXPECT_EQ(drive({"--run-task", "Missing"}).exitCode, 2);
+  // A task with nothing to do ends at once, well.
+  run = drive({"--run-task", "Idle"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.isEmpty()) << run.out;
   // The list shows the steps, never the login.
   run = drive({"--tasks"});
   EXPECT_EQ(run.exitCode, 0);
