@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "app/DriveRun.h"
@@ -9,6 +10,8 @@
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
+#include "support/SshServer.h"
 #include "support/TestStation.h"
 #include "tasks/TaskClass.h"
 
@@ -81,6 +84,27 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
       << run.out;
   EXPECT_TRUE(run.out.contains("002\tPush Log\t")) << run.out;
   EXPECT_FALSE(run.out.contains(FtpServer::user()));
+}
+
+TEST_F(DriveTasks, anUnknownSftpHostIsRefusedWithItsFingerprint) {
+  SshServer ssh;
+  QString error;
+  ASSERT_TRUE(ssh.start(&error)) << error;
+  ASSERT_TRUE(ssh.put("news.mp3", "news"));
+  auto fetch = add("Secure Fetch");
+  fetch->URLPath = ssh.address("/news.mp3");
+  fetch->Username = SshServer::user();
+  fetch->LocalFile = home() + "/news.mp3";
+  ASSERT_TRUE(Module1::SaveTasks());
+  // The child takes its key and known hosts from this home.
+  const ScopedEnv homeForKeys("HOME", QFile::encodeName(ssh.clientHome()));
+  const DriveRun run = drive({"--run-task", "Secure Fetch"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.contains("Transfer: Unverified certificate (60)")) << run.out;
+  EXPECT_TRUE(run.err.contains("SHA256:")) << run.err;
+  EXPECT_TRUE(run.err.contains("Test Run")) << run.err;
+  EXPECT_FALSE(QFileInfo::exists(home() + "/news.mp3"));
+  EXPECT_TRUE(readFile(ssh.knownHosts()).isEmpty());
 }
 
 TEST_F(DriveTasks, dueTasksPrintsWhatThatMinutesScanQueues) {
