@@ -39,7 +39,9 @@ TaskRun* TaskRun::Start(const std::shared_ptr<TaskClass>& task, bool manual) {
     return nullptr;
   }
   auto* run = new TaskRun(task, manual);
-  run->next();
+  // The steps start from the event loop, so the caller can connect to `ended` first.
+  QMetaObject::invokeMethod(
+      run, [run] { run->next(); }, Qt::QueuedConnection);
   return run;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "app/DriveRun.h"
@@ -9,6 +10,8 @@
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
+#include "support/SshServer.h"
 #include "support/TestStation.h"
 #include "tasks/TaskClass.h"
 
@@ -52,6 +55,7 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
   push->Username = FtpServer::user();
   push->Password = "Wr0ng-Pass";
   ASSERT_TRUE(writeFile(push->LocalFile, "played"));
+  add("Idle");
   ASSERT_TRUE(Module1::SaveTasks());
 
   DriveRun run = drive({"--run-task", "Fetch News", "--ca-file", web.caFile()});
@@ -68,6 +72,10 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
   EXPECT_FALSE(run.err.contains("Wr0ng-Pass"));
 
   EXPECT_EQ(drive({"--run-task", "Missing"}).exitCode, 2);
+  // A task with nothing to do ends at once, well.
+  run = drive({"--run-task", "Idle"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.isEmpty()) << run.out;
   // The list shows the steps, never the login.
   run = drive({"--tasks"});
   EXPECT_EQ(run.exitCode, 0);
@@ -76,6 +84,27 @@ TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
       << run.out;
   EXPECT_TRUE(run.out.contains("002\tPush Log\t")) << run.out;
   EXPECT_FALSE(run.out.contains(FtpServer::user()));
+}
+
+TEST_F(DriveTasks, anUnknownSftpHostIsRefusedWithItsFingerprint) {
+  SshServer ssh;
+  QString error;
+  ASSERT_TRUE(ssh.start(&error)) << error;
+  ASSERT_TRUE(ssh.put("news.mp3", "news"));
+  auto fetch = add("Secure Fetch");
+  fetch->URLPath = ssh.address("/news.mp3");
+  fetch->Username = SshServer::user();
+  fetch->LocalFile = home() + "/news.mp3";
+  ASSERT_TRUE(Module1::SaveTasks());
+  // The child takes its key and known hosts from this home.
+  const ScopedEnv homeForKeys("HOME", QFile::encodeName(ssh.clientHome()));
+  const DriveRun run = drive({"--run-task", "Secure Fetch"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.contains("Transfer: Unverified certificate (60)")) << run.out;
+  EXPECT_TRUE(run.err.contains("SHA256:")) << run.err;
+  EXPECT_TRUE(run.err.contains("Test Run")) << run.err;
+  EXPECT_FALSE(QFileInfo::exists(home() + "/news.mp3"));
+  EXPECT_TRUE(readFile(ssh.knownHosts()).isEmpty());
 }
 
 TEST_F(DriveTasks, dueTasksPrintsWhatThatMinutesScanQueues) {
