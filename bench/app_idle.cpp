@@ -24,16 +24,14 @@
 #include "window/ProgramList.h"
 
 // Start-up: the real application object offscreen on a generated station (300 programs,
-// 1,000 flights, a 1,500-line saved log, preferences with the DJ watchdog on and a
-// stand-in Quillstone DJ running): the time from the application object's creation to the
-// first housekeeping tick that shows the window (target 1 s), with each start-up step's
-// share.
-// Idle: the application binary as a whole process, offscreen, on a session bus of its own,
-// on the demo station (scripts/demo-station) once its start-up build is written: its CPU
-// time over 120 s (QS_IDLE_SECONDS shortens it for trial runs) on a quiet machine (target
-// 0.2 % of one core) and again with eight CPU spinners beside it (target 0.3 %), with its
-// wake-ups per second and its resident memory. QS_IDLE_STATION names a demo station made
-// before, to skip making one.
+// 1,000 flights, a 1,500-line saved log, 50 timed tasks (none due), preferences with the DJ
+// watchdog on and a stand-in Quillstone DJ running): the time from the application object's
+// creation to the first housekeeping tick that shows the window (target 1 s), with each start-up
+// step's share. Idle: the application binary as a whole process, offscreen, on a session bus of its
+// own, on the demo station (scripts/demo-station) once its start-up build is written: its CPU time
+// over 120 s (QS_IDLE_SECONDS shortens it for trial runs) on a quiet machine (target 0.2 % of one
+// core) and again with eight CPU spinners beside it (target 0.3 %), with its wake-ups per second
+// and its resident memory. QS_IDLE_STATION names a demo station made before, to skip making one.
 namespace {
 
 constexpr double kStartTargetMs = 1000;
@@ -44,6 +42,7 @@ constexpr int kSpinners = 8;
 constexpr int kPrograms = 300;
 constexpr int kFlights = 1000;
 constexpr int kLogLines = 1500;
+constexpr int kTasks = 50;
 
 void writeFlights(const QString& data, const QString& spot, std::mt19937& random) {
   const QDate today = QDate::currentDate();
@@ -59,6 +58,26 @@ void writeFlights(const QString& data, const QString& spot, std::mt19937& random
         "\nCategory=0\nInfo=Flight " + QString::number(n) +
         "\nfolderRotation=0\nMultiplePerSegment=0\n";
     bench::writeFile(data + QString("/Traffic/Account %1/").arg(n % 50) + serial, text.toUtf8());
+  }
+}
+
+// 50 task files as the Tasks page writes them, none due while the benchmark runs (no
+// weekday flag set), their minute and hour lists parsed at every minute's scan.
+void writeTasks(const QString& preferences) {
+  for (int n = 1; n <= kTasks; ++n) {
+    const QByteArray text = QStringLiteral(
+                                "Enabled=True\nHour=%1,%2\nMinute=%3\nMinutes=%4,%5\n"
+                                "DOTW=0000000\nASName=\nASName1=\nUpload=False\n"
+                                "URLPath=\nUsername=\nPassword=\n"
+                                "ShellText=true\n")
+                                .arg(n % 24 + 1)
+                                .arg((n + 7) % 24 + 1)
+                                .arg(n % 60)
+                                .arg(n % 60 + 1)
+                                .arg((n + 30) % 60 + 1)
+                                .toUtf8();
+    bench::writeFile(preferences + QStringLiteral("/Tasks/%1 - Task %1").arg(n, 3, 10, QChar(u'0')),
+                     text);
   }
 }
 
@@ -306,6 +325,7 @@ int main(int argc, char** argv) {
   QProcess::execute("sox", {"-n", "-r", "8000", "-c", "1", spot, "synth", "30", "sine", "440"});
   writeFlights(data, spot, random);
   writeSavedLog(preferences);
+  writeTasks(preferences);
   // A stand-in Quillstone DJ: the watchdog finds it running.
   const QString dj = root.path() + "/bin/quillstone-dj";
   QDir().mkpath(root.path() + "/bin");

@@ -155,9 +155,10 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
   std::printf("    wall (b)/(a) = %.2f (target within 10%%: %s)\n", mb / ma,
               verdict(mb <= 1.1 * ma));
   for (auto [name, wall, cpu] : {std::tuple{"(a)", ma, ca}, std::tuple{"(b)", mb, cb}}) {
-    std::printf("    %s wall: %.1fx faster than xmllint (target >= 5x: %s), %.1fx faster than "
-                "plistlib (target >= 30x: %s)\n",
-                name, ml / wall, verdict(ml >= 5 * wall), mp / wall, verdict(mp >= 30 * wall));
+    std::printf(
+        "    %s wall: %.1fx faster than xmllint (target >= 5x: %s), %.1fx faster than "
+        "plistlib (target >= 30x: %s)\n",
+        name, ml / wall, verdict(ml >= 5 * wall), mp / wall, verdict(mp >= 30 * wall));
     std::printf("    %s CPU: %.2fx xmllint's (target <= 0.4x: %s), %.3fx plistlib's\n", name,
                 cpu / cl, verdict(cpu <= 0.4 * cl), cpu / cp);
   }

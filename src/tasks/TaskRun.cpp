@@ -202,9 +202,9 @@ void TaskRun::finish() {
 }
 
 void TaskRun::StopAllAtQuit() {
-  const QList<QPointer<TaskRun>> under = runs();
-  if (under.isEmpty()) return;
+  // A Test Run's transfer too.
   FTModule::StopTransferAtQuit();
+  const QList<QPointer<TaskRun>> under = runs();
   for (const QPointer<TaskRun>& run : under) {
     if (!run || run->finished_) continue;
     if (run->process_) {

@@ -6,7 +6,7 @@ namespace TasksModule {
 
 namespace {
 
-bool trimmedAtEnds(QChar c) { return c == u'/' || c.isSpace(); }
+bool trimmed(QChar c) { return c == u'/' || c.isSpace(); }
 
 bool isHex(QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); }
 
@@ -31,11 +31,11 @@ QString CleanURLPath(const QString& typed) {
   text.remove(u'\r');
   text.remove(u'\n');
   text.remove(u'\t');
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && trimmedAtEnds(text[first])) ++first;
-  while (last > first && trimmedAtEnds(text[last - 1])) --last;
-  return text.mid(first, last - first);
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && trimmed(text.at(from))) ++from;
+  while (to > from && trimmed(text.at(to - 1))) --to;
+  return text.mid(from, to - from);
 }
 
 QByteArray TransferURL(const QString& urlPath) {
@@ -45,6 +45,17 @@ QByteArray TransferURL(const QString& urlPath) {
 
 QByteArray UploadURL(const QString& urlPath, const QString& fileName) {
   return TransferURL(urlPath) + '/' + QUrl::toPercentEncoding(fileName);
+}
+
+QString URLWithoutUserPart(const QString& url) {
+  const qsizetype scheme = url.indexOf(QLatin1String("://"));
+  const qsizetype hostStart = scheme < 0 ? 0 : scheme + 3;
+  qsizetype hostEnd = url.indexOf(u'/', hostStart);
+  if (hostEnd < 0) hostEnd = url.size();
+  // The last "@" before the path ends the user part (a password may hold "@").
+  const qsizetype at = url.lastIndexOf(u'@', hostEnd - 1);
+  if (at < hostStart) return url;
+  return url.left(hostStart) + url.mid(at + 1);
 }
 
 }  // namespace TasksModule

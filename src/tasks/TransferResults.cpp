@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <atomic>
 
+#include "log/Logging.h"
 #include "store/StateReset.h"
 
 namespace FTModule {
@@ -47,6 +48,15 @@ std::optional<int> CurrentProgress() {
   const int value = progress.load();
   if (value == kNoTransfer) return std::nullopt;
   return value;
+}
+
+void LogFailedResult(const TransferResult& result) {
+  if (!result.failed()) return;
+  const QString task = QStringLiteral("Task \"") + result.TaskName + u'"';
+  Logging::LogError(task + QStringLiteral(" File Transfer Error: ") + result.status);
+  // libcurl's own words, the login already cut out by the transfer.
+  if (!result.detail.isEmpty())
+    Logging::LogError(task + QStringLiteral(" File Transfer detail: ") + result.detail);
 }
 
 void ResetTransferState() {

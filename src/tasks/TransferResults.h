@@ -62,6 +62,10 @@ void SetCurrentProgress(int percent);
 void ClearProgress();
 std::optional<int> CurrentProgress();
 
+// Logs a failed result to the error log: "Task "<name>" File Transfer Error: <status>",
+// then libcurl's detail when there is one. A result that worked logs nothing.
+void LogFailedResult(const TransferResult& result);
+
 // Forgets waiting results, the progress and Test (for tests).
 void ResetTransferState();
 

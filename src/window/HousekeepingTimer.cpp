@@ -114,14 +114,7 @@ void ProgramList::followTransfers() {
       tasksPage_->ShowTransferEnded(result);
       FTModule::Test = false;
     }
-    if (result.failed()) {
-      Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
-                        QStringLiteral("\" File Transfer Error: ") + result.status);
-      // libcurl's own words, the login already cut out by the transfer.
-      if (!result.detail.isEmpty())
-        Logging::LogError(QStringLiteral("Task \"") + result.TaskName +
-                          QStringLiteral("\" File Transfer detail: ") + result.detail);
-    }
+    FTModule::LogFailedResult(result);
   }
 }
 

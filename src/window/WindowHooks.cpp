@@ -51,6 +51,9 @@ void ProgramList::registerHooks() {
     TrafficModule::SetTrafficPage(page);
   registerTrackPrepHooks();
   TrafficModule::SetFlightEditorView(trafficPage_);
+  // The Tasks page shows the list the task read fills and a Run Now's busy panel.
+  if (auto* tasks = dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(tasks);
   // The Podcasts page: its view, the channels read once the window shows, their names in
   // the script menus, the preview player's timer.
   PodcastModule::SetPodcastPageView(podcastsPage_);
@@ -63,12 +66,9 @@ void ProgramList::registerHooks() {
     return names;
   });
   podcastsPage_->setPlayerTimer(PodcastPlayerTimer);
-  // The Tasks page lists the tasks read and shows the busy panel of a Run Now.
-  TasksModule::SetTasksView(tasksPage_);
 }
 
 void ProgramList::unregisterHooks() {
-  if (TasksModule::CurrentTasksView() == tasksPage_) TasksModule::SetTasksView(nullptr);
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
   if (Module1::CurrentMenusView() == this) Module1::SetMenusView(nullptr);
@@ -87,6 +87,10 @@ void ProgramList::unregisterHooks() {
       TrafficModule::CurrentTrafficPage() == dynamic_cast<TrafficModule::TrafficPage*>(traffic))
     TrafficModule::SetTrafficPage(nullptr);
   unregisterTrackPrepHooks();
+  if (TasksModule::CurrentTasksView() &&
+      TasksModule::CurrentTasksView() ==
+          dynamic_cast<TasksModule::TasksView*>(static_cast<QObject*>(tasksPage_)))
+    TasksModule::SetTasksView(nullptr);
   if (TrafficModule::CurrentFlightEditorView() == trafficPage_)
     TrafficModule::SetFlightEditorView(nullptr);
   if (PodcastModule::CurrentPodcastPageView() == podcastsPage_)

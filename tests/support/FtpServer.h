@@ -61,9 +61,10 @@ class FtpServer {
 
  private:
   static constexpr auto kScript = R"PY(
-import sys
+import logging, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 root, user, password, cert, key = sys.argv[1:6]
 authorizer = DummyAuthorizer()
@@ -100,6 +101,7 @@ if cert:
     handler = Implicit
 handler.authorizer = authorizer
 handler.banner = 'test server ready'
+config_logging(level=logging.WARNING)
 server = FTPServer(('127.0.0.1', 0), handler)
 print(server.address[1], flush=True)
 server.serve_forever()

@@ -14,6 +14,7 @@
 //                                               a track-prep run, a snapshot of track
 //                                               properties, a restore (DriveTrackPrep.h)
 //   the Podcasts page's sub-commands: see support/DrivePodcasts.h
+//   the Tasks page's sub-commands: see support/DriveTasks.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -41,6 +42,7 @@
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
 #include "support/DrivePodcasts.h"
+#include "support/DriveTasks.h"
 #include "support/DriveTrackPrep.h"
 #include "traffic/WeekBookings.h"
 
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
   parser.addOptions(traffic.all());
   drive::AddTrackPrepOptions(parser);
   drive::AddPodcastOptions(parser);
+  drive::AddTaskOptions(parser);
   // Only --week and --flights take a positional argument, an optional date or text, and
   // --podcast-add its address, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
@@ -238,12 +241,14 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = drive::RunTraffic(traffic, parser, startUp)) return *code;
   if (drive::WantsTrackPrep(parser)) return drive::RunTrackPrep(parser, startUp);
   if (const std::optional<int> code = drive::RunPodcasts(parser, startUp)) return *code;
+  if (const std::optional<int> code = drive::RunTasks(parser, startUp)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
                                 "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
                                 "--snapshot FILE, --restore FILE, ") +
                      QLatin1String(drive::kTrafficUsage) + QStringLiteral(", ") +
-                     QLatin1String(drive::kPodcastUsage),
+                     QLatin1String(drive::kPodcastUsage) + QStringLiteral(", ") +
+                     QLatin1String(drive::kTaskUsage),
                  stderr);
   return 2;
 }

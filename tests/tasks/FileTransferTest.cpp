@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <functional>
 
+#include "support/FileSizeLimit.h"
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
 #include "support/QtPrinters.h"
@@ -187,6 +189,15 @@ TEST_F(HttpTransfer, aFailedDownloadLeavesTheOldFileAsItWas) {
     EXPECT_EQ(readFile(localFile("News.mp3")), yesterday) << c.url;
     EXPECT_EQ(localNames(), QStringList{"News.mp3"}) << c.url;
   }
+  // A disk that fills up during the download.
+  {
+    const FileSizeLimit full(4096);
+    const TransferResult result =
+        transfer(download(server.address("/mp3/50000"), localFile("News.mp3")));
+    EXPECT_EQ(result.status, "Local write error (23)");
+  }
+  EXPECT_EQ(readFile(localFile("News.mp3")), yesterday);
+  EXPECT_EQ(localNames(), QStringList{"News.mp3"});
   // A server whose certificate is not the one trusted.
   ASSERT_TRUE(server.put("files/News.mp3", "not from our server"));
   TransferRequest request = download(server.address("/files/News.mp3"), local());
@@ -210,11 +221,18 @@ TEST_F(HttpTransfer, localSidesThatCannotServeAreRefusedBeforeAnythingIsSent) {
       {download(server.address("/files/x.mp3"), home() + "/missing/x.mp3"),
        "Couldn't create local file"},
   };
+  // A file that cannot be read (root reads every file).
+  std::vector<Case> all = cases;
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(writeFile(localFile("locked.mp3"), "x"));
+    QFile::setPermissions(localFile("locked.mp3"), QFileDevice::Permissions());
+    all.push_back(
+        {upload(server.address("/in"), localFile("locked.mp3")), "Couldn't open local file"});
+  }
   server.forgetRequests();
-  for (const Case& c : cases)
-    EXPECT_EQ(transfer(c.request).status, c.status) << c.request.serverURL;
+  for (const Case& c : all) EXPECT_EQ(transfer(c.request).status, c.status) << c.request.serverURL;
   EXPECT_TRUE(server.requestedPaths().isEmpty());
-  EXPECT_TRUE(localNames().isEmpty());
+  EXPECT_TRUE(localNames().isEmpty() || localNames() == QStringList{"locked.mp3"});
   EXPECT_FALSE(QFileInfo::exists(server.root() + "/in"));
 }
 

@@ -25,6 +25,7 @@
 #include "tasks/TaskCheck.h"
 #include "tasks/TaskClass.h"
 #include "tasks/TaskRun.h"
+#include "tasks/TasksView.h"
 
 namespace {
 
@@ -229,4 +230,42 @@ TEST_F(TaskRuns, quitEndsARunningRunAndItsCommand) {
   const QByteArray stat =
       readFile("/proc/" + QString::fromLatin1(readFile(pidFile).trimmed()) + "/stat");
   EXPECT_TRUE(stat.isEmpty() || stat.contains(") Z "));
+}
+
+namespace {
+
+// The Tasks page as the core sees it: what it was asked to show.
+struct RecordingView : TasksModule::TasksView {
+  void ShowTasks() override { calls << QString("list of %1").arg(TasksModule::Tasks.size()); }
+  void ShowTransferBusy(bool upload) override {
+    calls << (upload ? "busy uploading" : "busy downloading");
+  }
+  QStringList calls;
+};
+
+}  // namespace
+
+TEST_F(TaskRuns, runNowMakesThePanelBusyAndItsTransferIsFollowed) {
+  RecordingView view;
+  TasksModule::SetTasksView(&view);
+  auto t = task("Manual Fetch");
+  // The port is let go at once: nothing listens there.
+  t->URLPath = QString("http://127.0.0.1:%1/x.mp3").arg(SilentPort().port());
+  t->LocalFile = downloads();
+  ASSERT_TRUE(runToEnd(t, true));
+  EXPECT_EQ(view.calls, QStringList{"busy downloading"});
+  EXPECT_TRUE(FTModule::Test);
+  const auto results = FTModule::TakeResults();
+  ASSERT_EQ(results.size(), 1);
+  EXPECT_TRUE(results[0].followed);
+  EXPECT_EQ(results[0].status, "Couldn't connect (7)");
+  // A scheduled run's transfer is not followed and leaves the panel alone.
+  FTModule::Test = false;
+  ASSERT_TRUE(runToEnd(t));
+  EXPECT_EQ(view.calls.size(), 1);
+  EXPECT_FALSE(FTModule::TakeResults().value(0).followed);
+  // The read of the task files fills the list through the view.
+  ASSERT_TRUE(Module1::ReadTasks());
+  EXPECT_EQ(view.calls.last(), "list of 0");
+  TasksModule::SetTasksView(nullptr);
 }

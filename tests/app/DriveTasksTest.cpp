@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "app/DriveRun.h"
+#include "log/Logging.h"
+#include "support/FtpServer.h"
+#include "support/HttpsServer.h"
+#include "support/QtPrinters.h"
+#include "support/TestStation.h"
+#include "tasks/TaskClass.h"
+
+// `qs-drive --tasks`, `--due-tasks` and `--run-task`: the Tasks page's list, the minute
+// check and Run Now without a window, on task files written as the application writes them.
+namespace {
+
+class DriveTasks : public TestStation {
+ protected:
+  static std::shared_ptr<TaskClass> add(const QString& name) {
+    auto task = std::make_shared<TaskClass>();
+    task->Name = name;
+    task->DOTW = "1111111";
+    task->Hour = task->Minute = "0";
+    TasksModule::Tasks.push_back(task);
+    return task;
+  }
+  QString errorLog() const { return QString::fromUtf8(readFile(Logging::ErrorLogPath())); }
+};
+
+}  // namespace
+
+TEST_F(DriveTasks, runTaskRunsItAsRunNowAndExitsByItsSteps) {
+  HttpsServer web;
+  FtpServer ftp;
+  QString error;
+  ASSERT_TRUE(web.start(&error)) << error;
+  ASSERT_TRUE(ftp.start(&error)) << error;
+  ASSERT_TRUE(web.put("news/Hourly.mp3", "the news"));
+  const QString folder = home() + "/In";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  auto fetch = add("Fetch News");
+  fetch->URLPath = web.address("/news");
+  fetch->URLPath += "/Hourly.mp3";
+  fetch->LocalFile = folder;
+  fetch->ShellText = "exit 0";
+  auto push = add("Push Log");
+  push->URLPath = ftp.address("/logs");
+  push->Upload = true;
+  push->LocalFile = home() + "/log.txt";
+  push->Username = FtpServer::user();
+  push->Password = "Wr0ng-Pass";
+  ASSERT_TRUE(writeFile(push->LocalFile, "played"));
+  ASSERT_TRUE(Module1::SaveTasks());
+
+  DriveRun run = drive({"--run-task", "Fetch News", "--ca-file", web.caFile()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.contains("Transfer: Success!")) << run.out;
+  EXPECT_TRUE(run.out.contains("Shell exit status: 0")) << run.out;
+  EXPECT_EQ(readFile(folder + "/Hourly.mp3"), "the news");
+
+  run = drive({"--run-task", "push log"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_TRUE(run.out.contains("Transfer: Login denied (67)")) << run.out;
+  EXPECT_TRUE(errorLog().contains("Task \"Push Log\" File Transfer Error: Login denied (67)"));
+  EXPECT_FALSE(errorLog().contains("Wr0ng-Pass"));
+  EXPECT_FALSE(run.err.contains("Wr0ng-Pass"));
+
+  EXPECT_EQ(drive({"--run-task", "Missing"}).exitCode, 2);
+  // The list shows the steps, never the login.
+  run = drive({"--tasks"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.out.startsWith("001\tFetch News\tenabled\t-\t-\t0\t0\t1111111\tDownload " +
+                                 web.address("/news/Hourly.mp3") + " " + folder + ", shell\n"))
+      << run.out;
+  EXPECT_TRUE(run.out.contains("002\tPush Log\t")) << run.out;
+  EXPECT_FALSE(run.out.contains(FtpServer::user()));
+}
+
+TEST_F(DriveTasks, dueTasksPrintsWhatThatMinutesScanQueues) {
+  add("Top of the Hour")->Minute = "1";
+  auto nine = add("Nine Five");
+  nine->Minute = "6";
+  nine->Hour = "10";
+  add("Weekdays")->DOTW = "0111110";
+  add("Off")->Enabled = false;
+  for (const auto& task : TasksModule::Tasks) task->ShellText = "true";
+  ASSERT_TRUE(Module1::SaveTasks());
+  // 2 March 2026 is a Monday, 1 March a Sunday.
+  const std::pair<const char*, const char*> cases[] = {
+      {"2026-03-02 09:00", "Top of the Hour\nWeekdays\n"},
+      {"2026-03-02 09:05", "Nine Five\nWeekdays\n"},
+      {"2026-03-01 09:05", "Nine Five\n"},
+      {"2026-03-01 10:07", ""},
+  };
+  for (const auto& [minute, names] : cases) {
+    const DriveRun run = drive({"--due-tasks", minute});
+    EXPECT_EQ(run.exitCode, 0) << minute;
+    EXPECT_EQ(run.out, names) << minute;
+  }
+  EXPECT_EQ(drive({"--due-tasks", "2026-03-02"}).exitCode, 2);
+}
