@@ -11,6 +11,7 @@
 #include "platform/Http.h"
 #include "store/PathComponent.h"
 #include "tasks/ErrorCodes.h"
+#include "tasks/TaskUrl.h"
 
 namespace FTModule {
 
@@ -43,11 +44,9 @@ int ProgressPercent(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal
 }
 
 QByteArray TransferURL(const QString& serverURL, const QString& uploadName) {
-  QString text = serverURL;
-  if (!uploadName.isEmpty())
-    text += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(uploadName));
-  const QUrl url(text, QUrl::TolerantMode);
-  return url.isValid() ? url.toEncoded() : text.toUtf8();
+  // One encoding for the stored URL: a stray "%" no longer turns the escapes into "%25XX".
+  return uploadName.isEmpty() ? TasksModule::TransferURL(serverURL)
+                              : TasksModule::UploadURL(serverURL, uploadName);
 }
 
 QByteArray RedirectProtocols(const QString& serverURL) {
