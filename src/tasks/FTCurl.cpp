@@ -44,6 +44,7 @@ int ProgressPercent(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal
 }
 
 QByteArray TransferURL(const QString& serverURL, const QString& uploadName) {
+  // One encoding for the stored URL: a stray "%" no longer turns the escapes into "%25XX".
   return uploadName.isEmpty() ? TasksModule::TransferURL(serverURL)
                               : TasksModule::UploadURL(serverURL, uploadName);
 }

@@ -6,7 +6,7 @@ namespace TasksModule {
 
 namespace {
 
-bool trimmedAtEnds(QChar c) { return c == u'/' || c.isSpace(); }
+bool trimmed(QChar c) { return c == u'/' || c.isSpace(); }
 
 bool isHex(QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); }
 
@@ -31,17 +31,16 @@ QString CleanURLPath(const QString& typed) {
   text.remove(u'\r');
   text.remove(u'\n');
   text.remove(u'\t');
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && trimmedAtEnds(text[first])) ++first;
-  while (last > first && trimmedAtEnds(text[last - 1])) --last;
-  return text.mid(first, last - first);
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && trimmed(text.at(from))) ++from;
+  while (to > from && trimmed(text.at(to - 1))) --to;
+  return text.mid(from, to - from);
 }
 
 QByteArray TransferURL(const QString& urlPath) {
   // Tolerant parsing encodes blanks and letters a URL cannot carry and keeps the escapes.
-  const QUrl url(strayPercentsEncoded(urlPath), QUrl::TolerantMode);
-  return url.isValid() ? url.toEncoded() : urlPath.toUtf8();
+  return QUrl(strayPercentsEncoded(urlPath), QUrl::TolerantMode).toEncoded();
 }
 
 QByteArray UploadURL(const QString& urlPath, const QString& fileName) {

@@ -68,12 +68,9 @@ void ProgramList::registerHooks() {
     return names;
   });
   podcastsPage_->setPlayerTimer(PodcastPlayerTimer);
-  // The Tasks page lists the tasks read and shows the busy panel of a Run Now.
-  TasksModule::SetTasksView(tasksPage_);
 }
 
 void ProgramList::unregisterHooks() {
-  if (TasksModule::CurrentTasksView() == tasksPage_) TasksModule::SetTasksView(nullptr);
   housekeeping::Later().ResetPrefSetMenu = nullptr;
   housekeeping::Later().PopulateMenus = nullptr;
   housekeeping::Later().UpdateAudioInDevices = nullptr;

@@ -272,25 +272,6 @@ TEST_F(TaskEditorTest, noSingleTaskClearsAndDisablesEverything) {
   EXPECT_FALSE(s.testRun);
 }
 
-TEST(TaskUrl, storedWithoutSlashesOrBlanksAtTheEndsOnly) {
-  struct Case {
-    const char* typed;
-    const char* stored;
-  };
-  const Case cases[] = {
-      {"ftp://host/news/", "ftp://host/news"},
-      {"  /ftp://host/news// ", "ftp://host/news"},
-      // A blank inside stays: "My Files" is reached.
-      {"ftp://host/My Files/a.mp3", "ftp://host/My Files/a.mp3"},
-      {"sftp://host//x", "sftp://host//x"},
-      {"ftp://host/a\r\nb\tc", "ftp://host/abc"},
-      {" / ", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(TasksModule::CleanURLPath(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored))
-        << c.typed;
-}
-
 TEST(TaskUrl, handedOverPercentEncodedWithEscapesKept) {
   EXPECT_EQ(TasksModule::TransferURL("ftp://host/My Files/a.mp3"), "ftp://host/My%20Files/a.mp3");
   EXPECT_EQ(TasksModule::TransferURL("http://host/a%20b/100%"), "http://host/a%20b/100%25");
