@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 #include "platform/AudioInput.h"
@@ -36,8 +38,9 @@ double percentOver(int seconds) {
   const double cpu = cpuSeconds();
   QElapsedTimer wall;
   wall.start();
-  while (wall.elapsed() < seconds * 1000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  QEventLoop loop;
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
   return (cpuSeconds() - cpu) / (double(wall.nsecsElapsed()) / 1e9) * 100.0;
 }
 

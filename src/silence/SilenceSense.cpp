@@ -157,7 +157,7 @@ void Init(QTimer* timer) {
   UpdateAudioInDevices();
   // The sound server is reached once per process: one started later is never seen.
   if (audioDevices.isEmpty())
-    Logging::LogError(QStringLiteral("No sound server: the silence sensor has no inputs"));
+    Logging::LogIt(QStringLiteral("No sound server: the silence sensor has no inputs"));
 }
 
 void SetAudioInput(std::unique_ptr<platform::AudioInput> source) {

@@ -18,6 +18,8 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "settings/WindowSettings.h"
+#include "silence/SilenceProfileClass.h"
+#include "silence/SilenceSense.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -104,9 +106,14 @@ class Housekeeping : public TestStation {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size();
   }
+  // The silence profiles in the store, which the page's list mirrors.
   void setProfiles(const QStringList& names) {
-    profiles->deleteAllRows();
-    for (const QString& name : names) profiles->addRow({name, "tag"});
+    SilenceSense::Profiles.clear();
+    for (const QString& name : names) {
+      SilenceSense::Profiles.push_back(std::make_shared<SilenceProfileClass>());
+      SilenceSense::Profiles.back()->Name = name;
+    }
+    window->silenceSensorPage()->ShowProfiles();
   }
   void refreshPlaylists() {
     if (!ThreadsMod::GetPLThreadA) ThreadsMod::GetPLThreadA = std::make_unique<GetPLThread>();

@@ -22,7 +22,9 @@ struct FileAudioInput::Capture {
   QByteArray id;
   std::unique_ptr<AudioFile> file;
   ChannelLevels levels;
+  // Decoded samples not delivered yet, from aheadAt on.
   std::vector<float> buffer;
+  size_t aheadAt = 0;
   double owedFrames = 0;
   int msWithoutFrames = 0;
   bool atEnd = false;
@@ -104,16 +106,23 @@ void FileAudioInput::advance(int ms) {
   c.owedFrames -= double(wanted);
   qint64 got = 0;
   while (wanted > 0 && !c.atEnd) {
-    const qint64 chunk = std::min<qint64>(wanted, 4800);
-    c.buffer.resize(size_t(chunk * channels));
-    const AudioFile::ReadResult read = c.file->read(c.buffer);
-    if (read.frames <= 0) {
-      c.atEnd = true;
-      break;
+    // Decoded ahead in blocks of 100 ms: a decoder call per 10 ms costs more than the audio.
+    if (c.aheadAt >= c.buffer.size()) {
+      c.buffer.resize(size_t(4800 * channels));
+      const AudioFile::ReadResult read = c.file->read(c.buffer);
+      if (read.frames <= 0) {
+        c.atEnd = true;
+        break;
+      }
+      c.buffer.resize(size_t(read.frames * channels));
+      c.aheadAt = 0;
     }
-    c.levels.add(std::span<const float>(c.buffer.data(), size_t(read.frames * channels)));
-    got += read.frames;
-    wanted -= read.frames;
+    const qint64 available = qint64(c.buffer.size() - c.aheadAt) / channels;
+    const qint64 take = std::min(wanted, available);
+    c.levels.add(std::span<const float>(c.buffer.data() + c.aheadAt, size_t(take * channels)));
+    c.aheadAt += size_t(take * channels);
+    got += take;
+    wanted -= take;
   }
   c.msWithoutFrames = got > 0 ? 0 : c.msWithoutFrames + ms;
 }
