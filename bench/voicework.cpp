@@ -58,6 +58,14 @@ double searchMs(int column, int direction) {
   return bench::msSince(timer);
 }
 
+// Until the import's search has ended and its result is in the list: the thread's end
+// is queued once it has wholly ended.
+void waitForSearch() {
+  while (Voicework::SearchRunning() || !Voicework::PlibsearchA->wait(0))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +93,7 @@ int main(int argc, char** argv) {
   const double importMs = bench::timed([] {
     Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   });
-  while (Voicework::SearchRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
+  waitForSearch();
   verdict("import, XML road, whole library", importMs, 3000);
   const double python = processMs(
       "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", library});
@@ -94,13 +101,11 @@ int main(int argc, char** argv) {
               python / importMs);
   const QString playlist = bench::GeneratedWantedPlaylists().value(0);
   const double playlistMs = bench::timed([&] { Voicework::ImportXML({playlist, playlist}); });
-  while (Voicework::SearchRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
+  waitForSearch();
   std::printf("%-48s %9.1f ms  (%d rows)\n", "import, XML road, one playlist", playlistMs,
               Voicework::Rows().count());
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  while (Voicework::SearchRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
+  waitForSearch();
 
   verdict("search by Artist-Title, to the list, scan included", searchMs(2, 1), 50);
   verdict("search by Length descending, to the list, scan incl.", searchMs(1, -1), 50);
