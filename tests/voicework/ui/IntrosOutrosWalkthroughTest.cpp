@@ -15,6 +15,7 @@
 #include "support/TestPlayer.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/MenuFill.h"
+#include "ui/programs/ProgramsPage.h"
 #include "voicework/ListRows.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/Voicework.h"
@@ -85,6 +86,10 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   }
   EXPECT_EQ(larks, 4);
   EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "40/40 (100.0%)");
+  const QAbstractItemModel* model = list->model();
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "Artist - 4 (10.0%)");
+  EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Album - 4 (10.0%)");
+  EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Genre (100.0%)");
   EXPECT_FALSE(page.iTunesLibProgress->isVisible());
   // A The Larks row lists its voice files and loads the first.
   int row = 0;
@@ -94,8 +99,10 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(row, 2)).center());
   ASSERT_EQ(list->listIndex(), row);
-  ASSERT_GE(page.VoiceFilesMenu->count(), 2);
-  EXPECT_EQ(page.VoiceFilesMenu->itemText(0), "The Larks.aif");
+  QStringList voiceFiles;
+  for (int i = 0; i < page.VoiceFilesMenu->count(); ++i)
+    voiceFiles << page.VoiceFilesMenu->itemText(i);
+  EXPECT_EQ(voiceFiles, QStringList({"The Larks.aif", "(The Larks Sessions)-1.aif", "[Rock].aif"}));
   EXPECT_TRUE(page.VoiceworkPlayButton->isEnabled());
   EXPECT_TRUE(page.VoiceworkPreviewMixButton->isEnabled());
   EXPECT_TRUE(grabScreen(&window, "window-page-5-intros-outros-current-hits.png"));
@@ -139,6 +146,18 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
     EXPECT_TRUE(cells.bold[5]) << r;
     for (int column : {2, 3, 4, 6}) EXPECT_FALSE(cells.bold[size_t(column)]) << r << " " << column;
   }
+
+  // The DJ voice Anna has outros only: her intro folder is made, and none of it is there.
+  // The voices as the menus' refill after start-up lists them.
+  window.programsPage()->ResetPrefSetMenu();
+  const int anna = page.VoiceworkDJVoiceMenu->findText("Anna");
+  ASSERT_GE(anna, 0);
+  page.VoiceworkIntroOutroMenu->setCurrentIndex(0);
+  page.VoiceworkDJVoiceMenu->setCurrentIndex(anna);
+  EXPECT_TRUE(QFileInfo(musicFolder() + "/DJ Voices/Anna/Intros").isDir());
+  EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "0/40 (0.0%)");
+  page.VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "26/40 (65.0%)");
 }
 
 }  // namespace
