@@ -91,6 +91,23 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Album - 4 (10.0%)");
   EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Genre (100.0%)");
   EXPECT_FALSE(page.iTunesLibProgress->isVisible());
+  // Length pressed twice: the search orders the rows by it, longest first.
+  QHeaderView* header = list->header();
+  const QPoint length(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                      header->height() / 2);
+  auto lengthsDescending = [&] {
+    if (list->listCount() != 40 || SearchMod::busy) return false;
+    for (int r = 1; r < list->listCount(); ++r)
+      if (Voicework::Rows().row(r - 1).tags[1].toDouble() <
+          Voicework::Rows().row(r).tags[1].toDouble())
+        return false;
+    return true;
+  };
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, length);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, length);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(serveUntil(lengthsDescending, 60000));
+
   // A The Larks row lists its voice files and loads the first.
   int row = 0;
   while (row < list->listCount() && list->cell(row, 3) != "The Larks") ++row;
