@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -24,6 +25,12 @@
 // A new user on the demo station: the Intros & Outros page, a playlist chosen, its tracks
 // in the list by Artist-Title with the voice files the station has marked.
 namespace {
+
+// A menu row chosen as a user does.
+void choose(QComboBox* menu, int row) {
+  menu->setCurrentIndex(row);
+  emit menu->activated(row);
+}
 
 class IntrosOutrosWalkthrough : public WindowTest {
  protected:
@@ -157,7 +164,7 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   EXPECT_EQ(Voicework::Rows().row(row).tags[3].section(':', 0, 0), "2");
 
   // Outros: only the genre files are there.
-  page.VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  choose(page.VoiceworkIntroOutroMenu, 1);
   for (int r = 0; r < list->listCount(); ++r) {
     const Voicework::ListRow& cells = Voicework::Rows().row(r);
     EXPECT_TRUE(cells.bold[5]) << r;
@@ -169,11 +176,11 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   window.programsPage()->ResetPrefSetMenu();
   const int anna = page.VoiceworkDJVoiceMenu->findText("Anna");
   ASSERT_GE(anna, 0);
-  page.VoiceworkIntroOutroMenu->setCurrentIndex(0);
-  page.VoiceworkDJVoiceMenu->setCurrentIndex(anna);
+  choose(page.VoiceworkIntroOutroMenu, 0);
+  choose(page.VoiceworkDJVoiceMenu, anna);
   EXPECT_TRUE(QFileInfo(musicFolder() + "/DJ Voices/Anna/Intros").isDir());
   EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "0/40 (0.0%)");
-  page.VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  choose(page.VoiceworkIntroOutroMenu, 1);
   EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "26/40 (65.0%)");
 }
 
