@@ -300,13 +300,13 @@ void IntrosOutrosPage::connectHandlers() {
           [this] { VoiceworkList_Change(); });
   connect(VoiceFilesMenu, &QComboBox::currentIndexChanged, this,
           [this] { VoiceFilesMenu_Change(); });
-  // Code fills the folder menus blocked; the playlist menu imports on the user's choice
-  // only.
-  connect(VoiceworkDJVoiceMenu, &QComboBox::currentIndexChanged, this,
+  // The menus act on the user's choice; code that changes them runs the handler itself
+  // (the voices' refill) or wants none (the inner folders' refill).
+  connect(VoiceworkDJVoiceMenu, &QComboBox::activated, this,
           [this] { VoiceworkDJVoiceMenu_Change(); });
-  connect(VoiceworkIntroOutroMenu, &QComboBox::currentIndexChanged, this,
+  connect(VoiceworkIntroOutroMenu, &QComboBox::activated, this,
           [this] { VoiceworkIntroOutroMenu_Change(); });
-  connect(VoiceworkInnerFolderMenu, &QComboBox::currentIndexChanged, this,
+  connect(VoiceworkInnerFolderMenu, &QComboBox::activated, this,
           [this] { VoiceworkInnerFolderMenu_Change(); });
   connect(VoiceworkPlaylistMenu, &QComboBox::activated, this,
           [this] { VoiceworkPlaylistMenu_Change(); });

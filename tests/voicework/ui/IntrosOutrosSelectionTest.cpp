@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,12 @@
 // Choosing a track of the Intros & Outros list and one of its voice files, on the real
 // window with simulated players: what the page's controls show and what the players hold.
 namespace {
+
+// A menu row chosen as a user does.
+void choose(QComboBox* menu, int row) {
+  menu->setCurrentIndex(row);
+  emit menu->activated(row);
+}
 
 class IntrosOutrosSelection : public WindowTest {
  protected:
@@ -270,9 +277,9 @@ class IntrosOutrosCommands : public IntrosOutrosSelection {
 };
 
 TEST_F(IntrosOutrosCommands, theKindMenuChoosesTheFolderAndAddMakesTheNextFreeName) {
-  page->VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  choose(page->VoiceworkIntroOutroMenu, 1);
   EXPECT_EQ(Voicework::VoiceworkFolder, musicFolder() + "/Outros");
-  page->VoiceworkIntroOutroMenu->setCurrentIndex(0);
+  choose(page->VoiceworkIntroOutroMenu, 0);
   const QString intros = musicFolder() + "/Intros";
   ASSERT_EQ(Voicework::VoiceworkFolder, intros);
   ASSERT_TRUE(writeFile(intros + "/blue.AIF", "a recording"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include "support/TestPlayer.h"
 #include "support/WindowFixture.h"
 #include "ui/controls/MenuFill.h"
+#include "ui/programs/ProgramsPage.h"
 #include "voicework/ListRows.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/Voicework.h"
@@ -23,6 +25,12 @@
 // A new user on the demo station: the Intros & Outros page, a playlist chosen, its tracks
 // in the list by Artist-Title with the voice files the station has marked.
 namespace {
+
+// A menu row chosen as a user does.
+void choose(QComboBox* menu, int row) {
+  menu->setCurrentIndex(row);
+  emit menu->activated(row);
+}
 
 class IntrosOutrosWalkthrough : public WindowTest {
  protected:
@@ -85,7 +93,28 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   }
   EXPECT_EQ(larks, 4);
   EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "40/40 (100.0%)");
+  const QAbstractItemModel* model = list->model();
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "Artist - 4 (10.0%)");
+  EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Album - 4 (10.0%)");
+  EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Genre (100.0%)");
   EXPECT_FALSE(page.iTunesLibProgress->isVisible());
+  // Length pressed twice: the search orders the rows by it, longest first.
+  QHeaderView* header = list->header();
+  const QPoint length(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                      header->height() / 2);
+  auto lengthsDescending = [&] {
+    if (list->listCount() != 40 || SearchMod::busy) return false;
+    for (int r = 1; r < list->listCount(); ++r)
+      if (Voicework::Rows().row(r - 1).tags[1].toDouble() <
+          Voicework::Rows().row(r).tags[1].toDouble())
+        return false;
+    return true;
+  };
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, length);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, length);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(serveUntil(lengthsDescending, 60000));
+
   // A The Larks row lists its voice files and loads the first.
   int row = 0;
   while (row < list->listCount() && list->cell(row, 3) != "The Larks") ++row;
@@ -94,8 +123,10 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(row, 2)).center());
   ASSERT_EQ(list->listIndex(), row);
-  ASSERT_GE(page.VoiceFilesMenu->count(), 2);
-  EXPECT_EQ(page.VoiceFilesMenu->itemText(0), "The Larks.aif");
+  QStringList voiceFiles;
+  for (int i = 0; i < page.VoiceFilesMenu->count(); ++i)
+    voiceFiles << page.VoiceFilesMenu->itemText(i);
+  EXPECT_EQ(voiceFiles, QStringList({"The Larks.aif", "(The Larks Sessions)-1.aif", "[Rock].aif"}));
   EXPECT_TRUE(page.VoiceworkPlayButton->isEnabled());
   EXPECT_TRUE(page.VoiceworkPreviewMixButton->isEnabled());
   EXPECT_TRUE(grabScreen(&window, "window-page-5-intros-outros-current-hits.png"));
@@ -133,12 +164,24 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   EXPECT_EQ(Voicework::Rows().row(row).tags[3].section(':', 0, 0), "2");
 
   // Outros: only the genre files are there.
-  page.VoiceworkIntroOutroMenu->setCurrentIndex(1);
+  choose(page.VoiceworkIntroOutroMenu, 1);
   for (int r = 0; r < list->listCount(); ++r) {
     const Voicework::ListRow& cells = Voicework::Rows().row(r);
     EXPECT_TRUE(cells.bold[5]) << r;
     for (int column : {2, 3, 4, 6}) EXPECT_FALSE(cells.bold[size_t(column)]) << r << " " << column;
   }
+
+  // The DJ voice Anna has outros only: her intro folder is made, and none of it is there.
+  // The voices as the menus' refill after start-up lists them.
+  window.programsPage()->ResetPrefSetMenu();
+  const int anna = page.VoiceworkDJVoiceMenu->findText("Anna");
+  ASSERT_GE(anna, 0);
+  choose(page.VoiceworkIntroOutroMenu, 0);
+  choose(page.VoiceworkDJVoiceMenu, anna);
+  EXPECT_TRUE(QFileInfo(musicFolder() + "/DJ Voices/Anna/Intros").isDir());
+  EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "0/40 (0.0%)");
+  choose(page.VoiceworkIntroOutroMenu, 1);
+  EXPECT_EQ(page.VoiceworkTrackCountLabel->text(), "26/40 (65.0%)");
 }
 
 }  // namespace
