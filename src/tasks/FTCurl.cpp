@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "platform/CurlLibrary.h"
 #include "platform/Http.h"
 #include "store/PathComponent.h"
 #include "tasks/ErrorCodes.h"
@@ -138,7 +139,7 @@ FTCURL::FTCURL(TransferRequest request, const std::atomic<bool>& cancel)
 }
 
 FTCURL::~FTCURL() {
-  if (state_->handle) curl_easy_cleanup(state_->handle);
+  if (state_->handle) platform::curlEasy().cleanup(state_->handle);
   delete state_;
 }
 
@@ -186,7 +187,7 @@ TransferResult FTCURL::Perform() {
 
   if (const QString& failure = platform::initialiseCurl(); !failure.isEmpty())
     return fail(ErrorText(CURLE_FAILED_INIT), failure);
-  s.handle = curl_easy_init();
+  s.handle = platform::curlEasy().init();
   if (!s.handle) return fail(ErrorText(CURLE_FAILED_INIT));
 
   const QUrl parsed(request.serverURL, QUrl::TolerantMode);
@@ -205,7 +206,7 @@ TransferResult FTCURL::Perform() {
   CURLcode code = CURLE_OK;
   const auto set = [&](CURLoption option, const char* name, auto value) {
     if (code != CURLE_OK) return;
-    code = curl_easy_setopt(s.handle, option, value);
+    code = platform::curlEasy().setopt(s.handle, option, value);
     if (code != CURLE_OK) refused = QString::fromLatin1(name);
   };
 #define QS_SET(option, value) set(option, #option, value)
@@ -254,7 +255,7 @@ TransferResult FTCURL::Perform() {
   if (code != CURLE_OK)
     return fail(ErrorText(code), QStringLiteral("libcurl refused the option ") + refused);
 
-  code = curl_easy_perform(s.handle);
+  code = platform::curlEasy().perform(s.handle);
   if (code == CURLE_OK && s.download && !s.download->commit()) {
     result.status = ErrorText(CURLE_WRITE_ERROR);
     result.detail = s.download->errorString();
@@ -263,7 +264,7 @@ TransferResult FTCURL::Perform() {
   result.status = ErrorText(code);
   if (code != CURLE_OK) {
     QString detail = s.writeError.isEmpty() ? QString::fromUtf8(s.errorBuffer) : s.writeError;
-    if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
+    if (detail.isEmpty()) detail = QString::fromUtf8(platform::curlEasy().strerror(code));
     result.detail = s.scrubbed(detail);
     if (code == CURLE_PEER_FAILED_VERIFICATION) result.unknownHostKey = s.unknownKey;
   }

@@ -369,7 +369,7 @@ TEST_F(CommandLineBuild, anInstalledCopyPlacesItsOwnSilenceTrack) {
 
 // Audio playback's libraries (Qt Multimedia and the audio server's, some thirty) are
 // loaded by the first preview player, never by a build.
-TEST_F(CommandLineBuild, aBuildLoadsNoAudioPlaybackLibraries) {
+TEST_F(CommandLineBuild, aBuildLoadsNoAudioPlaybackOrTransferLibraries) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   const QString loaderLog = home() + "/loader";
@@ -385,6 +385,7 @@ TEST_F(CommandLineBuild, aBuildLoadsNoAudioPlaybackLibraries) {
   ASSERT_TRUE(loaded.contains("libQt6Core.so")) << "no loader account was written";
   EXPECT_FALSE(loaded.contains("libQt6Multimedia")) << "the build loaded Qt Multimedia";
   EXPECT_FALSE(loaded.contains("libpulse")) << "the build loaded the audio server's library";
+  EXPECT_FALSE(loaded.contains("libcurl")) << "the build loaded libcurl";
 }
 
 // A bundle build killed once its hidden staging folder exists leaves that folder; the

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/CurlLibrary.h"
+
 // The functions are called through the table below, not by name: no type-checking macros.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
@@ -113,6 +115,7 @@ struct Curl {
 };
 
 Curl cu;
+CurlEasy easy;
 
 QByteArray encodingsOf(const QByteArray& wanted) {
   if (!initialiseCurl().isEmpty()) return {};
@@ -260,6 +263,8 @@ QString& defaultCertificates() {
 
 }  // namespace
 
+const CurlEasy& curlEasy() { return easy; }
+
 const QString& initialiseCurl() {
   static std::once_flag once;
   static QString failure;
@@ -296,6 +301,7 @@ const QString& initialiseCurl() {
     if (!resolved) return;
     cu = table;
     cu.global_init(CURL_GLOBAL_DEFAULT);
+    easy = {cu.easy_init, cu.easy_setopt, cu.easy_perform, cu.easy_cleanup, cu.easy_strerror};
   });
   return failure;
 }
