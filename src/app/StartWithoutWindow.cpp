@@ -56,6 +56,7 @@ void StartWithoutWindow() {
   // that it places their selected episodes; a build without a podcast line never parses
   // the feeds (50 channels of 1 MB feeds take about a second).
   PodcastModule::registerBuildHooks(&ReadPodcastChannels);
+  Voicework::Initialize();
 }
 
 void ReadPodcastChannels() {
@@ -63,7 +64,6 @@ void ReadPodcastChannels() {
   if (read) return;
   read = true;
   store::ReadStores({QString::fromLatin1(PodcastModule::kStoreName)});
-  Voicework::Initialize();
 }
 
 void printLine(const QString& text, std::FILE* stream) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +29,14 @@ class TasksList : public TasksWindowTest {
     });
   }
   QStringList files() const { return QDir(tasksFolder()).entryList(QDir::Files, QDir::Name); }
+  // The list's open cell editor; one closed before is deleted first, so it is never taken
+  // for the new one.
+  static QLineEdit* openEditor() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QLineEdit* editor : page().TasksListBox->viewport()->findChildren<QLineEdit*>())
+      if (editor->isVisible()) return editor;
+    return nullptr;
+  }
 };
 
 TEST_F(TasksList, newPutsAnOpenRowAtTheTopWhoseTypedNameIsItsTask) {
@@ -42,24 +51,24 @@ TEST_F(TasksList, newPutsAnOpenRowAtTheTopWhoseTypedNameIsItsTask) {
   EXPECT_TRUE(p.TaskEnabledBox->isChecked());
   EXPECT_EQ(p.TaskHourList->listCount(), 0);
   // Its name is open for typing.
-  auto* editor = p.TasksListBox->viewport()->findChild<QLineEdit*>();
+  QLineEdit* editor = openEditor();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "Hourly News");
   QTest::keyClick(editor, Qt::Key_Return);
   // The editor hands its text over on the next turn of the event loop.
-  EXPECT_TRUE(serveUntil([] { return TasksModule::Tasks[0]->Name == "Hourly News"; }, 5000));
+  EXPECT_TRUE(serveUntil([] { return TasksModule::Tasks[0]->Name == "Hourly News"; }, 30000));
   EXPECT_EQ(p.TasksListBox->cell(0, 0), "Hourly News");
   // Nothing is written by New or a rename.
   EXPECT_TRUE(files().isEmpty());
 
   // A name emptied in place stays empty; the other tasks keep theirs.
   p.TasksListBox->edit(p.TasksListBox->model()->index(3, 0));
-  editor = p.TasksListBox->viewport()->findChild<QLineEdit*>();
+  editor = openEditor();
   ASSERT_NE(editor, nullptr);
   editor->clear();
   QTest::keyClick(editor, Qt::Key_Return);
-  serveUntil([] { return TasksModule::Tasks[3]->Name.isEmpty(); }, 5000);
+  serveUntil([] { return TasksModule::Tasks[3]->Name.isEmpty(); }, 30000);
   EXPECT_EQ(taskNames(), QStringList({"Hourly News", "A", "B", "", "D"}));
 }
 

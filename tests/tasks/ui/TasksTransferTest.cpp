@@ -126,7 +126,9 @@ TEST_F(TasksTransfer, runNowRunsTheWholeTaskAndFollowsItsTransfer) {
   // Run Now asks neither Enabled nor the schedule.
   task->Enabled = false;
   QTest::mouseClick(p.TaskRunButton, Qt::LeftButton);
-  EXPECT_EQ(status(), "Downloading");
+  // The run's steps start from the event loop; the tick shows the transfer's end.
+  ASSERT_TRUE(serveUntil([] { return status() == "Downloading"; }, 30000))
+      << status().toStdString();
   expectBusy(true);
   ASSERT_TRUE(endsWith("Success!")) << status().toStdString();
   EXPECT_TRUE(serveUntil([&] { return readFile(marker) == "ran\n"; }, 30000));
