@@ -112,6 +112,11 @@ QString slashless(QString text) { return text.replace(u'/', u'_'); }
 
 // The start of either import: the list and its texts emptied, a new database.
 void startImport(VoiceworkDisplay& display) {
+  // A search of the old table, running or handed over but not yet moved, never reaches
+  // the new list; the file it reads is deleted next.
+  if (PlibsearchA) PlibsearchA->stopAndWait();
+  SearchMod::LibCell.clear();
+  SearchMod::clearList = false;
   Rows().clear();
   display.ListReset();
   display.SetTrackCountLabel(QStringLiteral("0/0 (0.0%)"));
@@ -308,6 +313,9 @@ void OpenDatabase() {
         "REAL, length REAL, color INTEGER, tracknumber INTEGER, persid TEXT)");
     // The search thread's own connection then reads a fixed snapshot while Set writes.
     database->exec("PRAGMA journal_mode=WAL");
+    // The file is remade at every import: a crash may lose the last ramp's row, never
+    // the file.
+    database->exec("PRAGMA synchronous=NORMAL");
     db = std::move(database);
   } catch (const std::exception& failed) {
     logImport(QStringLiteral("cannot create the database: ") + QString::fromUtf8(failed.what()));
@@ -470,8 +478,6 @@ void PlaylistChosen(const PlaylistChoice& choice) {
     newerChoice = choice;
     return;
   }
-  // A running search reads the file that the import deletes.
-  if (PlibsearchA) PlibsearchA->stopAndWait();
   importing = true;
   {
     auto done = qScopeGuard([] { importing = false; });

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -110,4 +111,21 @@ TEST_F(PlayerTest, aPositionAskedBeforeLoadingHoldsAndTheVolumeIsLinear) {
   ASSERT_EQ(player->open(path("tone.wav")), QString());
   EXPECT_NEAR(player->volume(), 1.0, 1e-6);
   EXPECT_EQ(player->position(), 0.0);
+}
+
+// Compressed files open with their length as their audio states it.
+TEST_F(PlayerTest, opensMp3AndM4aFiles) {
+  ASSERT_TRUE(testaudio::makeTone(path("tone.wav"), 88200));  // 2 s
+  QProcess sox;
+  sox.start("sox", {path("tone.wav"), path("tone.mp3")});
+  ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0);
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-i", path("tone.wav"), "-c:a", "aac",
+                          path("tone.m4a")});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+  for (const char* name : {"tone.mp3", "tone.m4a"}) {
+    const auto player = Player::create();
+    EXPECT_EQ(player->open(path(name)), QString()) << name;
+    EXPECT_NEAR(player->duration(), 2.0, 0.1) << name;
+  }
 }

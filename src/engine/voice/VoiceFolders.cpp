@@ -105,6 +105,11 @@ void LogBoth(const QString& message) {
 }
 
 QString NameKey(const QString& name) {
+  // ASCII is its own NFC form, and folds as it lowers: the common names skip the
+  // normalisation.
+  const bool ascii =
+      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) return name.toLower();
   return name.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
@@ -130,6 +135,8 @@ QString VoiceKey(int column, const QString& text) {
   key.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
   // Cut whole characters until the longest of its names fits a file name.
   constexpr qsizetype kLongestSuffix = 7;  // "-9.aiff"
+  // A character takes at most three bytes of UTF-8 (a surrogate pair four for two).
+  if (key.size() * 3 + kLongestSuffix <= 255) return key;
   qsizetype bytes = key.toUtf8().size();
   while (bytes + kLongestSuffix > 255 && !key.isEmpty()) {
     const qsizetype cut = key.size() >= 2 && key.back().isLowSurrogate() ? 2 : 1;
