@@ -60,21 +60,26 @@ void Plibsearch::Search(const QString& databasePath) {
   labelNames_ = Voicework::LabelNames;
   colours_ = Voicework::FinderColorDictionary;
   InterruptSearch = false;
+  awaitingHandOver_ = true;
   start();
 }
 
-bool Plibsearch::searching() const { return isRunning() || restartPending_; }
+// A run counts until its end has been taken on the main thread: between the thread's end and
+// that, its result is not in the list yet.
+bool Plibsearch::searching() const { return isRunning() || restartPending_ || awaitingHandOver_; }
 
 void Plibsearch::stopAndWait() {
   restartPending_ = false;
   discardResult_ = true;
   InterruptSearch = true;
   wait();
+  awaitingHandOver_ = false;
 }
 
 void Plibsearch::finishedOnMainThread() {
   // A later run already started: its own end hands its result over.
   if (isRunning()) return;
+  awaitingHandOver_ = false;
   if (restartPending_) {
     result_.clear();
     Search(nextPath_);

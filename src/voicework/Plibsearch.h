@@ -52,6 +52,7 @@ class Plibsearch : public QThread {
   QString path_;
   QString nextPath_;
   bool restartPending_ = false;
+  bool awaitingHandOver_ = false;
   bool discardResult_ = false;
   // Copies for the run (the thread never reads the main thread's globals).
   QStringList labelNames_;
