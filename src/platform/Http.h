@@ -9,8 +9,6 @@
 #include <memory>
 #include <utility>
 
-class QThread;
-
 namespace platform {
 
 // Loads libcurl and runs its global set-up, which is not thread-safe, once per process;
@@ -63,10 +61,10 @@ struct HttpResult {
   bool succeeded() const { return error.isEmpty() && status >= 200 && status < 300; }
 };
 
-// Fetches web addresses with libcurl, each transfer on a thread of its own; each result
-// comes back by the `finished` signal on the thread this object lives in, so the caller
-// never waits. The peer's certificate and host name are always verified; a body over the
-// size limit is refused, not cut.
+// Fetches web addresses with libcurl, each transfer on a thread of its own (threads are
+// kept a while for later transfers); each result comes back by the `finished` signal on
+// the thread this object lives in, so the caller never waits. The peer's certificate and host name
+// are always verified; a body over the size limit is refused, not cut.
 //
 // `get` is the updater's road: https only (redirects too), 5 redirects, the time-outs of
 // `setTimeouts`, the cap of `setMaxBodyBytes`, the application's own user agent.
@@ -118,8 +116,8 @@ class Http : public QObject {
   int connectTimeoutMs_ = 15000;
   int totalTimeoutMs_ = 60000;
   qint64 maxBodyBytes_ = kDefaultMaxBodyBytes;
-  std::shared_ptr<std::atomic<bool>> stopping_;
-  QList<QThread*> threads_;  // the transfers under way, each on its own thread
+  struct Transfers;
+  std::shared_ptr<Transfers> transfers_;  // the ones under way, each on a thread of its own
   QHash<quint64, std::shared_ptr<std::atomic<bool>>> cancels_;  // by id, while running
 };
 

@@ -318,6 +318,35 @@ TEST_F(HttpRequestTest, aCancelledTransferEndsSoonAndTheOthersGoOn) {
   EXPECT_FALSE(serveUntil([&] { return !other->body.isEmpty() && other->cancelled; }, 300));
 }
 
+TEST_F(HttpRequestTest, aBurstOfTransfersRunsAllAtOnceAndEachEndsOnce) {
+  // Twice: the second burst finds the threads the first one left.
+  for (int round = 0; round < 2; ++round) {
+    Http http;
+    constexpr int kTransfers = 24;
+    QHash<quint64, int> ended;
+    QObject::connect(&http, &Http::finished, [&](const HttpResult& answer) {
+      ++ended[answer.id];
+      EXPECT_TRUE(answer.cancelled) << answer.url.toStdString();
+    });
+    const QString path = QStringLiteral("/stall/feed.xml?burst%1").arg(round);
+    const auto asked = [&] { return server_->requestedPaths().count(path); };
+    const qsizetype before = asked();
+    QList<quint64> ids;
+    for (int n = 0; n < kTransfers; ++n)
+      ids.append(http.start(request(server_->plainAddress(path))));
+    // Every one is under way together, none waits for another to end.
+    ASSERT_TRUE(serveUntil([&] { return asked() - before == kTransfers; }))
+        << asked() - before << " of " << kTransfers;
+    for (const quint64 id : ids) http.cancel(id);
+    ASSERT_TRUE(serveUntil([&] { return ended.size() == kTransfers; }, 10000)) << ended.size();
+    serveUntil([] { return false; }, 200);
+    for (const quint64 id : ids) {
+      EXPECT_EQ(ended.value(id), 1) << id;
+      EXPECT_FALSE(http.running(id));
+    }
+  }
+}
+
 TEST_F(HttpRequestTest, progressComesAtMostTenTimesASecondAndOnlyWhenAsked) {
   Http http;
   QList<std::pair<qint64, qint64>> reports;

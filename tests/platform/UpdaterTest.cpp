@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -39,8 +40,14 @@ QString enclosure(const QString& shortVersion, const QString& build, const QStri
 }
 
 // The threads of this process.
-qsizetype threadCount() {
-  return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+// The sockets this process holds open: a transfer's connection closes only once libcurl
+// has let go of it.
+qsizetype socketCount() {
+  const QDir fds("/proc/self/fd");
+  qsizetype sockets = 0;
+  for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+    if (QFile::symLinkTarget(fds.filePath(fd)).contains("socket:")) ++sockets;
+  return sockets;
 }
 
 }  // namespace
@@ -235,23 +242,23 @@ TEST_F(UpdateCheckTest, aStalledServerEndsAtTheTimeOut) {
 }
 
 TEST_F(UpdateCheckTest, aTransferUnderWayIsWaitedForWhenItsHttpGoesAndDeliversNothing) {
-  const qsizetype before = threadCount();
+  const qsizetype before = socketCount();
   auto http = std::make_unique<Http>();
   http->setCaFile(server_->caFile());
   http->setTimeouts(5000, 60000);
   bool delivered = false;
   QObject::connect(http.get(), &Http::finished, [&delivered] { delivered = true; });
   http->get(server_->address("/stall/newer/pads/QuillstoneScheduler.xml"));
-  ASSERT_TRUE(serveUntil([&] { return threadCount() > before; }, 30000));
+  ASSERT_TRUE(serveUntil([&] { return socketCount() > before; }, 30000));
   serveUntil([] { return false; }, 300);  // connected, waiting for the stalled answer
 
   QElapsedTimer destroying;
   destroying.start();
   http.reset();
   EXPECT_LT(destroying.elapsed(), 5000);
-  // Its thread is gone with it, not left inside libcurl.
-  EXPECT_TRUE(serveUntil([&] { return threadCount() <= before; }, 100))
-      << threadCount() << " threads, " << before << " before";
+  // Its transfer is over with it, not left inside libcurl.
+  EXPECT_TRUE(serveUntil([&] { return socketCount() <= before; }, 100))
+      << socketCount() << " sockets, " << before << " before";
   EXPECT_FALSE(serveUntil([&] { return delivered; }, 1500));
 }
 

@@ -10,12 +10,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -256,6 +258,68 @@ HttpResult perform(const HttpRequest& request, Watch& watch) {
   return result;
 }
 
+// The threads that run the transfers of every Http object, each kept for a while after its
+// last one; every transfer has a thread to itself, as before. The caller starts a thread
+// only when none is free or on its way: a thread that takes a transfer starts the next
+// one, so a burst of fifty requests costs the event loop fifty queue pushes, not fifty
+// thread starts.
+class TransferThreads {
+ public:
+  static TransferThreads& instance() {
+    static auto* threads = new TransferThreads;  // never destroyed: idle threads end on their own
+    return *threads;
+  }
+
+  void run(std::function<void()> job) {
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (idle_ > 0) {
+      lock.unlock();
+      wake_.notify_one();
+    } else if (starting_ == 0) {
+      startThreadLocked();
+    }
+    // Otherwise the thread on its way takes it, or starts one that does.
+  }
+
+ private:
+  static constexpr auto kIdleTime = std::chrono::seconds(30);
+
+  void startThreadLocked() {
+    ++running_;
+    ++starting_;
+    std::thread([this] { work(); }).detach();
+  }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    --starting_;
+    for (;;) {
+      ++idle_;
+      const bool woken = wake_.wait_for(lock, kIdleTime, [this] { return !jobs_.empty(); });
+      --idle_;
+      if (!woken) break;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      // Keeps one thread spare while transfers come in: the next one never waits for a
+      // thread to be started, and the caller seldom starts one.
+      if (qsizetype(jobs_.size()) >= idle_ + starting_) startThreadLocked();
+      lock.unlock();
+      job();
+      job = nullptr;  // what it holds goes before the thread waits again
+      lock.lock();
+    }
+    --running_;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  qsizetype idle_ = 0;      // threads waiting for a job
+  qsizetype starting_ = 0;  // threads started that have not yet looked for one
+  qsizetype running_ = 0;   // threads alive
+};
+
 QString& defaultCertificates() {
   static QString path;
   return path;
@@ -306,18 +370,26 @@ const QString& initialiseCurl() {
   return failure;
 }
 
-Http::Http(QObject* parent)
-    : QObject(parent), stopping_(std::make_shared<std::atomic<bool>>(false)) {}
+// The transfers of one Http object that have not yet ended on their thread: its
+// destructor waits for none to be left.
+struct Http::Transfers {
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+
+Http::Http(QObject* parent) : QObject(parent), transfers_(std::make_shared<Transfers>()) {}
 
 // Waits for every transfer under way, which stops within about a second of being told
-// (libcurl asks the progress callback at least that often), so no thread is left inside
-// libcurl while the application's exit clean-up runs. Their results are dropped.
+// (libcurl asks the progress callback at least that often), and one still waiting for a
+// thread ends without starting, so no transfer is left inside libcurl while the
+// application's exit clean-up runs, nor posts to this object once it is gone. Their
+// results are dropped with it.
 Http::~Http() {
-  stopping_->store(true);
-  for (QThread* thread : std::as_const(threads_)) {
-    thread->wait();
-    delete thread;
-  }
+  transfers_->stopping.store(true);
+  std::unique_lock lock(transfers_->mutex);
+  transfers_->ended.wait(lock, [this] { return transfers_->count == 0; });
 }
 
 void Http::setTimeouts(int connectMs, int totalMs) {
@@ -363,12 +435,16 @@ quint64 Http::start(const HttpRequest& request) {
   HttpRequest taken = request;
   if (taken.caFile.isEmpty()) taken.caFile = caFile_.isEmpty() ? defaultCaFile() : caFile_;
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  auto result = std::make_shared<HttpResult>();
-  std::shared_ptr<std::atomic<bool>> stopping = stopping_;
+  cancels_.insert(id, cancelled);
+  std::shared_ptr<Transfers> transfers = transfers_;
+  {
+    const std::lock_guard lock(transfers->mutex);
+    ++transfers->count;
+  }
   const bool reportProgress = request.reportProgress;
-  QThread* thread = QThread::create([this, id, taken, result, stopping, cancelled, reportProgress] {
+  TransferThreads::instance().run([this, id, taken, transfers, cancelled, reportProgress] {
     Watch watch;
-    watch.stopping = stopping.get();
+    watch.stopping = &transfers->stopping;
     watch.cancelled = cancelled.get();
     // Posted to this object, so a report still queued when it goes is dropped with it.
     if (reportProgress) {
@@ -383,26 +459,27 @@ quint64 Http::start(const HttpRequest& request) {
             Qt::QueuedConnection);
       };
     }
-    *result = perform(taken, watch);
-    result->id = id;
-  });
-  threads_.append(thread);
-  cancels_.insert(id, cancelled);
-  // Queued to this object's thread; a result that comes back after this object is gone is
-  // dropped with the connection.
-  connect(thread, &QThread::finished, this, [this, thread, id, result, cancelled] {
-    threads_.removeOne(thread);
-    cancels_.remove(id);
-    thread->deleteLater();
-    if (cancelled->load() && !result->cancelled) {
-      // Cancelled after the transfer ended but before its result was taken.
-      result->cancelled = true;
-      result->error = QStringLiteral("cancelled");
-      result->body.clear();
+    if (!transfers->stopping.load()) {
+      HttpResult result = perform(taken, watch);
+      result.id = id;
+      // Queued behind this transfer's progress reports; dropped when this object goes first.
+      QMetaObject::invokeMethod(
+          this,
+          [this, id, result = std::move(result), cancelled]() mutable {
+            cancels_.remove(id);
+            if (cancelled->load() && !result.cancelled) {
+              // Cancelled after the transfer ended but before its result was taken.
+              result.cancelled = true;
+              result.error = QStringLiteral("cancelled");
+              result.body.clear();
+            }
+            emit finished(result);
+          },
+          Qt::QueuedConnection);
     }
-    emit finished(*result);
+    const std::lock_guard lock(transfers->mutex);
+    if (--transfers->count == 0) transfers->ended.notify_all();
   });
-  thread->start();
   return id;
 }
 
