@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,10 @@ struct RunningProgram {
 class DJWatchdog : public EngineStation {
  protected:
   void SetUp() override {
+    // The watchdog looks for its DJ among all the machine's processes, so two of these
+    // tests at once would see each other's stand-ins: they take turns.
+    turn_ = ::open("/tmp/quillstone-djwatchdog-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (turn_ >= 0) ::flock(turn_, LOCK_EX);
     EngineStation::SetUp();
     previousPath_ = qgetenv("PATH");
     bin_ = home() + "/bin";
@@ -52,9 +58,10 @@ class DJWatchdog : public EngineStation {
     Module1::KVDJName = "Quillstone DJ";
   }
   void TearDown() override {
-    for (qint64 pid : launched_) ::kill(pid_t(pid), SIGKILL);
+    endLaunched();
     qputenv("PATH", previousPath_);
     EngineStation::TearDown();
+    if (turn_ >= 0) ::close(turn_);
   }
 
   // A copy of `sleep` under `name` in the test's bin folder, running for a while.
@@ -107,6 +114,7 @@ class DJWatchdog : public EngineStation {
 
  private:
   QByteArray previousPath_;
+  int turn_ = -1;
 };
 
 // Every check that meets the first instance's own names runs in this one test, so no
