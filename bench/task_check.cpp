@@ -125,9 +125,17 @@ int main(int argc, char** argv) {
   for (int k = 0; k < kCalls; ++k) Module1::CheckTasks(sameMinute);
   const double sameUs = msSince(calls) * 1000.0 / kCalls;
 
+  // Every file changed each time (the whole folder written), then nothing changed (a save
+  // point with no edit: the files are compared, none is written).
   std::vector<double> saves;
-  for (int k = 0; k < 3; ++k) saves.push_back(bench::timed([] { Module1::SaveTasks(); }));
+  for (int k = 0; k < 3; ++k) {
+    for (const auto& task : TasksModule::Tasks) task->ShellText = QStringLiteral("true %1").arg(k);
+    saves.push_back(bench::timed([] { Module1::SaveTasks(); }));
+  }
   const double saveMs = median(saves);
+  std::vector<double> sameSaves;
+  for (int k = 0; k < 3; ++k) sameSaves.push_back(bench::timed([] { Module1::SaveTasks(); }));
+  const double sameSaveMs = median(sameSaves);
   const QString folder = Module1::TasksFolder();
   const qint64 fileBytes = QFileInfo(QDir(folder).entryInfoList(QDir::Files).value(0)).size();
   const double syncMs = plainSyncedWritesMs(root.path() + "/plain", fileBytes);
@@ -146,8 +154,10 @@ int main(int argc, char** argv) {
               kSameMinuteTargetUs, verdict(sameUs, kSameMinuteTargetUs));
   std::printf("  ReadTasks:            %8.1f ms median of 5 (%zu tasks)  target %.0f ms: %s\n",
               readMs, read, kReadTargetMs, verdict(readMs, kReadTargetMs));
-  std::printf("  SaveTasks:            %8.1f ms median of 3  target %.0f ms: %s\n", saveMs,
-              kSaveTargetMs, verdict(saveMs, kSaveTargetMs));
+  std::printf(
+      "  SaveTasks:            %8.1f ms median of 3, every file changed  target %.0f ms: %s\n",
+      saveMs, kSaveTargetMs, verdict(saveMs, kSaveTargetMs));
+  std::printf("  SaveTasks unchanged:  %8.1f ms median of 3, no file changed\n", sameSaveMs);
   std::printf("    200 plain writes of %lld bytes with fsync: %.1f ms (%.0f %% of the save)\n",
               (long long)fileBytes, syncMs, saveMs > 0 ? 100.0 * syncMs / saveMs : 0.0);
   return 0;

@@ -25,6 +25,14 @@ bool syncedToDisk(int fd, QString* why) {
   return false;
 }
 
+void syncFolderNamed(const QByteArray& folder) {
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 // Opens `file` with `flags` only when its path names a regular file (after links). The
 // open does not block: O_NONBLOCK keeps a FIFO from waiting for its other end, and is
 // taken off again once the file is known to be regular.
@@ -82,7 +90,8 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
   return true;
 }
 
-bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error) {
+bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error,
+                     FolderSync folderSync) {
   auto failed = [error](const QString& why) {
     if (error) *error = why;
     return false;
@@ -128,12 +137,33 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QSt
     ::unlink(work.constData());
     return failed(errnoText(renameError));
   }
-  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (folderSync == FolderSync::Now) syncFolderNamed(folder);
   return true;
+}
+
+void syncFolder(const QString& folder) { syncFolderNamed(QFile::encodeName(folder)); }
+
+bool fileHolds(const QString& path, QByteArrayView bytes, mode_t mode) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == mode &&
+              info.st_uid == ::geteuid() && info.st_size == off_t(bytes.size());
+  if (same) {
+    // One byte more than expected shows a file that grew since the fstat.
+    QByteArray held(bytes.size() + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < held.size()) {
+      const ssize_t n = ::read(fd, held.data() + got, size_t(held.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    same = got == bytes.size() && QByteArrayView(held.constData(), got) == bytes;
+  }
+  ::close(fd);
+  return same;
 }
 
 bool openRegularFile(QFile& file, QString* error) {

@@ -14,10 +14,18 @@ namespace store {
 // file stays byte for byte, no work file is left, and `error` (when given) says why.
 // Every store writes through this.
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+// Whether the rename is made durable at once (the folder synced) or left to the caller,
+// who writes several files of one folder and then calls syncFolder() once.
+enum class FolderSync { Now, ByCaller };
 // The same, the work file (a hidden name in the same folder) created with `mode` before a
 // byte is written, so the result never has an old file's wider mode (logins, keys).
 bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode,
-                     QString* error = nullptr);
+                     QString* error = nullptr, FolderSync folderSync = FolderSync::Now);
+// Syncs `folder` itself, so that the renames made in it survive a crash.
+void syncFolder(const QString& folder);
+// Whether `path` is already a regular file (not a link) of this user with exactly `mode`
+// and exactly `bytes`: writing it again would change nothing.
+bool fileHolds(const QString& path, QByteArrayView bytes, mode_t mode);
 
 // Opens `file` for reading only when its path names a regular file (after links), so a
 // FIFO or device in place of an outside file can never block the caller. The open itself

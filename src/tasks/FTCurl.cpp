@@ -1,6 +1,7 @@
 #include "tasks/FTCurl.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,10 @@ QByteArray RedirectProtocols(const QString& serverURL) {
                                                                             : "http,https";
 }
 
+// A download's pages are handed to the disk every few megabytes while it arrives, so the
+// sync before its rename waits for the last few only.
+constexpr qint64 kWriteBackBytes = 4 << 20;
+
 struct FTCURL::State {
   State(TransferRequest r, const std::atomic<bool>& c) : request(std::move(r)), cancel(c) {}
 
@@ -66,6 +71,8 @@ struct FTCURL::State {
   QFile stream;  // the upload's source
   std::unique_ptr<QSaveFile> download;
   QString writeError;
+  qint64 received = 0;
+  qint64 writeBackFrom = 0;
   QString host;
   int port = 22;
   HostKey unknownKey;
@@ -101,7 +108,15 @@ struct FTCURL::State {
       state->writeError = state->download->errorString();
       return 0;  // libcurl ends with "Local write error (23)"
     }
+    state->received += bytes;
+    if (state->received - state->writeBackFrom >= kWriteBackBytes) state->startWriteBack();
     return size_t(bytes);
+  }
+  void startWriteBack() {
+    if (!download->flush()) return;  // the write's own check reports the failure
+    ::sync_file_range(download->handle(), writeBackFrom, received - writeBackFrom,
+                      SYNC_FILE_RANGE_WRITE);
+    writeBackFrom = received;
   }
   // An SFTP server's key: one that known_hosts holds passes; an unknown one is kept for
   // the question whether to trust it and refused; a changed one is refused, never offered.

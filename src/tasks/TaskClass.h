@@ -40,10 +40,21 @@ class TaskClass : public std::enable_shared_from_this<TaskClass> {
   // system): written back as it stands while the field stays empty.
   QString keptUsername;
   QString keptPassword;
+  // The sealed text each login was last read or written as, with the text it opens to:
+  // written back as it stands while the login is unchanged, so a save of an unchanged
+  // task leaves its file byte for byte as it was.
+  struct SealedLogin {
+    QString plain;
+    QString sealed;
+  };
+  mutable SealedLogin sealedUsername;
+  mutable SealedLogin sealedPassword;
 
   // Writes this task's file with the number `index` (1 for the first row) into the
-  // Tasks folder, which must exist. False (logged) when the file was not written.
-  bool SaveSettings(int index) const;
+  // Tasks folder, which must exist; a file that already holds the same bytes is left as
+  // it is. False (logged) when the file was not written. `syncFolder` false leaves the
+  // sync of the folder (after the rename) to the caller, who saves several.
+  bool SaveSettings(int index, bool syncFolder = true) const;
 
   // Starts one run of the task (its steps on the event loop, see TasksModule::TaskRun) and
   // returns at once. `manual` for Run Now: its log line says so and a transfer it starts is

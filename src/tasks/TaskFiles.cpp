@@ -58,15 +58,26 @@ void logKeyNote(const platform::Secrets::KeyNote& note) {
 
 // The sealed text of one login field; none when the install key cannot be had.
 std::optional<QString> sealedField(const QString& plain, const QString& kept,
-                                   const QString& fieldKey, const QString& taskName) {
+                                   TaskClass::SealedLogin& last, const QString& fieldKey,
+                                   const QString& taskName) {
   if (plain.isEmpty() && !kept.isEmpty()) return kept;
   platform::Secrets::KeyNote note;
+  // Sealing takes a fresh nonce each time: an unchanged login keeps its stored text, as
+  // long as it still opens to it (the keys may have changed since).
+  if (!last.sealed.isEmpty() && last.plain == plain) {
+    const auto opened = platform::Secrets::open(keyFile(), fieldKey, last.sealed, &note);
+    logKeyNote(note);
+    if (opened && *opened == plain) return last.sealed;
+    note = {};
+  }
   auto sealed = platform::Secrets::seal(keyFile(), fieldKey, plain, &note);
   logKeyNote(note);
   if (!sealed)
     Logging::LogError(QStringLiteral("Task \"%1\" not saved: the credentials key is not "
                                      "available: %2")
                           .arg(taskName, note.error));
+  else
+    last = {plain, *sealed};
   return sealed;
 }
 
@@ -121,15 +132,17 @@ std::optional<QDate> storedDay(const QString& value) {
 
 // Opens a sealed login field; one that does not open is kept for writing back.
 void openField(const QString& value, const QString& fieldKey, const QString& taskName,
-               const char* fieldName, QString& plain, QString& kept) {
+               const char* fieldName, QString& plain, QString& kept, TaskClass::SealedLogin& last) {
   plain.clear();
   kept.clear();
+  last = {};
   if (value.trimmed().isEmpty()) return;
   platform::Secrets::KeyNote note;
   const auto opened = platform::Secrets::open(keyFile(), fieldKey, value, &note);
   logKeyNote(note);
   if (opened) {
     plain = *opened;
+    last = {plain, value};
     return;
   }
   kept = value;
@@ -206,10 +219,10 @@ std::shared_ptr<TaskClass> readTaskFile(const QString& path, const TaskFileEntry
   // The logins are opened once, after the later line of each has won.
   if (hasUsername)
     openField(username, Module1::TaskUserNameKey, task->Name, "user name", task->Username,
-              task->keptUsername);
+              task->keptUsername, task->sealedUsername);
   if (hasPassword)
     openField(password, Module1::TaskPasswordKey, task->Name, "password", task->Password,
-              task->keptPassword);
+              task->keptPassword, task->sealedPassword);
   return task;
 }
 
@@ -227,16 +240,18 @@ void ResetTasks() {
 
 TaskClass::TaskClass() : id(nextTaskId.fetch_add(1)) {}
 
-bool TaskClass::SaveSettings(int index) const {
+bool TaskClass::SaveSettings(int index, bool syncFolder) const {
   const QString folder = Module1::TasksFolder();
   const QString path = folder + u'/' + Module1::ProgramFileName(index, Name);
   if (!QFileInfo(folder).isDir()) {
     Logging::LogError(QStringLiteral("Task file \"%1\" not written: no Tasks folder").arg(path));
     return false;
   }
-  const auto user = sealedField(Username, keptUsername, Module1::TaskUserNameKey, Name);
+  const auto user =
+      sealedField(Username, keptUsername, sealedUsername, Module1::TaskUserNameKey, Name);
   const auto pass =
-      user ? sealedField(Password, keptPassword, Module1::TaskPasswordKey, Name) : std::nullopt;
+      user ? sealedField(Password, keptPassword, sealedPassword, Module1::TaskPasswordKey, Name)
+           : std::nullopt;
   if (!user || !pass) return false;
 
   auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
@@ -257,8 +272,11 @@ bool TaskClass::SaveSettings(int index) const {
                  QString::fromUtf8(QUrl::fromLocalFile(oneLine(LocalFile)).toEncoded());
   lines << QStringLiteral("ShellText=") + oneLine(ShellText);
 
+  const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
+  if (store::fileHolds(path, bytes, kTaskFileMode)) return true;
   QString error;
-  if (!store::writeFileSafely(path, (lines.join(u'\n') + u'\n').toUtf8(), kTaskFileMode, &error)) {
+  if (!store::writeFileSafely(path, bytes, kTaskFileMode, &error,
+                              syncFolder ? store::FolderSync::Now : store::FolderSync::ByCaller)) {
     Logging::LogError(QStringLiteral("Task file \"%1\" not written: %2").arg(path, error));
     return false;
   }
@@ -301,8 +319,11 @@ bool SaveTasks() {
     if (!task) continue;
     const int number = int(row) + 1;
     kept.insert(ProgramFileName(number, task->Name));
-    if (!task->SaveSettings(number)) ok = false;
+    if (!task->SaveSettings(number, false)) ok = false;
   }
+  // One sync makes every rename above durable, before any old file goes: a crash leaves
+  // each task's old file or its new one, never neither.
+  store::syncFolder(folder);
   const QDir dir(folder);
   const QFileInfoList entries =
       dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -85,6 +85,26 @@ TEST_F(SafeFile, aGivenModeReplacesTheOldFilesModeAndAFailureKeepsTheOldFile) {
   EXPECT_FALSE(store::writeFileSafely(home() + "/no/such/folder/file", "x", mode_t(0600)));
 }
 
+TEST_F(SafeFile, aFileHoldsTheBytesOnlyAsARegularFileOfThatModeAndContent) {
+  const QString path = home() + "/store";
+  ASSERT_TRUE(store::writeFileSafely(path, "login", 0600));
+  EXPECT_TRUE(store::fileHolds(path, "login", 0600));
+  EXPECT_FALSE(store::fileHolds(path, "logix", 0600));
+  EXPECT_FALSE(store::fileHolds(path, "login!", 0600));
+  EXPECT_FALSE(store::fileHolds(path, "logi", 0600));
+  EXPECT_FALSE(store::fileHolds(path, "login", 0644));
+  EXPECT_FALSE(store::fileHolds(home() + "/missing", "", 0600));
+  ASSERT_EQ(::symlink("store", QFile::encodeName(home() + "/link").constData()), 0);
+  EXPECT_FALSE(store::fileHolds(home() + "/link", "login", 0600));
+  ASSERT_TRUE(QDir().mkpath(home() + "/folder"));
+  EXPECT_FALSE(store::fileHolds(home() + "/folder", "", 0700));
+  ASSERT_TRUE(makeFifo(home() + "/fifo"));
+  bool held = true;
+  EXPECT_TRUE(runBesideFifo(home() + "/fifo",
+                            [&] { held = store::fileHolds(home() + "/fifo", "", 0600); }));
+  EXPECT_FALSE(held);
+}
+
 TEST_F(SafeFile, aMissingFolderIsReported) {
   QString error;
   EXPECT_FALSE(store::writeFileSafely(home() + "/no/such/folder/file", "x", &error));

@@ -234,6 +234,58 @@ TEST_F(TaskFiles, aLoginThatDoesNotOpenIsKeptAsStoredUntilANewOneIsTyped) {
   EXPECT_EQ(TasksModule::Tasks[0]->Username, "weather");
 }
 
+TEST_F(TaskFiles, aSaveLeavesUnchangedFilesByteForByteAndRewritesChangedOnes) {
+  auto upload = addTask("Upload");
+  upload->Username = "news";
+  upload->Password = "secret";
+  addTask("Shell")->ShellText = "date";
+  ASSERT_TRUE(Module1::SaveTasks());
+  const auto inode = [this](const QString& name) {
+    struct stat st {};
+    ::stat(QFile::encodeName(taskFile(name)).constData(), &st);
+    return st.st_ino;
+  };
+  const QByteArray uploadText = readFile(taskFile("001 - Upload"));
+  const QByteArray shellText = readFile(taskFile("002 - Shell"));
+  const auto uploadInode = inode("001 - Upload");
+
+  // Read back (the logins opened from the file) and saved again unchanged: nothing is
+  // written, not even the logins sealed anew.
+  ASSERT_TRUE(Module1::ReadTasks());
+  ASSERT_EQ(TasksModule::Tasks.size(), 2u);
+  ASSERT_TRUE(Module1::SaveTasks());
+  EXPECT_EQ(readFile(taskFile("001 - Upload")), uploadText);
+  EXPECT_EQ(readFile(taskFile("002 - Shell")), shellText);
+  EXPECT_EQ(inode("001 - Upload"), uploadInode);
+
+  // A changed task is rewritten; its unchanged login keeps its sealed text.
+  TasksModule::Tasks[0]->ShellText = "true";
+  TasksModule::Tasks[0]->Password = "changed";
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QStringList before = lines(uploadText);
+  const QStringList after = lines(readFile(taskFile("001 - Upload")));
+  EXPECT_NE(inode("001 - Upload"), uploadInode);
+  EXPECT_EQ(after.filter("Username="), before.filter("Username="));
+  EXPECT_NE(after.filter("Password="), before.filter("Password="));
+  EXPECT_TRUE(after.contains("ShellText=true"));
+  EXPECT_EQ(readFile(taskFile("002 - Shell")), shellText);
+
+  // Same bytes but a wider mode: written again, owner only.
+  ASSERT_TRUE(QFile::setPermissions(taskFile("002 - Shell"),
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  ASSERT_TRUE(Module1::SaveTasks());
+  EXPECT_EQ(modeOf(taskFile("002 - Shell")), 0600u);
+  EXPECT_EQ(readFile(taskFile("002 - Shell")), shellText);
+
+  // A login key changed meanwhile: the stored text no longer opens, so it is sealed anew.
+  Module1::TaskPasswordKey = "another key";
+  ASSERT_TRUE(Module1::SaveTasks());
+  EXPECT_NE(readFile(taskFile("002 - Shell")), shellText);
+  ASSERT_TRUE(Module1::ReadTasks());
+  EXPECT_EQ(TasksModule::Tasks[0]->Password, "changed");
+  EXPECT_EQ(TasksModule::Tasks[0]->Username, "news");
+}
+
 TEST_F(TaskFiles, folderStates) {
   // None at all, then an empty one: no tasks; a save makes the folder.
   ASSERT_TRUE(Module1::ReadTasks());
