@@ -8,6 +8,10 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No test reaches the machine's sound server, nor starts one: the silence sensor's
+  // inputs find none (a test that needs one starts its own).
+  if (!qEnvironmentVariableIsSet("PULSE_SERVER"))
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quillstone-tests-have-no-sound-server");
   App app(argc, argv);
   return RUN_ALL_TESTS();
 }
