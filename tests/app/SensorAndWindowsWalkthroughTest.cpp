@@ -58,10 +58,11 @@ class SensorAndWindowsWalkthrough : public ShellStation {
     const QString made = makeDemoStation();
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     // The walk is about the windows: the demo's DJ is not launched and the program it
-    // missed is not built, here in the test's process.
-    QByteArray preferences = readFile(preferencesFile());
-    preferences.replace("CheckForUnscheduled=True", "CheckForUnscheduled=False");
-    ASSERT_TRUE(writeFile(preferencesFile(), preferences + "RemoteDJ=True\nMonitorDJ=False\n"));
+    // missed is not built, here in the test's process (a later line of the preferences
+    // holds over an earlier one).
+    ASSERT_TRUE(writeFile(preferencesFile(),
+                          readFile(preferencesFile()) +
+                              "RemoteDJ=True\nMonitorDJ=False\nCheckForUnscheduled=False\n"));
     studio_ = readFile(profilesFolder() + "/001 - Studio");
     ASSERT_FALSE(studio_.isEmpty());
     App::instance()->startUp().run();
