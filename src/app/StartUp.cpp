@@ -280,7 +280,9 @@ bool StartUp::buildTimeTables() {
 
 bool StartUp::makeWindow() {
   // The window opens on the program set and the time tables, and registers its hooks
-  // before the preferences give it its bounds and the traffic store its flights.
+  // before the preferences give it its bounds and the traffic store its flights. Until the
+  // preferences are read the week view shows the present week, not the epoch's.
+  if (Module1::WeekViewDate == 0) Module1::WeekViewDate = platform::LocalSeconds::now();
   ProgramList& window = ProgramList::instance();
   window.setOpeningFlag(&app_.opening);
   window.setHelpOpener([this](const QString& anchor) { app_.OpenHelp(anchor); });

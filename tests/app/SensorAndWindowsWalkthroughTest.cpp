@@ -16,11 +16,13 @@
 #include "app/StartUp.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
+#include "platform/Calendar.h"
 #include "settings/PreferenceValues.h"
 #include "silence/SilenceSense.h"
 #include "silence/ui/SilenceSensorPage.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/WeekDates.h"
 #include "support/ProgramsWindow.h"
 #include "support/ServeUntil.h"
 #include "tasks/TaskClass.h"
@@ -141,6 +143,15 @@ TEST_F(SensorAndWindowsWalkthrough, aNewProfileIsSavedAndEachSmallWindowOpensAnd
   RecordingOpener desktop;
   ProgramList& window = WindowHelpers::frontWindow();
   ProgramsPage& programs = *window.programsPage();
+  // From the window's first showing the week view is on the present week (either side of
+  // a Sunday midnight passed since start-up).
+  const auto weekOf = [](double at) {
+    return WeekDates::TextsOf(Module1::GetSunMidnight(at)).label;
+  };
+  const double now = platform::LocalSeconds::now();
+  EXPECT_TRUE(window.WeekBeginning->text() == weekOf(now) ||
+              window.WeekBeginning->text() == weekOf(now - 600))
+      << window.WeekBeginning->text().toStdString();
 
   // View > Silence Sensor: the demo's profile.
   choose("ViewSilenceSensor");
