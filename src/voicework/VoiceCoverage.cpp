@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
-#include <QSet>
+#include <QHash>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
@@ -15,47 +17,27 @@ namespace Voicework {
 namespace {
 
 using engine::voice::NameKey;
-using engine::voice::VoiceFileName;
 using engine::voice::VoiceKey;
 
 constexpr int kKeys = kLastKeyColumn - kFirstKeyColumn + 1;
+constexpr int kFlags = 10;
 
-// The folder's voice-file names by key, and the keys that have a numbered name (the
-// numbered probes are made only for those).
-struct VoiceNames {
-  QSet<QString> names;
-  QSet<QString> numberedStems;
-
-  explicit VoiceNames(const engine::voice::FolderListing& listing) {
-    for (auto it = listing.byKey.cbegin(); it != listing.byKey.cend(); ++it) {
-      const QString& name = it.key();
-      names.insert(name);
-      // "<stem>-<n>.aif" with one digit 1 to 9.
-      const qsizetype size = name.size();
-      if (size >= 6 && name.endsWith(QLatin1String(".aif")) && name.at(size - 6) == u'-' &&
-          name.at(size - 5) >= u'1' && name.at(size - 5) <= u'9')
-        numberedStems.insert(name.left(size - 6));
-    }
+// The coverage tag of a key's ten flags (bit n: file n): the count, ":" and the flags;
+// empty for none. Each text is made once and shared by every cell that has it.
+class TagTexts {
+ public:
+  const QString& of(std::uint16_t flags) {
+    QString& tag = made_[flags];
+    if (flags == 0 || !tag.isNull()) return tag;
+    QString marks(kFlags, u'0');
+    for (int n = 0; n < kFlags; ++n)
+      if (flags & (1u << n)) marks[n] = u'1';
+    tag = QString::number(std::popcount(flags)) + u':' + marks;
+    return tag;
   }
 
-  // The coverage tag of a key: count, ":" and the ten flags; empty when none exists.
-  QString tagOf(const QString& key) const {
-    const QString folded = NameKey(key);
-    QString flags(10, u'0');
-    int count = 0;
-    if (names.contains(folded + QStringLiteral(".aif"))) {
-      flags[0] = u'1';
-      ++count;
-    }
-    if (numberedStems.contains(folded)) {
-      for (int n = 1; n <= 9; ++n) {
-        if (!names.contains(NameKey(VoiceFileName(key, n)))) continue;
-        flags[n] = u'1';
-        ++count;
-      }
-    }
-    return count == 0 ? QString() : QString::number(count) + u':' + flags;
-  }
+ private:
+  std::array<QString, 1u << kFlags> made_;
 };
 
 bool isEmptyKey(const QString& key) {
@@ -73,26 +55,26 @@ void DigVoiceFiles() {
   VoiceworkDisplay& display = Display();
   ListRows& list = Rows();
   display.SetListVisible(false);
-  // The rows' keys as they are now: the scan works on this filling only.
+  // The scan works on this filling only: the keys are read from it until a yield, after
+  // which a refilled list ends the scan.
   const std::uint64_t fill = list.fill();
   const int rowCount = list.count();
-  std::vector<std::array<QString, kKeys>> keys(static_cast<size_t>(rowCount));
-  for (int r = 0; r < rowCount; ++r)
-    for (int k = 0; k < kKeys; ++k)
-      keys[size_t(r)][size_t(k)] =
-          VoiceKey(kFirstKeyColumn + k, list.row(r).cells[size_t(kFirstKeyColumn + k)]);
 
-  const engine::voice::FolderListing listing = VoiceworkFolder.isEmpty()
-                                                   ? engine::voice::FolderListing{}
-                                                   : engine::voice::ReadListing(VoiceworkFolder);
-  const VoiceNames names(listing);
+  const engine::voice::KeyFiles files = VoiceworkFolder.isEmpty()
+                                            ? engine::voice::KeyFiles{}
+                                            : engine::voice::ReadKeyFiles(VoiceworkFolder);
+  auto flagsOf = [&](int column, const QString& text) -> std::uint16_t {
+    const QString key = VoiceKey(column, text);
+    // The empty keys of album, genre and year name no files.
+    if (column > kFirstKeyColumn && isEmptyKey(key)) return 0;
+    return files.flagsByKey.value(NameKey(key));
+  };
 
-  std::vector<std::array<QString, kKeys>> tags(static_cast<size_t>(rowCount));
+  std::vector<std::array<std::uint16_t, kKeys>> flags(static_cast<size_t>(rowCount));
   std::array<int, kKeys> columnCounts{};
   int coveredRows = 0;
-  std::array<QString, kKeys> lastKey;
-  std::array<QString, kKeys> lastTag;
-  std::array<bool, kKeys> looked{};
+  // Artists, albums, genres and years repeat: each text is looked up once.
+  std::array<QHash<QString, std::uint16_t>, kKeys> seen;
   QElapsedTimer clock;
   clock.start();
   qint64 deadline = 500;
@@ -109,23 +91,22 @@ void DigVoiceFiles() {
       }
       display.SetListVisible(false);
     }
+    const ListRow& row = list.row(r);
     bool covered = false;
     for (int k = 0; k < kKeys; ++k) {
-      const QString& key = keys[size_t(r)][size_t(k)];
-      if (k > 0 && isEmptyKey(key)) continue;
-      QString tag;
-      if (k > 0 && looked[size_t(k)] && key == lastKey[size_t(k)]) {
-        tag = lastTag[size_t(k)];
+      const int column = kFirstKeyColumn + k;
+      const QString& text = row.cells[size_t(column)];
+      std::uint16_t found;
+      if (k == 0) {
+        found = flagsOf(column, text);
       } else {
-        tag = names.tagOf(key);
-        if (k > 0) {
-          looked[size_t(k)] = true;
-          lastKey[size_t(k)] = key;
-          lastTag[size_t(k)] = tag;
-        }
+        auto known = seen[size_t(k)].constFind(text);
+        if (known == seen[size_t(k)].cend())
+          known = seen[size_t(k)].insert(text, flagsOf(column, text));
+        found = known.value();
       }
-      if (tag.isEmpty()) continue;
-      tags[size_t(r)][size_t(k)] = tag;
+      if (found == 0) continue;
+      flags[size_t(r)][size_t(k)] = found;
       ++columnCounts[size_t(k)];
       covered = true;
     }
@@ -133,10 +114,11 @@ void DigVoiceFiles() {
   }
 
   // Every tag in one step.
+  TagTexts tagTexts;
   for (int r = 0; r < rowCount; ++r) {
     ListRow& row = list.row(r);
     for (int k = 0; k < kKeys; ++k) {
-      const QString& tag = tags[size_t(r)][size_t(k)];
+      const QString& tag = tagTexts.of(flags[size_t(r)][size_t(k)]);
       row.tags[size_t(kFirstKeyColumn + k)] = tag;
       row.bold[size_t(kFirstKeyColumn + k)] = !tag.isEmpty();
     }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,19 +37,19 @@ BuildListings& listings() {
   return state;
 }
 
-FolderListing readFolder(const QString& folder) {
-  FolderListing listed;
+// Calls each(raw name, is a folder) for the folder's regular files and folders (after
+// links) in directory order; false when it cannot be read, which is logged. FIFOs,
+// devices and broken links are passed over; "._" files are metadata that copies from a
+// Mac leave. The entry's type spares a stat for all but links and file systems that do
+// not give it.
+template <typename Each>
+bool walkFolder(const QString& folder, Each each) {
   const QByteArray native = QFile::encodeName(folder);
   DIR* dir = ::opendir(native.constData());
   if (!dir) {
-    listed.readable = false;
     LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
-    return listed;
+    return false;
   }
-  // Files are regular files (after links); FIFOs, devices and broken links are not
-  // listed. "._" files are metadata that copies from a Mac leave. The entry's type
-  // spares a stat for all but links and file systems that do not give it.
-  QStringList files, folders;
   while (const dirent* entry = ::readdir(dir)) {
     const char* raw = entry->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
@@ -58,19 +60,48 @@ FolderListing readFolder(const QString& folder) {
       if (::stat(path.constData(), &info) != 0) continue;
       type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    const QString name = QFile::decodeName(raw);
     if (type == DT_DIR)
-      folders.append(name);
-    else if (type == DT_REG && !name.startsWith(QLatin1String("._")))
-      files.append(name);
+      each(raw, true);
+    else if (type == DT_REG && !(raw[0] == '.' && raw[1] == '_'))
+      each(raw, false);
   }
   ::closedir(dir);
+  return true;
+}
+
+FolderListing readFolder(const QString& folder) {
+  FolderListing listed;
+  QStringList files, folders;
+  listed.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    (isFolder ? folders : files).append(QFile::decodeName(raw));
+  });
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
   for (const QString& name : folders) listed.subfolders.append(folder + u'/' + name);
   for (const QString& name : files) listed.byKey[NameKey(name)].append(name);
   listed.files = std::move(files);
   return listed;
+}
+
+// Whether a raw name is ASCII: its own key but for the letters' case.
+bool isAscii(const char* raw, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(raw[i]) >= 0x80) return false;
+  return true;
+}
+
+// The digit n of a key's name "<stem>-<n>.aif" (n 1 to 9), 0 for "<stem>.aif", -1 for
+// any other name; `stem` is the key's length.
+int voiceNumber(QStringView key, qsizetype* stem) {
+  if (!key.endsWith(QLatin1String(".aif"))) return -1;
+  const qsizetype size = key.size();
+  if (size >= 6 && key.at(size - 6) == u'-' && key.at(size - 5) >= u'1' &&
+      key.at(size - 5) <= u'9') {
+    *stem = size - 6;
+    return key.at(size - 5).unicode() - u'0';
+  }
+  *stem = size - 4;
+  return 0;
 }
 
 FolderListing& listFolder(const QString& folder) {
@@ -106,11 +137,23 @@ void LogBoth(const QString& message) {
 
 QString NameKey(const QString& name) {
   // ASCII is its own NFC form, and folds as it lowers: the common names skip the
-  // normalisation.
-  const bool ascii =
-      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-  if (ascii) return name.toLower();
-  return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+  // normalisation, and a name without capitals is its own key.
+  const char16_t* text = reinterpret_cast<const char16_t*>(name.utf16());
+  const qsizetype size = name.size();
+  qsizetype firstCapital = -1;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x80) return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+    if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
+  }
+  if (firstCapital < 0) return name;
+  QString key(size, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(key.data());
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+  }
+  return key;
 }
 
 QStringList FolderListing::find(const QString& name) const { return byKey.value(NameKey(name)); }
@@ -122,7 +165,71 @@ FolderListing ReadListing(const QString& folder) {
   return readFolder(folder);
 }
 
+KeyFiles ReadKeyFiles(const QString& folder) {
+  ++listings().count;
+  KeyFiles found;
+  found.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    if (isFolder) return;
+    const QString key = NameKey(QFile::decodeName(raw));
+    qsizetype stem = 0;
+    const int n = voiceNumber(key, &stem);
+    if (n < 0) return;
+    // "<k>-<n>.aif" is file n of k, and file 0 of "<k>-<n>".
+    found.flagsByKey[key.left(key.size() - 4)] |= 1;
+    if (n > 0) found.flagsByKey[key.left(stem)] |= std::uint16_t(1u << n);
+  });
+  return found;
+}
+
+int FirstFreeVoiceFile(const QString& folder, const QString& key) {
+  ++listings().count;
+  // The keys of the ten names; a listed name takes one when its own key is equal. An
+  // ASCII name is compared as it is, but for the letters' case; others by their key.
+  std::array<QString, 10> keys;
+  std::array<QByteArray, 10> ascii;
+  for (int n = 0; n < 10; ++n) {
+    keys[size_t(n)] = NameKey(VoiceFileName(key, n));
+    const QString& k = keys[size_t(n)];
+    if (std::all_of(k.cbegin(), k.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      ascii[size_t(n)] = k.toLatin1();
+  }
+  std::array<bool, 10> taken{};
+  const bool readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    if (isFolder) return;
+    const size_t size = std::strlen(raw);
+    if (isAscii(raw, size)) {
+      for (size_t n = 0; n < 10; ++n)
+        if (size_t(ascii[n].size()) == size && qstrnicmp(raw, ascii[n].constData(), size) == 0)
+          taken[n] = true;
+      return;
+    }
+    const QString name = NameKey(QFile::decodeName(raw));
+    for (size_t n = 0; n < 10; ++n)
+      if (name == keys[n]) taken[n] = true;
+  });
+  if (!readable) return -2;
+  for (int n = 0; n < 10; ++n)
+    if (!taken[size_t(n)]) return n;
+  return -1;
+}
+
 QString VoiceKey(int column, const QString& text) {
+  // Printable ASCII without "/" (nor ":" in brackets) and short enough is kept as it is.
+  const bool bracketed = column == 5 || column == 6;
+  const bool wrapped = bracketed || column == 4;
+  constexpr qsizetype kLongestPlain = 255 - 2 - 7;  // brackets, "-9.aiff"
+  if (text.size() <= kLongestPlain && std::all_of(text.cbegin(), text.cend(), [bracketed](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
+      })) {
+    if (!wrapped) return text;
+    const QChar open = column == 4 ? u'(' : u'[';
+    const QChar close = column == 4 ? u')' : u']';
+    QString key;
+    key.reserve(text.size() + 2);
+    key.append(open).append(text).append(close);
+    return key;
+  }
   QString key;
   if (column == 4) {
     key = u'(' + text + u')';

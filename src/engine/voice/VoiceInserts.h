@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <utility>
 
 // The voice inserts of a build: voice folders, their listings, combos and announcements.
@@ -41,6 +42,18 @@ const FolderListing& Listing(const QString& folder);
 // The folder listed now, outside the build's listings (which it neither reads nor
 // changes); an unreadable folder is logged.
 FolderListing ReadListing(const QString& folder);
+// The voice files of a folder listed now, as the ten flags of each key: bit n is set when
+// the folder holds VoiceFileName(key, n), by NameKey. Keys are NameKeys themselves. Like
+// ReadListing it lists regular files, outside the build's listings.
+struct KeyFiles {
+  QHash<QString, std::uint16_t> flagsByKey;
+  bool readable = true;
+};
+KeyFiles ReadKeyFiles(const QString& folder);
+// The first n from 0 to 9 whose VoiceFileName(key, n) the folder does not hold now (by
+// NameKey, regular files as ReadListing lists them); -1 when all ten exist, -2 when the
+// folder cannot be read (logged).
+int FirstFreeVoiceFile(const QString& folder, const QString& key);
 
 // The folders of one kind folder's walk and every file in them by key, with the
 // position of its folder in the walk; made once a build from the listings.
