@@ -40,6 +40,10 @@ class TagTexts {
   std::array<QString, 1u << kFlags> made_;
 };
 
+// Counts the scans begun: a scan run from the events served at another's yield is the
+// newer, and the older one's result is dropped.
+std::uint64_t scansBegun = 0;
+
 bool isEmptyKey(const QString& key) {
   return key.isEmpty() || key == QLatin1String("()") || key == QLatin1String("[]");
 }
@@ -58,6 +62,7 @@ void DigVoiceFiles() {
   // The scan works on this filling only: the keys are read from it until a yield, after
   // which a refilled list ends the scan.
   const std::uint64_t fill = list.fill();
+  const std::uint64_t scan = ++scansBegun;
   const int rowCount = list.count();
 
   const engine::voice::KeyFiles files = VoiceworkFolder.isEmpty()
@@ -84,8 +89,9 @@ void DigVoiceFiles() {
       display.FocusList();
       platform::DoEvents();
       deadline = clock.elapsed() + 250;
-      // Refilled meanwhile: this result would mix two fillings.
-      if (list.fill() != fill) {
+      // Refilled meanwhile, this result would mix two fillings; scanned anew meanwhile
+      // (another folder, say), it is stale.
+      if (list.fill() != fill || scansBegun != scan) {
         display.SetListVisible(true);
         return;
       }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 #include "engine/voice/VoiceInserts.h"
@@ -120,6 +121,45 @@ TEST_F(VoiceFiles, theScanTagsEveryKeyByItsExactNames) {
   Voicework::DigVoiceFiles();
   EXPECT_EQ(display.trackCountLabel, "0/0 (0.0%)");
   EXPECT_EQ(display.headings[5], "Genre (0.0%)");
+}
+
+// A long scan serves events now and then. A refill of the list, or a newer scan, in
+// those events drops its result: never two fillings or two folders mixed.
+TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
+  touch("Intros/Abba.aif");
+  QDir().mkpath(folder("Empty"));
+  Voicework::VoiceworkFolder = folder("Intros");
+  const int many = 150000;
+  auto manyRows = [&] {
+    QList<QStringList> texts;
+    texts.reserve(many);
+    for (int r = 0; r < many; ++r) texts.append({QString("Abba-Song %1").arg(r), "Abba"});
+    setRows(texts);
+  };
+
+  manyRows();
+  bool served = false;
+  QTimer::singleShot(0, [&] {
+    served = true;
+    setRows({{"X-Y", "Abba"}});
+  });
+  display.trackCountLabel = "unchanged";
+  Voicework::DigVoiceFiles();
+  if (!served) GTEST_SKIP() << "the scan of " << many << " rows ended before serving events";
+  EXPECT_EQ(tags(3), QStringList{""});
+  EXPECT_EQ(display.trackCountLabel, "unchanged");
+  EXPECT_TRUE(display.listVisible);
+
+  // Another folder chosen meanwhile scans the same rows anew: that result stands.
+  manyRows();
+  QTimer::singleShot(0, [&] {
+    Voicework::VoiceworkFolder = folder("Empty");
+    Voicework::DigVoiceFiles();
+  });
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(display.trackCountLabel, "0/150,000 (0.0%)");
+  EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
+  EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
 }
 
 TEST_F(VoiceFiles, theMenusChooseTheFolderAndAMissingKindFolderIsMade) {
