@@ -1,8 +1,8 @@
 #include <QElapsedTimer>
-#include <QHash>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
@@ -15,9 +15,6 @@
 namespace Voicework {
 
 namespace {
-
-using engine::voice::NameKey;
-using engine::voice::VoiceKey;
 
 constexpr int kKeys = kLastKeyColumn - kFirstKeyColumn + 1;
 constexpr int kFlags = 10;
@@ -44,10 +41,6 @@ class TagTexts {
 // newer, and the older one's result is dropped.
 std::uint64_t scansBegun = 0;
 
-bool isEmptyKey(const QString& key) {
-  return key.isEmpty() || key == QLatin1String("()") || key == QLatin1String("[]");
-}
-
 QString percentOf(int count, int rows) {
   const double percent = rows == 0 ? 0.0 : count * 100.0 / rows;
   return store::formatNumber(percent, u"0.0");
@@ -68,23 +61,22 @@ void DigVoiceFiles() {
   const engine::voice::KeyFiles files = VoiceworkFolder.isEmpty()
                                             ? engine::voice::KeyFiles{}
                                             : engine::voice::ReadKeyFiles(VoiceworkFolder);
+  std::u16string key;
   auto flagsOf = [&](int column, const QString& text) -> std::uint16_t {
-    const QString key = VoiceKey(column, text);
+    engine::voice::VoiceNameKey(column, text, key);
     // The empty keys of album, genre and year name no files.
-    if (column > kFirstKeyColumn && isEmptyKey(key)) return 0;
-    return files.flagsByKey.value(NameKey(key));
+    if (column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]")) return 0;
+    return files.flags(key);
   };
 
   std::vector<std::array<std::uint16_t, kKeys>> flags(static_cast<size_t>(rowCount));
   std::array<int, kKeys> columnCounts{};
   int coveredRows = 0;
-  // Artists, albums, genres and years repeat: each text is looked up once.
-  std::array<QHash<QString, std::uint16_t>, kKeys> seen;
   QElapsedTimer clock;
   clock.start();
   qint64 deadline = 500;
   for (int r = 0; r < rowCount; ++r) {
-    if (clock.elapsed() > deadline) {
+    if ((r & 63) == 0 && clock.elapsed() > deadline) {
       display.SetListVisible(true);
       display.FocusList();
       platform::DoEvents();
@@ -98,19 +90,14 @@ void DigVoiceFiles() {
       display.SetListVisible(false);
     }
     const ListRow& row = list.row(r);
+    // The texts of a row a few ahead are fetched meanwhile: each lies apart in memory.
+    if (r + 8 < rowCount)
+      for (int k = 0; k < kKeys; ++k)
+        __builtin_prefetch(list.row(r + 8).cells[size_t(kFirstKeyColumn + k)].constData());
     bool covered = false;
     for (int k = 0; k < kKeys; ++k) {
       const int column = kFirstKeyColumn + k;
-      const QString& text = row.cells[size_t(column)];
-      std::uint16_t found;
-      if (k == 0) {
-        found = flagsOf(column, text);
-      } else {
-        auto known = seen[size_t(k)].constFind(text);
-        if (known == seen[size_t(k)].cend())
-          known = seen[size_t(k)].insert(text, flagsOf(column, text));
-        found = known.value();
-      }
+      const std::uint16_t found = flagsOf(column, row.cells[size_t(column)]);
       if (found == 0) continue;
       flags[size_t(r)][size_t(k)] = found;
       ++columnCounts[size_t(k)];

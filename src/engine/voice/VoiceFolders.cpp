@@ -90,20 +90,6 @@ bool isAscii(const char* raw, size_t size) {
   return true;
 }
 
-// The digit n of a key's name "<stem>-<n>.aif" (n 1 to 9), 0 for "<stem>.aif", -1 for
-// any other name; `stem` is the key's length.
-int voiceNumber(QStringView key, qsizetype* stem) {
-  if (!key.endsWith(QLatin1String(".aif"))) return -1;
-  const qsizetype size = key.size();
-  if (size >= 6 && key.at(size - 6) == u'-' && key.at(size - 5) >= u'1' &&
-      key.at(size - 5) <= u'9') {
-    *stem = size - 6;
-    return key.at(size - 5).unicode() - u'0';
-  }
-  *stem = size - 4;
-  return 0;
-}
-
 FolderListing& listFolder(const QString& folder) {
   BuildListings& state = listings();
   auto found = state.folders.find(folder);
@@ -165,18 +151,87 @@ FolderListing ReadListing(const QString& folder) {
   return readFolder(folder);
 }
 
+namespace {
+
+std::uint64_t keyHash(std::u16string_view key) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
+  // Mixed, so that the low bits that pick a slot depend on every character.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+// A name's key into `key`: ASCII names lowered as they are, others by NameKey.
+void nameKeyOf(const char* raw, std::u16string& key) {
+  key.clear();
+  for (const char* c = raw; *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x80) {
+      const QString folded = NameKey(QFile::decodeName(raw));
+      key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+      return;
+    }
+    key.push_back(byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte));
+  }
+}
+
+}  // namespace
+
+std::uint32_t KeyFiles::find(std::u16string_view key, std::uint64_t hash) const {
+  if (slots_.empty()) return std::uint32_t(-1);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = slots_[i];
+    if (slot == 0) return std::uint32_t(i) | 0x80000000u;  // free: where it would go
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && std::u16string_view(text_).substr(e.at, e.size) == key) return slot - 1;
+  }
+}
+
+std::uint16_t KeyFiles::flags(std::u16string_view key) const {
+  const std::uint32_t found = find(key, keyHash(key));
+  return found & 0x80000000u ? 0 : entries_[found].flags;
+}
+
+void KeyFiles::add(std::u16string_view key, std::uint16_t flags) {
+  // At most half the slots taken, so that a probe ends soon.
+  if ((entries_.size() + 1) * 2 > slots_.size()) {
+    std::vector<std::uint32_t> grown(std::max<size_t>(64, slots_.size() * 2), 0);
+    const size_t mask = grown.size() - 1;
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      size_t i = entries_[e].hash & mask;
+      while (grown[i] != 0) i = (i + 1) & mask;
+      grown[i] = e + 1;
+    }
+    slots_ = std::move(grown);
+  }
+  const std::uint64_t hash = keyHash(key);
+  const std::uint32_t found = find(key, hash);
+  if (!(found & 0x80000000u)) {
+    entries_[found].flags |= flags;
+    return;
+  }
+  entries_.push_back({hash, std::uint32_t(text_.size()), std::uint32_t(key.size()), flags});
+  text_.append(key);
+  slots_[found & 0x7fffffffu] = std::uint32_t(entries_.size());
+}
+
 KeyFiles ReadKeyFiles(const QString& folder) {
   ++listings().count;
   KeyFiles found;
+  std::u16string key;
   found.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
     if (isFolder) return;
-    const QString key = NameKey(QFile::decodeName(raw));
-    qsizetype stem = 0;
-    const int n = voiceNumber(key, &stem);
-    if (n < 0) return;
-    // "<k>-<n>.aif" is file n of k, and file 0 of "<k>-<n>".
-    found.flagsByKey[key.left(key.size() - 4)] |= 1;
-    if (n > 0) found.flagsByKey[key.left(stem)] |= std::uint16_t(1u << n);
+    nameKeyOf(raw, key);
+    const std::u16string_view name(key);
+    if (!name.ends_with(u".aif")) return;
+    // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k.
+    found.add(name.substr(0, name.size() - 4), 1);
+    const size_t size = name.size();
+    if (size >= 6 && name[size - 6] == u'-' && name[size - 5] >= u'1' && name[size - 5] <= u'9')
+      found.add(name.substr(0, size - 6), std::uint16_t(1u << (name[size - 5] - u'0')));
   });
   return found;
 }
@@ -213,21 +268,35 @@ int FirstFreeVoiceFile(const QString& folder, const QString& key) {
   return -1;
 }
 
-QString VoiceKey(int column, const QString& text) {
-  // Printable ASCII without "/" (nor ":" in brackets) and short enough is kept as it is.
-  const bool bracketed = column == 5 || column == 6;
-  const bool wrapped = bracketed || column == 4;
+namespace {
+
+// Whether a key column's text is its own key but for the brackets: printable ASCII without
+// "/" (nor ":" in brackets), short enough.
+bool isPlainKeyText(int column, const QString& text) {
   constexpr qsizetype kLongestPlain = 255 - 2 - 7;  // brackets, "-9.aiff"
-  if (text.size() <= kLongestPlain && std::all_of(text.cbegin(), text.cend(), [bracketed](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
-      })) {
-    if (!wrapped) return text;
-    const QChar open = column == 4 ? u'(' : u'[';
-    const QChar close = column == 4 ? u')' : u']';
+  const bool bracketed = column == 5 || column == 6;
+  return text.size() <= kLongestPlain &&
+         std::all_of(text.cbegin(), text.cend(), [bracketed](QChar c) {
+           const char16_t u = c.unicode();
+           return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
+         });
+}
+
+char16_t openingOf(int column) {
+  return column == 4 ? u'(' : column == 5 || column == 6 ? u'[' : 0;
+}
+char16_t closingOf(int column) {
+  return column == 4 ? u')' : column == 5 || column == 6 ? u']' : 0;
+}
+
+}  // namespace
+
+QString VoiceKey(int column, const QString& text) {
+  if (isPlainKeyText(column, text)) {
+    if (!openingOf(column)) return text;
     QString key;
     key.reserve(text.size() + 2);
-    key.append(open).append(text).append(close);
+    key.append(QChar(openingOf(column))).append(text).append(QChar(closingOf(column)));
     return key;
   }
   QString key;
@@ -251,6 +320,21 @@ QString VoiceKey(int column, const QString& text) {
     key.chop(cut);
   }
   return key;
+}
+
+void VoiceNameKey(int column, const QString& text, std::u16string& key) {
+  key.clear();
+  if (!isPlainKeyText(column, text)) {
+    const QString folded = NameKey(VoiceKey(column, text));
+    key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+    return;
+  }
+  if (openingOf(column)) key.push_back(openingOf(column));
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    key.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+  }
+  if (closingOf(column)) key.push_back(closingOf(column));
 }
 
 QString VoiceFileName(const QString& key, int n, const QString& extension) {
