@@ -270,16 +270,21 @@ int FirstFreeVoiceFile(const QString& folder, const QString& key) {
 
 namespace {
 
-// Whether a key column's text is its own key but for the brackets: printable ASCII without
-// "/" (nor ":" in brackets), short enough.
+constexpr qsizetype kLongestPlain = 255 - 2 - 7;  // brackets, "-9.aiff"
+
+// Whether a character of a key column's text stays as it is in the key: printable ASCII
+// but "/" (and ":" in brackets).
+bool isPlainChar(char16_t u, bool bracketed) {
+  return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
+}
+
+// Whether a key column's text is its own key but for the brackets: plain characters only,
+// short enough.
 bool isPlainKeyText(int column, const QString& text) {
-  constexpr qsizetype kLongestPlain = 255 - 2 - 7;  // brackets, "-9.aiff"
   const bool bracketed = column == 5 || column == 6;
   return text.size() <= kLongestPlain &&
-         std::all_of(text.cbegin(), text.cend(), [bracketed](QChar c) {
-           const char16_t u = c.unicode();
-           return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
-         });
+         std::all_of(text.cbegin(), text.cend(),
+                     [bracketed](QChar c) { return isPlainChar(c.unicode(), bracketed); });
 }
 
 char16_t openingOf(int column) {
@@ -323,18 +328,30 @@ QString VoiceKey(int column, const QString& text) {
 }
 
 void VoiceNameKey(int column, const QString& text, std::u16string& key) {
-  key.clear();
-  if (!isPlainKeyText(column, text)) {
-    const QString folded = NameKey(VoiceKey(column, text));
-    key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
-    return;
+  // Plain text is lowered as it is copied, in one pass.
+  const qsizetype size = text.size();
+  if (size <= kLongestPlain) {
+    const bool bracketed = column == 5 || column == 6;
+    const char16_t opening = openingOf(column);
+    key.resize(size_t(size) + (opening ? 2 : 0));
+    char16_t* out = key.data() + (opening ? 1 : 0);
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+      const char16_t u = in[i];
+      if (!isPlainChar(u, bracketed)) break;
+      out[i] = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    if (i == size) {
+      if (opening) {
+        key.front() = opening;
+        key.back() = closingOf(column);
+      }
+      return;
+    }
   }
-  if (openingOf(column)) key.push_back(openingOf(column));
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    key.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
-  }
-  if (closingOf(column)) key.push_back(closingOf(column));
+  const QString folded = NameKey(VoiceKey(column, text));
+  key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
 }
 
 QString VoiceFileName(const QString& key, int n, const QString& extension) {
