@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "BenchTiming.h"
 #include "LibraryGenerator.h"
@@ -131,15 +133,40 @@ int main(int argc, char** argv) {
     }
   }
   Voicework::VoiceworkFolder = intros;
+  // Each measure several times: the median wall and CPU times, with the load beside them
+  // (the machine may be shared).
+  auto measure = [](const char* what, double target, int count, const auto& work) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < count; ++i) {
+      const double cpuBefore = bench::cpuMs();
+      wall.push_back(bench::timed([&] { work(i); }));
+      cpu.push_back(bench::cpuMs() - cpuBefore);
+    }
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf(
+        "%-48s %9.1f ms  (target %.0f ms: %s; CPU %.1f ms, worst %.1f ms, %d runs, "
+        "load %.2f)\n",
+        what, bench::median(wall), target, bench::verdict(bench::median(wall), target),
+        bench::median(cpu), bench::worst(wall), count, load[0]);
+    return bench::median(wall);
+  };
   const int listings = engine::voice::ListingCount();
-  verdict("coverage scan, 50,000 rows x 20,000 files",
-          bench::timed([] { Voicework::DigVoiceFiles(); }), 300);
-  std::printf("%-48s %9d\n", "  listings of the scan", engine::voice::ListingCount() - listings);
+  const double scanMs = measure("coverage scan, 50,000 rows x 20,000 files", 300, 5,
+                                [](int) { Voicework::DigVoiceFiles(); });
+  std::printf("%-48s %9d\n", "  listings of one scan",
+              (engine::voice::ListingCount() - listings) / 5);
+  std::vector<double> listingRuns;
+  for (int i = 0; i < 5; ++i)
+    listingRuns.push_back(bench::timed([&] { engine::voice::ReadKeyFiles(intros); }));
+  std::printf("%-48s %9.1f ms  (%.0f%% of the scan)\n", "  the listing alone",
+              bench::median(listingRuns), 100 * bench::median(listingRuns) / scanMs);
   std::printf("%-48s %9s\n", "  covered", qPrintable(display.trackCountLabel));
-  verdict("Add with 20,000 files in the folder",
-          bench::timed([] { Voicework::AddVoiceFile(3, QStringLiteral("A Bench Artist")); }), 50);
+  // Each press names a new key, so each makes a file, as a user's presses do.
+  measure("Add with 20,000 files in the folder", 50, 5,
+          [](int i) { Voicework::AddVoiceFile(3, QStringLiteral("A Bench Artist %1").arg(i)); });
   const QString track = QString::fromUtf8(bench::GeneratedAudioName(base + "/audio", 7));
-  verdict("Set (block and row)", bench::timed([&] { Voicework::SetRampOf(track, 12.3); }), 5);
+  measure("Set (block and row)", 5, 5, [&](int i) { Voicework::SetRampOf(track, 12.3 + i); });
   Voicework::SetDisplay(nullptr);
   Voicework::ResetState();
   return 0;

@@ -90,6 +90,9 @@ void PopulateLibCellsFromSearch() {
   bool moved = false;
   std::vector<Voicework::ListRow> rows;
   bool rowsCopied = false;
+  // Rows ahead of a result's first row continue the filling the last transfer left; on
+  // a list filled or emptied since, they would mix two results and are dropped.
+  bool continues = !clearList && Voicework::Rows().fill() == movedInto;
   if (clearList) {
     display.SetListVisible(false);
     clearList = false;
@@ -109,7 +112,9 @@ void PopulateLibCellsFromSearch() {
     LCell = LibCell.takeLast();
     if (LCell->clear) {
       rows.clear();
-      rowsCopied = true;
+      rowsCopied = continues = true;
+    } else if (!continues) {
+      continue;
     } else if (!rowsCopied) {
       rows = Voicework::Rows().rows();
       rowsCopied = true;
@@ -122,6 +127,7 @@ void PopulateLibCellsFromSearch() {
     Voicework::Rows().replace(std::move(rows));
     display.ListReset();
   }
+  if (rowsCopied || continues) movedInto = Voicework::Rows().fill();
   if (stopped) return;
   display.SetListVisible(true);
   if (!Voicework::SearchRunning() && Voicework::state == 4) Voicework::DigVoiceFiles();

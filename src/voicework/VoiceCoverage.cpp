@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
-#include <QSet>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
@@ -14,53 +16,30 @@ namespace Voicework {
 
 namespace {
 
-using engine::voice::NameKey;
-using engine::voice::VoiceFileName;
-using engine::voice::VoiceKey;
-
 constexpr int kKeys = kLastKeyColumn - kFirstKeyColumn + 1;
+constexpr int kFlags = 10;
 
-// The folder's voice-file names by key, and the keys that have a numbered name (the
-// numbered probes are made only for those).
-struct VoiceNames {
-  QSet<QString> names;
-  QSet<QString> numberedStems;
-
-  explicit VoiceNames(const engine::voice::FolderListing& listing) {
-    for (auto it = listing.byKey.cbegin(); it != listing.byKey.cend(); ++it) {
-      const QString& name = it.key();
-      names.insert(name);
-      // "<stem>-<n>.aif" with one digit 1 to 9.
-      const qsizetype size = name.size();
-      if (size >= 6 && name.endsWith(QLatin1String(".aif")) && name.at(size - 6) == u'-' &&
-          name.at(size - 5) >= u'1' && name.at(size - 5) <= u'9')
-        numberedStems.insert(name.left(size - 6));
-    }
+// The coverage tag of a key's ten flags (bit n: file n): the count, ":" and the flags;
+// empty for none. Each text is made once and shared by every cell that has it.
+class TagTexts {
+ public:
+  const QString& of(std::uint16_t flags) {
+    QString& tag = made_[flags];
+    if (flags == 0 || !tag.isNull()) return tag;
+    QString marks(kFlags, u'0');
+    for (int n = 0; n < kFlags; ++n)
+      if (flags & (1u << n)) marks[n] = u'1';
+    tag = QString::number(std::popcount(flags)) + u':' + marks;
+    return tag;
   }
 
-  // The coverage tag of a key: count, ":" and the ten flags; empty when none exists.
-  QString tagOf(const QString& key) const {
-    const QString folded = NameKey(key);
-    QString flags(10, u'0');
-    int count = 0;
-    if (names.contains(folded + QStringLiteral(".aif"))) {
-      flags[0] = u'1';
-      ++count;
-    }
-    if (numberedStems.contains(folded)) {
-      for (int n = 1; n <= 9; ++n) {
-        if (!names.contains(NameKey(VoiceFileName(key, n)))) continue;
-        flags[n] = u'1';
-        ++count;
-      }
-    }
-    return count == 0 ? QString() : QString::number(count) + u':' + flags;
-  }
+ private:
+  std::array<QString, 1u << kFlags> made_;
 };
 
-bool isEmptyKey(const QString& key) {
-  return key.isEmpty() || key == QLatin1String("()") || key == QLatin1String("[]");
-}
+// Counts the scans begun: a scan run from the events served at another's yield is the
+// newer, and the older one's result is dropped.
+std::uint64_t scansBegun = 0;
 
 QString percentOf(int count, int rows) {
   const double percent = rows == 0 ? 0.0 : count * 100.0 / rows;
@@ -73,59 +52,54 @@ void DigVoiceFiles() {
   VoiceworkDisplay& display = Display();
   ListRows& list = Rows();
   display.SetListVisible(false);
-  // The rows' keys as they are now: the scan works on this filling only.
+  // The scan works on this filling only: the keys are read from it until a yield, after
+  // which a refilled list ends the scan.
   const std::uint64_t fill = list.fill();
+  const std::uint64_t scan = ++scansBegun;
   const int rowCount = list.count();
-  std::vector<std::array<QString, kKeys>> keys(static_cast<size_t>(rowCount));
-  for (int r = 0; r < rowCount; ++r)
-    for (int k = 0; k < kKeys; ++k)
-      keys[size_t(r)][size_t(k)] =
-          VoiceKey(kFirstKeyColumn + k, list.row(r).cells[size_t(kFirstKeyColumn + k)]);
 
-  const engine::voice::FolderListing listing = VoiceworkFolder.isEmpty()
-                                                   ? engine::voice::FolderListing{}
-                                                   : engine::voice::ReadListing(VoiceworkFolder);
-  const VoiceNames names(listing);
+  const engine::voice::KeyFiles files = VoiceworkFolder.isEmpty()
+                                            ? engine::voice::KeyFiles{}
+                                            : engine::voice::ReadKeyFiles(VoiceworkFolder);
+  std::u16string key;
+  auto flagsOf = [&](int column, const QString& text) -> std::uint16_t {
+    engine::voice::VoiceNameKey(column, text, key);
+    // The empty keys of album, genre and year name no files.
+    if (column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]")) return 0;
+    return files.flags(key);
+  };
 
-  std::vector<std::array<QString, kKeys>> tags(static_cast<size_t>(rowCount));
+  std::vector<std::array<std::uint16_t, kKeys>> flags(static_cast<size_t>(rowCount));
   std::array<int, kKeys> columnCounts{};
   int coveredRows = 0;
-  std::array<QString, kKeys> lastKey;
-  std::array<QString, kKeys> lastTag;
-  std::array<bool, kKeys> looked{};
   QElapsedTimer clock;
   clock.start();
   qint64 deadline = 500;
   for (int r = 0; r < rowCount; ++r) {
-    if (clock.elapsed() > deadline) {
+    if ((r & 63) == 0 && clock.elapsed() > deadline) {
       display.SetListVisible(true);
       display.FocusList();
       platform::DoEvents();
       deadline = clock.elapsed() + 250;
-      // Refilled meanwhile: this result would mix two fillings.
-      if (list.fill() != fill) {
+      // Refilled meanwhile, this result would mix two fillings; scanned anew meanwhile
+      // (another folder, say), it is stale.
+      if (list.fill() != fill || scansBegun != scan) {
         display.SetListVisible(true);
         return;
       }
       display.SetListVisible(false);
     }
+    const ListRow& row = list.row(r);
+    // The texts of a row a few ahead are fetched meanwhile: each lies apart in memory.
+    if (r + 8 < rowCount)
+      for (int k = 0; k < kKeys; ++k)
+        __builtin_prefetch(list.row(r + 8).cells[size_t(kFirstKeyColumn + k)].constData());
     bool covered = false;
     for (int k = 0; k < kKeys; ++k) {
-      const QString& key = keys[size_t(r)][size_t(k)];
-      if (k > 0 && isEmptyKey(key)) continue;
-      QString tag;
-      if (k > 0 && looked[size_t(k)] && key == lastKey[size_t(k)]) {
-        tag = lastTag[size_t(k)];
-      } else {
-        tag = names.tagOf(key);
-        if (k > 0) {
-          looked[size_t(k)] = true;
-          lastKey[size_t(k)] = key;
-          lastTag[size_t(k)] = tag;
-        }
-      }
-      if (tag.isEmpty()) continue;
-      tags[size_t(r)][size_t(k)] = tag;
+      const int column = kFirstKeyColumn + k;
+      const std::uint16_t found = flagsOf(column, row.cells[size_t(column)]);
+      if (found == 0) continue;
+      flags[size_t(r)][size_t(k)] = found;
       ++columnCounts[size_t(k)];
       covered = true;
     }
@@ -133,10 +107,11 @@ void DigVoiceFiles() {
   }
 
   // Every tag in one step.
+  TagTexts tagTexts;
   for (int r = 0; r < rowCount; ++r) {
     ListRow& row = list.row(r);
     for (int k = 0; k < kKeys; ++k) {
-      const QString& tag = tags[size_t(r)][size_t(k)];
+      const QString& tag = tagTexts.of(flags[size_t(r)][size_t(k)]);
       row.tags[size_t(kFirstKeyColumn + k)] = tag;
       row.bold[size_t(kFirstKeyColumn + k)] = !tag.isEmpty();
     }

@@ -128,13 +128,9 @@ QString AddVoiceFile(int column, const QString& text) {
   }
   const QString key = engine::voice::VoiceKey(column, text);
   // The folder as it is now: a name made since the last scan is taken.
-  const engine::voice::FolderListing listing = engine::voice::ReadListing(VoiceworkFolder);
-  if (!listing.readable) return {};
-  for (int n = 0; n <= 9; ++n) {
-    const QString name = engine::voice::VoiceFileName(key, n);
-    if (!listing.find(name).isEmpty()) continue;
-    return CopyInVoiceFile(name);
-  }
+  const int free = engine::voice::FirstFreeVoiceFile(VoiceworkFolder, key);
+  if (free == -2) return {};
+  if (free >= 0) return CopyInVoiceFile(engine::voice::VoiceFileName(key, free));
   logVoiceFiles(QStringLiteral("all ten voice files of ") + key + QStringLiteral(" exist"));
   return {};
 }

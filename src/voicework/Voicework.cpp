@@ -90,12 +90,14 @@ QList<LibraryCells> LibCell;
 std::optional<LibraryCells> LCell;
 bool busy = false;
 bool clearList = false;
+std::uint64_t movedInto = 0;
 
 void ResetState() {
   LibCell.clear();
   LCell.reset();
   busy = false;
   clearList = false;
+  movedInto = 0;
 }
 
 }  // namespace SearchMod

@@ -105,6 +105,9 @@ extern std::optional<LibraryCells> LCell;
 extern bool busy;
 // Set by a search that found no rows: the next transfer empties the list.
 extern bool clearList;
+// The list's fill number after the last transfer: queued rows ahead of a result's first
+// row (left by a stopped transfer) join only that filling.
+extern std::uint64_t movedInto;
 
 void ResetState();
 

@@ -97,3 +97,36 @@ TEST_F(SearchTransfer, movesTheRowsInOrderAndEachResultReplacesTheLast) {
   SearchMod::LibSearchTimerAction();
   EXPECT_EQ(Voicework::Rows().count(), 0);
 }
+
+// Rows left ahead of a result's first row belong to the filling the last transfer left:
+// on a list filled or emptied since, they are dropped, never mixed into it.
+TEST_F(SearchTransfer, leftOverRowsJoinOnlyTheFillingTheyContinue) {
+  queue({cells("a", true), cells("b")});
+  SearchMod::PopulateLibCellsFromSearch();
+  ASSERT_EQ(titles(), (QStringList{"a", "b"}));
+
+  // The list is filled anew (here by hand) while rows of the old result wait.
+  queue({cells("c"), cells("d")});
+  std::vector<Voicework::ListRow> other(1);
+  other[0].cells[2] = "x";
+  Voicework::Rows().replace(std::move(other));
+  SearchMod::PopulateLibCellsFromSearch();
+  EXPECT_EQ(titles(), QStringList{"x"});
+  EXPECT_TRUE(SearchMod::LibCell.isEmpty());
+  EXPECT_TRUE(display_.listVisible);
+  EXPECT_FALSE(SearchMod::busy);
+
+  // Left-over rows, then a new result: only the new result's rows.
+  queue({cells("e")});
+  Voicework::Rows().clear();
+  queue({cells("f", true), cells("g")});
+  SearchMod::PopulateLibCellsFromSearch();
+  EXPECT_EQ(titles(), (QStringList{"f", "g"}));
+
+  // An empty result newer than left-over rows: the list stays empty.
+  queue({cells("h")});
+  SearchMod::clearList = true;
+  SearchMod::PopulateLibCellsFromSearch();
+  EXPECT_EQ(Voicework::Rows().count(), 0);
+  EXPECT_TRUE(SearchMod::LibCell.isEmpty());
+}

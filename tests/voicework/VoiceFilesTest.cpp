@@ -3,12 +3,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
+#include "engine/voice/VoiceInserts.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLabels.h"
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
+#include "store/FormatSegment.h"
+#include "support/PositionSource.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnv.h"
 #include "support/TestStation.h"
@@ -114,6 +121,45 @@ TEST_F(VoiceFiles, theScanTagsEveryKeyByItsExactNames) {
   Voicework::DigVoiceFiles();
   EXPECT_EQ(display.trackCountLabel, "0/0 (0.0%)");
   EXPECT_EQ(display.headings[5], "Genre (0.0%)");
+}
+
+// A long scan serves events now and then. A refill of the list, or a newer scan, in
+// those events drops its result: never two fillings or two folders mixed.
+TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
+  touch("Intros/Abba.aif");
+  QDir().mkpath(folder("Empty"));
+  Voicework::VoiceworkFolder = folder("Intros");
+  const int many = 150000;
+  auto manyRows = [&] {
+    QList<QStringList> texts;
+    texts.reserve(many);
+    for (int r = 0; r < many; ++r) texts.append({QString("Abba-Song %1").arg(r), "Abba"});
+    setRows(texts);
+  };
+
+  manyRows();
+  bool served = false;
+  QTimer::singleShot(0, [&] {
+    served = true;
+    setRows({{"X-Y", "Abba"}});
+  });
+  display.trackCountLabel = "unchanged";
+  Voicework::DigVoiceFiles();
+  if (!served) GTEST_SKIP() << "the scan of " << many << " rows ended before serving events";
+  EXPECT_EQ(tags(3), QStringList{""});
+  EXPECT_EQ(display.trackCountLabel, "unchanged");
+  EXPECT_TRUE(display.listVisible);
+
+  // Another folder chosen meanwhile scans the same rows anew: that result stands.
+  manyRows();
+  QTimer::singleShot(0, [&] {
+    Voicework::VoiceworkFolder = folder("Empty");
+    Voicework::DigVoiceFiles();
+  });
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(display.trackCountLabel, "0/150,000 (0.0%)");
+  EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
+  EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
 }
 
 TEST_F(VoiceFiles, theMenusChooseTheFolderAndAMissingKindFolderIsMade) {
@@ -222,4 +268,120 @@ TEST_F(VoiceFiles, addMakesTheFirstFreeNameAndNeverReplacesAFile) {
   EXPECT_EQ(Module1::AudioEditor1, "Sound Editor");
   EXPECT_EQ(opened(), (QStringList{"--open", odd}));
   EXPECT_EQ(QFileInfo(odd).fileName(), "Say \"hi\" \\ $HOME.aif");
+}
+
+// The page counts what a build inserts: every file the scan counts for a key is one of the
+// build's candidates for that key, and the build finds no ".aif" file the scan leaves out.
+TEST_F(VoiceFiles, theScanCountsExactlyTheFilesABuildFinds) {
+  const QString decomposed = QString("Bjo") + QChar(0x0308) + "rk";
+  for (const QString& name : QStringList{
+           "Abba-Waterloo.aif", "ABBA-waterloo-2.aif", "abba.AIF",          "Abba-1.aif",
+           "Abba-9.AIF",        "Abba-10.aif",         "Abba-0.aif",        "Gold Abba.aif",
+           "Abba.aiff",         "Abba.aif.bak",        decomposed + ".aif", decomposed + "-3.AIF",
+           "BJÖRK-4.aif",       "(Gold).aif",          "(gold)-1.aif",      "[Rock].aif",
+           "[rock]-4.aif",      "[Rock:Pop]-7.aif",    "[Pop- Rock].aif",   "[1999].aif",
+           "ΣΊΣΥΦΟΣ-5.aif",     "Cher-Believe-1.aif"})
+    touch("Intros/" + name);
+  const QString intros = folder("Intros");
+  Voicework::VoiceworkFolder = intros;
+  // Artist, title, album, genre, year; the list holds artist-title in column 2.
+  const QList<QStringList> tracks{{"Abba", "Waterloo", "Gold", "Rock", "1999"},
+                                  {"Björk", "Jóga", "", "Rock/Pop", ""},
+                                  {"σίσυφος", "Song", "gold", "Pop: Rock", "2001"},
+                                  {"Cher", "Believe", "", "rock", ""},
+                                  {"Nobody", "Nothing", "Silver", "Jazz", "1980"}};
+  QList<QStringList> keyTexts;
+  for (const QStringList& t : tracks) keyTexts.append({t[0] + "-" + t[1], t[0], t[2], t[3], t[4]});
+  setRows(keyTexts);
+  Voicework::DigVoiceFiles();
+  // Not vacuous: the fixture's names are counted as the page shows them.
+  EXPECT_EQ(tags(2), (QStringList{"2:1010000000", "", "", "1:0100000000", ""}));
+  EXPECT_EQ(tags(3), (QStringList{"3:1100000001", "3:1001100000", "1:0000010000", "", ""}));
+
+  FormatSegment program;
+  auto source = std::make_unique<PositionSource>();
+  PositionSource* random = source.get();
+  engine::SetRandomSource(std::move(source));
+  engine::voice::ForgetListings();
+  QStringList aiffPicks;
+  for (int r = 0; r < tracks.size(); ++r) {
+    const QStringList& t = tracks[r];
+    for (int column = 2; column <= 6; ++column) {
+      // The build's texts with this column's key first among those that name files.
+      QStringList texts(5);
+      if (column <= 3) texts[0] = t[0];
+      if (column == 2) texts[1] = t[1];
+      if (column >= 4) texts[column - 2] = t[column - 2];
+      // Every candidate of the draw.
+      QSet<QString> picks;
+      random->position = 0;
+      random->lastBound = 0;
+      do {
+        const QString pick = program.GetIntroOutroFile(texts, 1);
+        if (!pick.isEmpty()) picks.insert(QFileInfo(pick).fileName());
+        ++random->position;
+      } while (random->position < random->lastBound);
+
+      const QString key =
+          engine::voice::VoiceKey(column, Voicework::Rows().row(r).cells[size_t(column)]);
+      const QString tag = Voicework::Rows().row(r).tags[size_t(column)];
+      // The picks of this key's names; a build without any goes on to the next key.
+      QString found(10, '0');
+      int ofKey = 0;
+      for (const QString& pick : picks) {
+        const QString pickKey = engine::voice::NameKey(pick);
+        for (int n = 0; n <= 9; ++n) {
+          if (pickKey == engine::voice::NameKey(engine::voice::VoiceFileName(key, n))) {
+            found[n] = '1';
+            ++ofKey;
+          } else if (pickKey ==
+                     engine::voice::NameKey(engine::voice::VoiceFileName(key, n, ".aiff"))) {
+            aiffPicks << pick;
+            ++ofKey;
+          }
+        }
+      }
+      if (ofKey > 0) {
+        EXPECT_EQ(ofKey, picks.size()) << key.toStdString();
+      }
+      EXPECT_EQ(tag.section(':', 1), found.contains('1') ? found : QString()) << key.toStdString();
+    }
+  }
+  // The build also takes ".aiff" names, which the page neither counts nor makes.
+  EXPECT_EQ(aiffPicks, QStringList{"Abba.aiff"});
+  engine::voice::ForgetListings();
+  engine::SetRandomSource(nullptr);
+}
+
+// Add takes the first of the key's ten names that no file of the folder holds, whatever
+// its case and normalisation; folders and other keys' names leave a name free.
+TEST_F(VoiceFiles, addTakesTheFirstNameNoFileHoldsByItsKey) {
+  const QString intros = folder("Intros");
+  QDir().mkpath(intros);
+  Voicework::VoiceworkFolder = intros;
+  Module1::AudioEditor1 = "…";  // no editor: the chooser is cancelled, nothing opens
+  const QString decomposed = QString("Bjo") + QChar(0x0308) + "rk";
+  const QString kelvin = QChar(0x212A) + QString("elvin");  // folds to "kelvin"
+  for (const QString& name :
+       QStringList{decomposed + ".aif", "BJÖRK-1.AIF", "ΣΊΣΥΦΟΣ.aif", kelvin + ".aif",
+                   "Jazz.aif.bak", "Gold Jazz.aif", "jazz-10.aif", "JAZZ-1.aif", "Jazz.aiff"})
+    touch("Intros/" + name);
+  QDir().mkpath(intros + "/Soul.aif");  // a folder: the name is free, but cannot be made
+  const struct {
+    int column;
+    QString text, made;
+  } cases[] = {
+      {3, "Björk", "Björk-2.aif"},
+      {3, "σίσυφος", "σίσυφος-1.aif"},
+      {3, "Kelvin", "Kelvin-1.aif"},
+      {3, "Jazz", "Jazz.aif"},
+      {3, "jazz", "jazz-2.aif"},
+      {5, "Jazz", "[Jazz].aif"},
+      {3, "Soul", ""},
+  };
+  for (const auto& c : cases) {
+    const QString made = Voicework::AddVoiceFile(c.column, c.text);
+    EXPECT_EQ(made, c.made.isEmpty() ? QString() : intros + "/" + c.made) << c.text.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(intros + "/Soul.aif").isDir());
 }

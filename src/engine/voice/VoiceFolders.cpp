@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,19 +37,19 @@ BuildListings& listings() {
   return state;
 }
 
-FolderListing readFolder(const QString& folder) {
-  FolderListing listed;
+// Calls each(raw name, is a folder) for the folder's regular files and folders (after
+// links) in directory order; false when it cannot be read, which is logged. FIFOs,
+// devices and broken links are passed over; "._" files are metadata that copies from a
+// Mac leave. The entry's type spares a stat for all but links and file systems that do
+// not give it.
+template <typename Each>
+bool walkFolder(const QString& folder, Each each) {
   const QByteArray native = QFile::encodeName(folder);
   DIR* dir = ::opendir(native.constData());
   if (!dir) {
-    listed.readable = false;
     LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
-    return listed;
+    return false;
   }
-  // Files are regular files (after links); FIFOs, devices and broken links are not
-  // listed. "._" files are metadata that copies from a Mac leave. The entry's type
-  // spares a stat for all but links and file systems that do not give it.
-  QStringList files, folders;
   while (const dirent* entry = ::readdir(dir)) {
     const char* raw = entry->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
@@ -58,19 +60,34 @@ FolderListing readFolder(const QString& folder) {
       if (::stat(path.constData(), &info) != 0) continue;
       type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    const QString name = QFile::decodeName(raw);
     if (type == DT_DIR)
-      folders.append(name);
-    else if (type == DT_REG && !name.startsWith(QLatin1String("._")))
-      files.append(name);
+      each(raw, true);
+    else if (type == DT_REG && !(raw[0] == '.' && raw[1] == '_'))
+      each(raw, false);
   }
   ::closedir(dir);
+  return true;
+}
+
+FolderListing readFolder(const QString& folder) {
+  FolderListing listed;
+  QStringList files, folders;
+  listed.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    (isFolder ? folders : files).append(QFile::decodeName(raw));
+  });
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
   for (const QString& name : folders) listed.subfolders.append(folder + u'/' + name);
   for (const QString& name : files) listed.byKey[NameKey(name)].append(name);
   listed.files = std::move(files);
   return listed;
+}
+
+// Whether a raw name is ASCII: its own key but for the letters' case.
+bool isAscii(const char* raw, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(raw[i]) >= 0x80) return false;
+  return true;
 }
 
 FolderListing& listFolder(const QString& folder) {
@@ -106,11 +123,23 @@ void LogBoth(const QString& message) {
 
 QString NameKey(const QString& name) {
   // ASCII is its own NFC form, and folds as it lowers: the common names skip the
-  // normalisation.
-  const bool ascii =
-      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-  if (ascii) return name.toLower();
-  return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+  // normalisation, and a name without capitals is its own key.
+  const char16_t* text = reinterpret_cast<const char16_t*>(name.utf16());
+  const qsizetype size = name.size();
+  qsizetype firstCapital = -1;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x80) return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+    if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
+  }
+  if (firstCapital < 0) return name;
+  QString key(size, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(key.data());
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+  }
+  return key;
 }
 
 QStringList FolderListing::find(const QString& name) const { return byKey.value(NameKey(name)); }
@@ -122,7 +151,159 @@ FolderListing ReadListing(const QString& folder) {
   return readFolder(folder);
 }
 
+namespace {
+
+std::uint64_t keyHash(std::u16string_view key) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
+  // Mixed, so that the low bits that pick a slot depend on every character.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+// A name's key into `key`: ASCII names lowered as they are, others by NameKey.
+void nameKeyOf(const char* raw, std::u16string& key) {
+  key.clear();
+  for (const char* c = raw; *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x80) {
+      const QString folded = NameKey(QFile::decodeName(raw));
+      key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+      return;
+    }
+    key.push_back(byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte));
+  }
+}
+
+}  // namespace
+
+std::uint32_t KeyFiles::find(std::u16string_view key, std::uint64_t hash) const {
+  if (slots_.empty()) return std::uint32_t(-1);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = slots_[i];
+    if (slot == 0) return std::uint32_t(i) | 0x80000000u;  // free: where it would go
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && std::u16string_view(text_).substr(e.at, e.size) == key) return slot - 1;
+  }
+}
+
+std::uint16_t KeyFiles::flags(std::u16string_view key) const {
+  const std::uint32_t found = find(key, keyHash(key));
+  return found & 0x80000000u ? 0 : entries_[found].flags;
+}
+
+void KeyFiles::add(std::u16string_view key, std::uint16_t flags) {
+  // At most half the slots taken, so that a probe ends soon.
+  if ((entries_.size() + 1) * 2 > slots_.size()) {
+    std::vector<std::uint32_t> grown(std::max<size_t>(64, slots_.size() * 2), 0);
+    const size_t mask = grown.size() - 1;
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      size_t i = entries_[e].hash & mask;
+      while (grown[i] != 0) i = (i + 1) & mask;
+      grown[i] = e + 1;
+    }
+    slots_ = std::move(grown);
+  }
+  const std::uint64_t hash = keyHash(key);
+  const std::uint32_t found = find(key, hash);
+  if (!(found & 0x80000000u)) {
+    entries_[found].flags |= flags;
+    return;
+  }
+  entries_.push_back({hash, std::uint32_t(text_.size()), std::uint32_t(key.size()), flags});
+  text_.append(key);
+  slots_[found & 0x7fffffffu] = std::uint32_t(entries_.size());
+}
+
+KeyFiles ReadKeyFiles(const QString& folder) {
+  ++listings().count;
+  KeyFiles found;
+  std::u16string key;
+  found.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    if (isFolder) return;
+    nameKeyOf(raw, key);
+    const std::u16string_view name(key);
+    if (!name.ends_with(u".aif")) return;
+    // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k.
+    found.add(name.substr(0, name.size() - 4), 1);
+    const size_t size = name.size();
+    if (size >= 6 && name[size - 6] == u'-' && name[size - 5] >= u'1' && name[size - 5] <= u'9')
+      found.add(name.substr(0, size - 6), std::uint16_t(1u << (name[size - 5] - u'0')));
+  });
+  return found;
+}
+
+int FirstFreeVoiceFile(const QString& folder, const QString& key) {
+  ++listings().count;
+  // The keys of the ten names; a listed name takes one when its own key is equal. An
+  // ASCII name is compared as it is, but for the letters' case; others by their key.
+  std::array<QString, 10> keys;
+  std::array<QByteArray, 10> ascii;
+  for (int n = 0; n < 10; ++n) {
+    keys[size_t(n)] = NameKey(VoiceFileName(key, n));
+    const QString& k = keys[size_t(n)];
+    if (std::all_of(k.cbegin(), k.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      ascii[size_t(n)] = k.toLatin1();
+  }
+  std::array<bool, 10> taken{};
+  const bool readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
+    if (isFolder) return;
+    const size_t size = std::strlen(raw);
+    if (isAscii(raw, size)) {
+      for (size_t n = 0; n < 10; ++n)
+        if (size_t(ascii[n].size()) == size && qstrnicmp(raw, ascii[n].constData(), size) == 0)
+          taken[n] = true;
+      return;
+    }
+    const QString name = NameKey(QFile::decodeName(raw));
+    for (size_t n = 0; n < 10; ++n)
+      if (name == keys[n]) taken[n] = true;
+  });
+  if (!readable) return -2;
+  for (int n = 0; n < 10; ++n)
+    if (!taken[size_t(n)]) return n;
+  return -1;
+}
+
+namespace {
+
+constexpr qsizetype kLongestPlain = 255 - 2 - 7;  // brackets, "-9.aiff"
+
+// Whether a character of a key column's text stays as it is in the key: printable ASCII
+// but "/" (and ":" in brackets).
+bool isPlainChar(char16_t u, bool bracketed) {
+  return u >= 0x20 && u < 0x7f && u != u'/' && !(bracketed && u == u':');
+}
+
+// Whether a key column's text is its own key but for the brackets: plain characters only,
+// short enough.
+bool isPlainKeyText(int column, const QString& text) {
+  const bool bracketed = column == 5 || column == 6;
+  return text.size() <= kLongestPlain &&
+         std::all_of(text.cbegin(), text.cend(),
+                     [bracketed](QChar c) { return isPlainChar(c.unicode(), bracketed); });
+}
+
+char16_t openingOf(int column) {
+  return column == 4 ? u'(' : column == 5 || column == 6 ? u'[' : 0;
+}
+char16_t closingOf(int column) {
+  return column == 4 ? u')' : column == 5 || column == 6 ? u']' : 0;
+}
+
+}  // namespace
+
 QString VoiceKey(int column, const QString& text) {
+  if (isPlainKeyText(column, text)) {
+    if (!openingOf(column)) return text;
+    QString key;
+    key.reserve(text.size() + 2);
+    key.append(QChar(openingOf(column))).append(text).append(QChar(closingOf(column)));
+    return key;
+  }
   QString key;
   if (column == 4) {
     key = u'(' + text + u')';
@@ -144,6 +325,33 @@ QString VoiceKey(int column, const QString& text) {
     key.chop(cut);
   }
   return key;
+}
+
+void VoiceNameKey(int column, const QString& text, std::u16string& key) {
+  // Plain text is lowered as it is copied, in one pass.
+  const qsizetype size = text.size();
+  if (size <= kLongestPlain) {
+    const bool bracketed = column == 5 || column == 6;
+    const char16_t opening = openingOf(column);
+    key.resize(size_t(size) + (opening ? 2 : 0));
+    char16_t* out = key.data() + (opening ? 1 : 0);
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+      const char16_t u = in[i];
+      if (!isPlainChar(u, bracketed)) break;
+      out[i] = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    if (i == size) {
+      if (opening) {
+        key.front() = opening;
+        key.back() = closingOf(column);
+      }
+      return;
+    }
+  }
+  const QString folded = NameKey(VoiceKey(column, text));
+  key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
 }
 
 QString VoiceFileName(const QString& key, int n, const QString& extension) {

@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 // The voice inserts of a build: voice folders, their listings, combos and announcements.
 namespace engine::voice {
@@ -41,6 +45,34 @@ const FolderListing& Listing(const QString& folder);
 // The folder listed now, outside the build's listings (which it neither reads nor
 // changes); an unreadable folder is logged.
 FolderListing ReadListing(const QString& folder);
+// The voice files of a folder listed now, as the ten flags of each key: bit n is set when
+// the folder holds VoiceFileName(key, n), by NameKey. Keys are NameKeys themselves. Like
+// ReadListing it lists regular files, outside the build's listings. Made for many
+// lookups: the keys lie in one block, found by their hashes.
+class KeyFiles {
+ public:
+  std::uint16_t flags(std::u16string_view key) const;
+  void add(std::u16string_view key, std::uint16_t flags);
+  bool readable = true;
+
+ private:
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t at, size;
+    std::uint16_t flags;
+  };
+  std::vector<std::uint32_t> slots_;  // entry + 1, 0 for a free slot
+  std::vector<Entry> entries_;
+  std::u16string text_;  // every key, one after another
+  std::uint32_t find(std::u16string_view key, std::uint64_t hash) const;
+};
+KeyFiles ReadKeyFiles(const QString& folder);
+// NameKey(VoiceKey(column, text)) into `key`, without a new string for plain ASCII texts.
+void VoiceNameKey(int column, const QString& text, std::u16string& key);
+// The first n from 0 to 9 whose VoiceFileName(key, n) the folder does not hold now (by
+// NameKey, regular files as ReadListing lists them); -1 when all ten exist, -2 when the
+// folder cannot be read (logged).
+int FirstFreeVoiceFile(const QString& folder, const QString& key);
 
 // The folders of one kind folder's walk and every file in them by key, with the
 // position of its folder in the walk; made once a build from the listings.

@@ -263,6 +263,24 @@ TEST(VoiceKeys, keepEveryNameOneComponentOfItsFolder) {
   EXPECT_FALSE(cutEmoji.back().isHighSurrogate());
   EXPECT_LE(engine::voice::VoiceFileName(cutEmoji, 9, ".aiff").toUtf8().size(), 255);
   EXPECT_FALSE(VoiceKey(3, longText).contains('/'));
+  // Plain ASCII around the cut: 248 characters fit, 249 lose the last.
+  EXPECT_EQ(VoiceKey(3, QString(248, 'a')), QString(248, 'a'));
+  EXPECT_EQ(VoiceKey(3, QString(249, 'a')), QString(248, 'a'));
+  EXPECT_EQ(VoiceKey(4, QString(246, 'a')), "(" + QString(246, 'a') + ")");
+
+  // The names' keys: NFC and case folded, ASCII lowered.
+  const struct {
+    QString name, key;
+  } names[] = {
+      {"ABBA-9.AIF", "abba-9.aif"},
+      {"abba.aif", "abba.aif"},
+      {"[Rock:Pop] @~", "[rock:pop] @~"},
+      {QString("Bjo") + QChar(0x0308) + "rk.AIF", "björk.aif"},
+      {"ΣΊΣΥΦΟΣ", "σίσυφοσ"},
+      {QChar(0x212A) + QString("elvin"), "kelvin"},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(engine::voice::NameKey(n.name), n.key) << n.name.toStdString();
 
   EXPECT_EQ(engine::voice::VoiceFileName("Blue", 0), "Blue.aif");
   EXPECT_EQ(engine::voice::VoiceFileName("Blue", 3), "Blue-3.aif");

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "engine/timing/TrackProperties.h"
+#include "log/Logging.h"
+#include "log/OnScreenLog.h"
 #include "settings/PreferenceValues.h"
+#include "support/AudioFixtures.h"
 #include "support/TestPlayer.h"
 #include "support/VoiceworkRows.h"
 #include "support/WindowFixture.h"
@@ -34,7 +37,7 @@ void choose(QComboBox* menu, int row) {
   emit menu->activated(row);
 }
 
-class IntrosOutrosSelection : public WindowTest {
+class IntrosOutrosRows : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -71,10 +74,15 @@ class IntrosOutrosSelection : public WindowTest {
   }
   static QString picture(const ui::BevelButton* b) { return IntrosOutrosPage::pictureOf(b); }
 
-  TestPlayers players;
   QString voices;
   ProgramList* window = nullptr;
   IntrosOutrosPage* page = nullptr;
+};
+
+// The rows on simulated players.
+class IntrosOutrosSelection : public IntrosOutrosRows {
+ protected:
+  TestPlayers players;
 };
 
 TEST_F(IntrosOutrosSelection, aRowLoadsItsTrackAndListsItsVoiceFilesInTheKeysOrder) {
@@ -247,6 +255,53 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
   ASSERT_EQ(SaveRestoreResources::ReadProperties(path, written),
             SaveRestoreResources::TrailerStatus::Found);
   EXPECT_EQ(written.ramp, "835");
+}
+
+// The system's players, which refuse a text named as audio.
+using IntrosOutrosSystemPlayers = IntrosOutrosRows;
+
+TEST_F(IntrosOutrosSystemPlayers, aFileThePlayerRefusesKeepsThePreviousTrackValuesAndIsLogged) {
+  Voicework::ListRow playable = trackRow("good.wav", "Nina");
+  ASSERT_TRUE(testaudio::makeTone(home() + "/good.wav", 44100));
+  const QString notes = home() + "/notes.aif";
+  Voicework::ListRow refused = trackRow("notes.aif", "Ella");
+  ASSERT_TRUE(writeFile(notes, "these are notes, not audio\n"));
+  refused.tags[3] = "1:1000000000";
+  voiceFile("Ella.aif");  // a text too
+  show({playable, refused});
+  page->VoiceworkList->setListIndex(0);
+  ASSERT_TRUE(page->VoiceworkPlayButton->isEnabled()) << "the system's player opens a WAV";
+  const platform::Player* first = Voicework::tplayer.get();
+  Logging::ResetState();
+
+  page->VoiceworkList->setListIndex(1);
+  // The refusing player replaces the first; the path label shows the new file, the time
+  // starts over, and Play, the ramp label and the track values stay the first track's.
+  ASSERT_NE(Voicework::tplayer, nullptr);
+  EXPECT_NE(Voicework::tplayer.get(), first);
+  EXPECT_EQ(Voicework::tplayer->duration(), 0.0);
+  EXPECT_FALSE(Voicework::tplayer->play());
+  EXPECT_EQ(Voicework::selectedTrack, notes);
+  EXPECT_EQ(page->VoiceworkPathLabel->text(), notes);
+  EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), "0:00.0");
+  EXPECT_EQ(page->VoiceworkTPlayerRampLabel->text(), "12.0");
+  EXPECT_TRUE(page->VoiceworkPlayButton->isEnabled());
+  // Set writes nothing into a file its player could not open.
+  page->VoiceworkSetRampButton->click();
+  EXPECT_EQ(readFile(notes), "these are notes, not audio\n");
+  // The voice file is refused as well: only Edit and Show in Finder.
+  ASSERT_EQ(page->VoiceFilesMenu->count(), 1);
+  EXPECT_FALSE(page->VoiceworkVPlayButton->isEnabled());
+  EXPECT_FALSE(page->VoiceworkPreviewMixButton->isEnabled());
+  EXPECT_TRUE(page->VoiceFileEditButton->isEnabled());
+  EXPECT_TRUE(page->VoiceFileRevealButton->isEnabled());
+  EXPECT_EQ(page->VoiceworkVPlayerTimeLabel->text(), "0.0");
+  // One line for each refused file.
+  const QString log = Logging::OnScreen().text();
+  EXPECT_EQ(log.count("The track " + notes + " cannot be played"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("The voice file " + voices + "/Ella.aif cannot be played"), 1)
+      << log.toStdString();
+  EXPECT_EQ(log.count("cannot be played"), 2) << log.toStdString();
 }
 
 }  // namespace
