@@ -1,6 +1,7 @@
 #include "voicework/TrackSelection.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "engine/voice/VoiceInserts.h"
 #include "log/Logging.h"
@@ -57,15 +58,27 @@ bool addEnabled(const QString& text, const QString& tag) {
   return tag.section(u':', 0, 0) != QLatin1String("10");
 }
 
+// A counted file is named as its key by NameKey, which may differ in case or
+// normalisation from the key's own spelling: such a file's path is its real name, from
+// the folder listed once for the selection.
+QString voiceFilePath(const QString& name, std::optional<engine::voice::FolderListing>& listing) {
+  const QString spelled = VoiceworkFolder + u'/' + name;
+  if (QFileInfo(spelled).isFile()) return spelled;
+  if (!listing) listing = engine::voice::ReadListing(VoiceworkFolder);
+  const QStringList real = listing->find(name);
+  return real.isEmpty() ? spelled : VoiceworkFolder + u'/' + real.first();
+}
+
 void listVoiceFiles(int column, const QString& text, const QString& tag,
-                    std::vector<VoiceFileItem>& items) {
+                    std::vector<VoiceFileItem>& items,
+                    std::optional<engine::voice::FolderListing>& listing) {
   if (text.isEmpty()) return;
   const QString key = engine::voice::VoiceKey(column, text);
   const QString flags = tag.section(u':', 1);
   for (int n = 0; n < kFilesPerKey && n < flags.size(); ++n) {
     if (flags.at(n) != u'1') continue;
     const QString name = engine::voice::VoiceFileName(key, n);
-    items.push_back({name, VoiceworkFolder + u'/' + name});
+    items.push_back({name, voiceFilePath(name, listing)});
   }
 }
 
@@ -92,11 +105,12 @@ TrackSelection SelectTrack(const ListRow* row) {
   loadTrack(*row, shown);
   outroTriggered = false;
   fadedown = 0;
+  std::optional<engine::voice::FolderListing> listing;
   for (int column = kFirstKeyColumn; column <= kLastKeyColumn; ++column) {
     const QString& text = row->cells[size_t(column)];
     const QString& tag = row->tags[size_t(column)];
     shown.addEnabled[size_t(column)] = addEnabled(text, tag);
-    listVoiceFiles(column, text, tag, shown.voiceFiles);
+    listVoiceFiles(column, text, tag, shown.voiceFiles, listing);
   }
   return shown;
 }

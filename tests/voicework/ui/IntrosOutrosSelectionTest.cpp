@@ -126,6 +126,24 @@ TEST_F(IntrosOutrosSelection, aRowLoadsItsTrackAndListsItsVoiceFilesInTheKeysOrd
   EXPECT_EQ(page->VoiceworkVPlayerTimeLabel->text(), "4.2");
 }
 
+TEST_F(IntrosOutrosSelection, aVoiceFileCountedUnderAnotherSpellingIsListedAtItsRealName) {
+  // The scan counts names by their folded key, so "abba.AIF" and a decomposed "Björk"
+  // are the files of "Abba" and of the composed "Björk".
+  Voicework::ListRow row = trackRow("a.mp3", "Abba", QString::fromUtf8("Bj\xc3\xb6rk"));
+  row.tags[3] = "1:1000000000";
+  row.tags[4] = "1:0100000000";
+  voiceFile("abba.AIF");
+  const QString decomposed = QString::fromUtf8("(Bjo\xcc\x88rk)-1.aif");
+  voiceFile(decomposed);
+  show({row});
+  page->VoiceworkList->setListIndex(0);
+  EXPECT_EQ(menuItems(), QStringList({"Abba.aif", QString::fromUtf8("(Bj\xc3\xb6rk)-1.aif")}));
+  EXPECT_EQ(page->VoiceFilesMenu->itemData(0).toString(), voices + "/abba.AIF");
+  EXPECT_EQ(page->VoiceFilesMenu->itemData(1).toString(), voices + "/" + decomposed);
+  // The first one is loaded for preview.
+  EXPECT_TRUE(page->VoiceworkVPlayButton->isEnabled());
+}
+
 TEST_F(IntrosOutrosSelection, addButtonsFollowTheKeyCellsAndTheirCounts) {
   Voicework::ListRow row = trackRow("a.mp3", "Nina");
   row.cells[4].clear();
