@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QPromise>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
@@ -658,6 +659,12 @@ void parse(PodcastChannelClass& channel) {
     test.previousKeys.insert(steps::FoldedKey(*episode));
   const size_t held = channel.Episodes.size();
   channel.EpisodeIdxsNeedingDownload.clear();
+  // The episodes a changed feed replaces are let go once the parse is over: freeing them
+  // beside the local steps, which fill in every new episode's paths, made each wait on
+  // the other's memory locks.
+  std::vector<PodcastEpisode> released;
+  const auto release =
+      qScopeGuard([&released] { steps::ReleaseInBackground(std::move(released)); });
   if (!channel.RAWfeed.isEmpty()) {
     auto [digest, prepared] = digestOf(channel);
     channel.DigestedFeed = channel.RAWfeed;
@@ -673,7 +680,7 @@ void parse(PodcastChannelClass& channel) {
         Logging::LogError(QStringLiteral("Podcast feed without episodes; the episodes of ") +
                           channel.Name + QStringLiteral(" are kept"));
       } else {
-        steps::ReleaseInBackground(std::move(channel.Episodes));
+        released = std::move(channel.Episodes);
         channel.Episodes.clear();
         channel.MarkChanged();
         applyHeader(channel, prepared->header);
