@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "log/Logging.h"
+#include "platform/Memory.h"
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "store/TextValues.h"
@@ -292,6 +293,8 @@ QThreadPool& parsePool() {
   static QThreadPool pool;
   static const bool sized = [] {
     pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostParseThreads));
+    // A feed's episodes are thousands of small texts made at once on these threads.
+    platform::GrowHeapsInLargeSteps();
     return true;
   }();
   (void)sized;
@@ -464,7 +467,7 @@ class ItemTags {
 };
 
 PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QString& url,
-                           int number, QByteArray& buffer) {
+                           const QString& episodesFolder, int number, QByteArray& buffer) {
   auto episode = std::make_shared<PodcastEpisodeClass>();
   const ItemTags tags(item);
   episode->title = text(tags.value(ItemTags::Title));
@@ -479,7 +482,7 @@ PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QS
   episode->guid = episodeKey(key);
   episode->idx = number;
   FoldedKey(*episode);
-  FileNamesOf(*episode);
+  KeyedPathsIn(*episode, episodesFolder);
   return episode;
 }
 
@@ -529,7 +532,8 @@ void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread) {
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
+                                          const QString& episodesFolder) {
   auto prepared = std::make_shared<PreparedFeed>();
   prepared->feed = feed;
   prepared->url = url;
@@ -561,7 +565,8 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
         // made items of escaped markup has fewer, and its extra items are cut from the
         // cleaned text.
         const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
-        episodes[size_t(n)] = makeEpisode(items[n], rawItem, url, int(n + 1), buffer);
+        episodes[size_t(n)] =
+            makeEpisode(items[n], rawItem, url, episodesFolder, int(n + 1), buffer);
       }
     });
   });
@@ -569,14 +574,15 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
 }
 
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
-                                                               const QString& url) {
+                                                               const QString& url,
+                                                               const QString& episodesFolder) {
   auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
   QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
   promise->start();
-  parsePool().start([promise, feed, url] {
+  parsePool().start([promise, feed, url, episodesFolder] {
     std::shared_ptr<PreparedFeed> prepared;
     try {
-      prepared = PrepareFeed(feed, url, false);
+      prepared = PrepareFeed(feed, url, false, episodesFolder);
     } catch (...) {
       // The parse makes it again on its own thread, and drops its own failures there.
     }
@@ -641,7 +647,8 @@ std::pair<QString, std::shared_ptr<PreparedFeed>> digestOf(PodcastChannelClass& 
     return {channel.Digest, nullptr};
   // Other bytes: the feed is made beside its digest, since it will almost surely be needed.
   try {
-    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true);
+    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true,
+                                            podcasts::parse::EpisodesFolderOf(channel));
   } catch (...) {
     // Kept before the failure goes on: a feed whose parse fails is not parsed again.
     channel.Digest = podcasts::parse::md5Hex(channel.RAWfeed);
@@ -671,7 +678,9 @@ void parse(PodcastChannelClass& channel) {
     if (digest != channel.Digest) {
       // Kept before anything is parsed: a feed whose parse fails is not parsed again.
       channel.Digest = digest;
-      if (!prepared) prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true);
+      if (!prepared)
+        prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true,
+                                      steps::EpisodesFolderOf(channel));
       test.changed = true;
       // A feed without items (a placeholder, a page that only looks like a feed) takes
       // nothing from a channel that has episodes.
