@@ -286,6 +286,8 @@ namespace podcasts::parse {
 namespace {
 
 constexpr int kMostParseThreads = 8;
+// About what a parse thread keeps of the episodes of several large feeds.
+constexpr std::size_t kParseThreadHeapBytes = 32 * 1024 * 1024;
 
 // The threads that make feeds ahead of their parse and share out a large parse's work;
 // a core is left to the event loop and the transfers.
@@ -293,13 +295,15 @@ QThreadPool& parsePool() {
   static QThreadPool pool;
   static const bool sized = [] {
     pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostParseThreads));
-    // A feed's episodes are thousands of small texts made at once on these threads.
-    platform::GrowHeapsInLargeSteps();
     return true;
   }();
   (void)sized;
   return pool;
 }
+
+// Every piece of work on a parse thread begins here: a feed's episodes are thousands of
+// small texts made at once.
+void onParseThread() { platform::PrepareThreadHeap(kParseThreadHeapBytes); }
 
 QString md5Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
@@ -499,6 +503,7 @@ void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
     std::latch* ended = nullptr;
     std::exception_ptr failure;
     void run() override {
+      onParseThread();
       try {
         (*work)(index);
       } catch (...) {
@@ -580,6 +585,7 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
   QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
   promise->start();
   parsePool().start([promise, feed, url, episodesFolder] {
+    onParseThread();
     std::shared_ptr<PreparedFeed> prepared;
     try {
       prepared = PrepareFeed(feed, url, false, episodesFolder);

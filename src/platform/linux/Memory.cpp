@@ -4,13 +4,32 @@
 #include <malloc.h>
 #endif
 
+#include <cstdlib>
+#include <vector>
+
 namespace platform {
 
-void GrowHeapsInLargeSteps() {
+void PrepareThreadHeap(std::size_t bytes) {
 #if defined(__GLIBC__)
-  // Each growth of a heap (and what a trim leaves at its top) is at least 8 MB.
-  static const bool set = mallopt(M_TOP_PAD, 8 * 1024 * 1024) == 1;
-  (void)set;
+  static const bool padded = mallopt(M_TOP_PAD, 8 * 1024 * 1024) == 1;
+  (void)padded;
+  thread_local const bool grown = [bytes] {
+    // Blocks below the size that glibc maps on their own, so they come from this thread's
+    // heap; freed together, they leave it grown (its pages given back).
+    constexpr std::size_t kBlock = 64000;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock);
+    for (std::size_t made = 0; made < bytes; made += kBlock) {
+      void* block = std::malloc(kBlock);
+      if (!block) break;
+      blocks.push_back(block);
+    }
+    for (void* block : blocks) std::free(block);
+    return true;
+  }();
+  (void)grown;
+#else
+  (void)bytes;
 #endif
 }
 
