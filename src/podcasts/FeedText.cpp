@@ -585,9 +585,11 @@ QByteArray PodcastChannelClass::HTMLDecodeReference(const QByteArray& text) {
   return result;
 }
 
-namespace podcasts::parse {
+namespace {
 
-qsizetype HTMLDecodeInto(QByteArrayView text, char* out) {
+// HTMLDecode of `text` written to `out`, which has room for text.size() bytes (no step
+// makes its text longer); the length written.
+qsizetype decodeInto(QByteArrayView text, char* out) {
   const qsizetype written = QuickDecoder(text.data(), text.size(), out).run();
   if (written >= 0) return written;
   const std::string exact = decodeExactly(text.data(), text.size());
@@ -595,13 +597,13 @@ qsizetype HTMLDecodeInto(QByteArrayView text, char* out) {
   return qsizetype(exact.size());
 }
 
-}  // namespace podcasts::parse
+}  // namespace
 
 QByteArray PodcastChannelClass::HTMLDecode(const QByteArray& text) {
   // Most texts hold nothing to decode and are handed back as they are (shared).
   if (!hasStop(text)) return text;
   QByteArray result(text.size(), Qt::Uninitialized);
-  result.truncate(podcasts::parse::HTMLDecodeInto(text, result.data()));
+  result.truncate(decodeInto(text, result.data()));
   return result;
 }
 

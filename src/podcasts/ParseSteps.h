@@ -67,10 +67,6 @@ QString EpisodesFolderOf(const PodcastChannelClass& channel);
 // thread never waits on work queued behind it.
 void ForEachPart(int count, bool spread, const std::function<void(int)>& work);
 
-// HTMLDecode of `text` written to `out`, which has room for text.size() bytes (no step
-// makes its text longer); the length written.
-qsizetype HTMLDecodeInto(QByteArrayView text, char* out);
-
 // The feed text cleaning's RemoveCDATA as a view of its text, and HTMLTagRemove appending
 // its result to `out`.
 QByteArrayView WithoutCDATA(QByteArrayView text);
