@@ -1,6 +1,8 @@
 #include "platform/Memory.h"
 
-#if defined(__GLIBC__)
+// glibc's own allocator only: a sanitizer's allocator grows its memory in its own way.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define QS_GLIBC_HEAPS 1
 #include <malloc.h>
 #endif
 
@@ -10,7 +12,7 @@
 namespace platform {
 
 void PrepareThreadHeap(std::size_t bytes) {
-#if defined(__GLIBC__)
+#if defined(QS_GLIBC_HEAPS)
   static const bool padded = mallopt(M_TOP_PAD, 8 * 1024 * 1024) == 1;
   (void)padded;
   thread_local const bool grown = [bytes] {
