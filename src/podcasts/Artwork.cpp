@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "log/Logging.h"
@@ -79,11 +81,33 @@ void PodcastChannelClass::DownloadImage() {
   state.artworkRequest = PodcastModule::PodcastHttp().start(request);
 }
 
-void PodcastChannelClass::Event_FileReceived(const QString&, int httpStatus, const QString& path) {
+namespace {
+
+// The picture of the artwork file `path` from its bytes.
+void takeImage(PodcastChannelClass& channel, const QString& path, const QByteArray& bytes) {
+  // 1. An empty file leaves the picture as it was.
+  if (bytes.isEmpty()) return;
+  const PodcastArtwork::Kind kind = kindOfBytes(bytes);
+  if (isJpegName(path)) {
+    // 2. What is no JPEG gives no picture.
+    channel.image =
+        kind == PodcastArtwork::Kind::Jpeg ? PodcastArtwork{kind, bytes} : PodcastArtwork{};
+  } else if (endsWith(path, ".png")) {
+    // 3. What is no PNG keeps the picture there was.
+    if (kind == PodcastArtwork::Kind::Png) channel.image = PodcastArtwork{kind, bytes};
+  } else {
+    // 4.
+    channel.image = PodcastArtwork{};
+  }
+}
+
+// The artwork answer in `path`; `bytes` are the file's when it was read already.
+void receiveArtwork(PodcastChannelClass& channel, int httpStatus, const QString& path,
+                    const QByteArray* bytes) {
   // 1. Only a picture answered with 200 replaces the stored artwork.
   if (httpStatus != 200 || path.isEmpty() || !QFile::exists(path)) return;
-  if (kindOfBytes(firstBytes(path)) == PodcastArtwork::Kind::None) return;
-  const QString target = fetch ? fetch->artworkTarget : QString();
+  if (kindOfBytes(bytes ? *bytes : firstBytes(path)) == PodcastArtwork::Kind::None) return;
+  const QString target = channel.fetch ? channel.fetch->artworkTarget : QString();
   if (target.isEmpty()) return;
   if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) !=
       0) {
@@ -94,27 +118,42 @@ void PodcastChannelClass::Event_FileReceived(const QString&, int httpStatus, con
       isJpegName(target) ? QStringLiteral("image.png") : QStringLiteral("image.jpg");
   QFile::remove(QFileInfo(target).dir().filePath(other));
   // 2–3.
-  OpenImageFile(target);
+  if (bytes)
+    takeImage(channel, target, *bytes);
+  else
+    channel.OpenImageFile(target);
   if (PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
-      view && isShownChannel(*view, Serial))
+      view && isShownChannel(*view, channel.Serial))
     view->RedrawArtwork();
+}
+
+}  // namespace
+
+void PodcastChannelClass::Event_FileReceived(const QString&, int httpStatus, const QString& path) {
+  receiveArtwork(*this, httpStatus, path, nullptr);
+}
+
+void PodcastChannelClass::Event_FileReceived(const QString&, int httpStatus, const QString& path,
+                                             const QByteArray& bytes) {
+  receiveArtwork(*this, httpStatus, path, &bytes);
 }
 
 void PodcastChannelClass::OpenImageFile(const QString& path) {
   QFile file(path);
   if (!store::openRegularFile(file)) return;
-  const QByteArray bytes = file.readAll();
-  // 1. An empty file leaves the picture as it was.
-  if (bytes.isEmpty()) return;
-  const PodcastArtwork::Kind kind = kindOfBytes(bytes);
-  if (isJpegName(path)) {
-    // 2. What is no JPEG gives no picture.
-    image = kind == PodcastArtwork::Kind::Jpeg ? PodcastArtwork{kind, bytes} : PodcastArtwork{};
-  } else if (endsWith(path, ".png")) {
-    // 3. What is no PNG keeps the picture there was.
-    if (kind == PodcastArtwork::Kind::Png) image = PodcastArtwork{kind, bytes};
-  } else {
-    // 4.
-    image = PodcastArtwork{};
-  }
+  takeImage(*this, path, file.readAll());
+}
+
+QFuture<std::optional<QByteArray>> PodcastModule::ReadFileInBackground(const QString& path) {
+  auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+  QFuture<std::optional<QByteArray>> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, path] {
+    std::optional<QByteArray> bytes;
+    QFile file(path);
+    if (store::openRegularFile(file)) bytes = file.readAll();
+    promise->addResult(std::move(bytes));
+    promise->finish();
+  });
+  return future;
 }

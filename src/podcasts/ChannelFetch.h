@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Http.h"
 #include "podcasts/PodcastRecords.h"
@@ -37,8 +39,11 @@ struct ChannelFetchState : QObject {
   // Runs `take` in its turn among the answers ready for the main thread, unless this
   // object went first.
   void takeInTurn(std::function<void()> take);
-  // Takes the artwork answer, unless a newer request or the removal replaced it.
-  void takeArtwork(const platform::HttpResult& result);
+  // Reads the artwork answer's file on a worker thread, then takes the answer.
+  void takeArtworkWhenRead(const platform::HttpResult& result);
+  // Takes the artwork answer, unless a newer request or the removal replaced it; `bytes`
+  // are its file's as read on a worker thread, when they could be.
+  void takeArtwork(const platform::HttpResult& result, const std::optional<QByteArray>& bytes);
 };
 
 namespace PodcastModule {
@@ -68,5 +73,8 @@ bool FetchUnderWay(const PodcastChannelClass& channel);
 
 // The channel's fetch state, made on first use.
 ChannelFetchState& FetchState(PodcastChannelClass& channel);
+
+// The whole of a regular file, read on a worker thread; none when it cannot be read.
+QFuture<std::optional<QByteArray>> ReadFileInBackground(const QString& path);
 
 }  // namespace PodcastModule

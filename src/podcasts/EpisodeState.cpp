@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringBuilder>
 #include <cmath>
 
 #include "engine/timing/AudioDuration.h"
@@ -29,10 +30,23 @@ bool hasAudioExtension(const QString& name) {
          name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
 }
 
+constexpr QLatin1StringView kDownloadEnding(".download");
+
 // ".mp3" when the last "/"-field of the enclosure holds ".mp3" (case counting), else ".m4a".
 QString episodeExtension(const QString& enclosure) {
-  const QString field = enclosure.section(u'/', -1);
+  const QStringView field = QStringView(enclosure).sliced(enclosure.lastIndexOf(u'/') + 1);
   return field.contains(QLatin1String(".mp3")) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+}
+
+// The channel's folder in the podcasts folder: its folder name is one component there,
+// never the folder itself or a way out of it; empty when it cannot be.
+QString channelFolderOf(const PodcastChannelClass& channel) {
+  const QString& name = channel.FolderName;
+  const QString podcasts = PodcastModule::PodcastsFolder();
+  if (podcasts.isEmpty() || name.isEmpty() || name == u'.' || name == QLatin1String("..") ||
+      name.contains(u'/'))
+    return {};
+  return podcasts + u'/' + name;
 }
 
 bool isNotAvailable(const QString& duration) {
@@ -42,15 +56,21 @@ bool isNotAvailable(const QString& duration) {
 // Whole seconds of a duration text: h:m:s, m:s, or the number it begins with.
 int durationSeconds(const QString& duration) {
   if (isNotAvailable(duration)) return 0;
-  const QList<QStringView> fields = QStringView(duration).split(u':');
-  const auto number = [&fields](int k) { return store::leadingNumber(fields[k]); };
+  // The ":"-fields, cut without a list: only two or three of them count as a clock.
+  const QStringView text(duration);
+  const qsizetype first = text.indexOf(u':');
+  const qsizetype second = first < 0 ? -1 : text.indexOf(u':', first + 1);
+  const qsizetype third = second < 0 ? -1 : text.indexOf(u':', second + 1);
+  const auto number = [&text](qsizetype from, qsizetype to) {
+    return store::leadingNumber(text.sliced(from, (to < 0 ? text.size() : to) - from));
+  };
   double seconds = 0;
-  if (fields.size() == 3)
-    seconds = number(0) * 3600 + number(1) * 60 + number(2);
-  else if (fields.size() == 2)
-    seconds = number(0) * 60 + number(1);
+  if (second >= 0 && third < 0)
+    seconds = number(0, first) * 3600 + number(first + 1, second) * 60 + number(second + 1, -1);
+  else if (first >= 0 && second < 0)
+    seconds = number(0, first) * 60 + number(first + 1, -1);
   else
-    seconds = store::leadingNumber(QStringView(duration));
+    seconds = store::leadingNumber(text);
   return store::truncatedToInt(seconds);
 }
 
@@ -81,20 +101,28 @@ const PodcastEpisodeClass::ParseCache& FileNamesOf(PodcastEpisodeClass& episode)
       cache.keyedName = cache.plainName.chopped(extension.size()) + suffix + extension;
     else
       cache.keyedName = PodcastModule::EpisodeFileName(episode.title, suffix, extension);
+    cache.keyedFolder.clear();
   }
   return cache;
 }
 
+void KeyedPathsIn(PodcastEpisodeClass& episode, const QString& episodesFolder) {
+  FileNamesOf(episode);
+  PodcastEpisodeClass::ParseCache& cache = episode.parseCache;
+  if (episodesFolder.isEmpty() || cache.keyedFolder == episodesFolder) return;
+  cache.keyedFolder = episodesFolder;
+  cache.keyedPath = episodesFolder % u'/' % cache.keyedName;
+  cache.keyedDownloadPath = cache.keyedPath % kDownloadEnding;
+}
+
+QString EpisodesFolderOf(const PodcastChannelClass& channel) {
+  const QString folder = channelFolderOf(channel);
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/Episodes");
+}
+
 bool OpenChannelFolder(PodcastChannelClass& channel) {
-  // The folder name is one component of the podcasts folder, never the folder itself or
-  // a way out of it.
-  const QString& name = channel.FolderName;
-  const QString podcasts = PodcastModule::PodcastsFolder();
-  if (podcasts.isEmpty() || name.isEmpty() || name == u'.' || name == QLatin1String("..") ||
-      name.contains(u'/'))
-    return false;
-  const QString folder = podcasts + u'/' + name;
-  if (!QDir().mkpath(folder)) return false;
+  const QString folder = channelFolderOf(channel);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
   if (!channel.imageURL.isEmpty()) {
     const QString jpeg = folder + QStringLiteral("/image.jpg");
     const QString png = folder + QStringLiteral("/image.png");
@@ -182,7 +210,7 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
   const auto listed = [&listing](const QString& name, QLatin1StringView ending) {
     return !listing.names.isEmpty() && listing.names.contains(name + ending);
   };
-  const QLatin1StringView download(".download"), failed(".failed");
+  const QLatin1StringView download = kDownloadEnding, failed(".failed");
 
   DurationYield yield(channel);
   const size_t count = channel.Episodes.size();
@@ -203,8 +231,15 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
         !keyedOnDisk && plainCount.value(plain) == 1 && listing.audio.contains(plain) ? plain
                                                                                       : keyed;
     channel.epFileNamesFromFeed.push_back(name);
-    episode->downloadedFilePath = channel.episodesFolder + u'/' + name;
-    episode->enclosureFiledPath = episode->downloadedFilePath + download;
+    // The keyed name's paths were most often made with the episode, off this thread.
+    if (&name == &keyed && !names.keyedFolder.isEmpty() &&
+        names.keyedFolder == channel.episodesFolder) {
+      episode->downloadedFilePath = names.keyedPath;
+      episode->enclosureFiledPath = names.keyedDownloadPath;
+    } else {
+      episode->downloadedFilePath = channel.episodesFolder % u'/' % name;
+      episode->enclosureFiledPath = episode->downloadedFilePath % download;
+    }
     if (listed(name, download)) {
       episode->downloaded = -1;
     } else if (listing.audio.contains(name)) {

@@ -103,7 +103,7 @@ ChannelFetchState::ChannelFetchState(PodcastChannelClass* owner) : channel(owner
               else
                 channel->Event_Error(result.error);
             } else if (result.id == artworkRequest) {
-              takeInTurn([this, result] { takeArtwork(result); });
+              takeArtworkWhenRead(result);
             }
           });
 }
@@ -165,14 +165,35 @@ void ChannelFetchState::takeInTurn(std::function<void()> take) {
   AnswersInTurn::instance().add(this, std::move(take));
 }
 
-void ChannelFetchState::takeArtwork(const platform::HttpResult& result) {
+void ChannelFetchState::takeArtworkWhenRead(const platform::HttpResult& result) {
+  // The picture's file is read on a worker thread while the event loop goes on, so the
+  // main thread only moves it into place; the request stays under way until then.
+  if (result.cancelled || !result.error.isEmpty() || result.status != 200 ||
+      artworkFile.isEmpty()) {
+    takeInTurn([this, result] { takeArtwork(result, std::nullopt); });
+    return;
+  }
+  auto* read = new QFutureWatcher<std::optional<QByteArray>>(this);
+  connect(read, &QFutureWatcherBase::finished, this, [this, read, result] {
+    read->deleteLater();
+    takeInTurn([this, result, bytes = read->result()] { takeArtwork(result, bytes); });
+  });
+  read->setFuture(PodcastModule::ReadFileInBackground(artworkFile));
+}
+
+void ChannelFetchState::takeArtwork(const platform::HttpResult& result,
+                                    const std::optional<QByteArray>& bytes) {
   // A newer artwork request or the channel's removal dropped it (and its file) meanwhile.
   if (artworkRequest != result.id) return;
   artworkRequest = 0;
   const QString file = artworkFile;
   artworkFile.clear();
-  if (!result.cancelled && result.error.isEmpty())
-    channel->Event_FileReceived(result.url, result.status, file);
+  if (!result.cancelled && result.error.isEmpty()) {
+    if (bytes)
+      channel->Event_FileReceived(result.url, result.status, file, *bytes);
+    else
+      channel->Event_FileReceived(result.url, result.status, file);
+  }
   QFile::remove(file);  // whatever was not taken
   if (!result.cancelled && !result.error.isEmpty()) channel->Event_Error(result.error);
 }
@@ -191,7 +212,8 @@ void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
     made->deleteLater();
     takeInTurn([this, result, prepared = made->result()] { takeAnswer(result, prepared); });
   });
-  made->setFuture(podcasts::parse::PrepareFeedInBackground(result.body, channel->URL));
+  made->setFuture(podcasts::parse::PrepareFeedInBackground(
+      result.body, channel->URL, podcasts::parse::EpisodesFolderOf(*channel)));
 }
 
 void ChannelFetchState::takeAnswer(const platform::HttpResult& result,

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QPromise>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "log/Logging.h"
+#include "platform/Memory.h"
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "store/TextValues.h"
@@ -284,6 +286,8 @@ namespace podcasts::parse {
 namespace {
 
 constexpr int kMostParseThreads = 8;
+// About what a parse thread keeps of the episodes of several large feeds.
+constexpr std::size_t kParseThreadHeapBytes = 32 * 1024 * 1024;
 
 // The threads that make feeds ahead of their parse and share out a large parse's work;
 // a core is left to the event loop and the transfers.
@@ -296,6 +300,10 @@ QThreadPool& parsePool() {
   (void)sized;
   return pool;
 }
+
+// Every piece of work on a parse thread begins here: a feed's episodes are thousands of
+// small texts made at once.
+void onParseThread() { platform::PrepareThreadHeap(kParseThreadHeapBytes); }
 
 QString md5Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
@@ -463,7 +471,7 @@ class ItemTags {
 };
 
 PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QString& url,
-                           int number, QByteArray& buffer) {
+                           const QString& episodesFolder, int number, QByteArray& buffer) {
   auto episode = std::make_shared<PodcastEpisodeClass>();
   const ItemTags tags(item);
   episode->title = text(tags.value(ItemTags::Title));
@@ -478,7 +486,7 @@ PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QS
   episode->guid = episodeKey(key);
   episode->idx = number;
   FoldedKey(*episode);
-  FileNamesOf(*episode);
+  KeyedPathsIn(*episode, episodesFolder);
   return episode;
 }
 
@@ -495,6 +503,7 @@ void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
     std::latch* ended = nullptr;
     std::exception_ptr failure;
     void run() override {
+      onParseThread();
       try {
         (*work)(index);
       } catch (...) {
@@ -528,7 +537,8 @@ void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread) {
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
+                                          const QString& episodesFolder) {
   auto prepared = std::make_shared<PreparedFeed>();
   prepared->feed = feed;
   prepared->url = url;
@@ -560,7 +570,8 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
         // made items of escaped markup has fewer, and its extra items are cut from the
         // cleaned text.
         const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
-        episodes[size_t(n)] = makeEpisode(items[n], rawItem, url, int(n + 1), buffer);
+        episodes[size_t(n)] =
+            makeEpisode(items[n], rawItem, url, episodesFolder, int(n + 1), buffer);
       }
     });
   });
@@ -568,14 +579,16 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
 }
 
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
-                                                               const QString& url) {
+                                                               const QString& url,
+                                                               const QString& episodesFolder) {
   auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
   QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
   promise->start();
-  parsePool().start([promise, feed, url] {
+  parsePool().start([promise, feed, url, episodesFolder] {
+    onParseThread();
     std::shared_ptr<PreparedFeed> prepared;
     try {
-      prepared = PrepareFeed(feed, url, false);
+      prepared = PrepareFeed(feed, url, false, episodesFolder);
     } catch (...) {
       // The parse makes it again on its own thread, and drops its own failures there.
     }
@@ -640,7 +653,8 @@ std::pair<QString, std::shared_ptr<PreparedFeed>> digestOf(PodcastChannelClass& 
     return {channel.Digest, nullptr};
   // Other bytes: the feed is made beside its digest, since it will almost surely be needed.
   try {
-    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true);
+    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true,
+                                            podcasts::parse::EpisodesFolderOf(channel));
   } catch (...) {
     // Kept before the failure goes on: a feed whose parse fails is not parsed again.
     channel.Digest = podcasts::parse::md5Hex(channel.RAWfeed);
@@ -658,13 +672,21 @@ void parse(PodcastChannelClass& channel) {
     test.previousKeys.insert(steps::FoldedKey(*episode));
   const size_t held = channel.Episodes.size();
   channel.EpisodeIdxsNeedingDownload.clear();
+  // The episodes a changed feed replaces are let go once the parse is over: freeing them
+  // beside the local steps, which fill in every new episode's paths, made each wait on
+  // the other's memory locks.
+  std::vector<PodcastEpisode> released;
+  const auto release =
+      qScopeGuard([&released] { steps::ReleaseInBackground(std::move(released)); });
   if (!channel.RAWfeed.isEmpty()) {
     auto [digest, prepared] = digestOf(channel);
     channel.DigestedFeed = channel.RAWfeed;
     if (digest != channel.Digest) {
       // Kept before anything is parsed: a feed whose parse fails is not parsed again.
       channel.Digest = digest;
-      if (!prepared) prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true);
+      if (!prepared)
+        prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true,
+                                      steps::EpisodesFolderOf(channel));
       test.changed = true;
       // A feed without items (a placeholder, a page that only looks like a feed) takes
       // nothing from a channel that has episodes.
@@ -673,7 +695,7 @@ void parse(PodcastChannelClass& channel) {
         Logging::LogError(QStringLiteral("Podcast feed without episodes; the episodes of ") +
                           channel.Name + QStringLiteral(" are kept"));
       } else {
-        steps::ReleaseInBackground(std::move(channel.Episodes));
+        released = std::move(channel.Episodes);
         channel.Episodes.clear();
         channel.MarkChanged();
         applyHeader(channel, prepared->header);

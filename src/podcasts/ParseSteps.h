@@ -48,11 +48,19 @@ struct PreparedFeed {
 };
 
 // Makes the feed's fields and episodes; `spread` shares the work out among the parse
-// threads (the caller waits for them), else it all runs on the calling thread.
-std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread);
+// threads (the caller waits for them), else it all runs on the calling thread. With an
+// `episodesFolder`, each episode's paths under its keyed name there are made too (the
+// local steps take them when the channel's Episodes folder is that one).
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
+                                          const QString& episodesFolder = {});
 // PrepareFeed on a parse thread; the result is empty when it failed.
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
-                                                               const QString& url);
+                                                               const QString& url,
+                                                               const QString& episodesFolder);
+
+// The Episodes folder of the channel in the podcasts folder; empty when its folder name
+// cannot be one (empty, "." or "..", or holding a "/").
+QString EpisodesFolderOf(const PodcastChannelClass& channel);
 // Runs work(0) … work(count − 1), on the parse threads and the calling one when `spread`,
 // and returns when all have ended; the first failure is raised again here. A part that no
 // parse thread has begun yet is run by the caller, so a caller that is itself a parse
@@ -71,6 +79,8 @@ void ReleaseInBackground(std::vector<PodcastEpisode> episodes);
 // fields they come from changed.
 const QString& FoldedKey(PodcastEpisodeClass& episode);
 const PodcastEpisodeClass::ParseCache& FileNamesOf(PodcastEpisodeClass& episode);
+// FileNamesOf, and the paths of the keyed name in `episodesFolder` kept beside them.
+void KeyedPathsIn(PodcastEpisodeClass& episode, const QString& episodesFolder);
 
 // The channel folder and its Episodes folder (made when missing) and the artwork; false
 // when the folder cannot be had.

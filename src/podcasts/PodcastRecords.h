@@ -53,6 +53,8 @@ class PodcastEpisodeClass {
   struct ParseCache {
     QString foldedOf, folded;
     QString titleOf, guidOf, enclosureOf, plainName, keyedName;
+    // The keyed name's file and download paths in the folder `keyedFolder`, when made.
+    QString keyedFolder, keyedPath, keyedDownloadPath;
   };
   ParseCache parseCache;
 
@@ -204,6 +206,9 @@ class PodcastChannelClass {
   void DownloadImage();
   // The artwork request ended with an answer written to `path` (empty: no file).
   void Event_FileReceived(const QString& url, int httpStatus, const QString& path);
+  // The same with the file's bytes as they were read already (off the main thread).
+  void Event_FileReceived(const QString& url, int httpStatus, const QString& path,
+                          const QByteArray& bytes);
   void OpenImageFile(const QString& path);
   // Cancels the request under way (the channel is being removed).
   void CancelRequests();

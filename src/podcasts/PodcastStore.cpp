@@ -317,7 +317,8 @@ bool Read() {
   for (const PodcastChannel& channel : channels) {
     ahead.emplace_back();
     if (!channel->RAWfeed.isEmpty())
-      ahead.back() = podcasts::parse::PrepareFeedInBackground(channel->RAWfeed, channel->URL);
+      ahead.back() = podcasts::parse::PrepareFeedInBackground(
+          channel->RAWfeed, channel->URL, podcasts::parse::EpisodesFolderOf(*channel));
   }
   for (size_t i = 0; i < channels.size(); ++i) {
     const PodcastChannel& channel = channels[i];

@@ -187,12 +187,21 @@ TEST_F(FeedParserTest, makesKeysDatesAndDurations) {
     const char* duration;
     qint64 seconds;
   } durations[] = {
-      {nullptr, "n/a", 0},           {"", "n/a", 0},
-      {"00:45:12", "45:12", 2712},   {"00:05:30", "5:30", 330},
-      {"01:02:03", "1:02:03", 3723}, {"0:04:10", "4:10", 250},
-      {"45:12", "45:12", 2712},      {"0:00", "0", 0},
-      {"3723", "1:02:03", 3723},     {"90", "1:30", 90},
-      {"1800.7", "30:00", 1800},     {"soon", "0:00", 0},
+      {nullptr, "n/a", 0},
+      {"", "n/a", 0},
+      {"00:45:12", "45:12", 2712},
+      {"00:05:30", "5:30", 330},
+      {"01:02:03", "1:02:03", 3723},
+      {"0:04:10", "4:10", 250},
+      {"45:12", "45:12", 2712},
+      {"0:00", "0", 0},
+      {"3723", "1:02:03", 3723},
+      {"90", "1:30", 90},
+      {"1800.7", "30:00", 1800},
+      {"soon", "0:00", 0},
+      // Four fields are no clock: the number the text begins with; an empty field is 0.
+      {"1:02:03:04", "1:02:03:04", 1},
+      {"2:", "2:", 120},
   };
   for (const auto& c : durations) {
     const QByteArray tag =
@@ -415,6 +424,37 @@ TEST_F(FeedParserTest, takesAFeedMadeAheadOnlyForItsOwnBytesAndAddress) {
   parse(channel, relative);
   ASSERT_EQ(channel->Episodes.size(), 1u);
   EXPECT_EQ(channel->Episodes[0]->enclosure, "https://feeds.example.org/harbour/media/d.mp3");
+}
+
+// An episode's paths under its keyed name are made with it, off the main thread, when the
+// Episodes folder is known; the parse takes them only for the channel's own folder.
+TEST_F(FeedParserTest, takesPathsMadeAheadOnlyInTheChannelsOwnFolder) {
+  namespace steps = podcasts::parse;
+  const PodcastChannel channel = addChannel();
+  parse(channel, rss(item("A", "a", "https://a.example/a.mp3")));
+  ASSERT_EQ(channel->Episodes.size(), 1u);
+  const QString path = channel->Episodes[0]->downloadedFilePath;
+  const QString partial = channel->Episodes[0]->enclosureFiledPath;
+  ASSERT_TRUE(path.startsWith(channel->episodesFolder + u'/')) << path.toStdString();
+  ASSERT_EQ(partial, path + ".download");
+  ASSERT_EQ(steps::EpisodesFolderOf(*channel), channel->episodesFolder);
+
+  int changes = 0;
+  for (const QString& folder : {channel->episodesFolder, QStringLiteral("/elsewhere/Episodes")}) {
+    // Other bytes, the same item: a changed parse that takes the feed made ahead.
+    const QByteArray feed =
+        rss(item("A", "a", "https://a.example/a.mp3")) + QByteArray(++changes, ' ');
+    const auto prepared = steps::PrepareFeed(feed, channel->URL, false, folder);
+    ASSERT_EQ(prepared->episodes.size(), 1u);
+    const PodcastEpisode made = prepared->episodes[0];
+    EXPECT_EQ(made->parseCache.keyedPath, folder + u'/' + made->parseCache.keyedName);
+    channel->PreparedFeed = prepared;
+    parse(channel, feed);
+    ASSERT_EQ(channel->Episodes.size(), 1u);
+    EXPECT_EQ(channel->Episodes[0], made);
+    EXPECT_EQ(channel->Episodes[0]->downloadedFilePath, path) << folder.toStdString();
+    EXPECT_EQ(channel->Episodes[0]->enclosureFiledPath, partial) << folder.toStdString();
+  }
 }
 
 // A large feed is cleaned and cut into episodes in parts on several threads; the parts

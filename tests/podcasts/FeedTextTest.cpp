@@ -117,6 +117,69 @@ TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
   EXPECT_GT(changed, 15000);
 }
 
+// The scan decodes most texts where they stand and, where a replacement may take part in
+// a later step's text, the run of bytes around it again as a whole: runs at either end,
+// several in one text, one after more replacements than the scan keeps track of.
+TEST(FeedText, htmlDecodeRedoesOnlyTheRunAroundAnInteraction) {
+  const QByteArray twentyAmps = QByteArray("&amp;amp;").repeated(20);
+  const QByteArray fortyAmps = QByteArray("&amp;amp;").repeated(40);
+  const TextCase cases[] = {
+      {"&lt;p&gt;Hello &lt;/p&gt;", "Hello "},
+      {"e&amp;e&lt;br&gt;e&amp;amp;e&lt;a&gt;", "e@e\ne@amp;e<a>"},
+      {"&lt;&lt;p>br>", "\n"},  // "<br>" only once "<p>" has gone
+      {"&lt;\rp>", "<\np>"},    // CR parts the run, and is turned last
+      {"&lt;\xc3\xa9p>", "<\xc3\xa9p>"},
+      {"x</p>&gt;", "x>"},
+      {"<b</p>r>", "\n"},
+      {"&amp;&lt;/span>#39;", "'"},  // "</span>" made, removed, then "@#39;"
+      {twentyAmps + "&lt;p&gt;" + twentyAmps, QByteArray("@amp;").repeated(40)},
+      {fortyAmps + "&lt;p&gt;", QByteArray("@amp;").repeated(40)},
+      {fortyAmps + "e&lt;p&gt;", QByteArray("@amp;").repeated(40) + "e"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
+    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
+  }
+}
+
+// Step texts cut anywhere with texts that make or remove bytes put into the cut ("&lt;",
+// "&amp;", "</p>" …), a byte or a piece of a text beside them: the shapes in which what
+// one step makes or joins may form a later step's text.
+TEST(FeedText, htmlDecodeEqualsItsStepsWhereStepsMakeTextsForLaterOnes) {
+  static const char* const texts[] = {
+      "&lt;",    "&gt;",    "&quot;",  "&amp;nbsp;", "&amp;",   "&apos;",  "<p>",
+      "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",   "</span>",
+      "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;", "&#8216;",
+      "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;", "&#039;"};
+  static const char* const makers[] = {"&lt;", "&gt;", "&amp;nbsp;", "&amp;",
+                                       "<p>",  "</p>", "</span>"};
+  const QByteArray bytes = "&;<>/@# \r\tabglmnopqrstu0123456789e\n";
+  std::mt19937 random(7);
+  const auto below = [&](int n) { return int(random() % unsigned(n)); };
+  const auto any = [&](const auto& list) { return QByteArray(list[below(int(std::size(list)))]); };
+  int changed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    QByteArray text;
+    for (int k = 1 + below(4); k > 0; --k) {
+      const QByteArray into = any(texts);
+      const int cut = below(int(into.size()) + 1);
+      QByteArray middle;
+      for (int m = below(3); m >= 0; --m) {
+        const int kind = below(4);
+        middle += kind < 2    ? any(makers)
+                  : kind == 2 ? QByteArray(1, bytes[below(int(bytes.size()))])
+                              : any(texts).left(1 + below(3));
+      }
+      text += into.left(cut) + middle + into.mid(cut);
+    }
+    const QByteArray expected = PodcastChannelClass::HTMLDecodeReference(text);
+    ASSERT_EQ(PodcastChannelClass::HTMLDecode(text), expected)
+        << text.toPercentEncoding(" ").constData();
+    changed += expected != text;
+  }
+  EXPECT_GT(changed, 15000);
+}
+
 TEST(FeedText, htmlTagRemoveDropsEveryCompleteTag) {
   const TextCase cases[] = {
       {"<p class=a>Hi</p>", "Hi"},

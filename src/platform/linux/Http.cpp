@@ -27,7 +27,10 @@ constexpr long kFileReceiveBytes = 512 * 1024;
 
 // Where the body goes: memory or an open file, counted against the cap either way.
 struct Received {
+  CURL* curl = nullptr;
+  decltype(&::curl_easy_getinfo) getinfo = nullptr;
   QByteArray body;
+  bool sized = false;  // whether the body was given the room its answer announced
   std::unique_ptr<QFile> file;
   qint64 length = 0;
   qint64 maxBytes = 0;
@@ -48,6 +51,16 @@ size_t keepBody(char* data, size_t size, size_t count, void* target) {
       return 0;
     }
   } else {
+    // Room for the announced length (within the cap) at the first bytes: a body of a
+    // megabyte or more is then written once, not copied at each growth.
+    if (!received->sized) {
+      received->sized = true;
+      curl_off_t announced = -1;
+      if (received->getinfo(received->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+              CURLE_OK &&
+          announced > 0)
+        received->body.reserve(qsizetype(std::min<qint64>(announced, received->maxBytes)));
+    }
     received->body.append(data, qsizetype(bytes));
   }
   received->length += qint64(bytes);
@@ -182,6 +195,8 @@ HttpResult perform(const HttpRequest& request, Watch& watch) {
     result.error = QStringLiteral("the transfer could not be set up");
     return result;
   }
+  received.curl = curl;
+  received.getinfo = cu.easy_getinfo;
   const QByteArray address = request.url.toUtf8();
   const QByteArray caFile = QFile::encodeName(request.caFile);
   QByteArray encodings;
