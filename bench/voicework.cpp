@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 #include "BenchTiming.h"
@@ -66,6 +68,101 @@ void waitForSearch() {
   QCoreApplication::processEvents();
 }
 
+// The load average beside each figure: the machine is shared.
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
+}
+
+// The gaps between the services of the event loop while it runs: a 1 ms timer's firings.
+class EventGaps {
+ public:
+  EventGaps() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { mark(); });
+  }
+  void start() {
+    gaps_.clear();
+    last_ = now();
+    timer_.start();
+  }
+  void stop() {
+    mark();
+    timer_.stop();
+  }
+  // The longest gap, in milliseconds, leaving out those that overlap [skipBegin, skipEnd).
+  double longest(qint64 skipBegin = 0, qint64 skipEnd = 0) const {
+    qint64 most = 0;
+    for (const auto& [begin, end] : gaps_)
+      if (skipEnd <= skipBegin || end <= skipBegin || begin >= skipEnd)
+        most = std::max(most, end - begin);
+    return double(most) / 1e6;
+  }
+
+ private:
+  static qint64 now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void mark() {
+    const qint64 t = now();
+    gaps_.emplace_back(last_, t);
+    last_ = t;
+  }
+  QTimer timer_;
+  qint64 last_ = 0;
+  std::vector<std::pair<qint64, qint64>> gaps_;
+};
+
+// One import by the configured road: its wall and CPU time, each phase and the longest
+// gap between event services (the compaction left out), with the load average.
+double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
+  EventGaps gaps;
+  gaps.start();
+  const double cpu = bench::cpuMs();
+  const double ms = bench::timed([&] {
+    if (Module1::UseMusicAPI)
+      Voicework::ImportMusic(choice);
+    else
+      Voicework::ImportXML(choice);
+  });
+  const double cpuUsed = bench::cpuMs() - cpu;
+  gaps.stop();
+  const Voicework::ImportPhases phases = Voicework::LastImportPhases();
+  waitForSearch();
+  std::printf("%-48s %9.1f ms  (CPU %.0f ms, %d rows; load %s)\n", what, ms, cpuUsed,
+              Voicework::Rows().count(), qPrintable(loadAverage()));
+  std::printf(
+      "    scan %.1f, file checks %.1f, inserts %.1f, VACUUM %.1f ms; longest gap "
+      "between event services %.1f ms (%.1f ms with VACUUM)\n",
+      phases.scan, phases.files, phases.inserts, phases.vacuum,
+      gaps.longest(phases.vacuumBegin, phases.vacuumEnd), gaps.longest());
+  return ms;
+}
+
+// The imports: the whole library by the XML road three times (target 3 s, each phase
+// printed, the longest gap between event services 50 ms), plistlib on the same file, one
+// playlist, then the whole library by the framework road (on Linux the library file read
+// by platform::MusicLibrary on its thread).
+bool benchImports(const QString& library, const QString& playlist) {
+  const Voicework::PlaylistChoice whole{QStringLiteral("Library"), QStringLiteral("Library")};
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) runs.push_back(timedImport("import, XML road, whole library", whole));
+  const double importMs = bench::median(runs);
+  verdict("import, XML road, whole library (median of 3)", importMs, 3000);
+  const double python = processMs(
+      "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", library});
+  std::printf("%-48s %9.1f ms  (ours %.1fx faster; target 5x; load %s)\n", "python3 plistlib.load",
+              python, python / importMs, qPrintable(loadAverage()));
+  timedImport("import, XML road, one playlist", {playlist, playlist});
+  Module1::UseMusicAPI = true;
+  for (int i = 0; i < 2; ++i) timedImport("import, framework road, whole library", whole);
+  Module1::UseMusicAPI = false;
+  return Voicework::Rows().count() > 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,20 +187,8 @@ int main(int argc, char** argv) {
   Voicework::SetDisplay(&display);
   Voicework::Initialize();
 
-  const double importMs = bench::timed([] {
-    Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  });
-  waitForSearch();
-  verdict("import, XML road, whole library", importMs, 3000);
-  const double python = processMs(
-      "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", library});
-  std::printf("%-48s %9.1f ms  (ours %.1fx faster; target 5x)\n", "python3 plistlib.load", python,
-              python / importMs);
   const QString playlist = bench::GeneratedWantedPlaylists().value(0);
-  const double playlistMs = bench::timed([&] { Voicework::ImportXML({playlist, playlist}); });
-  waitForSearch();
-  std::printf("%-48s %9.1f ms  (%d rows)\n", "import, XML road, one playlist", playlistMs,
-              Voicework::Rows().count());
+  if (!benchImports(library, playlist)) return 1;
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();
 

@@ -39,6 +39,12 @@ ByteText FileWindow::range(qsizetype from, qsizetype to) {
   return fill(from, std::max(from, to));
 }
 
+void FileWindow::reserve(qsizetype size) {
+  // Not populated: a read in steps meets its fresh pages a step at a time.
+  size = std::min(size, limit_);
+  if (size > buffer_.size()) buffer_.resize(size);
+}
+
 // Fresh pages are faulted in at once, not one by one as the reads reach them.
 void FileWindow::grow(qsizetype size) {
   buffer_.resize(size);

@@ -90,6 +90,9 @@ class FileWindow {
   // Holds [from, to) of the file, less where the file ends sooner; reads only what it does
   // not hold yet.
   ByteText range(qsizetype from, qsizetype to);
+  // Makes room for `size` bytes at once, so that a range read in steps is not moved as it
+  // grows; its pages are not faulted in ahead.
+  void reserve(qsizetype size);
 
  private:
   ByteText fill(qsizetype from, qsizetype wanted);
