@@ -1,10 +1,12 @@
 #include "voicework/Voicework.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
@@ -16,10 +18,14 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
+#include "ui/controls/Pages.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkDisplay.h"
 #include "voicework/VoiceworkImport.h"
+#include "voicework/ui/IntrosOutrosPage.h"
 
 // The voicework library as a station's Intros & Outros page meets it, on the generated
 // library of 50,000 tracks (short audio files with trailers): the whole library imported
@@ -45,26 +51,12 @@ double processMs(const QString& program, const QStringList& arguments) {
   return bench::msSince(timer);
 }
 
-// One search until its result is in the list and scanned (the transfer runs the scan).
-double searchMs(int column, int direction) {
-  bool taken = false;
-  const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
-                                           [&] { taken = true; });
-  Voicework::PlibsearchA->column = column;
-  Voicework::PlibsearchA->colsortDir = direction;
-  QElapsedTimer timer;
-  timer.start();
-  Voicework::PerformLibSearch();
-  while (!taken) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QObject::disconnect(connection);
-  return bench::msSince(timer);
-}
-
 // Until the import's search has ended and its result is in the list: the thread's end
 // is queued once it has wholly ended.
 void waitForSearch() {
+  // Sleeping between events, so that the wait takes no core from the search thread.
   while (Voicework::SearchRunning() || !Voicework::PlibsearchA->wait(0))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::processEvents();
 }
 
@@ -163,11 +155,85 @@ bool benchImports(const QString& library, const QString& playlist) {
   Module1::UseMusicAPI = false;
   return Voicework::Rows().count() > 0;
 }
+
+// One search on the page as a station meets it: from the request to its result on the
+// main thread (target 50 ms), to the page's model holding every row and the list painted
+// (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
+// With `readAnew` the rows the search keeps are forgotten first, as after an import.
+void timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
+                 bool readAnew = false) {
+  if (readAnew) Voicework::PlibsearchA->forgetTable();
+  bool taken = false;
+  QElapsedTimer timer;
+  double resultMs = 0;
+  const auto connection =
+      QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] {
+        resultMs = bench::msSince(timer);
+        taken = true;
+      });
+  Voicework::PlibsearchA->column = column;
+  Voicework::PlibsearchA->colsortDir = direction;
+  EventGaps gaps;
+  gaps.start();
+  const double cpu = bench::cpuMs();
+  timer.start();
+  Voicework::PerformLibSearch();
+  const int rows = Voicework::Rows().count();
+  while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  page.VoiceworkList->viewport()->repaint();
+  const double paintedMs = bench::msSince(timer);
+  const double cpuUsed = bench::cpuMs() - cpu;
+  gaps.stop();
+  QObject::disconnect(connection);
+  const QString load = loadAverage();
+  std::printf("%s (load %s, CPU %.0f ms)\n", what, qPrintable(load), cpuUsed);
+  verdict("  to its result on the main thread", resultMs, 50);
+  verdict("  to the model with every row, list painted", paintedMs, 200);
+  verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
+}
+
+// The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
+// against sqlite3 sorting the same table as a whole process.
+void benchSearches(const QString& base) {
+  QWidget root;
+  ui::setDesignRoot(&root, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
+  root.setFont(ui::systemFont(11));
+  new ui::AnchorLayout(&root);
+  auto* panel = ui::place(new QStackedWidget(&root), QStringLiteral("PagePanel1"),
+                          QRect(ui::kPagePanelLeft, ui::kPagePanelTop, ui::kWindowDesignWidth,
+                                ui::kWindowDesignHeight - ui::kPagePanelTop),
+                          ui::kAllSides);
+  for (int i = 0; i < ui::kPageCount; ++i)
+    ui::addPanelPage(panel, QStringLiteral("PagePanel1Page%1").arg(i));
+  panel->setCurrentIndex(5);
+  IntrosOutrosPage page(panel->widget(5));
+  page.ListReset();
+  root.resize(ui::kWindowDesignWidth, ui::kWindowDesignHeight);
+  root.show();
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  for (int round = 0; round < 3; ++round) {
+    timedSearch("search by Artist-Title, the table read anew", page, 2, 1, true);
+    timedSearch("search by Length descending", page, 1, -1);
+    timedSearch("search by Artist-Title", page, 2, 1);
+  }
+  root.grab().save(base + "/voicework-page.png");
+  std::printf("%-48s %s\n", "  the page as painted", qPrintable(base + "/voicework-page.png"));
+  const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  if (sqlite.isEmpty()) return;
+  for (int round = 0; round < 3; ++round) {
+    const double ms = processMs(
+        sqlite, {Voicework::DatabasePath(), "SELECT * FROM library ORDER BY title COLLATE NOCASE"});
+    std::printf("%-48s %9.1f ms  (a whole process; load %s)\n",
+                "sqlite3 ORDER BY title COLLATE NOCASE", ms, qPrintable(loadAverage()));
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
   const QString base =
       arguments.isEmpty() ? QDir::tempPath() + "/qs-bench-voicework" : arguments.first();
@@ -192,13 +258,8 @@ int main(int argc, char** argv) {
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();
 
-  verdict("search by Artist-Title, to the list, scan included", searchMs(2, 1), 50);
-  verdict("search by Length descending, to the list, scan incl.", searchMs(1, -1), 50);
-  const QString sqlite = QStandardPaths::findExecutable("sqlite3");
-  if (!sqlite.isEmpty())
-    std::printf("%-48s %9.1f ms  (a whole process)\n", "sqlite3 ORDER BY title COLLATE NOCASE",
-                processMs(sqlite, {Voicework::DatabasePath(),
-                                   "SELECT * FROM library ORDER BY title COLLATE NOCASE"}));
+  benchSearches(base);
+  Voicework::SetDisplay(&display);
 
   // 20,000 voice files for a third of the artist keys: plain and numbered, mixed case,
   // some decomposed.

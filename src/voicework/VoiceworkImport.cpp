@@ -14,16 +14,13 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/timing/TrackProperties.h"
@@ -41,6 +38,7 @@
 #include "store/SystemServices.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
+#include "voicework/Parallel.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/TrackValues.h"
 #include "voicework/Voicework.h"
@@ -109,42 +107,15 @@ class EventTurns {
 
 // Runs work(i) for every i in [0, n) on worker threads while this thread serves its event
 // turns; false once a turn tells of a newer choice (the workers then stop at their next
-// item). The work touches no state of this thread: each item is its own.
+// batch). The work touches no state of this thread: each item is its own.
 bool forEachInParallel(size_t n, const std::function<void(size_t)>& work, EventTurns& turns) {
-  if (n == 0) return turns.go();
-  constexpr size_t kBatch = 64;
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::condition_variable ended;
-  size_t running = std::min(threads, (n + kBatch - 1) / kBatch);
-  const size_t started = running;
-  std::vector<std::thread> workers;
-  workers.reserve(started);
-  for (size_t t = 0; t < started; ++t)
-    workers.emplace_back([&] {
-      for (;;) {
-        const size_t first = next.fetch_add(kBatch);
-        if (first >= n || stop) break;
-        for (size_t i = first; i < std::min(n, first + kBatch) && !stop; ++i) work(i);
-      }
-      const std::lock_guard<std::mutex> lock(mutex);
-      if (--running == 0) ended.notify_all();
-    });
-  bool go = true;
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (running > 0) {
-      ended.wait_for(lock, std::chrono::milliseconds(4));
-      lock.unlock();
-      go = turns.go();
-      lock.lock();
-      if (!go) stop = true;
-    }
-  }
-  for (std::thread& worker : workers) worker.join();
-  return go && turns.go();
+  const bool finished = ForEachInParallel(
+      n, 64,
+      [&work](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) work(i);
+      },
+      [&turns] { return turns.go(); });
+  return finished && turns.go();
 }
 
 // The file of an entry's location as the imports take it: a printable file URL naming
@@ -424,6 +395,7 @@ ImportPhases LastImportPhases() { return phases; }
 
 void OpenDatabase() {
   db.reset();
+  DatabaseRemade();
   const QString folder =
       platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
   if (!platform::Folders::ensure(folder)) {
