@@ -30,8 +30,11 @@
 // The voicework library as a station's Intros & Outros page meets it, on the generated
 // library of 50,000 tracks (short audio files with trailers): the whole library imported
 // by the XML road against Python's plistlib on the same file (target 3 s, at least 5x
-// faster), the search by Artist-Title and by Length descending to its result on the main
-// thread (target 50 ms) against sqlite3 sorting the same table, the coverage scan of the
+// faster; each phase and the longest gap between event services, 50 ms), and by the
+// framework road; the search by Artist-Title and by Length descending on the real page,
+// offscreen, to its result on the main thread (target 50 ms), to the list filled and
+// painted (200 ms), with the longest main-thread stall (16 ms), against sqlite3 sorting
+// the same table; the coverage scan of the
 // 50,000 rows over an Intros folder of 20,000 voice files (target 300 ms), Add with those
 // 20,000 files (target 50 ms) and Set (target 5 ms).
 namespace {
@@ -191,6 +194,10 @@ void timedSearch(const char* what, IntrosOutrosPage& page, int column, int direc
   verdict("  to its result on the main thread", resultMs, 50);
   verdict("  to the model with every row, list painted", paintedMs, 200);
   verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
+  // The transfer ends with the coverage scan of the rows, which is timed apart here.
+  const double scanMs = bench::timed([] { Voicework::DigVoiceFiles(); });
+  std::printf("%-48s %9.1f ms  (so the list without it: %.1f ms)\n",
+              "  the coverage scan in it, timed alone", scanMs, paintedMs - scanMs);
 }
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),

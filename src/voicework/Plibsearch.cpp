@@ -53,6 +53,8 @@ struct Plibsearch::KeptTable {
   std::vector<LibraryCells> cells;
   // Ascending orders (stable) by sort column; descending is the reverse of ascending.
   std::map<int, std::vector<size_t>> ascending;
+  // The results made so far, by sort column and descending.
+  std::map<std::pair<int, bool>, QList<LibraryCells>> results;
 };
 
 namespace {
@@ -140,7 +142,9 @@ void Plibsearch::finishedOnMainThread() {
     // order; rows not yet taken stay behind it and are taken first.
     if (!SearchMod::LibCell.isEmpty()) result_.append(SearchMod::LibCell);
     SearchMod::LibCell = std::move(result_);
+    SearchMod::OfferRows(std::move(resultRows_));
   }
+  resultRows_ = {};
   result_.clear();
   emit resultTaken();
   SearchMod::LibSearchTimerAction();
@@ -186,6 +190,7 @@ std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column);
 void Plibsearch::run() {
   outcome_ = Outcome::Failed;
   result_.clear();
+  resultRows_.clear();
   struct stat file {};
   if (path_.isEmpty() || ::stat(QFile::encodeName(path_).constData(), &file) != 0) {
     table_.reset();
@@ -243,14 +248,23 @@ void Plibsearch::run() {
     std::iota(tableOrder.begin(), tableOrder.end(), size_t(0));
   }
 
-  // The cells in the order the transfer takes them: the last row first.
+  // The cells in the order the transfer takes them, the last row first, and the list's
+  // rows in their order, made on worker threads.
   const bool descending = runDirection_ == -1;
-  result_.reserve(qsizetype(n));
-  for (size_t k = 0; k < n; ++k) {
-    const size_t shown = n - 1 - k;  // the row's place in the list
-    result_.append(table.cells[(*order)[descending ? n - 1 - shown : shown]]);
+  auto rowAt = [&](size_t shown) { return (*order)[descending ? n - 1 - shown : shown]; };
+  // Kept by sort, so that a sort made before hands over a shared copy.
+  QList<LibraryCells>& kept = table.results[{column, descending}];
+  if (kept.isEmpty()) {
+    kept.reserve(qsizetype(n));
+    for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
+    kept.last().clear = true;
   }
-  result_.last().clear = true;
+  result_ = kept;
+  resultRows_.resize(n);
+  Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
+    for (size_t shown = begin; shown < end; ++shown)
+      resultRows_[shown] = SearchMod::RowOf(table.cells[rowAt(shown)]);
+  });
   outcome_ = Outcome::Rows;
 }
 
@@ -258,6 +272,7 @@ bool Plibsearch::readTable(KeptTable& table) {
   table.rows.clear();
   table.cells.clear();
   table.ascending.clear();
+  table.results.clear();
   // The rows' bytes are taken while the query steps, then made into texts in parallel.
   std::vector<RawRow> raw;
   std::string arena;

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "voicework/Voicework.h"
 
@@ -72,8 +73,10 @@ class Plibsearch : public QThread {
   // The run's outcome, read by the main thread after it finished.
   enum class Outcome { Failed, Stopped, NoRows, Rows };
   Outcome outcome_ = Outcome::Failed;
-  // The result in the order the transfer takes it: the last row first.
+  // The result in the order the transfer takes it: the last row first; and its rows as
+  // the list shows them.
   QList<LibraryCells> result_;
+  std::vector<Voicework::ListRow> resultRows_;
 };
 
 namespace Voicework {
@@ -102,6 +105,12 @@ namespace SearchMod {
 // Moves the search thread's result into the list's rows (one replacement) and runs the
 // coverage scan when no search or import is running.
 void PopulateLibCellsFromSearch();
+// The list's rows of the result just put at the front of LibCell, made by the search
+// thread: while LibCell still holds that result, the transfer takes these rows whole
+// instead of making them one by one here.
+void OfferRows(std::vector<Voicework::ListRow> rows);
+// One result row as the list shows it.
+Voicework::ListRow RowOf(const LibraryCells& cells);
 // The library-search timer's tick: the transfer when start-up has finished, no transfer
 // runs and the search thread has finished.
 void LibSearchTimerAction();
