@@ -340,7 +340,7 @@ QSet<QByteArray> playlistTrackIds(const Library::ByteText& text, qsizetype playl
 
 // The library file is read and searched in steps of this many bytes, with event turns
 // between them.
-constexpr qsizetype kReadStep = qsizetype(8) << 20;
+constexpr qsizetype kReadStep = qsizetype(2) << 20;
 
 // The first match of `needle` from `from` on, searched in steps; `*stopped` when a turn
 // told of a newer choice.
@@ -589,16 +589,17 @@ bool ImportMusic(const PlaylistChoice& choice) {
       logImport(QStringLiteral("the music library could not be opened"));
       return false;
     }
-    std::vector<platform::MediaItem> items;
-    if (wholeLibrary) {
-      items = library->tracks();
-    } else {
+    // The whole library's items are read where the library holds them, not copied.
+    std::vector<platform::MediaItem> playlistItems;
+    const std::vector<platform::MediaItem>& items =
+        wholeLibrary ? library->tracks() : playlistItems;
+    if (!wholeLibrary) {
       bool found = false;
       for (const platform::LibraryPlaylist& playlist : library->allPlaylists()) {
         if (playlist.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         found = true;
         if (auto fetched = Library::FetchPlaylistItems(library, playlist))
-          items = std::move(*fetched);
+          playlistItems = std::move(*fetched);
         break;
       }
       if (!found) logImport(QStringLiteral("no playlist named ") + name);
@@ -637,7 +638,7 @@ bool ImportMusic(const PlaylistChoice& choice) {
       if (row) rows->push_back(std::move(*row));
     const bool written = writeRows(*rows, turns);
     ReleaseLater(std::move(rows));
-    ReleaseLater(std::make_shared<decltype(items)>(std::move(items)));
+    ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
     return written;
   } catch (const std::exception& failed) {
     logImport(QStringLiteral("the import failed: ") + QString::fromUtf8(failed.what()));
