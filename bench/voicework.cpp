@@ -163,8 +163,9 @@ bool benchImports(const QString& library, const QString& playlist) {
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
 // With `readAnew` the rows the search keeps are forgotten first, as after an import.
-void timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
-                 bool readAnew = false) {
+// Returns the time to the result on the main thread.
+double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
+                   bool readAnew = false) {
   if (readAnew) Voicework::PlibsearchA->forgetTable();
   bool taken = false;
   QElapsedTimer timer;
@@ -198,6 +199,7 @@ void timedSearch(const char* what, IntrosOutrosPage& page, int column, int direc
   const double scanMs = bench::timed([] { Voicework::DigVoiceFiles(); });
   std::printf("%-48s %9.1f ms  (so the list without it: %.1f ms)\n",
               "  the coverage scan in it, timed alone", scanMs, paintedMs - scanMs);
+  return resultMs;
 }
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
@@ -219,8 +221,10 @@ void benchSearches(const QString& base) {
   root.resize(ui::kWindowDesignWidth, ui::kWindowDesignHeight);
   root.show();
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  std::vector<double> readAnew;
   for (int round = 0; round < 3; ++round) {
-    timedSearch("search by Artist-Title, the table read anew", page, 2, 1, true);
+    readAnew.push_back(
+        timedSearch("search by Artist-Title, the table read anew", page, 2, 1, true));
     timedSearch("search by Length descending", page, 1, -1);
     timedSearch("search by Artist-Title", page, 2, 1);
   }
@@ -231,8 +235,9 @@ void benchSearches(const QString& base) {
   for (int round = 0; round < 3; ++round) {
     const double ms = processMs(
         sqlite, {Voicework::DatabasePath(), "SELECT * FROM library ORDER BY title COLLATE NOCASE"});
-    std::printf("%-48s %9.1f ms  (a whole process; load %s)\n",
-                "sqlite3 ORDER BY title COLLATE NOCASE", ms, qPrintable(loadAverage()));
+    std::printf("%-48s %9.1f ms  (a whole process; load %s; %.2f x ours read anew)\n",
+                "sqlite3 ORDER BY title COLLATE NOCASE", ms, qPrintable(loadAverage()),
+                ms / bench::median(readAnew));
   }
 }
 }  // namespace
