@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace Library {
 
@@ -19,6 +20,11 @@ void FileWindow::open(int fd, qsizetype limit) {
 void FileWindow::release() {
   buffer_ = QByteArray();
   begin_ = end_ = 0;
+}
+
+QByteArray FileWindow::takeBuffer() {
+  begin_ = end_ = 0;
+  return std::exchange(buffer_, QByteArray());
 }
 
 void FileWindow::setLimit(qsizetype limit) {

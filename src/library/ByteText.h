@@ -81,6 +81,8 @@ class FileWindow {
   void open(int fd, qsizetype limit);
   // Frees the buffer.
   void release();
+  // Hands the buffer over (for its owner to free where it likes); the window is empty.
+  QByteArray takeBuffer();
   qsizetype limit() const { return limit_; }
   void setLimit(qsizetype limit);
 

@@ -74,7 +74,10 @@ void DatabaseRemade() {
 
 void Plibsearch::forgetTable() {
   wait();
-  table_.reset();
+  if (!table_) return;
+  // The connection closes before the file goes; the rows are freed off this thread.
+  table_->connection.reset();
+  Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table_)));
 }
 
 Plibsearch::Plibsearch() {

@@ -558,7 +558,10 @@ bool ImportXML(const PlaylistChoice& choice) {
     rows->reserve(entries.size());
     for (std::optional<ImportRow>& row : found)
       if (row) rows->push_back(std::move(*row));
+    // What the rows were made of is freed off this thread: the library file's bytes too.
     ReleaseLater(std::make_shared<decltype(locations)>(std::move(locations)));
+    ReleaseLater(std::make_shared<decltype(found)>(std::move(found)));
+    ReleaseLater(std::make_shared<QByteArray>(whole.window.takeBuffer()));
     const bool written = writeRows(*rows, turns);
     ReleaseLater(std::move(rows));
     return written;
