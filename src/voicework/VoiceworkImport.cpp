@@ -415,6 +415,8 @@ void OpenDatabase() {
   try {
     auto database = std::make_unique<SQLite::Database>(
         QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // A new, empty file: its making waits for no disk.
+    database->exec("PRAGMA synchronous=OFF");
     database->exec(
         "create table library(filepath TEXT UNIQUE, artist TEXT collate nocase, title TEXT "
         "collate nocase, album TEXT collate nocase, year TEXT, genre TEXT collate nocase, ramp "
