@@ -252,7 +252,24 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
       throw SQLite::Exception(database.getHandle(), step);
   }
   sqlite3_reset(insert.get());
-  database.exec("COMMIT TRANSACTION");
+  // The commit writes the whole file: on a worker thread, while this one serves its
+  // event turns (a newer choice is taken after it, as after any commit). Set's statements
+  // on the same connection meanwhile wait for it.
+  std::exception_ptr commitFailure;
+  ForEachInParallel(
+      1, 1,
+      [&database, &commitFailure](size_t, size_t) {
+        try {
+          database.exec("COMMIT TRANSACTION");
+        } catch (...) {
+          commitFailure = std::current_exception();
+        }
+      },
+      [&turns] {
+        turns.go();
+        return true;
+      });
+  if (commitFailure) std::rethrow_exception(commitFailure);
   rollback.dismiss();
   walAgain();
   inserting.reset();
