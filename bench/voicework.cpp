@@ -1,11 +1,15 @@
 #include "voicework/Voicework.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,16 +20,23 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "ui/controls/AnchorLayout.h"
+#include "ui/controls/Controls.h"
+#include "ui/controls/Pages.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkDisplay.h"
 #include "voicework/VoiceworkImport.h"
+#include "voicework/ui/IntrosOutrosPage.h"
 
 // The voicework library as a station's Intros & Outros page meets it, on the generated
 // library of 50,000 tracks (short audio files with trailers): the whole library imported
 // by the XML road against Python's plistlib on the same file (target 3 s, at least 5x
-// faster), the search by Artist-Title and by Length descending to its result on the main
-// thread (target 50 ms) against sqlite3 sorting the same table, the coverage scan of the
+// faster; each phase and the longest gap between event services, 50 ms), and by the
+// framework road; the search by Artist-Title and by Length descending on the real page,
+// offscreen, to its result on the main thread (target 50 ms), to the list filled and
+// painted (200 ms), with the longest main-thread stall (16 ms), against sqlite3 sorting
+// the same table; the coverage scan of the
 // 50,000 rows over an Intros folder of 20,000 voice files (target 300 ms), Add with those
 // 20,000 files (target 50 ms) and Set (target 5 ms).
 namespace {
@@ -45,34 +56,198 @@ double processMs(const QString& program, const QStringList& arguments) {
   return bench::msSince(timer);
 }
 
-// One search until its result is in the list and scanned (the transfer runs the scan).
-double searchMs(int column, int direction) {
-  bool taken = false;
-  const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
-                                           [&] { taken = true; });
-  Voicework::PlibsearchA->column = column;
-  Voicework::PlibsearchA->colsortDir = direction;
-  QElapsedTimer timer;
-  timer.start();
-  Voicework::PerformLibSearch();
-  while (!taken) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QObject::disconnect(connection);
-  return bench::msSince(timer);
-}
-
 // Until the import's search has ended and its result is in the list: the thread's end
 // is queued once it has wholly ended.
 void waitForSearch() {
+  // Sleeping between events, so that the wait takes no core from the search thread.
   while (Voicework::SearchRunning() || !Voicework::PlibsearchA->wait(0))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::processEvents();
 }
 
+// The load average beside each figure: the machine is shared.
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
+}
+
+// The gaps between the services of the event loop while it runs: a 1 ms timer's firings.
+class EventGaps {
+ public:
+  EventGaps() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { mark(); });
+  }
+  void start() {
+    gaps_.clear();
+    last_ = now();
+    timer_.start();
+  }
+  void stop() {
+    mark();
+    timer_.stop();
+  }
+  // The longest gap, in milliseconds, leaving out those that overlap [skipBegin, skipEnd).
+  double longest(qint64 skipBegin = 0, qint64 skipEnd = 0) const {
+    qint64 most = 0;
+    for (const auto& [begin, end] : gaps_)
+      if (skipEnd <= skipBegin || end <= skipBegin || begin >= skipEnd)
+        most = std::max(most, end - begin);
+    return double(most) / 1e6;
+  }
+
+ private:
+  static qint64 now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void mark() {
+    const qint64 t = now();
+    gaps_.emplace_back(last_, t);
+    last_ = t;
+  }
+  QTimer timer_;
+  qint64 last_ = 0;
+  std::vector<std::pair<qint64, qint64>> gaps_;
+};
+
+// One import by the configured road: its wall and CPU time, each phase and the longest
+// gap between event services (the compaction left out), with the load average.
+double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
+  EventGaps gaps;
+  gaps.start();
+  const double cpu = bench::cpuMs();
+  const double ms = bench::timed([&] {
+    if (Module1::UseMusicAPI)
+      Voicework::ImportMusic(choice);
+    else
+      Voicework::ImportXML(choice);
+  });
+  const double cpuUsed = bench::cpuMs() - cpu;
+  gaps.stop();
+  const Voicework::ImportPhases phases = Voicework::LastImportPhases();
+  waitForSearch();
+  std::printf("%-48s %9.1f ms  (CPU %.0f ms, %d rows; load %s)\n", what, ms, cpuUsed,
+              Voicework::Rows().count(), qPrintable(loadAverage()));
+  std::printf(
+      "    scan %.1f, file checks %.1f, inserts %.1f, VACUUM %.1f ms; longest gap "
+      "between event services %.1f ms (%.1f ms with VACUUM)\n",
+      phases.scan, phases.files, phases.inserts, phases.vacuum,
+      gaps.longest(phases.vacuumBegin, phases.vacuumEnd), gaps.longest());
+  return ms;
+}
+
+// The imports: the whole library by the XML road three times (target 3 s, each phase
+// printed, the longest gap between event services 50 ms), plistlib on the same file, one
+// playlist, then the whole library by the framework road (on Linux the library file read
+// by platform::MusicLibrary on its thread).
+bool benchImports(const QString& library, const QString& playlist) {
+  const Voicework::PlaylistChoice whole{QStringLiteral("Library"), QStringLiteral("Library")};
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) runs.push_back(timedImport("import, XML road, whole library", whole));
+  const double importMs = bench::median(runs);
+  verdict("import, XML road, whole library (median of 3)", importMs, 3000);
+  const double python = processMs(
+      "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", library});
+  std::printf("%-48s %9.1f ms  (ours %.1fx faster; target 5x; load %s)\n", "python3 plistlib.load",
+              python, python / importMs, qPrintable(loadAverage()));
+  timedImport("import, XML road, one playlist", {playlist, playlist});
+  Module1::UseMusicAPI = true;
+  for (int i = 0; i < 2; ++i) timedImport("import, framework road, whole library", whole);
+  Module1::UseMusicAPI = false;
+  return Voicework::Rows().count() > 0;
+}
+
+// One search on the page as a station meets it: from the request to its result on the
+// main thread (target 50 ms), to the page's model holding every row and the list painted
+// (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
+// With `readAnew` the rows the search keeps are forgotten first, as after an import.
+// Returns the time to the result on the main thread.
+double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
+                   bool readAnew = false) {
+  if (readAnew) Voicework::PlibsearchA->forgetTable();
+  bool taken = false;
+  QElapsedTimer timer;
+  double resultMs = 0;
+  const auto connection =
+      QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] {
+        resultMs = bench::msSince(timer);
+        taken = true;
+      });
+  Voicework::PlibsearchA->column = column;
+  Voicework::PlibsearchA->colsortDir = direction;
+  EventGaps gaps;
+  gaps.start();
+  const double cpu = bench::cpuMs();
+  timer.start();
+  Voicework::PerformLibSearch();
+  const int rows = Voicework::Rows().count();
+  while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  page.VoiceworkList->viewport()->repaint();
+  const double paintedMs = bench::msSince(timer);
+  const double cpuUsed = bench::cpuMs() - cpu;
+  gaps.stop();
+  QObject::disconnect(connection);
+  const QString load = loadAverage();
+  std::printf("%s (load %s, CPU %.0f ms)\n", what, qPrintable(load), cpuUsed);
+  verdict("  to its result on the main thread", resultMs, 50);
+  verdict("  to the model with every row, list painted", paintedMs, 200);
+  verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
+  // The transfer ends with the coverage scan of the rows, which is timed apart here.
+  const double scanMs = bench::timed([] { Voicework::DigVoiceFiles(); });
+  std::printf("%-48s %9.1f ms  (so the list without it: %.1f ms)\n",
+              "  the coverage scan in it, timed alone", scanMs, paintedMs - scanMs);
+  return resultMs;
+}
+
+// The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
+// against sqlite3 sorting the same table as a whole process.
+void benchSearches(const QString& base) {
+  QWidget root;
+  ui::setDesignRoot(&root, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
+  root.setFont(ui::systemFont(11));
+  new ui::AnchorLayout(&root);
+  auto* panel = ui::place(new QStackedWidget(&root), QStringLiteral("PagePanel1"),
+                          QRect(ui::kPagePanelLeft, ui::kPagePanelTop, ui::kWindowDesignWidth,
+                                ui::kWindowDesignHeight - ui::kPagePanelTop),
+                          ui::kAllSides);
+  for (int i = 0; i < ui::kPageCount; ++i)
+    ui::addPanelPage(panel, QStringLiteral("PagePanel1Page%1").arg(i));
+  panel->setCurrentIndex(5);
+  IntrosOutrosPage page(panel->widget(5));
+  page.ListReset();
+  root.resize(ui::kWindowDesignWidth, ui::kWindowDesignHeight);
+  root.show();
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  std::vector<double> readAnew;
+  for (int round = 0; round < 3; ++round) {
+    readAnew.push_back(
+        timedSearch("search by Artist-Title, the table read anew", page, 2, 1, true));
+    timedSearch("search by Length descending", page, 1, -1);
+    timedSearch("search by Artist-Title", page, 2, 1);
+  }
+  root.grab().save(base + "/voicework-page.png");
+  std::printf("%-48s %s\n", "  the page as painted", qPrintable(base + "/voicework-page.png"));
+  const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  if (sqlite.isEmpty()) return;
+  for (int round = 0; round < 3; ++round) {
+    const double ms = processMs(
+        sqlite, {Voicework::DatabasePath(), "SELECT * FROM library ORDER BY title COLLATE NOCASE"});
+    std::printf("%-48s %9.1f ms  (a whole process; load %s; %.2f x ours read anew)\n",
+                "sqlite3 ORDER BY title COLLATE NOCASE", ms, qPrintable(loadAverage()),
+                ms / bench::median(readAnew));
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
   const QString base =
       arguments.isEmpty() ? QDir::tempPath() + "/qs-bench-voicework" : arguments.first();
@@ -92,30 +267,13 @@ int main(int argc, char** argv) {
   Voicework::SetDisplay(&display);
   Voicework::Initialize();
 
-  const double importMs = bench::timed([] {
-    Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  });
-  waitForSearch();
-  verdict("import, XML road, whole library", importMs, 3000);
-  const double python = processMs(
-      "python3", {"-c", "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", library});
-  std::printf("%-48s %9.1f ms  (ours %.1fx faster; target 5x)\n", "python3 plistlib.load", python,
-              python / importMs);
   const QString playlist = bench::GeneratedWantedPlaylists().value(0);
-  const double playlistMs = bench::timed([&] { Voicework::ImportXML({playlist, playlist}); });
-  waitForSearch();
-  std::printf("%-48s %9.1f ms  (%d rows)\n", "import, XML road, one playlist", playlistMs,
-              Voicework::Rows().count());
+  if (!benchImports(library, playlist)) return 1;
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();
 
-  verdict("search by Artist-Title, to the list, scan included", searchMs(2, 1), 50);
-  verdict("search by Length descending, to the list, scan incl.", searchMs(1, -1), 50);
-  const QString sqlite = QStandardPaths::findExecutable("sqlite3");
-  if (!sqlite.isEmpty())
-    std::printf("%-48s %9.1f ms  (a whole process)\n", "sqlite3 ORDER BY title COLLATE NOCASE",
-                processMs(sqlite, {Voicework::DatabasePath(),
-                                   "SELECT * FROM library ORDER BY title COLLATE NOCASE"}));
+  benchSearches(base);
+  Voicework::SetDisplay(&display);
 
   // 20,000 voice files for a third of the artist keys: plain and numbered, mixed case,
   // some decomposed.

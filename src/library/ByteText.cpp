@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace Library {
 
@@ -19,6 +20,11 @@ void FileWindow::open(int fd, qsizetype limit) {
 void FileWindow::release() {
   buffer_ = QByteArray();
   begin_ = end_ = 0;
+}
+
+QByteArray FileWindow::takeBuffer() {
+  begin_ = end_ = 0;
+  return std::exchange(buffer_, QByteArray());
 }
 
 void FileWindow::setLimit(qsizetype limit) {
@@ -37,6 +43,12 @@ ByteText FileWindow::range(qsizetype from, qsizetype to) {
   to = std::min(to, limit_);
   if (to - from > buffer_.size()) grow(to - from);
   return fill(from, std::max(from, to));
+}
+
+void FileWindow::reserve(qsizetype size) {
+  // Not populated: a read in steps meets its fresh pages a step at a time.
+  size = std::min(size, limit_);
+  if (size > buffer_.size()) buffer_.resize(size);
 }
 
 // Fresh pages are faulted in at once, not one by one as the reads reach them.

@@ -81,6 +81,8 @@ class FileWindow {
   void open(int fd, qsizetype limit);
   // Frees the buffer.
   void release();
+  // Hands the buffer over (for its owner to free where it likes); the window is empty.
+  QByteArray takeBuffer();
   qsizetype limit() const { return limit_; }
   void setLimit(qsizetype limit);
 
@@ -90,6 +92,9 @@ class FileWindow {
   // Holds [from, to) of the file, less where the file ends sooner; reads only what it does
   // not hold yet.
   ByteText range(qsizetype from, qsizetype to);
+  // Makes room for `size` bytes at once, so that a range read in steps is not moved as it
+  // grows; its pages are not faulted in ahead.
+  void reserve(qsizetype size);
 
  private:
   ByteText fill(qsizetype from, qsizetype wanted);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Qt's colour value (0xAARRGGBB) without Qt Gui, which the core does not link; the same
@@ -31,6 +33,12 @@ struct ListRow {
   std::array<bool, kListColumns> bold{};
 };
 
+// Frees rows, on a pool thread when they are many.
+void ReleaseRows(std::vector<ListRow> rows);
+// Frees what `owner` holds on a pool thread: many texts take tens of milliseconds to free,
+// which the main thread need not wait for.
+void ReleaseLater(std::shared_ptr<void> owner);
+
 // The contents of the list, kept by the core and shown by the page's model. Every change
 // of the rows themselves (a refill, an emptying) gives a new fill number, so work done
 // on a snapshot of one filling can tell that the list has been filled anew since.
@@ -42,10 +50,12 @@ class ListRows {
   const std::vector<ListRow>& rows() const { return rows_; }
   std::uint64_t fill() const { return fill_; }
 
-  // Replaces every row (one new filling).
+  // Replaces every row (one new filling). Many old rows are freed on a pool thread:
+  // 50,000 rows take tens of milliseconds to free.
   void replace(std::vector<ListRow> rows) {
-    rows_ = std::move(rows);
+    std::vector<ListRow> old = std::exchange(rows_, std::move(rows));
     ++fill_;
+    ReleaseRows(std::move(old));
   }
   void clear() { replace({}); }
 

@@ -2,15 +2,22 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "voicework/Parallel.h"
 
 namespace {
 
@@ -20,16 +27,58 @@ struct SearchRow {
   double length = 0;
   double ramp = 0;
   int label = 0;
-  QString key;  // the case-folded text of the sort column
 };
-
-QString textOf(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
 
 void stopSearchAtExit() {
   if (Voicework::PlibsearchA) Voicework::PlibsearchA->stopAndWait();
 }
 
 }  // namespace
+
+// The table as the last complete read found it, with its rows' cells and the orders
+// sorted so far, kept while the table is unchanged: a new sort of the same rows (a
+// heading pressed) reads nothing again. The connection stays open to tell a change:
+// its data_version moves when another connection commits.
+struct Plibsearch::KeptTable {
+  std::unique_ptr<SQLite::Database> connection;
+  QString path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  quint64 generation = 0;
+  QStringList labelNames;
+  QMap<int, QRgb> colours;
+  bool read = false;
+  qint64 dataVersion = 0;
+  std::vector<SearchRow> rows;
+  std::vector<LibraryCells> cells;
+  // Ascending orders (stable) by sort column; descending is the reverse of ascending.
+  std::map<int, std::vector<size_t>> ascending;
+  // The results made so far, by sort column and descending.
+  std::map<std::pair<int, bool>, QList<LibraryCells>> results;
+};
+
+namespace {
+
+quint64 databaseGeneration = 0;
+
+}  // namespace
+
+namespace Voicework {
+
+void DatabaseRemade() {
+  ++databaseGeneration;
+  if (PlibsearchA) PlibsearchA->forgetTable();
+}
+
+}  // namespace Voicework
+
+void Plibsearch::forgetTable() {
+  wait();
+  if (!table_) return;
+  // The connection closes before the file goes; the rows are freed off this thread.
+  table_->connection.reset();
+  Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table_)));
+}
 
 Plibsearch::Plibsearch() {
   // The thread object lives on the main thread, so the hand-over runs there.
@@ -59,6 +108,7 @@ void Plibsearch::Search(const QString& databasePath) {
   runDirection_ = colsortDir;
   labelNames_ = Voicework::LabelNames;
   colours_ = Voicework::FinderColorDictionary;
+  generation_ = databaseGeneration;
   InterruptSearch = false;
   awaitingHandOver_ = true;
   start();
@@ -91,91 +141,237 @@ void Plibsearch::finishedOnMainThread() {
   }
   if (outcome_ == Outcome::NoRows) SearchMod::clearList = true;
   if (outcome_ == Outcome::Rows) {
-    // The newest row at the front, so the transfer takes them from the end in order.
-    QList<LibraryCells> queue;
-    queue.reserve(result_.size() + SearchMod::LibCell.size());
-    for (auto it = result_.crbegin(); it != result_.crend(); ++it) queue.append(*it);
-    queue.append(SearchMod::LibCell);
-    SearchMod::LibCell = std::move(queue);
+    // The result holds its last row first, so the transfer takes them from the end in
+    // order; rows not yet taken stay behind it and are taken first.
+    if (!SearchMod::LibCell.isEmpty()) result_.append(SearchMod::LibCell);
+    SearchMod::LibCell = std::move(result_);
+    SearchMod::OfferRows(std::move(resultRows_));
   }
+  resultRows_ = {};
   result_.clear();
   emit resultTaken();
   SearchMod::LibSearchTimerAction();
 }
 
+namespace {
+
+// One row as the table gives it: its texts as bytes in the page's arena (path, artist,
+// title, album, year, genre, identifier), made into the run's texts on worker threads.
+struct RawRow {
+  std::array<std::pair<size_t, size_t>, 7> texts{};
+  double ramp = 0;
+  double length = 0;
+  int label = 0;
+};
+
+// The rows a worker thread takes at a time.
+constexpr size_t kBatch = 1024;
+
+// The columns of the texts of a RawRow.
+constexpr int kTextColumns[7] = {0, 1, 2, 3, 4, 5, 10};
+
+// Sorts `order` stably with `less` in parts on worker threads, then merges the parts.
+template <class Less>
+void parallelStableSort(std::vector<size_t>& order, const Less& less) {
+  constexpr size_t kParts = 8;
+  const size_t part = std::max<size_t>(2048, (order.size() + kParts - 1) / kParts);
+  Voicework::ForEachInParallel(order.size(), part, [&](size_t begin, size_t end) {
+    std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+  });
+  // Merging neighbours keeps equal rows in the table's order.
+  for (size_t width = part; width < order.size(); width *= 2)
+    for (size_t begin = 0; begin + width < order.size(); begin += 2 * width)
+      std::inplace_merge(order.begin() + qsizetype(begin), order.begin() + qsizetype(begin + width),
+                         order.begin() + qsizetype(std::min(order.size(), begin + 2 * width)),
+                         less);
+}
+
+std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column);
+
+}  // namespace
+
 void Plibsearch::run() {
   outcome_ = Outcome::Failed;
   result_.clear();
-  std::vector<SearchRow> rows;
+  resultRows_.clear();
+  struct stat file {};
+  if (path_.isEmpty() || ::stat(QFile::encodeName(path_).constData(), &file) != 0) {
+    table_.reset();
+    return;
+  }
+  // A file put in the old one's place is another table: while the kept connection holds
+  // the old file open, its inode cannot come back.
+  if (!table_ || table_->path != path_ || table_->generation != generation_ ||
+      table_->device != file.st_dev || table_->inode != file.st_ino ||
+      table_->labelNames != labelNames_ || table_->colours != colours_) {
+    table_ = std::make_unique<KeptTable>();
+    table_->path = path_;
+    table_->device = file.st_dev;
+    table_->inode = file.st_ino;
+    table_->generation = generation_;
+    table_->labelNames = labelNames_;
+    table_->colours = colours_;
+  }
+  KeptTable& table = *table_;
   try {
-    if (path_.isEmpty() || !QFile::exists(path_)) return;
-    SQLite::Database connection(QFile::encodeName(path_).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(connection, "SELECT * FROM library LIMIT ?, ?");
-    for (qint64 offset = 0;;) {
-      query.reset();
-      query.bind(1, static_cast<int64_t>(offset));
-      query.bind(2, kPageSize);
-      int count = 0;
-      for (;;) {
-        if (InterruptSearch) {
-          outcome_ = Outcome::Stopped;
-          return;
-        }
-        if (!query.executeStep()) break;
-        ++count;
-        SearchRow row;
-        row.path = textOf(query.getColumn(0));
-        row.artist = textOf(query.getColumn(1));
-        row.title = textOf(query.getColumn(2));
-        row.album = textOf(query.getColumn(3));
-        row.year = textOf(query.getColumn(4));
-        row.genre = textOf(query.getColumn(5));
-        row.ramp = query.getColumn(6).getDouble();
-        row.length = query.getColumn(7).getDouble();
-        row.label = query.getColumn(8).getInt();
-        row.identifier = textOf(query.getColumn(10));
-        row.rampText = Voicework::secsToMinsTT(row.ramp);
-        row.lengthText = Voicework::secsToMins(row.length);
-        rows.push_back(std::move(row));
-      }
-      if (InterruptSearch) {
-        outcome_ = Outcome::Stopped;
-        return;
-      }
-      if (count < kPageSize) break;
-      offset += count;
+    if (!table.connection)
+      table.connection = std::make_unique<SQLite::Database>(QFile::encodeName(path_).toStdString(),
+                                                            SQLite::OPEN_READONLY);
+    const qint64 version = table.connection->execAndGet("PRAGMA data_version").getInt64();
+    if (!table.read || table.dataVersion != version) {
+      table.read = false;
+      if (!readTable(table)) return;
+      table.read = true;
+      table.dataVersion = version;
     }
   } catch (const std::exception&) {
     // No table (no import yet) or an unreadable file: nothing is handed over.
     outcome_ = Outcome::Failed;
+    table_.reset();
     return;
   }
-  if (rows.empty()) {
+  if (table.rows.empty()) {
     outcome_ = Outcome::NoRows;
     return;
   }
 
-  // One sort: numbers as numbers, texts by a case-folded key made once per row; rows
-  // with equal keys keep the table's order.
+  // One sort: numbers as numbers, texts by a case-folded key made once per row; rows with
+  // equal keys keep the table's order. Another column keeps the table's order.
+  const int column = runColumn_;
+  const size_t n = table.rows.size();
+  std::vector<size_t> tableOrder;
+  const std::vector<size_t>* order = &tableOrder;
+  if (column >= 0 && column <= 7) {
+    auto kept = table.ascending.find(column);
+    if (kept == table.ascending.end())
+      kept = table.ascending.emplace(column, sortedOrder(table.rows, column)).first;
+    order = &kept->second;
+  } else {
+    tableOrder.resize(n);
+    std::iota(tableOrder.begin(), tableOrder.end(), size_t(0));
+  }
+
+  // The cells in the order the transfer takes them, the last row first, and the list's
+  // rows in their order, made on worker threads.
+  const bool descending = runDirection_ == -1;
+  auto rowAt = [&](size_t shown) { return (*order)[descending ? n - 1 - shown : shown]; };
+  // Kept by sort, so that a sort made before hands over a shared copy.
+  QList<LibraryCells>& kept = table.results[{column, descending}];
+  if (kept.isEmpty()) {
+    kept.reserve(qsizetype(n));
+    for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
+    kept.last().clear = true;
+  }
+  result_ = kept;
+  resultRows_.resize(n);
+  Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
+    for (size_t shown = begin; shown < end; ++shown)
+      resultRows_[shown] = SearchMod::RowOf(table.cells[rowAt(shown)]);
+  });
+  outcome_ = Outcome::Rows;
+}
+
+bool Plibsearch::readTable(KeptTable& table) {
+  table.rows.clear();
+  table.cells.clear();
+  table.ascending.clear();
+  table.results.clear();
+  // The rows' bytes are taken while the query steps, then made into texts in parallel.
+  std::vector<RawRow> raw;
+  std::string arena;
+  SQLite::Statement query(*table.connection, "SELECT * FROM library LIMIT ?, ?");
+  for (qint64 offset = 0;;) {
+    query.reset();
+    query.bind(1, static_cast<int64_t>(offset));
+    query.bind(2, kPageSize);
+    int count = 0;
+    for (;;) {
+      if (InterruptSearch) {
+        outcome_ = Outcome::Stopped;
+        return false;
+      }
+      if (!query.executeStep()) break;
+      ++count;
+      RawRow row;
+      for (size_t t = 0; t < row.texts.size(); ++t) {
+        // As a C string: a text ends at its first NUL.
+        const char* text = query.getColumn(kTextColumns[t]).getText();
+        const size_t length = std::strlen(text);
+        row.texts[t] = {arena.size(), length};
+        arena.append(text, length);
+      }
+      row.ramp = query.getColumn(6).getDouble();
+      row.length = query.getColumn(7).getDouble();
+      row.label = query.getColumn(8).getInt();
+      raw.push_back(row);
+    }
+    if (InterruptSearch) {
+      outcome_ = Outcome::Stopped;
+      return false;
+    }
+    if (count < kPageSize) break;
+    offset += count;
+  }
+
+  // The texts once per row, and each row's cells, on worker threads.
+  table.rows.resize(raw.size());
+  table.cells.resize(raw.size());
+  Voicework::ForEachInParallel(raw.size(), kBatch, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const RawRow& from = raw[i];
+      auto text = [&](size_t t) {
+        return QString::fromUtf8(arena.data() + from.texts[t].first,
+                                 qsizetype(from.texts[t].second));
+      };
+      SearchRow& row = table.rows[i];
+      row.path = text(0);
+      row.artist = text(1);
+      row.title = text(2);
+      row.album = text(3);
+      row.year = text(4);
+      row.genre = text(5);
+      row.identifier = text(6);
+      row.ramp = from.ramp;
+      row.length = from.length;
+      row.label = from.label;
+      row.rampText = Voicework::secsToMinsTT(row.ramp);
+      row.lengthText = Voicework::secsToMins(row.length);
+      LibraryCells& cells = table.cells[i];
+      cells.column = {row.rampText, row.lengthText, row.title, row.artist,
+                      row.album,    row.genre,      row.year,  labelNames_.value(row.label),
+                      row.path};
+      cells.CellTags[0] = QString::number(row.ramp);
+      cells.CellTags[1] = QString::number(row.length);
+      cells.CellTags[8] = row.identifier;
+      cells.rtag = colours_.value(row.label, 0xFFFFFFFF);
+    }
+  });
+  return true;
+}
+
+namespace {
+
+// The rows' stable ascending order by a sort column.
+std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column) {
   std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), size_t(0));
-  const int column = runColumn_;
-  auto textKey = [column](const SearchRow& row) -> const QString* {
-    switch (column) {
-      case 2: return &row.title;
-      case 3: return &row.artist;
-      case 4: return &row.album;
-      case 5: return &row.genre;
-      case 6: return &row.year;
-      default: return nullptr;
-    }
-  };
   if (column >= 2 && column <= 6) {
-    for (SearchRow& row : rows) row.key = textKey(row)->toCaseFolded();
-    std::stable_sort(order.begin(), order.end(),
-                     [&rows](size_t a, size_t b) { return rows[a].key < rows[b].key; });
-  } else if (column == 0 || column == 1 || column == 7) {
-    std::stable_sort(order.begin(), order.end(), [&rows, column](size_t a, size_t b) {
+    auto textOf = [column](const SearchRow& row) -> const QString& {
+      switch (column) {
+        case 2: return row.title;
+        case 3: return row.artist;
+        case 4: return row.album;
+        case 5: return row.genre;
+        default: return row.year;
+      }
+    };
+    std::vector<QString> keys(rows.size());
+    Voicework::ForEachInParallel(rows.size(), kBatch, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) keys[i] = textOf(rows[i]).toCaseFolded();
+    });
+    parallelStableSort(order, [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+  } else {
+    parallelStableSort(order, [&rows, column](size_t a, size_t b) {
       const SearchRow& x = rows[a];
       const SearchRow& y = rows[b];
       if (column == 0) return x.ramp < y.ramp;
@@ -183,21 +379,7 @@ void Plibsearch::run() {
       return x.label < y.label;
     });
   }
-  if (runDirection_ == -1) std::reverse(order.begin(), order.end());
-
-  result_.reserve(qsizetype(rows.size()));
-  for (size_t i : order) {
-    const SearchRow& row = rows[i];
-    LibraryCells cells;
-    cells.column = {row.rampText, row.lengthText, row.title, row.artist,
-                    row.album,    row.genre,      row.year,  labelNames_.value(row.label),
-                    row.path};
-    cells.CellTags[0] = QString::number(row.ramp);
-    cells.CellTags[1] = QString::number(row.length);
-    cells.CellTags[8] = row.identifier;
-    cells.rtag = colours_.value(row.label, 0xFFFFFFFF);
-    cells.clear = result_.isEmpty();
-    result_.append(std::move(cells));
-  }
-  outcome_ = Outcome::Rows;
+  return order;
 }
+
+}  // namespace

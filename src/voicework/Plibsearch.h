@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "voicework/Voicework.h"
 
@@ -35,6 +37,9 @@ class Plibsearch : public QThread {
   bool searching() const;
   // Stops a run and waits for it; nothing of it is handed over.
   void stopAndWait();
+  // Waits for a run to end, then closes the connection and forgets the rows it keeps
+  // between runs (the database is about to be remade).
+  void forgetTable();
 
   // The rows of one table page.
   static constexpr int kPageSize = 5000;
@@ -48,6 +53,9 @@ class Plibsearch : public QThread {
 
  private:
   void finishedOnMainThread();
+  struct KeptTable;
+  // Reads the whole table into `table`; false when stopped.
+  bool readTable(KeptTable& table);
 
   QString path_;
   QString nextPath_;
@@ -57,18 +65,26 @@ class Plibsearch : public QThread {
   // Copies for the run (the thread never reads the main thread's globals).
   QStringList labelNames_;
   QMap<int, QRgb> colours_;
+  quint64 generation_ = 0;
+  // The table as the last run read it; the run thread's alone while it runs.
+  std::unique_ptr<KeptTable> table_;
   int runColumn_ = 2;
   int runDirection_ = 1;
   // The run's outcome, read by the main thread after it finished.
   enum class Outcome { Failed, Stopped, NoRows, Rows };
   Outcome outcome_ = Outcome::Failed;
+  // The result in the order the transfer takes it: the last row first; and its rows as
+  // the list shows them.
   QList<LibraryCells> result_;
+  std::vector<Voicework::ListRow> resultRows_;
 };
 
 namespace Voicework {
 
 // The file of the voicework database.
 QString DatabasePath();
+// The database is being remade: the search forgets the rows it kept of the old one.
+void DatabaseRemade();
 // A fresh search of the table (the import's last step): never waits.
 void PerformLibSearch();
 // Whether the search thread is running (or about to run again).
@@ -89,6 +105,12 @@ namespace SearchMod {
 // Moves the search thread's result into the list's rows (one replacement) and runs the
 // coverage scan when no search or import is running.
 void PopulateLibCellsFromSearch();
+// The list's rows of the result just put at the front of LibCell, made by the search
+// thread: while LibCell still holds that result, the transfer takes these rows whole
+// instead of making them one by one here.
+void OfferRows(std::vector<Voicework::ListRow> rows);
+// One result row as the list shows it.
+Voicework::ListRow RowOf(const LibraryCells& cells);
 // The library-search timer's tick: the transfer when start-up has finished, no transfer
 // runs and the search thread has finished.
 void LibSearchTimerAction();

@@ -1,5 +1,8 @@
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
@@ -75,15 +78,51 @@ struct TransferGuard {
   }
 };
 
-Voicework::ListRow rowOf(const LibraryCells& cells) {
-  Voicework::ListRow row;
-  for (int i = 0; i < Voicework::kListColumns; ++i) row.cells[size_t(i)] = cells.column.value(i);
-  row.color = cells.rtag;
-  for (int i : {0, 1, 8}) row.tags[size_t(i)] = cells.CellTags.value(i);
-  return row;
+// The rows the search thread offered with its result, and how LibCell looked then.
+struct OfferedRows {
+  std::vector<Voicework::ListRow> rows;
+  const LibraryCells* cells = nullptr;
+  qsizetype count = 0;
+  const QString* first = nullptr;
+  const QString* last = nullptr;
+};
+OfferedRows offered;
+
+// The offered rows when LibCell still begins with the result they were made of: the
+// transfer then ends with exactly these rows, its `clear` row wiping whatever it took
+// before (rows put behind the result, taken first).
+std::optional<std::vector<Voicework::ListRow>> takeOfferedRows() {
+  OfferedRows kept = std::exchange(offered, {});
+  if (kept.count == 0 || LibCell.constData() != kept.cells || LibCell.size() < kept.count ||
+      LibCell.constFirst().column.constData() != kept.first ||
+      LibCell.at(kept.count - 1).column.constData() != kept.last ||
+      !LibCell.at(kept.count - 1).clear)
+    return std::nullopt;
+  return std::move(kept.rows);
 }
 
 }  // namespace
+
+Voicework::ListRow RowOf(const LibraryCells& cells) {
+  Voicework::ListRow row;
+  const qsizetype columns = std::min<qsizetype>(cells.column.size(), Voicework::kListColumns);
+  for (qsizetype i = 0; i < columns; ++i) row.cells[size_t(i)] = cells.column.at(i);
+  row.color = cells.rtag;
+  for (int i : {0, 1, 8})
+    if (i < cells.CellTags.size()) row.tags[size_t(i)] = cells.CellTags.at(i);
+  return row;
+}
+
+void OfferRows(std::vector<Voicework::ListRow> rows) {
+  Voicework::ReleaseRows(std::exchange(offered.rows, {}));
+  offered = {};
+  if (rows.empty() || qsizetype(rows.size()) > LibCell.size()) return;
+  offered.count = qsizetype(rows.size());
+  offered.rows = std::move(rows);
+  offered.cells = LibCell.constData();
+  offered.first = LibCell.constFirst().column.constData();
+  offered.last = LibCell.at(offered.count - 1).column.constData();
+}
 
 void PopulateLibCellsFromSearch() {
   Voicework::VoiceworkDisplay& display = Voicework::Display();
@@ -103,24 +142,32 @@ void PopulateLibCellsFromSearch() {
   busy = true;
   TransferGuard guard;
   display.SetListVisible(false);
-  bool stopped = false;
-  for (qsizetype i = 0; i <= n; ++i) {
-    if (Voicework::SearchRunning()) {
-      stopped = true;
-      break;
-    }
-    LCell = LibCell.takeLast();
-    if (LCell->clear) {
-      rows.clear();
+  // The rows are taken from the end. Nothing served between them can start a search, so
+  // one that runs now stops the transfer before its first row, and none stops it later.
+  const bool stopped = n >= 0 && Voicework::SearchRunning();
+  if (n >= 0 && !stopped) {
+    if (std::optional<std::vector<Voicework::ListRow>> whole = takeOfferedRows()) {
+      rows = std::move(*whole);
       rowsCopied = continues = true;
-    } else if (!continues) {
-      continue;
-    } else if (!rowsCopied) {
-      rows = Voicework::Rows().rows();
-      rowsCopied = true;
+    } else {
+      rows.reserve(size_t(n) + 1);
+      for (qsizetype i = n; i >= 0; --i) {
+        const LibraryCells& cells = LibCell.at(i);
+        if (cells.clear) {
+          rows.clear();
+          rowsCopied = continues = true;
+        } else if (!continues) {
+          continue;
+        } else if (!rowsCopied) {
+          rows = Voicework::Rows().rows();
+          rowsCopied = true;
+        }
+        rows.push_back(RowOf(cells));
+      }
     }
-    rows.push_back(rowOf(*LCell));
-    moved = true;
+    LCell = LibCell.constFirst();
+    // The taken cells are freed off this thread.
+    Voicework::ReleaseLater(std::make_shared<QList<LibraryCells>>(std::exchange(LibCell, {})));
   }
   // One replacement of the list's rows, shown by the page in one reset.
   if (rowsCopied) {

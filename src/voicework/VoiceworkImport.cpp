@@ -13,6 +13,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -33,6 +38,7 @@
 #include "store/SystemServices.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
+#include "voicework/Parallel.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/TrackValues.h"
 #include "voicework/Voicework.h"
@@ -57,6 +63,27 @@ struct ImportRow {
 bool importing = false;
 std::optional<PlaylistChoice> newerChoice;
 
+ImportPhases phases;
+
+qint64 steadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Adds the time from its making to its end to one phase.
+class PhaseTime {
+ public:
+  explicit PhaseTime(double& phase) : phase_(phase) { clock_.start(); }
+  ~PhaseTime() { phase_ += double(clock_.nsecsElapsed()) / 1e6; }
+  PhaseTime(const PhaseTime&) = delete;
+  PhaseTime& operator=(const PhaseTime&) = delete;
+
+ private:
+  double& phase_;
+  QElapsedTimer clock_;
+};
+
 void logImport(const QString& message) {
   Logging::LogIt(QStringLiteral("<time>Intros & Outros: ") + message);
 }
@@ -78,14 +105,29 @@ class EventTurns {
   QElapsedTimer clock_;
 };
 
+// Runs work(i) for every i in [0, n) on worker threads while this thread serves its event
+// turns; false once a turn tells of a newer choice (the workers then stop at their next
+// batch). The work touches no state of this thread: each item is its own.
+bool forEachInParallel(size_t n, const std::function<void(size_t)>& work, EventTurns& turns) {
+  const bool finished = ForEachInParallel(
+      n, 64,
+      [&work](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) work(i);
+      },
+      [&turns] { return turns.go(); });
+  return finished && turns.go();
+}
+
 // The file of an entry's location as the imports take it: a printable file URL naming
-// an existing regular file of an audio type; empty otherwise.
-QString audioFileOf(const QString& location) {
+// an existing regular file of an audio type; empty otherwise. `size` is then its size.
+QString audioFileOf(const QString& location, qint64* size) {
   const QString clean = Module1::CleanURLPath(location);
   if (clean.isEmpty()) return {};
   const std::optional<QString> path = Logging::PathFromURL(clean);
   if (!path || path->isEmpty() || !Module1::isValidAudioType(*path)) return {};
-  if (!QFileInfo(*path).isFile()) return {};
+  struct stat info {};
+  if (::stat(QFile::encodeName(*path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  *size = qint64(info.st_size);
   return *path;
 }
 
@@ -96,10 +138,10 @@ bool skippedKind(const QString& kind) {
 }
 
 // The row values every road shares: the block's ramp and trims, the label, the length.
-void addFileValues(ImportRow& row, const QString& path, double totalMs) {
-  TrackProperties values;
+// `size` is the file's size when it was checked: the block is looked for near it first.
+void addFileValues(ImportRow& row, const QString& path, qint64 size, double totalMs) {
   const SaveRestoreResources::TrailerText found =
-      SaveRestoreResources::FindTrailerAt(QFile::encodeName(path));
+      SaveRestoreResources::FindTrailerAt(QFile::encodeName(path), size);
   BlockTimes times;
   if (found.status == SaveRestoreResources::TrailerStatus::Found)
     times = TimesOfBlock(TrackProperties::fromText(found.text));
@@ -130,6 +172,7 @@ void startImport(VoiceworkDisplay& display) {
 class ImportScope {
  public:
   ImportScope() {
+    phases = {};
     state = 0;
     startImport(Display());
   }
@@ -141,48 +184,105 @@ class ImportScope {
   ImportScope& operator=(const ImportScope&) = delete;
 };
 
-// Writes the rows in one transaction, then compacts the file and searches it. False
-// when a newer choice stopped it (nothing is committed).
+// The rows' texts are bound as they are, without a copy: SQLite turns them into the
+// file's UTF-8 itself.
+void bindText(sqlite3_stmt* statement, int index, const QString& text) {
+  if (text.isEmpty())
+    sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+  else
+    sqlite3_bind_text16(statement, index, text.constData(), int(text.size() * 2), SQLITE_STATIC);
+}
+
+// Writes the rows in one transaction, then compacts the file when it has free pages, and
+// searches it. False when a newer choice stopped it (nothing is committed).
 bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
   SQLite::Database& database = *db;
+  std::optional<PhaseTime> inserting(std::in_place, phases.inserts);
+  // The file is new and remade at every import, and nobody reads it before the search
+  // below: the bulk write waits for no disk. A crash leaves a file the next import
+  // deletes.
+  // The rows go straight into the file, not through the write-ahead log, which would
+  // copy them a second time; the file is in WAL mode again before anyone reads it.
+  database.exec("PRAGMA synchronous=OFF");
+  database.exec("PRAGMA journal_mode=DELETE");
+  // The whole table in the page cache, so the transaction never spills.
+  database.exec("PRAGMA cache_size=-65536");
+  auto walAgain = [&database] {
+    database.exec("PRAGMA journal_mode=WAL");
+    database.exec("PRAGMA synchronous=NORMAL");
+  };
   database.exec("BEGIN TRANSACTION");
-  auto rollback = qScopeGuard([&database] {
+  auto rollback = qScopeGuard([&database, &walAgain] {
     try {
       database.exec("ROLLBACK");
+      walAgain();
     } catch (const std::exception&) {
     }
   });
-  SQLite::Statement insert(database,
-                           "INSERT INTO library (filepath, artist, title, album, year, genre, "
-                           "ramp, length, color, tracknumber, persid) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  sqlite3_stmt* prepared = nullptr;
+  const int prepare = sqlite3_prepare_v2(
+      database.getHandle(),
+      "INSERT INTO library (filepath, artist, title, album, year, genre, ramp, length, color, "
+      "tracknumber, persid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      -1, &prepared, nullptr);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(prepared, sqlite3_finalize);
+  if (prepare != SQLITE_OK) throw SQLite::Exception(database.getHandle(), prepare);
   for (const ImportRow& row : rows) {
     if (!turns.go()) return false;
     // sqlite3_reset repeats the last step's error: a refused row's, already dealt with.
-    insert.tryReset();
-    insert.clearBindings();
-    insert.bind(1, row.filepath.toStdString());
-    insert.bind(2, row.artist.toStdString());
-    insert.bind(3, row.title.toStdString());
-    insert.bind(4, row.album.toStdString());
-    if (row.year) insert.bind(5, row.year->toStdString());
-    insert.bind(6, row.genre.toStdString());
-    insert.bind(7, store::leadingNumber(row.ramp));
-    insert.bind(8, row.length);
-    insert.bind(9, row.color);
-    insert.bind(10, row.tracknumber);
-    insert.bind(11, row.persid.toStdString());
-    try {
-      insert.exec();
-    } catch (const SQLite::Exception& refused) {
-      // A second track on the same file is left out (the table's only constraint); any
-      // other refusal ends the import.
-      if ((refused.getErrorCode() & 0xff) != SQLITE_CONSTRAINT) throw;
+    sqlite3_reset(insert.get());
+    bindText(insert.get(), 1, row.filepath);
+    bindText(insert.get(), 2, row.artist);
+    bindText(insert.get(), 3, row.title);
+    bindText(insert.get(), 4, row.album);
+    if (row.year)
+      bindText(insert.get(), 5, *row.year);
+    else
+      sqlite3_bind_null(insert.get(), 5);
+    bindText(insert.get(), 6, row.genre);
+    sqlite3_bind_double(insert.get(), 7, store::leadingNumber(row.ramp));
+    sqlite3_bind_double(insert.get(), 8, row.length);
+    sqlite3_bind_int(insert.get(), 9, row.color);
+    sqlite3_bind_int(insert.get(), 10, row.tracknumber);
+    bindText(insert.get(), 11, row.persid);
+    const int step = sqlite3_step(insert.get());
+    // A second track on the same file is left out (the table's only constraint); any
+    // other refusal ends the import.
+    if (step != SQLITE_DONE && (step & 0xff) != SQLITE_CONSTRAINT)
+      throw SQLite::Exception(database.getHandle(), step);
+  }
+  sqlite3_reset(insert.get());
+  // The commit writes the whole file: on a worker thread, while this one serves its
+  // event turns (a newer choice is taken after it, as after any commit). Set's statements
+  // on the same connection meanwhile wait for it.
+  std::exception_ptr commitFailure;
+  ForEachInParallel(
+      1, 1,
+      [&database, &commitFailure](size_t, size_t) {
+        try {
+          database.exec("COMMIT TRANSACTION");
+        } catch (...) {
+          commitFailure = std::current_exception();
+        }
+      },
+      [&turns] {
+        turns.go();
+        return true;
+      });
+  if (commitFailure) std::rethrow_exception(commitFailure);
+  rollback.dismiss();
+  walAgain();
+  inserting.reset();
+  {
+    // A file made by one transaction of inserts has no free pages unless refused rows
+    // left some: only then is there anything to compact.
+    const PhaseTime vacuuming(phases.vacuum);
+    if (database.execAndGet("PRAGMA freelist_count").getInt64() > 0) {
+      phases.vacuumBegin = steadyNow();
+      database.exec("VACUUM");
+      phases.vacuumEnd = steadyNow();
     }
   }
-  database.exec("COMMIT TRANSACTION");
-  rollback.dismiss();
-  database.exec("VACUUM");
   PerformLibSearch();
   return true;
 }
@@ -255,6 +355,28 @@ QSet<QByteArray> playlistTrackIds(const Library::ByteText& text, qsizetype playl
   }
 }
 
+// The library file is read and searched in steps of this many bytes, with event turns
+// between them.
+constexpr qsizetype kReadStep = qsizetype(2) << 20;
+
+// The first match of `needle` from `from` on, searched in steps; `*stopped` when a turn
+// told of a newer choice.
+qsizetype findInSteps(const Library::ByteText& text, std::string_view needle, qsizetype from,
+                      EventTurns& turns, bool* stopped) {
+  *stopped = false;
+  for (qsizetype at = std::max(from, text.begin()); at < text.end(); at += kReadStep) {
+    // The step's end reaches over by the needle less a byte, so a match across two steps
+    // is found in the first.
+    const qsizetype found = text.find(needle, at, at + kReadStep + qsizetype(needle.size()) - 1);
+    if (found >= 0) return found;
+    if (!turns.go()) {
+      *stopped = true;
+      return -1;
+    }
+  }
+  return -1;
+}
+
 // The file whole, read with pread() (a file cut short meanwhile ends where its bytes
 // end); throws std::runtime_error when it cannot be read.
 struct WholeFile {
@@ -286,8 +408,11 @@ bool IsWholeLibrary(const PlaylistChoice& choice) {
 
 bool Importing() { return importing; }
 
+ImportPhases LastImportPhases() { return phases; }
+
 void OpenDatabase() {
   db.reset();
+  DatabaseRemade();
   const QString folder =
       platform::Folders::data(platform::SpecialFolder::Preferences, Module1::KVFolder);
   if (!platform::Folders::ensure(folder)) {
@@ -307,6 +432,8 @@ void OpenDatabase() {
   try {
     auto database = std::make_unique<SQLite::Database>(
         QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // A new, empty file: its making waits for no disk.
+    database->exec("PRAGMA synchronous=OFF");
     database->exec(
         "create table library(filepath TEXT UNIQUE, artist TEXT collate nocase, title TEXT "
         "collate nocase, album TEXT collate nocase, year TEXT, genre TEXT collate nocase, ramp "
@@ -343,15 +470,25 @@ bool ImportXML(const PlaylistChoice& choice) {
       return false;
     }
     display.SetProgressVisible(true);
-    whole.window.open(whole.fd, qsizetype(info.st_size));
-    whole.text = whole.window.range(0, qsizetype(info.st_size));
+    std::optional<PhaseTime> scanning(std::in_place, phases.scan);
+    EventTurns turns;
+    // Read in steps, with the event turns between them.
+    const qsizetype size = qsizetype(info.st_size);
+    whole.window.open(whole.fd, size);
+    whole.window.reserve(size);
+    for (qsizetype read = 0; read < whole.window.limit();) {
+      read = std::min(whole.window.limit(), read + kReadStep);
+      whole.text = whole.window.range(0, read);
+      if (!turns.go()) return false;
+    }
     const Library::ByteText& text = whole.text;
 
-    EventTurns turns;
     const bool wholeLibrary = IsWholeLibrary(choice);
     const QString name =
         choice.value.isEmpty() ? PlaylistNameFromMenuText(choice.text) : choice.value;
-    const qsizetype playlists = text.find("<key>Playlists</key>", 0);
+    bool stopped = false;
+    const qsizetype playlists = findInSteps(text, "<key>Playlists</key>", 0, turns, &stopped);
+    if (stopped) return false;
     if (playlists < 0) logImport(QStringLiteral("the library file holds no playlists"));
     QSet<QByteArray> wanted;
     if (!wholeLibrary) {
@@ -361,7 +498,8 @@ bool ImportXML(const PlaylistChoice& choice) {
       if (!found && playlists >= 0) logImport(QStringLiteral("no playlist named ") + name);
     }
 
-    std::vector<ImportRow> rows;
+    // The track entries before the playlists, each [Track ID key, its "</dict>").
+    std::vector<std::pair<qsizetype, qsizetype>> entries;
     const qsizetype limit = playlists < 0 ? 0 : playlists;
     for (qsizetype cursor = 0;;) {
       if (!turns.go()) return false;
@@ -370,41 +508,82 @@ bool ImportXML(const PlaylistChoice& choice) {
       const qsizetype close = text.findNear("</dict>", key);
       if (close < 0 || close > limit) break;
       cursor = close;
-      const TrackEntry entry(text, key, close);
-      lastLocation.clear();
-      if (!wholeLibrary) {
-        const std::string_view id = entry.raw(kTrackIdKey, kIntegerEnd);
-        if (!wanted.contains(QByteArray(id.data(), qsizetype(id.size())))) continue;
-      }
-      QString location = entry.value("<key>Location</key><string>", kStringEnd);
-      lastLocation = location;
-      if (!Module1::LibraryPathSearch.isEmpty()) {
-        const qsizetype at = location.indexOf(Module1::LibraryPathSearch, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-          location.replace(at, Module1::LibraryPathSearch.size(), Module1::LibraryPathReplace);
-      }
-      if (skippedKind(entry.value("<key>Kind</key><string>", kStringEnd))) continue;
-      const QString path = audioFileOf(location);
-      if (path.isEmpty()) continue;
-      QString artist = entry.value("<key>Artist</key><string>", kStringEnd);
-      if (artist.isEmpty()) artist = entry.value("<key>Album Artist</key><string>", kStringEnd);
-      ImportRow row;
-      row.filepath = location;
-      row.artist = slashless(artist);
-      row.title = slashless(artist + u'-' + entry.value(kNameKey, kStringEnd));
-      row.album = slashless(entry.value("<key>Album</key><string>", kStringEnd));
-      row.year = entry.value("<key>Year</key><integer>", kIntegerEnd);
-      row.genre = entry.value("<key>Genre</key><string>", kStringEnd);
-      row.tracknumber = store::truncatedToInt(
-          store::leadingNumber(entry.value("<key>Track Number</key><integer>", kIntegerEnd)));
-      row.persid = entry.value("<key>Persistent ID</key><string>", kStringEnd);
-      const double total = double(store::truncatedToInt(
-          store::leadingNumber(entry.value("<key>Total Time</key><integer>", kIntegerEnd))));
-      addFileValues(row, path, total);
-      rows.push_back(std::move(row));
+      entries.emplace_back(key, close);
     }
-    lastLocation.clear();
-    return writeRows(rows, turns);
+    scanning.reset();
+
+    // Each entry's values and file checks, on worker threads; the rows keep the entries'
+    // order.
+    const QString pathSearch = Module1::LibraryPathSearch;
+    const QString pathReplace = Module1::LibraryPathReplace;
+    std::vector<std::optional<ImportRow>> found(entries.size());
+    std::vector<QString> locations(entries.size());
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    size_t failedAt = 0;
+    std::optional<PhaseTime> checking(std::in_place, phases.files);
+    const bool finished = forEachInParallel(
+        entries.size(),
+        [&](size_t i) {
+          try {
+            const TrackEntry entry(text, entries[i].first, entries[i].second);
+            if (!wholeLibrary) {
+              const std::string_view id = entry.raw(kTrackIdKey, kIntegerEnd);
+              if (!wanted.contains(QByteArray(id.data(), qsizetype(id.size())))) return;
+            }
+            QString location = entry.value("<key>Location</key><string>", kStringEnd);
+            locations[i] = location;
+            if (!pathSearch.isEmpty()) {
+              const qsizetype at = location.indexOf(pathSearch, 0, Qt::CaseInsensitive);
+              if (at >= 0) location.replace(at, pathSearch.size(), pathReplace);
+            }
+            if (skippedKind(entry.value("<key>Kind</key><string>", kStringEnd))) return;
+            qint64 fileSize = -1;
+            const QString path = audioFileOf(location, &fileSize);
+            if (path.isEmpty()) return;
+            QString artist = entry.value("<key>Artist</key><string>", kStringEnd);
+            if (artist.isEmpty())
+              artist = entry.value("<key>Album Artist</key><string>", kStringEnd);
+            ImportRow row;
+            row.filepath = location;
+            row.artist = slashless(artist);
+            row.title = slashless(artist + u'-' + entry.value(kNameKey, kStringEnd));
+            row.album = slashless(entry.value("<key>Album</key><string>", kStringEnd));
+            row.year = entry.value("<key>Year</key><integer>", kIntegerEnd);
+            row.genre = entry.value("<key>Genre</key><string>", kStringEnd);
+            row.tracknumber = store::truncatedToInt(
+                store::leadingNumber(entry.value("<key>Track Number</key><integer>", kIntegerEnd)));
+            row.persid = entry.value("<key>Persistent ID</key><string>", kStringEnd);
+            const double total = double(store::truncatedToInt(
+                store::leadingNumber(entry.value("<key>Total Time</key><integer>", kIntegerEnd))));
+            addFileValues(row, path, fileSize, total);
+            found[i] = std::move(row);
+          } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure || i < failedAt) {
+              failure = std::current_exception();
+              failedAt = i;
+            }
+          }
+        },
+        turns);
+    checking.reset();
+    if (failure) {
+      lastLocation = locations[failedAt];
+      std::rethrow_exception(failure);
+    }
+    if (!finished) return false;
+    auto rows = std::make_shared<std::vector<ImportRow>>();
+    rows->reserve(entries.size());
+    for (std::optional<ImportRow>& row : found)
+      if (row) rows->push_back(std::move(*row));
+    // What the rows were made of is freed off this thread: the library file's bytes too.
+    ReleaseLater(std::make_shared<decltype(locations)>(std::move(locations)));
+    ReleaseLater(std::make_shared<decltype(found)>(std::move(found)));
+    ReleaseLater(std::make_shared<QByteArray>(whole.window.takeBuffer()));
+    const bool written = writeRows(*rows, turns);
+    ReleaseLater(std::move(rows));
+    return written;
   } catch (const std::exception& failed) {
     display.SetProgressVisible(false);
     logImport(QStringLiteral("the library file could not be read: ") +
@@ -421,6 +600,7 @@ bool ImportMusic(const PlaylistChoice& choice) {
   if (!db) return false;
   try {
     display.SetProgressVisible(true);
+    std::optional<PhaseTime> scanning(std::in_place, phases.scan);
     EventTurns turns;
     const bool wholeLibrary = IsWholeLibrary(choice);
     const QString name =
@@ -431,40 +611,57 @@ bool ImportMusic(const PlaylistChoice& choice) {
       logImport(QStringLiteral("the music library could not be opened"));
       return false;
     }
-    std::vector<platform::MediaItem> items;
-    if (wholeLibrary) {
-      items = library->tracks();
-    } else {
+    // The whole library's items are read where the library holds them, not copied.
+    std::vector<platform::MediaItem> playlistItems;
+    const std::vector<platform::MediaItem>& items =
+        wholeLibrary ? library->tracks() : playlistItems;
+    if (!wholeLibrary) {
       bool found = false;
       for (const platform::LibraryPlaylist& playlist : library->allPlaylists()) {
         if (playlist.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         found = true;
         if (auto fetched = Library::FetchPlaylistItems(library, playlist))
-          items = std::move(*fetched);
+          playlistItems = std::move(*fetched);
         break;
       }
       if (!found) logImport(QStringLiteral("no playlist named ") + name);
       if (!turns.go()) return false;
     }
-    std::vector<ImportRow> rows;
-    for (const platform::MediaItem& item : items) {
-      if (!turns.go()) return false;
-      if (skippedKind(item.kind) || item.isDRMProtected || item.locationType != 1) continue;
-      const QString path = audioFileOf(item.location);
-      if (path.isEmpty()) continue;
-      ImportRow row;
-      row.filepath = item.location;
-      row.artist = slashless(item.artist);
-      row.title = slashless(item.artist + u'-' + item.title);
-      row.album = slashless(item.album);
-      if (item.year != 0) row.year = QString::number(item.year);
-      row.genre = item.genre;
-      row.tracknumber = item.trackNumber;
-      row.persid = Library::PersistentIdText(item.persistentID);
-      addFileValues(row, path, double(item.totalTime));
-      rows.push_back(std::move(row));
-    }
-    return writeRows(rows, turns);
+    scanning.reset();
+    // The file checks on worker threads; the rows keep the items' order.
+    std::vector<std::optional<ImportRow>> found(items.size());
+    std::optional<PhaseTime> checking(std::in_place, phases.files);
+    const bool finished = forEachInParallel(
+        items.size(),
+        [&](size_t i) {
+          const platform::MediaItem& item = items[i];
+          if (skippedKind(item.kind) || item.isDRMProtected || item.locationType != 1) return;
+          qint64 fileSize = -1;
+          const QString path = audioFileOf(item.location, &fileSize);
+          if (path.isEmpty()) return;
+          ImportRow row;
+          row.filepath = item.location;
+          row.artist = slashless(item.artist);
+          row.title = slashless(item.artist + u'-' + item.title);
+          row.album = slashless(item.album);
+          if (item.year != 0) row.year = QString::number(item.year);
+          row.genre = item.genre;
+          row.tracknumber = item.trackNumber;
+          row.persid = Library::PersistentIdText(item.persistentID);
+          addFileValues(row, path, fileSize, double(item.totalTime));
+          found[i] = std::move(row);
+        },
+        turns);
+    checking.reset();
+    if (!finished) return false;
+    auto rows = std::make_shared<std::vector<ImportRow>>();
+    rows->reserve(items.size());
+    for (std::optional<ImportRow>& row : found)
+      if (row) rows->push_back(std::move(*row));
+    const bool written = writeRows(*rows, turns);
+    ReleaseLater(std::move(rows));
+    ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
+    return written;
   } catch (const std::exception& failed) {
     logImport(QStringLiteral("the import failed: ") + QString::fromUtf8(failed.what()));
     return false;

@@ -33,4 +33,19 @@ bool ImportMusic(const PlaylistChoice& choice);
 // True while an import runs.
 bool Importing();
 
+// How long the last import's phases took, in milliseconds: reading the library (the XML
+// file and its entries, or the music library's items), the file checks with their blocks
+// and labels, the inserts with their commit, the compaction; and when the compaction ran
+// (nanoseconds of std::chrono::steady_clock; 0 when it did not), so that a measure of the
+// event turns can leave it out.
+struct ImportPhases {
+  double scan = 0;
+  double files = 0;
+  double inserts = 0;
+  double vacuum = 0;
+  qint64 vacuumBegin = 0;
+  qint64 vacuumEnd = 0;
+};
+ImportPhases LastImportPhases();
+
 }  // namespace Voicework

@@ -16,6 +16,7 @@
 #include "voicework/Plibsearch.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
+#include "voicework/VoiceworkImport.h"
 
 namespace {
 
@@ -161,6 +162,42 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
   EXPECT_EQ(Voicework::Rows().row(0).tags[8], "00000000000001E5");
   EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+}
+
+// The search keeps the rows it read for the next sort of the same table: a change of the
+// table, a file put in its place or a remade database is read anew.
+TEST_F(LibrarySearch, aNewSortSeesEveryChangeOfTheTable) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  writeTable({{"b-Two", "b", "", "", "", 2, 20, 0, ""},
+              {"a-One", "a", "", "", "", 1, 10, 0, ""},
+              {"c-Three", "c", "", "", "", 3, 30, 0, ""}});
+  Voicework::PlibsearchA->column = 0;
+  Voicework::PlibsearchA->colsortDir = 1;
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(2), (QStringList{"a-One", "b-Two", "c-Three"}));
+
+  // Another connection changes a ramp, as Set does.
+  {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("UPDATE library SET ramp = 9.5 WHERE title = 'a-One'");
+  }
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(2), (QStringList{"b-Two", "c-Three", "a-One"}));
+  EXPECT_EQ(column(0), (QStringList{"2.0", "3.0", "9.5"}));
+  Voicework::PlibsearchA->column = 2;
+  Voicework::PlibsearchA->colsortDir = -1;
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(0), (QStringList{"3.0", "2.0", "9.5"}));
+
+  // Another file in the table's place, then the database remade empty by the import.
+  writeTable({{"z-Last", "z", "", "", "", 0, 5, 0, ""}, {"y-Next", "y", "", "", "", 0, 6, 0, ""}});
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(2), (QStringList{"z-Last", "y-Next"}));
+  Voicework::OpenDatabase();
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(Voicework::Rows().count(), 0);
 }
 
 TEST_F(LibrarySearch, readsEveryPageAndAnEmptyTableEmptiesTheList) {
