@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <cerrno>
 #include <exception>
@@ -98,6 +99,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(QS_VERSION));
   // Close Window only hides the window; the run ends by Quit.
   setQuitOnLastWindowClosed(false);
+  // Qt fills large areas on the global pool's threads. The window repaints its logs about
+  // once a minute, further apart than the pool's 30 s expiry, so each repaint made and ended
+  // the threads again; idle, they wait without waking.
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   startedAs_ = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
   power_ = std::make_unique<app::PowerAssertions>();
   startUp_ = std::make_unique<app::StartUp>(*this);

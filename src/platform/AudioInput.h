@@ -77,8 +77,9 @@ class AudioInput {
   static void setFactory(Factory factory);
 };
 
-// Inputs that play audio files in place of devices: real samples, in real time (a 10 ms
-// timer) or in the caller's time (advance()). Each device plays its file from the start
+// Inputs that play audio files in place of devices: real samples, in real time (10 ms
+// chunks, delivered four at a time as a device's 40 ms buffer) or in the caller's time
+// (advance()). Each device plays its file from the start
 // when the capture starts; at the file's end it delivers nothing, as a silent source
 // whose feed stopped.
 class FileAudioInput final : public AudioInput {

@@ -10,6 +10,10 @@ namespace platform {
 namespace {
 // A capture that delivered nothing for this long is stalled, as the system's input says.
 constexpr int kStallMs = 1000;
+// In real time the samples come as a sound device's do: a buffer of several 10 ms chunks
+// per wake-up (a device's period is typically 20 to 50 ms), not one wake-up per chunk.
+constexpr int kChunkMs = 10;
+constexpr int kDeliveryMs = 40;
 }  // namespace
 
 struct FileAudioInput::Device {
@@ -34,13 +38,15 @@ struct FileAudioInput::Capture {
 
 FileAudioInput::FileAudioInput(Pacing pacing) : realTime_(pacing == Pacing::RealTime) {
   if (realTime_) {
-    pace_.setInterval(10);
+    pace_.setInterval(kDeliveryMs);
     QObject::connect(&pace_, &QTimer::timeout, [this] {
       if (!capture_) return;
-      const qint64 now = capture_->clock.elapsed();
-      const int ms = int(now - capture_->clockMs);
-      capture_->clockMs = now;
-      advance(ms);
+      // The whole 10 ms chunks due by now, in order; a part chunk waits for the next buffer.
+      const qint64 due = capture_->clock.elapsed() - capture_->clockMs;
+      for (qint64 chunk = 0; chunk + kChunkMs <= due && capture_; chunk += kChunkMs) {
+        capture_->clockMs += kChunkMs;
+        advance(kChunkMs);
+      }
     });
   }
 }

@@ -371,7 +371,10 @@ void SilenceSensorPage::SetMeterEnabled(bool enabled) { audioLevelMeter->setEnab
 void SilenceSensorPage::SetLevelText(const QString& text) { dbLabel->setText(text); }
 QString SilenceSensorPage::QuietText() const { return silenceDurationLabel->text(); }
 void SilenceSensorPage::SetQuietText(const QString& text) { silenceDurationLabel->setText(text); }
-void SilenceSensorPage::RepaintBar() { SilenceTimeCanvas->update(); }
+void SilenceSensorPage::RepaintBar() {
+  // Each level tick asks; the bar is drawn again only when its filled width changes.
+  if (barWidth() != drawnBarWidth_) SilenceTimeCanvas->update();
+}
 
 void SilenceSensorPage::ShowAlarm(const QString& lastError) {
   LastErrLabel->setText(lastError);
@@ -653,21 +656,25 @@ void SilenceSensorPage::BevelButton1_Action() {
 
 // Painting.
 
-void SilenceSensorPage::SilenceTimeCanvas_Paint(QPainter& g) {
+int SilenceSensorPage::barWidth() const {
   const auto& active = SilenceSense::ActiveSilenceProfile;
-  if (SilenceButton->isChecked() && active && SilenceDurationMenu->listIndex() >= 0) {
-    const qint64 limit = qint64(SilenceDurationMenu->listIndex() + 1) * 300;
-    const qint64 quiet = std::max<qint64>(SilenceSense::Ticks() - active->ThresholdTicks, 0);
-    const int w = int(double(std::min(limit, quiet)) / double(limit) * kBarWidth);
-    // The gradient runs the bar's whole width, whatever size the picture was drawn at.
-    static const QPixmap gradient =
-        Pictures::silgradient().isNull()
-            ? QPixmap()
-            : Pictures::silgradient().scaled(kBarWidth, kBarHeight, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
-    if (w > 0 && !gradient.isNull())
-      g.drawPixmap(QRect(0, 0, w, kBarHeight), gradient, QRect(0, 0, w, 1));
-  }
+  if (!SilenceButton->isChecked() || !active || SilenceDurationMenu->listIndex() < 0) return 0;
+  const qint64 limit = qint64(SilenceDurationMenu->listIndex() + 1) * 300;
+  const qint64 quiet = std::max<qint64>(SilenceSense::Ticks() - active->ThresholdTicks, 0);
+  return int(double(std::min(limit, quiet)) / double(limit) * kBarWidth);
+}
+
+void SilenceSensorPage::SilenceTimeCanvas_Paint(QPainter& g) {
+  const int w = barWidth();
+  drawnBarWidth_ = w;
+  // The gradient runs the bar's whole width, whatever size the picture was drawn at.
+  static const QPixmap gradient =
+      Pictures::silgradient().isNull()
+          ? QPixmap()
+          : Pictures::silgradient().scaled(kBarWidth, kBarHeight, Qt::IgnoreAspectRatio,
+                                           Qt::SmoothTransformation);
+  if (w > 0 && !gradient.isNull())
+    g.drawPixmap(QRect(0, 0, w, kBarHeight), gradient, QRect(0, 0, w, 1));
   g.setPen(QColor(0x66, 0x66, 0x66));
   g.setBrush(Qt::NoBrush);
   g.drawRect(QRect(0, 0, kBarWidth - 1, kBarHeight - 1));

@@ -151,6 +151,10 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   void selectScript(ui::PopupMenu* menu, ui::BevelButton* edit, const QString& name);
   void scriptMenuChanged(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
   void newScript(ui::PopupMenu* menu, ui::BevelButton* edit, bool restore);
+  // The width of the quiet-time bar's filled part now (0 with none shown).
+  int barWidth() const;
 
   QWidget* page_;
+  // The filled width the bar was last drawn with; -1 before its first drawing.
+  int drawnBarWidth_ = -1;
 };

@@ -219,6 +219,7 @@ class TrafficEditorPage : public QObject,
   void createCategoryAndReports();
   void createFlightsList();
   void connectHandlers();
+  void decorateFlightTimesRow(int row, const WeekGrid::FlightTimesRow& values);
 
   // The flights list.
   void connectListHandlers();

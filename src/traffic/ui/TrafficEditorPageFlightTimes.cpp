@@ -84,19 +84,52 @@ void TrafficEditorPage::HideFlightTimes() {
 }
 
 void TrafficEditorPage::SetFlightTimesRows(const std::vector<WeekGrid::FlightTimesRow>& rows) {
-  FlightTimesBox->deleteAllRows();
-  QStandardItemModel* items = FlightTimesBox->items();
-  for (const WeekGrid::FlightTimesRow& row : rows) {
-    FlightTimesBox->addRow(QStringList(row.texts.begin(), row.texts.end()));
-    const int r = FlightTimesBox->listCount() - 1;
-    FlightTimesBox->setCellTag(r, kDayColumn, row.dayTag);
-    FlightTimesBox->setCellTag(r, kTimeColumn, row.slotTag);
-    FlightTimesBox->setCellTag(r, kSegmentColumn, row.programTag);
-    if (row.italic) {
-      QFont font = FlightTimesBox->font();
-      font.setItalic(true);
-      items->item(r, kSegmentColumn)->setFont(font);
+  // Every week refresh writes the rows again, mostly unchanged. With as many rows as before
+  // they are written over the items there, only where a value differs; the result is what
+  // a list made anew holds (texts, tags, fonts, no ticks). Else it is made anew in one reset.
+  if (FlightTimesBox->listCount() == static_cast<int>(rows.size())) {
+    QStandardItemModel* items = FlightTimesBox->items();
+    for (int r = 0; r < FlightTimesBox->listCount(); ++r) {
+      const WeekGrid::FlightTimesRow& row = rows[static_cast<size_t>(r)];
+      for (int c = 0; c < static_cast<int>(row.texts.size()); ++c) {
+        QStandardItem* item = items->item(r, c);
+        if (item && item->text() != row.texts[static_cast<size_t>(c)])
+          item->setText(row.texts[static_cast<size_t>(c)]);
+      }
+      if (FlightTimesBox->cellCheck(r, kCheckColumn))
+        FlightTimesBox->setCellCheck(r, kCheckColumn, false);
+      decorateFlightTimesRow(r, row);
     }
+    return;
+  }
+  FlightTimesBox->rebuildRows([&] {
+    FlightTimesBox->deleteAllRows();
+    for (const WeekGrid::FlightTimesRow& row : rows) {
+      FlightTimesBox->addRow(QStringList(row.texts.begin(), row.texts.end()));
+      decorateFlightTimesRow(FlightTimesBox->listCount() - 1, row);
+    }
+  });
+}
+
+// A row's tags and the italic program name of a program not displayed, each written only
+// where it differs.
+void TrafficEditorPage::decorateFlightTimesRow(int r, const WeekGrid::FlightTimesRow& row) {
+  const auto tag = [&](int column, int value) {
+    if (FlightTimesBox->cellTag(r, column) != QVariant(value))
+      FlightTimesBox->setCellTag(r, column, value);
+  };
+  tag(kDayColumn, row.dayTag);
+  tag(kTimeColumn, row.slotTag);
+  tag(kSegmentColumn, row.programTag);
+  QStandardItem* segment = FlightTimesBox->items()->item(r, kSegmentColumn);
+  if (!segment) return;
+  const QVariant font = segment->data(Qt::FontRole);
+  if (row.italic) {
+    QFont italic = FlightTimesBox->font();
+    italic.setItalic(true);
+    if (font != QVariant(italic)) segment->setFont(italic);
+  } else if (font.isValid()) {
+    segment->setData(QVariant(), Qt::FontRole);
   }
 }
 

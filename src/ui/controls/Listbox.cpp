@@ -70,11 +70,18 @@ class FlatModel : public QStandardItemModel {
   // only, not of each row removed and inserted. rowAt(i) gives row i's items.
   template <typename RowAt>
   void replaceRows(qsizetype count, RowAt rowAt) {
+    resetWith([&] {
+      removeRows(0, rowCount());
+      for (qsizetype i = 0; i < count; ++i) appendRow(rowAt(i));
+    });
+  }
+  // `fill`'s changes inside one reset, their own signals held back.
+  template <typename Fill>
+  void resetWith(const Fill& fill) {
     beginResetModel();
     {
       const QSignalBlocker blocker(this);
-      removeRows(0, rowCount());
-      for (qsizetype i = 0; i < count; ++i) appendRow(rowAt(i));
+      fill();
     }
     endResetModel();
   }
@@ -275,6 +282,13 @@ void Listbox::replaceRows(const std::vector<QStringList>& rows) {
         fillRowItems(rows[static_cast<size_t>(i)], forms, items);
         return items;
       });
+}
+
+void Listbox::rebuildRows(const std::function<void()>& fill) {
+  if (values_)
+    fill();
+  else
+    static_cast<FlatModel*>(model_)->resetWith(fill);
 }
 
 std::vector<Listbox::CellForm> Listbox::cellForms() const {

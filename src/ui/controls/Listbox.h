@@ -64,6 +64,10 @@ class Listbox : public QTreeView {
   // selection is empty after (no selection signal is sent).
   void replaceRows(const std::vector<QStringList>& rows);
   void replaceRows(std::vector<QStringList>&& rows);
+  // Runs `fill`, which removes, adds and writes rows, inside one model reset: the view
+  // hears of the reset only, not of each row and cell, and the selection is empty after
+  // (no selection signal is sent).
+  void rebuildRows(const std::function<void()>& fill);
   void insertRow(int row, const QStringList& cells);
   void removeRow(int row);
   void deleteAllRows();

@@ -154,21 +154,53 @@ void WeekViewPage::writeRows() {
   const UpdatesHeld held(Weeklist);
   QScrollBar* scroll = Weeklist->verticalScrollBar();
   const int scrolled = scroll->value();
-  Weeklist->deleteAllRows();
-  QStandardItemModel* items = Weeklist->items();
-  for (int r = 0; r < WeekGrid::kSlots; ++r) {
-    QStringList texts{Module1::HourArray.value(r)};
-    for (int c = 1; c < WeekGrid::kColumns; ++c) texts << grid_.at(r, c).text;
-    Weeklist->addRow(texts);
-    for (int c = 1; c < WeekGrid::kColumns; ++c) {
-      const WeekGrid::Cell& cell = grid_.at(r, c);
-      if (!cell.centred && cell.tag < 0) continue;
-      QStandardItem* item = items->item(r, c);
-      if (cell.tag >= 0) item->setData(cell.tag, ui::kTagRole);
-      if (cell.centred) item->setTextAlignment(Qt::AlignCenter);
+  // The list always has a row per half hour: once made, a refresh writes over its items only
+  // what differs (most refreshes change nothing), leaving what a list made anew holds.
+  if (Weeklist->listCount() == WeekGrid::kSlots) {
+    QStandardItemModel* items = Weeklist->items();
+    for (int r = 0; r < WeekGrid::kSlots; ++r) {
+      const QString hour = Module1::HourArray.value(r);
+      if (QStandardItem* item = items->item(r, 0); item && item->text() != hour)
+        item->setText(hour);
+      for (int c = 1; c < WeekGrid::kColumns; ++c) {
+        QStandardItem* item = items->item(r, c);
+        if (!item) continue;
+        const WeekGrid::Cell& cell = grid_.at(r, c);
+        if (item->text() != cell.text) item->setText(cell.text);
+        decorateCell(item, cell);
+      }
     }
+  } else {
+    Weeklist->rebuildRows([this] {
+      Weeklist->deleteAllRows();
+      QStandardItemModel* items = Weeklist->items();
+      for (int r = 0; r < WeekGrid::kSlots; ++r) {
+        QStringList texts{Module1::HourArray.value(r)};
+        for (int c = 1; c < WeekGrid::kColumns; ++c) texts << grid_.at(r, c).text;
+        Weeklist->addRow(texts);
+        for (int c = 1; c < WeekGrid::kColumns; ++c)
+          if (QStandardItem* item = items->item(r, c)) decorateCell(item, grid_.at(r, c));
+      }
+    });
   }
   scroll->setValue(scrolled);
+}
+
+// A program cell's tag and centring, each written only where it differs.
+void WeekViewPage::decorateCell(QStandardItem* item, const WeekGrid::Cell& cell) {
+  const QVariant tag = item->data(ui::kTagRole);
+  if (cell.tag >= 0) {
+    if (tag != QVariant(cell.tag)) item->setData(cell.tag, ui::kTagRole);
+  } else if (tag.isValid()) {
+    item->setData(QVariant(), ui::kTagRole);
+  }
+  const QVariant alignment = item->data(Qt::TextAlignmentRole);
+  if (cell.centred) {
+    if (!alignment.isValid() || item->textAlignment() != Qt::AlignCenter)
+      item->setTextAlignment(Qt::AlignCenter);
+  } else if (alignment.isValid()) {
+    item->setData(QVariant(), Qt::TextAlignmentRole);
+  }
 }
 
 void WeekViewPage::BuildWeekViewTable() {

@@ -54,6 +54,7 @@ class WeekViewPage : public QObject {
   // Writes the grid's 48 rows into the list in one pass, the selected row and the scroll
   // position kept.
   void writeRows();
+  static void decorateCell(QStandardItem* item, const WeekGrid::Cell& cell);
   void BuildWeekViewTable();
 
   QWidget* page_;

@@ -128,6 +128,43 @@ TEST_F(SilencePageWork, theButtonWatchesTheShownProfileAndTheBarFills) {
   EXPECT_EQ(logMessages().last(), "Profile A Off (from button press)");
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+TEST_F(SilencePageWork, theShownBarIsDrawnAgainOnlyWhenItsFillChanges) {
+  threeProfiles(toneSilenceTone(3, 3, 3));
+  harness.show();
+  page->SelectProfileRow(0);
+  page->SilenceButton->click();
+  ASSERT_TRUE(SilenceSense::IsRunning());
+  QApplication::processEvents();
+  const PaintCounter paints(page->SilenceTimeCanvas);
+  // The paints of `n` level ticks, each served by the event loop as the window's timer is.
+  const auto paintsOver = [&](int n) {
+    const int before = paints.count;
+    for (int i = 0; i < n; ++i) {
+      step();
+      QApplication::processEvents();
+    }
+    return paints.count - before;
+  };
+  EXPECT_EQ(paintsOver(30), 0) << "the tone keeps the bar empty";
+  EXPECT_GE(paintsOver(40), 20) << "the quiet fills it tick by tick";
+  EXPECT_GE(paintsOver(30), 1) << "the tone's return empties it";
+  EXPECT_EQ(paintsOver(20), 0);
+  EXPECT_EQ(page->silenceDurationLabel->text(), "0.0s");
+}
+
 TEST_F(SilencePageWork, deletingSelectsTheNeighbourAndStopsTheWatchedProfile) {
   struct Case {
     int selected;

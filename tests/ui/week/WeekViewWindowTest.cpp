@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 #include <stdexcept>
@@ -349,6 +350,62 @@ TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
   EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
   tick();
   EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 20, 2026"));
+}
+
+// Every cell of a list: text, tag, alignment, font and tick, to compare two fills of it.
+QStringList cellsOf(const ui::Listbox* list) {
+  QStringList cells;
+  const QStandardItemModel* items = list->items();
+  for (int r = 0; r < items->rowCount(); ++r) {
+    for (int c = 0; c < items->columnCount(); ++c) {
+      const QStandardItem* item = items->item(r, c);
+      if (!item) {
+        cells << QStringLiteral("none");
+        continue;
+      }
+      const QVariant font = item->data(Qt::FontRole);
+      cells << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(item->text(), item->data(ui::kTagRole).toString())
+                   .arg(item->data(Qt::TextAlignmentRole).toInt())
+                   .arg(font.isValid() ? (font.value<QFont>().italic() ? "italic" : "font") : "")
+                   .arg(int(item->checkState()));
+    }
+  }
+  return cells;
+}
+
+TEST_F(WeekViewWindow, aRefreshOverTheListsItWroteLeavesWhatAListMadeAnewHolds) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Morning"), mornings()));
+  ProgramFileFields late;  // 11:00 PM Saturdays for two hours: on into Sunday's top
+  late.startSlots = QStringLiteral("46");
+  late.masks = QStringLiteral("______S");
+  late.lengthMins = 120;
+  ASSERT_TRUE(writeProgramFile(2, QStringLiteral("Late"), late));
+  openWeek();
+  ui::Listbox* times = window().trafficPage()->FlightTimesBox;
+  const QStringList weekBefore = cellsOf(grid()), timesBefore = cellsOf(times);
+  ASSERT_GT(times->listCount(), 0);
+
+  // The same starts, so the same rows, but new names, an undisplayed program, no more run
+  // past midnight, ticks and a sort by program of the flight times.
+  program(0).name = QStringLiteral("Breakfast");
+  program(0).Display = false;
+  program(1).Lengthmins = 60;
+  for (int r = 0; r < times->listCount(); ++r) times->setCellCheck(r, 0, true);
+  times->header()->setSortIndicator(3, Qt::DescendingOrder);
+  window().refreshweek();
+  const QStringList weekOver = cellsOf(grid()), timesOver = cellsOf(times);
+  EXPECT_NE(weekOver, weekBefore);
+  EXPECT_NE(timesOver, timesBefore);
+  EXPECT_TRUE(timesOver.join(' ').contains(QStringLiteral("Breakfast|0|0|italic|0")));
+  EXPECT_FALSE(timesOver.join(' ').contains(QStringLiteral("Morning")));
+
+  // Made anew from empty lists, the same week holds exactly the same cells.
+  grid()->deleteAllRows();
+  times->deleteAllRows();
+  window().refreshweek();
+  EXPECT_EQ(cellsOf(grid()), weekOver);
+  EXPECT_EQ(cellsOf(times), timesOver);
 }
 
 }  // namespace
