@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -206,7 +208,7 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
 // against sqlite3 sorting the same table as a whole process.
-void benchSearches(const QString& base) {
+void benchSearches(const QString& base, const std::function<void(IntrosOutrosPage&)>& withPage) {
   QWidget root;
   ui::setDesignRoot(&root, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
   root.setFont(ui::systemFont(11));
@@ -230,6 +232,7 @@ void benchSearches(const QString& base) {
     timedSearch("search by Length descending", page, 1, -1);
     timedSearch("search by Artist-Title", page, 2, 1);
   }
+  withPage(page);
   root.grab().save(base + "/voicework-page.png");
   std::printf("%-48s %s\n", "  the page as painted", qPrintable(base + "/voicework-page.png"));
   const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -272,9 +275,6 @@ int main(int argc, char** argv) {
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();
 
-  benchSearches(base);
-  Voicework::SetDisplay(&display);
-
   // 20,000 voice files for a third of the artist keys: plain and numbered, mixed case,
   // some decomposed.
   const QString intros =
@@ -309,17 +309,22 @@ int main(int argc, char** argv) {
         bench::median(cpu), bench::worst(wall), count, load[0]);
     return bench::median(wall);
   };
-  const int listings = engine::voice::ListingCount();
-  const double scanMs = measure("coverage scan, 50,000 rows x 20,000 files", 300, 5,
-                                [](int) { Voicework::DigVoiceFiles(); });
-  std::printf("%-48s %9d\n", "  listings of one scan",
-              (engine::voice::ListingCount() - listings) / 5);
-  std::vector<double> listingRuns;
-  for (int i = 0; i < 5; ++i)
-    listingRuns.push_back(bench::timed([&] { engine::voice::ReadKeyFiles(intros); }));
-  std::printf("%-48s %9.1f ms  (%.0f%% of the scan)\n", "  the listing alone",
-              bench::median(listingRuns), 100 * bench::median(listingRuns) / scanMs);
-  std::printf("%-48s %9s\n", "  covered", qPrintable(display.trackCountLabel));
+  // The searches list the voice folder too; the scan is measured on the page, as the
+  // window runs it.
+  benchSearches(base, [&](IntrosOutrosPage& page) {
+    const int listings = engine::voice::ListingCount();
+    const double scanMs = measure("coverage scan, 50,000 rows x 20,000 files", 300, 5,
+                                  [](int) { Voicework::DigVoiceFiles(); });
+    std::printf("%-48s %9d\n", "  listings of one scan",
+                (engine::voice::ListingCount() - listings) / 5);
+    std::vector<double> listingRuns;
+    for (int i = 0; i < 5; ++i)
+      listingRuns.push_back(bench::timed([&] { engine::voice::ReadKeyFiles(intros); }));
+    std::printf("%-48s %9.1f ms  (%.0f%% of the scan)\n", "  the listing alone",
+                bench::median(listingRuns), 100 * bench::median(listingRuns) / scanMs);
+    std::printf("%-48s %9s\n", "  covered", qPrintable(page.VoiceworkTrackCountLabel->text()));
+  });
+  Voicework::SetDisplay(&display);
   // Each press names a new key, so each makes a file, as a user's presses do.
   measure("Add with 20,000 files in the folder", 50, 5,
           [](int i) { Voicework::AddVoiceFile(3, QStringLiteral("A Bench Artist %1").arg(i)); });

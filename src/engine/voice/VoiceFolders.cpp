@@ -451,11 +451,12 @@ QStringList namingKeys(const QStringList& t) {
 
 // The comparison keys of the twenty file names of one key, in the order they are tried.
 QStringList nameFormKeys(const QString& key) {
+  // The numbers and extensions neither compose nor fold: the key is folded once.
+  const QString folded = engine::voice::NameKey(key);
   QStringList forms;
   forms.reserve(20);
   for (const QString extension : {QStringLiteral(".aif"), QStringLiteral(".aiff")})
-    for (int n = 0; n <= 9; ++n)
-      forms.append(engine::voice::NameKey(engine::voice::VoiceFileName(key, n, extension)));
+    for (int n = 0; n <= 9; ++n) forms.append(engine::voice::VoiceFileName(folded, n, extension));
   return forms;
 }
 

@@ -700,12 +700,3 @@ void SilenceSensorPage::FillScriptMenus(const MenuFill& fill) {
 void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {
   ShowLogChange(SilenceLogField, change);
 }
-
-QStringList SilenceSensorPage::ProfileNames() const {
-  // The list mirrors the store.
-  QStringList names;
-  const int count = SilenceProfileListbox->listCount();
-  names.reserve(count);
-  for (int row = 0; row < count; ++row) names.append(SilenceProfileListbox->cell(row, 0));
-  return names;
-}

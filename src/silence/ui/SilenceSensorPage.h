@@ -39,8 +39,6 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   // The menu refill's script rows in the error and recovery menus, each keeping its script;
   // the selected profile keeps the names it stores.
   void FillScriptMenus(const MenuFill& fill);
-  // The profiles' names, in the order of the list.
-  QStringList ProfileNames() const;
 
   // What the sensor shows (SilenceDisplay).
   void ShowButton(bool down) override;
