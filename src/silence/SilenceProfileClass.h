@@ -38,8 +38,9 @@ class SilenceProfileClass {
   // no script is named or it started; else why it could not be run.
   QString ExecuteScript(bool restore);
   // Writes this profile's file numbered `index` into the profiles folder, which must
-  // exist. False (logged) when it was not written.
-  bool SaveSettings(int index) const;
+  // exist; a file already holding its text is left as it is. With `syncFolder` false the
+  // caller syncs the folder after its writes. False (logged) when it was not written.
+  bool SaveSettings(int index, bool syncFolder = true) const;
   // The file's lines, in their order.
   QStringList fileLines() const;
 };

@@ -175,12 +175,15 @@ QStringList SilenceProfileClass::fileLines() const {
   return lines;
 }
 
-bool SilenceProfileClass::SaveSettings(int index) const {
+bool SilenceProfileClass::SaveSettings(int index, bool syncFolder) const {
   const QString path =
       Module1::SilenceProfilesFolder() + u'/' + Module1::ProgramFileName(index, Name);
+  const QByteArray bytes = (fileLines().join(u'\n') + u'\n').toUtf8();
+  // A file already holding these bytes is left as it is.
+  if (store::fileHolds(path, bytes, kProfileFileMode)) return true;
   QString error;
-  if (!store::writeFileSafely(path, (fileLines().join(u'\n') + u'\n').toUtf8(), kProfileFileMode,
-                              &error)) {
+  if (!store::writeFileSafely(path, bytes, kProfileFileMode, &error,
+                              syncFolder ? store::FolderSync::Now : store::FolderSync::ByCaller)) {
     Logging::LogError(
         QStringLiteral("Silence profile file \"%1\" not written: %2").arg(path, error));
     return false;
@@ -217,8 +220,10 @@ bool SaveSilenceSensor() {
     if (!profile) continue;
     const int number = int(row) + 1;
     written.insert(ProgramFileName(number, profile->Name));
-    if (!profile->SaveSettings(number)) ok = false;
+    if (!profile->SaveSettings(number, false)) ok = false;
   }
+  // The renames made durable at once, before any old file goes.
+  store::syncFolder(folder);
   // A failed write keeps the old files, so nothing is lost until every profile is safe.
   if (!ok) return false;
   const QDir dir(folder);

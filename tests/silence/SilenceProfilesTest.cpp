@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -173,6 +175,27 @@ TEST_F(SilenceProfiles, aFailedWriteKeepsEveryOldFile) {
   EXPECT_EQ(filesInFolder(), (QStringList{"001 - A", "002 - B", "003 - C", "009 - Old"}));
   EXPECT_TRUE(errorLog().contains("Silence profile file"));
   EXPECT_TRUE(readFile(folder() + "/001 - A").contains("ThresholdDB=200"));
+}
+
+TEST_F(SilenceProfiles, aSaveLeavesUnchangedFilesAsTheyAreAndRewritesChangedOnes) {
+  writeProfile("001 - A", "ThresholdDB=100\n");
+  readProfiles();
+  profile("B");
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  const auto inode = [this](const QString& name) {
+    struct stat st {};
+    ::stat(QFile::encodeName(folder() + "/" + name).constData(), &st);
+    return st.st_ino;
+  };
+  const QByteArray a = readFile(folder() + "/001 - A");
+  const auto aInode = inode("001 - A");
+  const auto bInode = inode("002 - B");
+  SilenceSense::Profiles[1]->ThresholdDB = 200;
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(readFile(folder() + "/001 - A"), a);
+  EXPECT_EQ(inode("001 - A"), aInode);
+  EXPECT_NE(inode("002 - B"), bInode);
+  EXPECT_TRUE(readFile(folder() + "/002 - B").contains("ThresholdDB=200"));
 }
 
 TEST_F(SilenceProfiles, aStoreNotReadOrWhoseReadFailedIsNeverSaved) {
