@@ -166,11 +166,15 @@ bool benchImports(const QString& library, const QString& playlist) {
 // One search on the page as a station meets it: from the request to its result on the
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
-// With `readAnew` the rows the search keeps are forgotten first, as after an import.
+// How a search begins: on the rows the search keeps (a heading pressed), reading the
+// table anew (the rows kept forgotten, as after Set changed the table), or as the last
+// step of an import of the whole library (timed from the import's return).
+enum class SearchStart { RowsKept, ReadAnew, AfterImport };
+
 // Returns the time to the result on the main thread.
 double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
-                   bool readAnew = false) {
-  if (readAnew) Voicework::PlibsearchA->forgetTable();
+                   SearchStart start = SearchStart::RowsKept) {
+  if (start == SearchStart::ReadAnew) Voicework::PlibsearchA->forgetTable();
   bool taken = false;
   QElapsedTimer timer;
   double resultMs = 0;
@@ -181,12 +185,15 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
       });
   Voicework::PlibsearchA->column = column;
   Voicework::PlibsearchA->colsortDir = direction;
+  const int rows = Voicework::Rows().count();
+  const int reads = Voicework::PlibsearchA->tableReads();
+  if (start == SearchStart::AfterImport)
+    Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   EventGaps gaps;
   gaps.start();
   const double cpu = bench::cpuMs();
   timer.start();
-  Voicework::PerformLibSearch();
-  const int rows = Voicework::Rows().count();
+  if (start != SearchStart::AfterImport) Voicework::PerformLibSearch();
   while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   page.VoiceworkList->viewport()->repaint();
@@ -195,7 +202,8 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   gaps.stop();
   QObject::disconnect(connection);
   const QString load = loadAverage();
-  std::printf("%s (load %s, CPU %.0f ms)\n", what, qPrintable(load), cpuUsed);
+  std::printf("%s (load %s, CPU %.0f ms, table reads %d)\n", what, qPrintable(load), cpuUsed,
+              Voicework::PlibsearchA->tableReads() - reads);
   verdict("  to its result on the main thread", resultMs, 50);
   verdict("  to the model with every row, list painted", paintedMs, 200);
   verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
@@ -227,10 +235,12 @@ void benchSearches(const QString& base, const std::function<void(IntrosOutrosPag
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
   std::vector<double> readAnew;
   for (int round = 0; round < 3; ++round) {
-    readAnew.push_back(
-        timedSearch("search by Artist-Title, the table read anew", page, 2, 1, true));
+    timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
+                SearchStart::AfterImport);
     timedSearch("search by Length descending", page, 1, -1);
     timedSearch("search by Artist-Title", page, 2, 1);
+    readAnew.push_back(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
+                                   SearchStart::ReadAnew));
   }
   withPage(page);
   root.grab().save(base + "/voicework-page.png");

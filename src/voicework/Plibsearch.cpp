@@ -8,6 +8,8 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "voicework/Parallel.h"
 
 namespace {
@@ -35,20 +38,28 @@ void stopSearchAtExit() {
 
 }  // namespace
 
-// The table as the last complete read found it, with its rows' cells and the orders
-// sorted so far, kept while the table is unchanged: a new sort of the same rows (a
-// heading pressed) reads nothing again. The connection stays open to tell a change:
-// its data_version moves when another connection commits.
-struct Plibsearch::KeptTable {
+namespace {
+
+// A table file as a connection of the search saw it, with the data_version it read: the
+// version moves when another connection commits.
+struct SeenTable {
   std::unique_ptr<SQLite::Database> connection;
   QString path;
   dev_t device = 0;
   ino_t inode = 0;
   quint64 generation = 0;
+  qint64 dataVersion = 0;
+};
+
+}  // namespace
+
+// The table as the last complete read found it, with its rows' cells and the orders
+// sorted so far, kept while the table is unchanged: a new sort of the same rows (a
+// heading pressed) reads nothing again. The connection stays open to tell a change.
+struct Plibsearch::KeptTable : SeenTable {
   QStringList labelNames;
   QMap<int, QRgb> colours;
   bool read = false;
-  qint64 dataVersion = 0;
   std::vector<SearchRow> rows;
   std::vector<LibraryCells> cells;
   // Ascending orders (stable) by sort column; descending is the reverse of ascending.
@@ -57,9 +68,39 @@ struct Plibsearch::KeptTable {
   std::map<std::pair<int, bool>, QList<LibraryCells>> results;
 };
 
+// The rows an import wrote, with a connection opened right after the write, so that a
+// commit of any other connection from then on tells the rows are no longer the table's.
+struct Plibsearch::Primed : SeenTable {
+  std::shared_ptr<const std::vector<Voicework::TableRow>> rows;
+  std::vector<std::uint32_t> taken;
+};
+
 namespace {
 
 quint64 databaseGeneration = 0;
+
+// Makes a kept row's shown texts and its cells from its values.
+void finishRow(SearchRow& row, LibraryCells& cells, const QStringList& labelNames,
+               const QMap<int, QRgb>& colours) {
+  row.rampText = Voicework::secsToMinsTT(row.ramp);
+  row.lengthText = Voicework::secsToMins(row.length);
+  cells.column = {row.rampText, row.lengthText, row.title, row.artist,
+                  row.album,    row.genre,      row.year,  labelNames.value(row.label),
+                  row.path};
+  cells.CellTags[0] = QString::number(row.ramp);
+  cells.CellTags[1] = QString::number(row.length);
+  cells.CellTags[8] = row.identifier;
+  cells.rtag = colours.value(row.label, 0xFFFFFFFF);
+}
+
+// Whether a text reads back from the table as it was bound: the table keeps it as UTF-8,
+// and a read ends at its first NUL.
+bool readsBackAsWritten(const QString& text) {
+  return !text.contains(QChar(u'\0')) && QStringView(text).isValidUtf16();
+}
+
+// A number as the table gives it back: NaN is stored as NULL, read as 0.
+double readBack(double value) { return std::isnan(value) ? 0.0 : value; }
 
 }  // namespace
 
@@ -74,10 +115,37 @@ void DatabaseRemade() {
 
 void Plibsearch::forgetTable() {
   wait();
+  {
+    const std::lock_guard<std::mutex> lock(primedMutex_);
+    primed_.reset();
+  }
   if (!table_) return;
   // The connection closes before the file goes; the rows are freed off this thread.
   table_->connection.reset();
   Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table_)));
+}
+
+void Plibsearch::primeTable(const QString& databasePath,
+                            std::shared_ptr<const std::vector<Voicework::TableRow>> rows,
+                            std::vector<std::uint32_t> taken) {
+  auto primed = std::make_unique<Primed>();
+  struct stat file {};
+  if (::stat(QFile::encodeName(databasePath).constData(), &file) != 0) return;
+  try {
+    primed->connection = std::make_unique<SQLite::Database>(
+        QFile::encodeName(databasePath).toStdString(), SQLite::OPEN_READONLY);
+    primed->dataVersion = primed->connection->execAndGet("PRAGMA data_version").getInt64();
+  } catch (const std::exception&) {
+    return;
+  }
+  primed->path = databasePath;
+  primed->device = file.st_dev;
+  primed->inode = file.st_ino;
+  primed->generation = databaseGeneration;
+  primed->rows = std::move(rows);
+  primed->taken = std::move(taken);
+  const std::lock_guard<std::mutex> lock(primedMutex_);
+  primed_ = std::move(primed);
 }
 
 Plibsearch::Plibsearch() {
@@ -199,6 +267,17 @@ void Plibsearch::run() {
     table_.reset();
     return;
   }
+  // The rows of an import just made are the table's while nothing changed them since.
+  std::unique_ptr<Primed> primed;
+  {
+    const std::lock_guard<std::mutex> lock(primedMutex_);
+    primed = std::move(primed_);
+  }
+  if (primed && primed->path == path_ && primed->generation == generation_) {
+    if (std::unique_ptr<KeptTable> made = tableOf(*primed)) table_ = std::move(made);
+  }
+  // Their texts are freed off this thread.
+  if (primed) Voicework::ReleaseLater(std::shared_ptr<Primed>(std::move(primed)));
   // A file put in the old one's place is another table: while the kept connection holds
   // the old file open, its inode cannot come back.
   if (!table_ || table_->path != path_ || table_->generation != generation_ ||
@@ -272,6 +351,7 @@ void Plibsearch::run() {
 }
 
 bool Plibsearch::readTable(KeptTable& table) {
+  ++tableReads_;
   table.rows.clear();
   table.cells.clear();
   table.ascending.clear();
@@ -334,19 +414,50 @@ bool Plibsearch::readTable(KeptTable& table) {
       row.ramp = from.ramp;
       row.length = from.length;
       row.label = from.label;
-      row.rampText = Voicework::secsToMinsTT(row.ramp);
-      row.lengthText = Voicework::secsToMins(row.length);
-      LibraryCells& cells = table.cells[i];
-      cells.column = {row.rampText, row.lengthText, row.title, row.artist,
-                      row.album,    row.genre,      row.year,  labelNames_.value(row.label),
-                      row.path};
-      cells.CellTags[0] = QString::number(row.ramp);
-      cells.CellTags[1] = QString::number(row.length);
-      cells.CellTags[8] = row.identifier;
-      cells.rtag = colours_.value(row.label, 0xFFFFFFFF);
+      finishRow(row, table.cells[i], labelNames_, colours_);
     }
   });
   return true;
+}
+
+std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableOf(Primed& primed) {
+  auto table = std::make_unique<KeptTable>();
+  static_cast<SeenTable&>(*table) = std::move(primed);
+  table->labelNames = labelNames_;
+  table->colours = colours_;
+  table->read = true;
+  const std::vector<Voicework::TableRow>& written = *primed.rows;
+  const size_t n = primed.taken.size();
+  table->rows.resize(n);
+  table->cells.resize(n);
+  std::atomic<bool> faithful{true};
+  Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && faithful; ++i) {
+      const Voicework::TableRow& from = written[primed.taken[i]];
+      SearchRow& row = table->rows[i];
+      row.path = from.filepath;
+      row.artist = from.artist;
+      row.title = from.title;
+      row.album = from.album;
+      row.year = from.year.value_or(QString());
+      row.genre = from.genre;
+      row.identifier = from.persid;
+      for (const QString* text :
+           {&row.path, &row.artist, &row.title, &row.album, &row.year, &row.genre, &row.identifier})
+        if (!readsBackAsWritten(*text)) faithful = false;
+      row.ramp = readBack(store::leadingNumber(from.ramp));
+      row.length = readBack(from.length);
+      row.label = from.color;
+      finishRow(row, table->cells[i], labelNames_, colours_);
+    }
+  });
+  if (!faithful) {
+    // Read the table instead; the connection closes before the rows go.
+    table->connection.reset();
+    Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));
+    return nullptr;
+  }
+  return table;
 }
 
 namespace {

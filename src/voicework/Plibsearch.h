@@ -6,10 +6,28 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "voicework/Voicework.h"
+
+namespace Voicework {
+
+// One row of the library table as an import writes it.
+struct TableRow {
+  QString filepath, artist, title, album, genre;
+  std::optional<QString> year;  // none: NULL
+  QString ramp;
+  double length = 0;
+  int color = 0;
+  int tracknumber = 0;
+  QString persid;
+};
+
+}  // namespace Voicework
 
 // The search thread of the voicework library: reads the whole table on a connection of
 // its own, sorts the rows by `column` and builds one LibraryCells per row. The result
@@ -40,6 +58,16 @@ class Plibsearch : public QThread {
   // Waits for a run to end, then closes the connection and forgets the rows it keeps
   // between runs (the database is about to be remade).
   void forgetTable();
+  // The rows an import has just written into the file at `databasePath`; `taken` holds
+  // the indexes of those the table took, in its order. The next run uses them in place
+  // of reading the table back, while the file is the one written and no other connection
+  // has changed it since. Called on the main thread right after the import's last write.
+  void primeTable(const QString& databasePath,
+                  std::shared_ptr<const std::vector<Voicework::TableRow>> rows,
+                  std::vector<std::uint32_t> taken);
+
+  // How many times a run has read the table (tests and benchmarks).
+  int tableReads() const { return tableReads_; }
 
   // The rows of one table page.
   static constexpr int kPageSize = 5000;
@@ -54,8 +82,12 @@ class Plibsearch : public QThread {
  private:
   void finishedOnMainThread();
   struct KeptTable;
+  struct Primed;
   // Reads the whole table into `table`; false when stopped.
   bool readTable(KeptTable& table);
+  // The kept table made of the rows an import wrote; none when a text would not read
+  // back from the table as it was written (a NUL, a broken surrogate pair).
+  std::unique_ptr<KeptTable> tableOf(Primed& primed);
 
   QString path_;
   QString nextPath_;
@@ -68,6 +100,10 @@ class Plibsearch : public QThread {
   quint64 generation_ = 0;
   // The table as the last run read it; the run thread's alone while it runs.
   std::unique_ptr<KeptTable> table_;
+  // The rows of the last import, until a run takes them.
+  std::mutex primedMutex_;
+  std::unique_ptr<Primed> primed_;
+  std::atomic<int> tableReads_{0};
   int runColumn_ = 2;
   int runDirection_ = 1;
   // The run's outcome, read by the main thread after it finished.

@@ -48,16 +48,7 @@ namespace Voicework {
 
 namespace {
 
-// One row of the table as it is written.
-struct ImportRow {
-  QString filepath, artist, title, album, genre;
-  std::optional<QString> year;  // none: NULL
-  QString ramp;
-  double length = 0;
-  int color = 0;
-  int tracknumber = 0;
-  QString persid;
-};
+using ImportRow = TableRow;
 
 // The import under way and a choice made during it.
 bool importing = false;
@@ -195,8 +186,12 @@ void bindText(sqlite3_stmt* statement, int index, const QString& text) {
 
 // Writes the rows in one transaction, then compacts the file when it has free pages, and
 // searches it. False when a newer choice stopped it (nothing is committed).
-bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
+bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, EventTurns& turns) {
   SQLite::Database& database = *db;
+  const std::vector<ImportRow>& rows = *written;
+  // The rows the table took, in its order.
+  std::vector<std::uint32_t> taken;
+  taken.reserve(rows.size());
   std::optional<PhaseTime> inserting(std::in_place, phases.inserts);
   // The file is new and remade at every import, and nobody reads it before the search
   // below: the bulk write waits for no disk. A crash leaves a file the next import
@@ -227,8 +222,9 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
       -1, &prepared, nullptr);
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(prepared, sqlite3_finalize);
   if (prepare != SQLITE_OK) throw SQLite::Exception(database.getHandle(), prepare);
-  for (const ImportRow& row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
     if (!turns.go()) return false;
+    const ImportRow& row = rows[i];
     // sqlite3_reset repeats the last step's error: a refused row's, already dealt with.
     sqlite3_reset(insert.get());
     bindText(insert.get(), 1, row.filepath);
@@ -250,6 +246,7 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
     // other refusal ends the import.
     if (step != SQLITE_DONE && (step & 0xff) != SQLITE_CONSTRAINT)
       throw SQLite::Exception(database.getHandle(), step);
+    if (step == SQLITE_DONE) taken.push_back(std::uint32_t(i));
   }
   sqlite3_reset(insert.get());
   // The commit writes the whole file: on a worker thread, while this one serves its
@@ -273,6 +270,7 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
   rollback.dismiss();
   walAgain();
   inserting.reset();
+  bool compacted = false;
   {
     // A file made by one transaction of inserts has no free pages unless refused rows
     // left some: only then is there anything to compact.
@@ -281,7 +279,14 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
       phases.vacuumBegin = steadyNow();
       database.exec("VACUUM");
       phases.vacuumEnd = steadyNow();
+      compacted = true;
     }
+  }
+  // The search takes the rows just written rather than reading them back; a compaction
+  // may have renumbered them, so the search then reads the table.
+  if (!compacted) {
+    if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
+    PlibsearchA->primeTable(DatabasePath(), written, std::move(taken));
   }
   PerformLibSearch();
   return true;
@@ -581,7 +586,7 @@ bool ImportXML(const PlaylistChoice& choice) {
     ReleaseLater(std::make_shared<decltype(locations)>(std::move(locations)));
     ReleaseLater(std::make_shared<decltype(found)>(std::move(found)));
     ReleaseLater(std::make_shared<QByteArray>(whole.window.takeBuffer()));
-    const bool written = writeRows(*rows, turns);
+    const bool written = writeRows(rows, turns);
     ReleaseLater(std::move(rows));
     return written;
   } catch (const std::exception& failed) {
@@ -658,7 +663,7 @@ bool ImportMusic(const PlaylistChoice& choice) {
     rows->reserve(items.size());
     for (std::optional<ImportRow>& row : found)
       if (row) rows->push_back(std::move(*row));
-    const bool written = writeRows(*rows, turns);
+    const bool written = writeRows(rows, turns);
     ReleaseLater(std::move(rows));
     ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
     return written;

@@ -153,6 +153,17 @@ class PlaylistImport : public TestStation {
     }
     return rows;
   }
+  // The list's rows as the page shows them: every cell and tag, and the row colour.
+  static QStringList listed() {
+    QStringList rows;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
+      QStringList values(row.cells.begin(), row.cells.end());
+      values += QStringList(row.tags.begin(), row.tags.end());
+      values << QString::number(row.color, 16);
+      rows << values.join(u'|');
+    }
+    return rows;
+  }
   static void waitForSearch() {
     QDeadlineTimer deadline(30000);
     while ((Voicework::SearchRunning() || !SearchMod::LibCell.isEmpty()) && !deadline.hasExpired())
@@ -288,4 +299,43 @@ TEST_F(PlaylistImport, anUnreadableDatabaseFolderEndsTheImport) {
   EXPECT_EQ(Voicework::db, nullptr);
   EXPECT_EQ(Voicework::state, 4);
   EXPECT_EQ(Voicework::Rows().count(), 0);
+}
+
+TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
+  for (const bool framework : {false, true}) {
+    SCOPED_TRACE(framework ? "framework road" : "XML road");
+    Module1::UseMusicAPI = framework;
+    writeLibrary({{"Mix", {}}});
+    const int readsBefore = Voicework::PlibsearchA->tableReads();
+    ASSERT_TRUE(framework ? Voicework::ImportMusic({"Library", "Library"})
+                          : Voicework::ImportXML({"Library", "Library"}));
+    waitForSearch();
+    // The rows just written are searched without reading them back.
+    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore);
+    const QStringList afterImport = listed();
+    // The second track on one file is refused by the table.
+    ASSERT_EQ(afterImport.size(), table().size());
+    ASSERT_GE(afterImport.size(), 9);
+    Voicework::PlibsearchA->forgetTable();
+    Voicework::PerformLibSearch();
+    waitForSearch();
+    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore + 1);
+    EXPECT_EQ(listed(), afterImport);
+  }
+
+  // A NUL in a text: the table gives back what precedes it, and so does the search.
+  Module1::UseMusicAPI = false;
+  writeFile(audio_ + "/nul.mp3", QByteArray(600, 'a'));
+  tracks_.push_back(
+      {18, "D", QString("Before") + QChar(0) + "After", "", "", "MPEG audio file", url("nul.mp3")});
+  writeLibrary({{"Mix", {}}});
+  ASSERT_TRUE(Voicework::ImportXML({"Library", "Library"}));
+  waitForSearch();
+  const QStringList afterImport = listed();
+  ASSERT_EQ(afterImport.size(), 11);
+  EXPECT_TRUE(afterImport.filter("|D-Before|").size() == 1) << afterImport.join("\n").toStdString();
+  Voicework::PlibsearchA->forgetTable();
+  Voicework::PerformLibSearch();
+  waitForSearch();
+  EXPECT_EQ(listed(), afterImport);
 }
