@@ -37,16 +37,55 @@ namespace {
 // The whole part of a real, NaN and negatives as 0.
 double wholePart(double seconds) { return std::isfinite(seconds) ? std::trunc(seconds) : 0; }
 
+// Times up to this many seconds are written digit by digit; longer ones (no track is)
+// through the general number formatting, which gives the same text.
+constexpr double kDigitByDigit = 1e9;
+
+// Writes n (0 <= n < 10^18) in decimal with at least `width` digits.
+char16_t* putNumber(char16_t* at, qint64 n, int width) {
+  char16_t digits[20];
+  int count = 0;
+  do {
+    digits[count++] = char16_t(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count < width) digits[count++] = u'0';
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
+// Seconds and a tenth as the pattern "0.0" (width 1) or "00.0" (width 2) shows them: the
+// tenths counted as the pattern's rounding counts them.
+char16_t* putSeconds(char16_t* at, double seconds, double tenths, int width) {
+  const auto units = qint64(std::round((seconds + tenths / 10) * 10));
+  at = putNumber(at, units / 10, width);
+  *at++ = u'.';
+  *at++ = char16_t(u'0' + units % 10);
+  return at;
+}
+
 }  // namespace
 
 QString secsToMins(double x) {
-  if (!(x > 0)) return QStringLiteral("0:") + store::formatNumber(0, u"00.0");
+  if (!(x > 0)) return QStringLiteral("0:00.0");
   const double whole = wholePart(x);
   const double hours = std::trunc(whole / 3600);
   const double minutes = std::fmod(std::trunc(whole / 60), 60);
   const double seconds = std::fmod(whole, 60);
   // The tenth is cut from the stored value as it is: 2.3 shows 0:02.2.
   const double tenths = std::trunc((x - whole) * 10);
+  if (x < kDigitByDigit) {
+    char16_t text[32];
+    char16_t* at = text;
+    if (hours != 0) {
+      at = putNumber(at, qint64(hours), 1);
+      *at++ = u':';
+    }
+    at = putNumber(at, qint64(minutes), hours == 0 ? 1 : 2);
+    *at++ = u':';
+    at = putSeconds(at, seconds, tenths, 2);
+    return QString(reinterpret_cast<const QChar*>(text), at - text);
+  }
   const QString secondsText = store::formatNumber(seconds + tenths / 10, u"00.0");
   if (hours == 0) return store::formatNumber(minutes, u"0") + u':' + secondsText;
   return QString::number(hours, 'f', 0) + u':' + store::formatNumber(minutes, u"00") + u':' +
@@ -54,11 +93,21 @@ QString secsToMins(double x) {
 }
 
 QString secsToMinsTT(double x) {
-  if (!(x > 0) || !std::isfinite(x)) return store::formatNumber(0, u"0.0");
+  if (!(x > 0) || !std::isfinite(x)) return QStringLiteral("0.0");
   const double b = x + 0.00001;
   const double tenths = std::floor((b - std::floor(b)) * 10);
   const double seconds = std::fmod(std::trunc(x), 60);
   const double minutes = std::fmod(std::trunc(x / 60), 60);
+  if (x < kDigitByDigit) {
+    char16_t text[16];
+    char16_t* at = text;
+    if (minutes != 0) {
+      at = putNumber(at, qint64(minutes), 1);
+      *at++ = u':';
+    }
+    at = putSeconds(at, seconds, tenths, minutes == 0 ? 1 : 2);
+    return QString(reinterpret_cast<const QChar*>(text), at - text);
+  }
   if (minutes == 0) return store::formatNumber(seconds + tenths / 10, u"0.0");
   return store::formatNumber(minutes, u"0") + u':' +
          store::formatNumber(seconds + tenths / 10, u"00.0");

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <cmath>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "store/Module1.h"
+#include "store/TextValues.h"
 #include "support/QtPrinters.h"
 #include "support/TestStation.h"
 #include "voicework/Plibsearch.h"
@@ -123,6 +126,54 @@ TEST(VoiceworkTimes, formatLengthsAndRampPointsWithTruncatedTenths) {
     EXPECT_EQ(Voicework::secsToMins(c.seconds), c.length) << c.seconds;
     EXPECT_EQ(Voicework::secsToMinsTT(c.seconds), c.ramp) << c.seconds;
   }
+}
+
+// The list's times as the general number formatting writes them.
+QString lengthByPattern(double x) {
+  if (!(x > 0)) return "0:" + store::formatNumber(0, u"00.0");
+  const double whole = std::isfinite(x) ? std::trunc(x) : 0;
+  const double hours = std::trunc(whole / 3600);
+  const double minutes = std::fmod(std::trunc(whole / 60), 60);
+  const double seconds = std::fmod(whole, 60);
+  const double tenths = std::trunc((x - whole) * 10);
+  const QString secondsText = store::formatNumber(seconds + tenths / 10, u"00.0");
+  if (hours == 0) return store::formatNumber(minutes, u"0") + u':' + secondsText;
+  return QString::number(hours, 'f', 0) + u':' + store::formatNumber(minutes, u"00") + u':' +
+         secondsText;
+}
+QString rampByPattern(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return store::formatNumber(0, u"0.0");
+  const double b = x + 0.00001;
+  const double tenths = std::floor((b - std::floor(b)) * 10);
+  const double seconds = std::fmod(std::trunc(x), 60);
+  const double minutes = std::fmod(std::trunc(x / 60), 60);
+  if (minutes == 0) return store::formatNumber(seconds + tenths / 10, u"0.0");
+  return store::formatNumber(minutes, u"0") + u':' +
+         store::formatNumber(seconds + tenths / 10, u"00.0");
+}
+
+TEST(VoiceworkTimes, areWrittenAsTheNumberPatternsWriteThem) {
+  std::vector<double> values = {0,        -0.0,     1e-300, 0.00001,    0.099999, 59.95,
+                                59.99999, 60,       599.99, 3599.9,     3600,     3600.05,
+                                86399.99, 359999.9, 999999, 1e9 - 0.05, 1e9,      2.5e12,
+                                1e300,    -3,       NAN,    INFINITY,   -INFINITY};
+  // Hundredths spread over three hours, and values just either side of a tenth.
+  for (int k = 0; k <= 1080000; k += 13) values.push_back(k / 100.0);
+  for (int k = 1; k <= 200000; k += 37) {
+    values.push_back(k / 10.0 - 1e-9);
+    values.push_back(std::nextafter(k / 10.0, 0.0));
+    values.push_back(std::nextafter(k / 10.0, 1e9));
+  }
+  int differing = 0;
+  for (const double x : values) {
+    if (Voicework::secsToMins(x) != lengthByPattern(x) && differing++ < 5)
+      ADD_FAILURE() << "length " << x << ": " << Voicework::secsToMins(x).toStdString() << " vs "
+                    << lengthByPattern(x).toStdString();
+    if (Voicework::secsToMinsTT(x) != rampByPattern(x) && differing++ < 5)
+      ADD_FAILURE() << "ramp " << x << ": " << Voicework::secsToMinsTT(x).toStdString() << " vs "
+                    << rampByPattern(x).toStdString();
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
