@@ -166,9 +166,15 @@ void DigVoiceFiles() {
   using Hashes = std::array<std::uint64_t, kKeys>;
   using Flags = std::array<std::uint16_t, kKeys>;
   const std::unique_ptr<Hashes[]> hashes(new Hashes[size_t(rowCount)]);
+  // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
+  constexpr size_t kAhead = 8;
   bool going = forEachRow([&](size_t r) {
     thread_local std::u16string key;
     const ListRow& row = list.row(int(r));
+    if (r + kAhead < size_t(rowCount))
+      for (int k = 0; k < kKeys; ++k)
+        __builtin_prefetch(
+            list.row(int(r + kAhead)).cells[size_t(kFirstKeyColumn + k)].constData());
     for (int k = 0; k < kKeys; ++k) {
       const int column = kFirstKeyColumn + k;
       engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
@@ -185,6 +191,9 @@ void DigVoiceFiles() {
     going = forEachRow([&](size_t r) {
       thread_local std::u16string key;
       const ListRow& row = list.row(int(r));
+      if (r + kAhead < size_t(rowCount))
+        for (const std::uint64_t ahead : hashes[r + kAhead])
+          if (ahead != 0) files.prefetch(ahead);
       for (int k = 0; k < kKeys; ++k) {
         const std::uint64_t hash = hashes[r][size_t(k)];
         std::uint16_t found = 0;
@@ -210,9 +219,12 @@ void DigVoiceFiles() {
     bool covered = false;
     for (int k = 0; k < kKeys; ++k) {
       const std::uint16_t found = flags[size_t(r)][size_t(k)];
-      const QString& tag = tagTexts.of(found);
-      row.tags[size_t(kFirstKeyColumn + k)] = tag;
-      row.bold[size_t(kFirstKeyColumn + k)] = found != 0;
+      // A cell with no tag before or after is left as it is: most are, in a new filling.
+      QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
+      if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
+      // Written only when it changes, so that the rows' memory is mostly only read.
+      bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
+      if (bold != (found != 0)) bold = found != 0;
       if (found == 0) continue;
       ++columnCounts[size_t(k)];
       covered = true;

@@ -181,19 +181,20 @@ namespace {
 
 // Appends a name's key to `text`: ASCII names lowered as they are, others by NameKey.
 void appendNameKey(const char* raw, std::u16string& text) {
-  const size_t at = text.size();
   const size_t size = std::strlen(raw);
+  unsigned char bits = 0;
+  for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned char>(raw[i]);
+  if (bits >= 0x80) {
+    const QString folded = NameKey(QFile::decodeName(raw));
+    text.append(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+    return;
+  }
+  const size_t at = text.size();
   text.resize(at + size);
   char16_t* out = text.data() + at;
   for (size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(raw[i]);
-    if (byte >= 0x80) {
-      const QString folded = NameKey(QFile::decodeName(raw));
-      text.resize(at);
-      text.append(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
-      return;
-    }
-    out[i] = byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte);
+    out[i] = char16_t(byte + (unsigned(byte - 'A') < 26u ? 'a' - 'A' : 0));
   }
 }
 
@@ -202,11 +203,16 @@ void appendNameKey(const char* raw, std::u16string& text) {
 std::uint32_t KeyFiles::find(std::u16string_view key, std::uint64_t hash) const {
   if (slots_.empty()) return std::uint32_t(-1);
   const size_t mask = slots_.size() - 1;
+  const auto upper = std::uint32_t(hash >> 32);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t slot = slots_[i];
+    const std::uint64_t slot = slots_[i];
     if (slot == 0) return std::uint32_t(i) | 0x80000000u;  // free: where it would go
-    const Entry& e = entries_[slot - 1];
-    if (e.hash == hash && std::u16string_view(text_).substr(e.at, e.size) == key) return slot - 1;
+    if (std::uint32_t(slot >> 32) != upper) continue;
+    const std::uint32_t entry = std::uint32_t(slot) - 1;
+    const Entry& e = entries_[entry];
+    if (e.size == key.size() &&
+        std::memcmp(text_.data() + e.at, key.data(), key.size() * sizeof(char16_t)) == 0)
+      return entry;
   }
 }
 
@@ -218,23 +224,23 @@ std::uint16_t KeyFiles::flags(std::u16string_view key, std::uint64_t hash) const
 bool KeyFiles::mayHold(std::uint64_t hash) const {
   if (slots_.empty()) return false;
   const size_t mask = slots_.size() - 1;
+  const auto upper = std::uint32_t(hash >> 32);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t slot = slots_[i];
+    const std::uint64_t slot = slots_[i];
     if (slot == 0) return false;
-    if (entries_[slot - 1].hash == hash) return true;
+    if (std::uint32_t(slot >> 32) == upper) return true;
   }
 }
 
-void KeyFiles::add(std::uint32_t at, std::uint32_t size, std::uint16_t flags) {
+void KeyFiles::add(std::uint32_t at, std::uint32_t size, std::uint16_t flags, std::uint64_t hash) {
   const std::u16string_view key = std::u16string_view(text_).substr(at, size);
-  const std::uint64_t hash = KeyFiles::hash(key);
   const std::uint32_t found = find(key, hash);
   if (!(found & 0x80000000u)) {
     entries_[found].flags |= flags;
     return;
   }
-  entries_.push_back({hash, at, size, flags});
-  slots_[found & 0x7fffffffu] = std::uint32_t(entries_.size());
+  entries_.push_back({at, size, flags});
+  slots_[found & 0x7fffffffu] = (hash >> 32 << 32) | entries_.size();
 }
 
 KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable) {
@@ -243,7 +249,10 @@ KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable) {
   // The folded names of the ".aif" files first, one after another in the text the keys
   // point into: a key is the beginning of a name.
   std::u16string& text = found.text_;
-  text.reserve(size_t(1) << 16);
+  // A folder's size bounds the bytes of its names on the usual file systems.
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
+    text.reserve(std::clamp<size_t>(size_t(info.st_size), size_t(1) << 12, size_t(1) << 26));
   std::vector<std::pair<std::uint32_t, std::uint32_t>> names;  // where in text, how long
   found.readable = walkFolder(
       folder,
@@ -258,15 +267,32 @@ KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable) {
         names.emplace_back(std::uint32_t(at), std::uint32_t(text.size() - at));
       },
       logUnreadable);
-  // A name gives at most two keys; with at most half the slots taken a probe ends soon.
-  found.slots_.assign(std::bit_ceil(std::max<size_t>(64, names.size() * 4)), 0);
-  found.entries_.reserve(names.size() * 2);
+  // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k. The keys are hashed
+  // first, so that each slot is fetched a few keys ahead: they lie anywhere.
+  struct Key {
+    std::uint32_t at, size;
+    std::uint16_t flags;
+    std::uint64_t hash;
+  };
+  std::vector<Key> keys;
+  keys.reserve(names.size() * 2);
+  auto keyOf = [&](std::uint32_t at, std::uint32_t size, std::uint16_t flags) {
+    keys.push_back({at, size, flags, KeyFiles::hash(std::u16string_view(text).substr(at, size))});
+  };
   for (const auto& [at, size] : names) {
-    // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k.
-    found.add(at, size - 4, 1);
+    keyOf(at, size - 4, 1);
     const char16_t* name = text.data() + at;
     if (size >= 6 && name[size - 6] == u'-' && name[size - 5] >= u'1' && name[size - 5] <= u'9')
-      found.add(at, size - 6, std::uint16_t(1u << (name[size - 5] - u'0')));
+      keyOf(at, size - 6, std::uint16_t(1u << (name[size - 5] - u'0')));
+  }
+  // With at most half the slots taken a probe ends soon.
+  found.slots_.assign(std::bit_ceil(std::max<size_t>(64, keys.size() * 2)), 0);
+  found.entries_.reserve(keys.size());
+  const size_t mask = found.slots_.size() - 1;
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + kAhead < keys.size()) __builtin_prefetch(&found.slots_[keys[i + kAhead].hash & mask]);
+    found.add(keys[i].at, keys[i].size, keys[i].flags, keys[i].hash);
   }
   return found;
 }

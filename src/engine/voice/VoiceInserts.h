@@ -64,6 +64,10 @@ class KeyFiles {
   std::uint16_t flags(std::u16string_view key, std::uint64_t hash) const;
   // Whether a key of this hash may be held: false rules the key out without its text.
   bool mayHold(std::uint64_t hash) const;
+  // Fetches the slot of a hash a while before its lookup.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
   // Never 0.
   static std::uint64_t hash(std::u16string_view key);
   bool readable = true;
@@ -71,16 +75,18 @@ class KeyFiles {
  private:
   friend KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable);
   struct Entry {
-    std::uint64_t hash;
     std::uint32_t at, size;
     std::uint16_t flags;
   };
-  std::vector<std::uint32_t> slots_;  // entry + 1, 0 for a free slot
+  // The hash's upper half above entry + 1; 0 for a free slot. A probe reads an entry
+  // only when the halves are equal.
+  std::vector<std::uint64_t> slots_;
   std::vector<Entry> entries_;
   std::u16string text_;  // the folded names one after another; each key begins one
   std::uint32_t find(std::u16string_view key, std::uint64_t hash) const;
-  // Adds the key text_[at, at + size); the slots are made large enough beforehand.
-  void add(std::uint32_t at, std::uint32_t size, std::uint16_t flags);
+  // Adds the key text_[at, at + size) of this hash; the slots are made large enough
+  // beforehand.
+  void add(std::uint32_t at, std::uint32_t size, std::uint16_t flags, std::uint64_t hash);
 };
 // NameKey(VoiceKey(column, text)) into `key`, without a new string for plain ASCII texts.
 void VoiceNameKey(int column, const QString& text, std::u16string& key);
