@@ -1,7 +1,12 @@
 #include <QElapsedTimer>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "library/LoadFrame.h"
 #include "platform/DoEvents.h"
 #include "store/TextValues.h"
+#include "voicework/Parallel.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
 
@@ -46,75 +52,184 @@ QString percentOf(int count, int rows) {
   return store::formatNumber(percent, u"0.0");
 }
 
+// Holds the workers between rows while the main thread serves events: a refill in those
+// events frees the rows they read.
+class RowGate {
+ public:
+  // A worker's batch begins and ends.
+  void enter() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++inBatch_;
+  }
+  void leave() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --inBatch_;
+    changed_.notify_all();
+  }
+  // Before each row: waits while closed; false when the work is to stop.
+  bool pass() {
+    if (closed_.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++held_;
+      changed_.notify_all();
+      opened_.wait(lock, [this] { return !closed_.load(); });
+      --held_;
+    }
+    return !stop_.load(std::memory_order_relaxed);
+  }
+  // The main thread closes it and waits until no worker is between two rows.
+  void close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.wait(lock, [this] { return held_ == inBatch_; });
+  }
+  void open(bool stop) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = stop;
+    closed_ = false;
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_, opened_;
+  std::atomic<bool> closed_{false}, stop_{false};
+  int inBatch_ = 0, held_ = 0;
+};
+
+constexpr size_t kBatchRows = 1024;
+
 }  // namespace
 
 void DigVoiceFiles() {
   VoiceworkDisplay& display = Display();
   ListRows& list = Rows();
   display.SetListVisible(false);
-  // The scan works on this filling only: the keys are read from it until a yield, after
-  // which a refilled list ends the scan.
+  // The scan works on this filling only: a refill during a yield ends the scan.
   const std::uint64_t fill = list.fill();
   const std::uint64_t scan = ++scansBegun;
   const int rowCount = list.count();
 
-  const engine::voice::KeyFiles files = VoiceworkFolder.isEmpty()
-                                            ? engine::voice::KeyFiles{}
-                                            : engine::voice::ReadKeyFiles(VoiceworkFolder);
-  std::u16string key;
-  auto flagsOf = [&](int column, const QString& text) -> std::uint16_t {
-    engine::voice::VoiceNameKey(column, text, key);
-    // The empty keys of album, genre and year name no files.
-    if (column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]")) return 0;
-    return files.flags(key);
-  };
-
-  std::vector<std::array<std::uint16_t, kKeys>> flags(static_cast<size_t>(rowCount));
-  std::array<int, kKeys> columnCounts{};
-  int coveredRows = 0;
+  // The folder is listed on a thread of its own while the rows' keys are hashed. It logs
+  // nothing there: an unreadable folder is logged here once it is listed.
+  const QString folder = VoiceworkFolder;
   QElapsedTimer clock;
   clock.start();
+  std::atomic<qint64> listedAt{folder.isEmpty() ? 0 : -1};
+  std::future<engine::voice::KeyFiles> listing;
+  if (!folder.isEmpty())
+    listing = std::async(std::launch::async, [&clock, &listedAt, folder] {
+      engine::voice::KeyFiles files = engine::voice::ReadKeyFiles(folder, false);
+      listedAt = clock.elapsed();
+      return files;
+    });
+
+  // The rows are worked on by worker threads while this one waits. No yield before half a
+  // second from the listing's end, then one every quarter second: the workers held, the
+  // list shown and focused, events served. False when the list was refilled meanwhile
+  // (this result would mix two fillings) or another scan began (another folder, say: this
+  // result is stale).
+  RowGate gate;
   qint64 deadline = 500;
-  for (int r = 0; r < rowCount; ++r) {
-    if ((r & 63) == 0 && clock.elapsed() > deadline) {
-      display.SetListVisible(true);
-      display.FocusList();
-      platform::DoEvents();
-      deadline = clock.elapsed() + 250;
-      // Refilled meanwhile, this result would mix two fillings; scanned anew meanwhile
-      // (another folder, say), it is stale.
-      if (list.fill() != fill || scansBegun != scan) {
-        display.SetListVisible(true);
-        return;
-      }
-      display.SetListVisible(false);
-    }
-    const ListRow& row = list.row(r);
-    // The texts of a row a few ahead are fetched meanwhile: each lies apart in memory.
-    if (r + 8 < rowCount)
+  std::atomic<size_t> rowsLeft{size_t(rowCount)};
+  auto yieldWhenDue = [&]() -> bool {
+    const qint64 listed = listedAt;
+    if (listed < 0 || clock.elapsed() - listed <= deadline || rowsLeft == 0) return true;
+    gate.close();
+    display.SetListVisible(true);
+    display.FocusList();
+    platform::DoEvents();
+    deadline = clock.elapsed() - listed + 250;
+    const bool same = list.fill() == fill && scansBegun == scan;
+    if (same) display.SetListVisible(false);
+    gate.open(!same);
+    return same;
+  };
+  // Runs each(row) on the workers for every row, between the yields.
+  auto forEachRow = [&](const auto& each) {
+    rowsLeft = size_t(rowCount);
+    return ForEachInParallel(
+        size_t(rowCount), kBatchRows,
+        [&](size_t begin, size_t end) {
+          gate.enter();
+          size_t r = begin;
+          for (; r < end && gate.pass(); ++r) each(r);
+          rowsLeft -= r - begin;
+          gate.leave();
+        },
+        yieldWhenDue);
+  };
+
+  // Each key's hash (0 for a key that names no files) while the folder is listed; then
+  // only the keys whose hash the folder may hold are made again and looked up. Each row's
+  // entries are written by one worker.
+  using Hashes = std::array<std::uint64_t, kKeys>;
+  using Flags = std::array<std::uint16_t, kKeys>;
+  const std::unique_ptr<Hashes[]> hashes(new Hashes[size_t(rowCount)]);
+  // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
+  constexpr size_t kAhead = 8;
+  bool going = forEachRow([&](size_t r) {
+    thread_local std::u16string key;
+    const ListRow& row = list.row(int(r));
+    if (r + kAhead < size_t(rowCount))
       for (int k = 0; k < kKeys; ++k)
-        __builtin_prefetch(list.row(r + 8).cells[size_t(kFirstKeyColumn + k)].constData());
-    bool covered = false;
+        __builtin_prefetch(
+            list.row(int(r + kAhead)).cells[size_t(kFirstKeyColumn + k)].constData());
     for (int k = 0; k < kKeys; ++k) {
       const int column = kFirstKeyColumn + k;
-      const std::uint16_t found = flagsOf(column, row.cells[size_t(column)]);
+      engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
+      // The empty keys of album, genre and year name no files.
+      const bool none = column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]");
+      hashes[r][size_t(k)] = none ? 0 : engine::voice::KeyFiles::hash(key);
+    }
+  });
+  const engine::voice::KeyFiles files = listing.valid() ? listing.get() : engine::voice::KeyFiles{};
+  if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
+
+  const std::unique_ptr<Flags[]> flags(new Flags[size_t(rowCount)]);
+  if (going)
+    going = forEachRow([&](size_t r) {
+      thread_local std::u16string key;
+      const ListRow& row = list.row(int(r));
+      if (r + kAhead < size_t(rowCount))
+        for (const std::uint64_t ahead : hashes[r + kAhead])
+          if (ahead != 0) files.prefetch(ahead);
+      for (int k = 0; k < kKeys; ++k) {
+        const std::uint64_t hash = hashes[r][size_t(k)];
+        std::uint16_t found = 0;
+        if (hash != 0 && files.mayHold(hash)) {
+          const int column = kFirstKeyColumn + k;
+          engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
+          found = files.flags(key, hash);
+        }
+        flags[r][size_t(k)] = found;
+      }
+    });
+  if (!going) {
+    display.SetListVisible(true);
+    return;
+  }
+
+  // Every tag in one step, and the counts.
+  TagTexts tagTexts;
+  std::array<int, kKeys> columnCounts{};
+  int coveredRows = 0;
+  for (int r = 0; r < rowCount; ++r) {
+    ListRow& row = list.row(r);
+    bool covered = false;
+    for (int k = 0; k < kKeys; ++k) {
+      const std::uint16_t found = flags[size_t(r)][size_t(k)];
+      // A cell with no tag before or after is left as it is: most are, in a new filling.
+      QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
+      if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
+      // Written only when it changes, so that the rows' memory is mostly only read.
+      bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
+      if (bold != (found != 0)) bold = found != 0;
       if (found == 0) continue;
-      flags[size_t(r)][size_t(k)] = found;
       ++columnCounts[size_t(k)];
       covered = true;
     }
     if (covered) ++coveredRows;
-  }
-
-  // Every tag in one step.
-  TagTexts tagTexts;
-  for (int r = 0; r < rowCount; ++r) {
-    ListRow& row = list.row(r);
-    for (int k = 0; k < kKeys; ++k) {
-      const QString& tag = tagTexts.of(flags[size_t(r)][size_t(k)]);
-      row.tags[size_t(kFirstKeyColumn + k)] = tag;
-      row.bold[size_t(kFirstKeyColumn + k)] = !tag.isEmpty();
-    }
   }
   if (rowCount > 0) display.ListCellsChanged(0, rowCount - 1);
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <array>
 #include <memory>
 
 #include "engine/voice/VoiceInserts.h"
@@ -160,6 +161,100 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
   EXPECT_EQ(display.trackCountLabel, "0/150,000 (0.0%)");
   EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
   EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
+}
+
+// Rows whose keys are slow to make (long, not ASCII) keep the workers busy past the first
+// yield; a refill then frees the rows they would read while the events are served.
+TEST_F(VoiceFiles, aRefillDuringTheYieldOfALongParallelScanEndsItBeforeTheRowsAreFreed) {
+  touch(QString::fromUtf8("Intros/Éa 0.aif"));
+  Voicework::VoiceworkFolder = folder("Intros");
+  const QString slow = QString::fromUtf8("Ünïcödé Ärtist ").repeated(14);
+  QList<QStringList> texts;
+  const int many = 40000;
+  for (int r = 0; r < many; ++r) {
+    const QString n = QString::number(r);
+    texts.append({slow + n + "-" + slow, QString::fromUtf8("Éa ") + QString::number(r % 2),
+                  slow + n, slow, slow});
+  }
+  setRows(texts);
+  int served = 0;
+  QTimer::singleShot(0, [&] {
+    ++served;
+    setRows({{"X-Y", QString::fromUtf8("éa 0")}});
+  });
+  display.trackCountLabel = "unchanged";
+  Voicework::DigVoiceFiles();
+  if (served == 0) GTEST_SKIP() << "the scan of " << many << " rows ended before serving events";
+  EXPECT_EQ(tags(3), QStringList{""});
+  EXPECT_EQ(display.trackCountLabel, "unchanged");
+  EXPECT_TRUE(display.listVisible);
+  // The rows left are scanned whole.
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(tags(3), QStringList{"1:1000000000"});
+  EXPECT_EQ(display.trackCountLabel, "1/1 (100.0%)");
+}
+
+// Many rows are scanned in batches on several threads: each cell's tag and the counts are
+// those of the folder's listing by key, where runs of equal keys cross the batches.
+TEST_F(VoiceFiles, aScanOfManyRowsTagsEachCellAsTheFolderListingHasItsNames) {
+  const QString decomposed = QString("Bjo") + QChar(0x0308) + "rk";
+  for (const QString& name :
+       QStringList{"Abba.aif", "ABBA-3.aif", "abba-song 7.AIF", "Abba-Song 7-2.aif",
+                   "Abba-Song 8-9.aif", decomposed + "-1.aif", "BJÖRK-Song 1.aif", "ΣΊΣΥΦΟΣ.aif",
+                   "AC:DC-4.aif", "(Gold).aif", "(gold)-1.aif", "[Rock]-5.aif", "[1999].aif",
+                   "[1999]-2.aif", "Cher-10.aif", "Cher.aiff", "[Jazz].aif.bak"})
+    touch("Intros/" + name);
+  Voicework::VoiceworkFolder = folder("Intros");
+  const QStringList artists{"Abba", "Björk", "σίσυφος", "AC/DC", "Cher", "Nobody"};
+  const QStringList albums{"Gold", "", "gold", "Silver"};
+  const QStringList genres{"Rock", "", "Jazz", "rock"};
+  const QStringList years{"1999", "", "2001"};
+  QList<QStringList> texts;
+  const int count = 5000;
+  for (int r = 0; r < count; ++r) {
+    // Runs of 700 rows of one artist, across the batches.
+    const QString& artist = artists[(r / 700) % artists.size()];
+    texts.append({artist + "-Song " + QString::number(r % 11), artist, albums[r % albums.size()],
+                  genres[(r / 3) % genres.size()], years[(r / 5) % years.size()]});
+  }
+  setRows(texts);
+  Voicework::DigVoiceFiles();
+
+  // What the listing by key gives each cell; the empty album, genre and year name none.
+  const engine::voice::FolderListing listing = engine::voice::ReadListing(folder("Intros"));
+  std::array<int, 5> columnCounts{};
+  int covered = 0;
+  for (int r = 0; r < count; ++r) {
+    bool any = false;
+    for (int column = 2; column <= 6; ++column) {
+      const QString& text = texts[r][column - 2];
+      QString marks(10, '0');
+      if (column == 2 || !text.isEmpty()) {
+        const QString key = engine::voice::VoiceKey(column, text);
+        for (int n = 0; n <= 9; ++n)
+          if (!listing.find(engine::voice::VoiceFileName(key, n)).isEmpty()) marks[n] = '1';
+      }
+      const int files = int(marks.count('1'));
+      const QString expected = files == 0 ? QString() : QString::number(files) + ":" + marks;
+      ASSERT_EQ(Voicework::Rows().row(r).tags[size_t(column)], expected)
+          << "row " << r << ", column " << column;
+      if (files > 0) ++columnCounts[size_t(column - 2)];
+      any = any || files > 0;
+    }
+    if (any) ++covered;
+  }
+  // Not vacuous: every column has covered and uncovered cells.
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_GT(columnCounts[size_t(k)], 0) << k;
+    EXPECT_LT(columnCounts[size_t(k)], count) << k;
+  }
+  auto number = [](QString text) { return text.remove(',').toInt(); };
+  EXPECT_EQ(number(display.trackCountLabel.section('/', 0, 0)), covered);
+  EXPECT_EQ(display.trackCountLabel.section(' ', 0, 0).section('/', 1), "5,000");
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(number(display.headings[2 + k].section(" - ", 1).section(' ', 0, 0)),
+              columnCounts[size_t(k)])
+        << display.headings[2 + k].toStdString();
 }
 
 TEST_F(VoiceFiles, theMenusChooseTheFolderAndAMissingKindFolderIsMade) {

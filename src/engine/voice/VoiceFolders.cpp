@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,16 +39,16 @@ BuildListings& listings() {
 }
 
 // Calls each(raw name, is a folder) for the folder's regular files and folders (after
-// links) in directory order; false when it cannot be read, which is logged. FIFOs,
+// links) in directory order; false when it cannot be read, which is logged if `log`. FIFOs,
 // devices and broken links are passed over; "._" files are metadata that copies from a
 // Mac leave. The entry's type spares a stat for all but links and file systems that do
 // not give it.
 template <typename Each>
-bool walkFolder(const QString& folder, Each each) {
+bool walkFolder(const QString& folder, Each each, bool log = true) {
   const QByteArray native = QFile::encodeName(folder);
   DIR* dir = ::opendir(native.constData());
   if (!dir) {
-    LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
+    if (log) LogUnreadableVoiceFolder(folder);
     return false;
   }
   while (const dirent* entry = ::readdir(dir)) {
@@ -121,6 +122,10 @@ void LogBoth(const QString& message) {
   Logging::LogError(message);
 }
 
+void LogUnreadableVoiceFolder(const QString& folder) {
+  LogBoth(QStringLiteral("Cannot read the voice folder ") + folder);
+}
+
 QString NameKey(const QString& name) {
   // ASCII is its own NFC form, and folds as it lowers: the common names skip the
   // normalisation, and a name without capitals is its own key.
@@ -151,29 +156,45 @@ FolderListing ReadListing(const QString& folder) {
   return readFolder(folder);
 }
 
-namespace {
-
-std::uint64_t keyHash(std::u16string_view key) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
+// Four characters a step.
+std::uint64_t KeyFiles::hash(std::u16string_view key) {
+  const char16_t* at = key.data();
+  size_t left = key.size();
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ left;
+  for (; left >= 4; left -= 4, at += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    h = (h ^ word) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, at, left * sizeof(char16_t));
+  h = (h ^ rest) * 0xc4ceb9fe1a85ec53ull;
   // Mixed, so that the low bits that pick a slot depend on every character.
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
-  return h;
+  return h | 1;
 }
 
-// A name's key into `key`: ASCII names lowered as they are, others by NameKey.
-void nameKeyOf(const char* raw, std::u16string& key) {
-  key.clear();
-  for (const char* c = raw; *c; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 0x80) {
-      const QString folded = NameKey(QFile::decodeName(raw));
-      key.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
-      return;
-    }
-    key.push_back(byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte));
+namespace {
+
+// Appends a name's key to `text`: ASCII names lowered as they are, others by NameKey.
+void appendNameKey(const char* raw, std::u16string& text) {
+  const size_t size = std::strlen(raw);
+  unsigned char bits = 0;
+  for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned char>(raw[i]);
+  if (bits >= 0x80) {
+    const QString folded = NameKey(QFile::decodeName(raw));
+    text.append(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+    return;
+  }
+  const size_t at = text.size();
+  text.resize(at + size);
+  char16_t* out = text.data() + at;
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    out[i] = char16_t(byte + (unsigned(byte - 'A') < 26u ? 'a' - 'A' : 0));
   }
 }
 
@@ -182,57 +203,97 @@ void nameKeyOf(const char* raw, std::u16string& key) {
 std::uint32_t KeyFiles::find(std::u16string_view key, std::uint64_t hash) const {
   if (slots_.empty()) return std::uint32_t(-1);
   const size_t mask = slots_.size() - 1;
+  const auto upper = std::uint32_t(hash >> 32);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t slot = slots_[i];
+    const std::uint64_t slot = slots_[i];
     if (slot == 0) return std::uint32_t(i) | 0x80000000u;  // free: where it would go
-    const Entry& e = entries_[slot - 1];
-    if (e.hash == hash && std::u16string_view(text_).substr(e.at, e.size) == key) return slot - 1;
+    if (std::uint32_t(slot >> 32) != upper) continue;
+    const std::uint32_t entry = std::uint32_t(slot) - 1;
+    const Entry& e = entries_[entry];
+    if (e.size == key.size() &&
+        std::memcmp(text_.data() + e.at, key.data(), key.size() * sizeof(char16_t)) == 0)
+      return entry;
   }
 }
 
-std::uint16_t KeyFiles::flags(std::u16string_view key) const {
-  const std::uint32_t found = find(key, keyHash(key));
+std::uint16_t KeyFiles::flags(std::u16string_view key, std::uint64_t hash) const {
+  const std::uint32_t found = find(key, hash);
   return found & 0x80000000u ? 0 : entries_[found].flags;
 }
 
-void KeyFiles::add(std::u16string_view key, std::uint16_t flags) {
-  // At most half the slots taken, so that a probe ends soon.
-  if ((entries_.size() + 1) * 2 > slots_.size()) {
-    std::vector<std::uint32_t> grown(std::max<size_t>(64, slots_.size() * 2), 0);
-    const size_t mask = grown.size() - 1;
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-      size_t i = entries_[e].hash & mask;
-      while (grown[i] != 0) i = (i + 1) & mask;
-      grown[i] = e + 1;
-    }
-    slots_ = std::move(grown);
+bool KeyFiles::mayHold(std::uint64_t hash) const {
+  if (slots_.empty()) return false;
+  const size_t mask = slots_.size() - 1;
+  const auto upper = std::uint32_t(hash >> 32);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) return false;
+    if (std::uint32_t(slot >> 32) == upper) return true;
   }
-  const std::uint64_t hash = keyHash(key);
+}
+
+void KeyFiles::add(std::uint32_t at, std::uint32_t size, std::uint16_t flags, std::uint64_t hash) {
+  const std::u16string_view key = std::u16string_view(text_).substr(at, size);
   const std::uint32_t found = find(key, hash);
   if (!(found & 0x80000000u)) {
     entries_[found].flags |= flags;
     return;
   }
-  entries_.push_back({hash, std::uint32_t(text_.size()), std::uint32_t(key.size()), flags});
-  text_.append(key);
-  slots_[found & 0x7fffffffu] = std::uint32_t(entries_.size());
+  entries_.push_back({at, size, flags});
+  slots_[found & 0x7fffffffu] = (hash >> 32 << 32) | entries_.size();
 }
 
-KeyFiles ReadKeyFiles(const QString& folder) {
+KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable) {
   ++listings().count;
   KeyFiles found;
-  std::u16string key;
-  found.readable = walkFolder(folder, [&](const char* raw, bool isFolder) {
-    if (isFolder) return;
-    nameKeyOf(raw, key);
-    const std::u16string_view name(key);
-    if (!name.ends_with(u".aif")) return;
-    // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k.
-    found.add(name.substr(0, name.size() - 4), 1);
-    const size_t size = name.size();
+  // The folded names of the ".aif" files first, one after another in the text the keys
+  // point into: a key is the beginning of a name.
+  std::u16string& text = found.text_;
+  // A folder's size bounds the bytes of its names on the usual file systems.
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
+    text.reserve(std::clamp<size_t>(size_t(info.st_size), size_t(1) << 12, size_t(1) << 26));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> names;  // where in text, how long
+  found.readable = walkFolder(
+      folder,
+      [&](const char* raw, bool isFolder) {
+        if (isFolder) return;
+        const size_t at = text.size();
+        appendNameKey(raw, text);
+        if (!std::u16string_view(text).substr(at).ends_with(u".aif")) {
+          text.resize(at);
+          return;
+        }
+        names.emplace_back(std::uint32_t(at), std::uint32_t(text.size() - at));
+      },
+      logUnreadable);
+  // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k. The keys are hashed
+  // first, so that each slot is fetched a few keys ahead: they lie anywhere.
+  struct Key {
+    std::uint32_t at, size;
+    std::uint16_t flags;
+    std::uint64_t hash;
+  };
+  std::vector<Key> keys;
+  keys.reserve(names.size() * 2);
+  auto keyOf = [&](std::uint32_t at, std::uint32_t size, std::uint16_t flags) {
+    keys.push_back({at, size, flags, KeyFiles::hash(std::u16string_view(text).substr(at, size))});
+  };
+  for (const auto& [at, size] : names) {
+    keyOf(at, size - 4, 1);
+    const char16_t* name = text.data() + at;
     if (size >= 6 && name[size - 6] == u'-' && name[size - 5] >= u'1' && name[size - 5] <= u'9')
-      found.add(name.substr(0, size - 6), std::uint16_t(1u << (name[size - 5] - u'0')));
-  });
+      keyOf(at, size - 6, std::uint16_t(1u << (name[size - 5] - u'0')));
+  }
+  // With at most half the slots taken a probe ends soon.
+  found.slots_.assign(std::bit_ceil(std::max<size_t>(64, keys.size() * 2)), 0);
+  found.entries_.reserve(keys.size());
+  const size_t mask = found.slots_.size() - 1;
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + kAhead < keys.size()) __builtin_prefetch(&found.slots_[keys[i + kAhead].hash & mask]);
+    found.add(keys[i].at, keys[i].size, keys[i].flags, keys[i].hash);
+  }
   return found;
 }
 

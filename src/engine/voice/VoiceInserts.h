@@ -45,28 +45,49 @@ const FolderListing& Listing(const QString& folder);
 // The folder listed now, outside the build's listings (which it neither reads nor
 // changes); an unreadable folder is logged.
 FolderListing ReadListing(const QString& folder);
+class KeyFiles;
 // The voice files of a folder listed now, as the ten flags of each key: bit n is set when
 // the folder holds VoiceFileName(key, n), by NameKey. Keys are NameKeys themselves. Like
-// ReadListing it lists regular files, outside the build's listings. Made for many
-// lookups: the keys lie in one block, found by their hashes.
+// ReadListing it lists regular files, outside the build's listings; an unreadable folder
+// is logged unless `logUnreadable` is false (the log is the main thread's), and then
+// only `readable` tells. It touches nothing else a build or the window uses, so another
+// thread may run it while the main thread does not serve events.
+KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable = true);
+// The log line of a voice folder that cannot be read.
+void LogUnreadableVoiceFolder(const QString& folder);
+// Made for many lookups, from many threads at once: the keys lie in one block, found by
+// their hashes.
 class KeyFiles {
  public:
-  std::uint16_t flags(std::u16string_view key) const;
-  void add(std::u16string_view key, std::uint16_t flags);
+  std::uint16_t flags(std::u16string_view key) const { return flags(key, hash(key)); }
+  // The same with the key's hash made beforehand.
+  std::uint16_t flags(std::u16string_view key, std::uint64_t hash) const;
+  // Whether a key of this hash may be held: false rules the key out without its text.
+  bool mayHold(std::uint64_t hash) const;
+  // Fetches the slot of a hash a while before its lookup.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  // Never 0.
+  static std::uint64_t hash(std::u16string_view key);
   bool readable = true;
 
  private:
+  friend KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable);
   struct Entry {
-    std::uint64_t hash;
     std::uint32_t at, size;
     std::uint16_t flags;
   };
-  std::vector<std::uint32_t> slots_;  // entry + 1, 0 for a free slot
+  // The hash's upper half above entry + 1; 0 for a free slot. A probe reads an entry
+  // only when the halves are equal.
+  std::vector<std::uint64_t> slots_;
   std::vector<Entry> entries_;
-  std::u16string text_;  // every key, one after another
+  std::u16string text_;  // the folded names one after another; each key begins one
   std::uint32_t find(std::u16string_view key, std::uint64_t hash) const;
+  // Adds the key text_[at, at + size) of this hash; the slots are made large enough
+  // beforehand.
+  void add(std::uint32_t at, std::uint32_t size, std::uint16_t flags, std::uint64_t hash);
 };
-KeyFiles ReadKeyFiles(const QString& folder);
 // NameKey(VoiceKey(column, text)) into `key`, without a new string for plain ASCII texts.
 void VoiceNameKey(int column, const QString& text, std::u16string& key);
 // The first n from 0 to 9 whose VoiceFileName(key, n) the folder does not hold now (by
