@@ -565,6 +565,15 @@ TEST_F(DemoStation, morningDriveBuildsAFullHourWithItsSpot) {
   ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   QProcess build;
   build.setProcessChannelMode(QProcess::MergedChannels);
+  // The build launches the stand-in DJ, whose empty queue ends now: during the program's
+  // own hour (06:00) the build rightly starts where the queue ends and fills only the rest.
+  // Around that hour the build runs in a time zone where it is another hour.
+  const QTime now = QTime::currentTime();
+  if (now >= QTime(5, 50) && now < QTime(7, 10)) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TZ", "America/Los_Angeles");
+    build.setProcessEnvironment(environment);
+  }
   build.start(QStringLiteral(QS_SCHEDULER), {"--build", "Morning Drive", "--slot", "12"});
   ASSERT_TRUE(build.waitForFinished(120000));
   const QString output = QString::fromUtf8(build.readAll());
