@@ -130,17 +130,24 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
   touch("Intros/Abba.aif");
   QDir().mkpath(folder("Empty"));
   Voicework::VoiceworkFolder = folder("Intros");
-  const int many = 150000;
+  // Rows whose keys are slow to make (long, not ASCII), so that the scan reaches a yield.
+  const int many = 40000;
+  const QString slow = QString::fromUtf8("Ünïcödé Ärtist ").repeated(14);
   auto manyRows = [&] {
     QList<QStringList> texts;
     texts.reserve(many);
-    for (int r = 0; r < many; ++r) texts.append({QString("Abba-Song %1").arg(r), "Abba"});
+    for (int r = 0; r < many; ++r) {
+      const QString n = QString::number(r);
+      texts.append({slow + n + "-" + slow, "Abba", slow + n, slow, slow});
+    }
     setRows(texts);
   };
 
   manyRows();
   bool served = false;
-  QTimer::singleShot(0, [&] {
+  // The timers end with the test, served or not.
+  QObject timers;
+  QTimer::singleShot(0, &timers, [&] {
     served = true;
     setRows({{"X-Y", "Abba"}});
   });
@@ -153,12 +160,12 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
 
   // Another folder chosen meanwhile scans the same rows anew: that result stands.
   manyRows();
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, &timers, [&] {
     Voicework::VoiceworkFolder = folder("Empty");
     Voicework::DigVoiceFiles();
   });
   Voicework::DigVoiceFiles();
-  EXPECT_EQ(display.trackCountLabel, "0/150,000 (0.0%)");
+  EXPECT_EQ(display.trackCountLabel, "0/40,000 (0.0%)");
   EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
   EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
 }
