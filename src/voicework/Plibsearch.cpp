@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -335,18 +336,23 @@ void Plibsearch::run() {
   const bool descending = runDirection_ == -1;
   auto rowAt = [&](size_t shown) { return (*order)[descending ? n - 1 - shown : shown]; };
   // Kept by sort, so that a sort made before hands over a shared copy.
+  // A sort not made before has its cells put in order on a thread of its own while the
+  // list's rows are made: both only read the table's cells.
   QList<LibraryCells>& kept = table.results[{column, descending}];
-  if (kept.isEmpty()) {
-    kept.reserve(qsizetype(n));
-    for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
-    kept.last().clear = true;
-  }
-  result_ = kept;
+  std::future<void> keeping;
+  if (kept.isEmpty())
+    keeping = std::async(std::launch::async, [&kept, &table, &rowAt, n] {
+      kept.reserve(qsizetype(n));
+      for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
+      kept.last().clear = true;
+    });
   resultRows_.resize(n);
   Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
     for (size_t shown = begin; shown < end; ++shown)
       resultRows_[shown] = SearchMod::RowOf(table.cells[rowAt(shown)]);
   });
+  if (keeping.valid()) keeping.get();
+  result_ = kept;
   outcome_ = Outcome::Rows;
 }
 
