@@ -319,6 +319,10 @@ void Plibsearch::run() {
   // equal keys keep the table's order. Another column keeps the table's order.
   const int column = runColumn_;
   const size_t n = table.rows.size();
+  // The list's rows take tens of megabytes of new memory: they are made ready on a thread
+  // of their own meanwhile.
+  std::future<void> rowsReady =
+      std::async(std::launch::async, [this, n] { resultRows_.resize(n); });
   std::vector<size_t> tableOrder;
   const std::vector<size_t>* order = &tableOrder;
   if (column >= 0 && column <= 7) {
@@ -346,7 +350,7 @@ void Plibsearch::run() {
       for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
       kept.last().clear = true;
     });
-  resultRows_.resize(n);
+  rowsReady.get();
   Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
     for (size_t shown = begin; shown < end; ++shown)
       resultRows_[shown] = SearchMod::RowOf(table.cells[rowAt(shown)]);
