@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "podcasts/PodcastModule.h"
 
@@ -13,6 +14,13 @@ struct TextCase {
 };
 
 QByteArray utf8(const char* text) { return QByteArray(text); }
+
+// The texts the decoding steps replace, in their order.
+const char* const kStepTexts[] = {
+    "&lt;",    "&gt;",    "&quot;",  "&amp;nbsp;", "&amp;",   "&apos;",  "<p>",
+    "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",   "</span>",
+    "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;", "&#8216;",
+    "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;", "&#039;"};
 
 }  // namespace
 
@@ -83,15 +91,11 @@ TEST(FeedText, htmlDecodeLetsOnlyLaterStepsSeeWhatAStepMade) {
 // Random mixes of the steps' texts, pieces of them cut anywhere, CDATA markers and
 // multi-byte characters: the one pass gives the steps' result byte for byte.
 TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
-  static const char* const whole[] = {
-      "&lt;",    "&gt;",    "&quot;",  "&amp;nbsp;", "&amp;",   "&apos;",   "<p>",
-      "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",    "</span>",
-      "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;",  "&#8216;",
-      "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;",  "&#039;",
-      "\r",      "\t",      "&",       ";",          "<",       ">",        "@",
-      " ",       "x",       "\n",      "<![CDATA[",  "]]>",     "\xc3\xa9", "\xe2\x80\x94",
-      "&#39;",   "&rsquo;", "&AMP;",   "&copy;"};
-  const int kinds = int(std::size(whole));
+  std::vector<const char*> whole(std::begin(kStepTexts), std::end(kStepTexts));
+  whole.insert(whole.end(),
+               {"\r", "\t", "&", ";", "<", ">", "@", " ", "x", "\n", "<![CDATA[", "]]>", "\xc3\xa9",
+                "\xe2\x80\x94", "&#39;", "&rsquo;", "&AMP;", "&copy;"});
+  const int kinds = int(whole.size());
   std::mt19937 random(20261218);
   const auto below = [&](int n) { return int(random() % unsigned(n)); };
   int changed = 0;
@@ -146,11 +150,6 @@ TEST(FeedText, htmlDecodeRedoesOnlyTheRunAroundAnInteraction) {
 // "&amp;", "</p>" …), a byte or a piece of a text beside them: the shapes in which what
 // one step makes or joins may form a later step's text.
 TEST(FeedText, htmlDecodeEqualsItsStepsWhereStepsMakeTextsForLaterOnes) {
-  static const char* const texts[] = {
-      "&lt;",    "&gt;",    "&quot;",  "&amp;nbsp;", "&amp;",   "&apos;",  "<p>",
-      "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",   "</span>",
-      "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;", "&#8216;",
-      "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;", "&#039;"};
   static const char* const makers[] = {"&lt;", "&gt;", "&amp;nbsp;", "&amp;",
                                        "<p>",  "</p>", "</span>"};
   const QByteArray bytes = "&;<>/@# \r\tabglmnopqrstu0123456789e\n";
@@ -161,14 +160,14 @@ TEST(FeedText, htmlDecodeEqualsItsStepsWhereStepsMakeTextsForLaterOnes) {
   for (int n = 0; n < 20000; ++n) {
     QByteArray text;
     for (int k = 1 + below(4); k > 0; --k) {
-      const QByteArray into = any(texts);
+      const QByteArray into = any(kStepTexts);
       const int cut = below(int(into.size()) + 1);
       QByteArray middle;
       for (int m = below(3); m >= 0; --m) {
         const int kind = below(4);
         middle += kind < 2    ? any(makers)
                   : kind == 2 ? QByteArray(1, bytes[below(int(bytes.size()))])
-                              : any(texts).left(1 + below(3));
+                              : any(kStepTexts).left(1 + below(3));
       }
       text += into.left(cut) + middle + into.mid(cut);
     }
