@@ -20,6 +20,7 @@ QString DatabasePath() {
 void PerformLibSearch() {
   if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
   PlibsearchA->Search(DatabasePath());
+  ListVoiceFolderAhead();
 }
 
 bool SearchRunning() { return PlibsearchA && PlibsearchA->searching(); }
@@ -29,7 +30,10 @@ void SortBy(int column, int direction) {
   PlibsearchA->column = column;
   PlibsearchA->colsortDir = direction;
   if (PlibsearchA->isRunning()) PlibsearchA->InterruptSearch = true;
-  if (Rows().count() > 0 || PlibsearchA->isRunning()) PlibsearchA->Search(DatabasePath());
+  if (Rows().count() > 0 || PlibsearchA->isRunning()) {
+    PlibsearchA->Search(DatabasePath());
+    ListVoiceFolderAhead();
+  }
 }
 
 namespace {

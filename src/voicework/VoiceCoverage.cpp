@@ -2,17 +2,20 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
 #include "library/LoadFrame.h"
 #include "platform/DoEvents.h"
+#include "platform/FolderWatch.h"
 #include "store/TextValues.h"
 #include "voicework/Parallel.h"
 #include "voicework/Voicework.h"
@@ -99,7 +102,60 @@ class RowGate {
 
 constexpr size_t kBatchRows = 1024;
 
+// A listing of the voice folder begun ahead of the scan, watched from before it began.
+struct ListingAhead {
+  QString folder;
+  std::unique_ptr<platform::FolderWatch> watch;
+  std::future<engine::voice::KeyFiles> files;
+  bool made() const { return files.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+};
+
+std::unique_ptr<ListingAhead>& listingAhead() {
+  static std::unique_ptr<ListingAhead> ahead;
+  return ahead;
+}
+
+// The listing made ahead of `folder`, or none. A listing of another folder still being
+// made is left to end rather than waited for.
+std::unique_ptr<ListingAhead> takeListingAhead(const QString& folder) {
+  std::unique_ptr<ListingAhead>& ahead = listingAhead();
+  if (!ahead) return nullptr;
+  if (ahead->folder == folder) return std::move(ahead);
+  if (ahead->made()) ahead.reset();
+  return nullptr;
+}
+
+// Its files (waited for) when they still tell the folder's voice files as a listing made
+// now would: no entry changed since it began, and no entry was a link (whose target may
+// have changed since).
+std::optional<engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
+  engine::voice::KeyFiles files = ahead.files.get();
+  if (ahead.watch->entriesChanged() || files.linked || !files.readable) return std::nullopt;
+  return files;
+}
+
 }  // namespace
+
+void ListVoiceFolderAhead() {
+  const QString folder = VoiceworkFolder;
+  std::unique_ptr<ListingAhead>& ahead = listingAhead();
+  if (folder.isEmpty()) return;
+  // One still being made serves, or is left to end: waiting for it would hold the loop.
+  if (ahead && (!ahead->made() || (ahead->folder == folder && !ahead->watch->entriesChanged())))
+    return;
+  auto made = std::make_unique<ListingAhead>();
+  made->folder = folder;
+  made->watch = std::make_unique<platform::FolderWatch>(folder);
+  // A folder that cannot be watched is listed by the scan itself.
+  if (made->watch->entriesChanged()) return;
+  made->files = std::async(std::launch::async,
+                           [folder] { return engine::voice::ReadKeyFiles(folder, false); });
+  ahead = std::move(made);
+}
+
+bool VoiceFolderListedAhead() { return listingAhead() && listingAhead()->made(); }
+
+void ForgetVoiceFolderAhead() { listingAhead().reset(); }
 
 void DigVoiceFiles() {
   VoiceworkDisplay& display = Display();
@@ -115,9 +171,18 @@ void DigVoiceFiles() {
   const QString folder = VoiceworkFolder;
   QElapsedTimer clock;
   clock.start();
-  std::atomic<qint64> listedAt{folder.isEmpty() ? 0 : -1};
+  // A listing made ahead since the search began serves when the folder is unchanged; one
+  // still being made is waited for once the keys are hashed, and the folder listed then
+  // if it no longer serves.
+  std::unique_ptr<ListingAhead> ahead = folder.isEmpty() ? nullptr : takeListingAhead(folder);
+  std::optional<engine::voice::KeyFiles> listedAhead;
+  if (ahead && ahead->made()) {
+    listedAhead = stillTrue(*ahead);
+    ahead.reset();
+  }
+  std::atomic<qint64> listedAt{folder.isEmpty() || listedAhead || ahead ? 0 : -1};
   std::future<engine::voice::KeyFiles> listing;
-  if (!folder.isEmpty())
+  if (!folder.isEmpty() && !listedAhead && !ahead)
     listing = std::async(std::launch::async, [&clock, &listedAt, folder] {
       engine::voice::KeyFiles files = engine::voice::ReadKeyFiles(folder, false);
       listedAt = clock.elapsed();
@@ -183,7 +248,13 @@ void DigVoiceFiles() {
       hashes[r][size_t(k)] = none ? 0 : engine::voice::KeyFiles::hash(key);
     }
   });
-  const engine::voice::KeyFiles files = listing.valid() ? listing.get() : engine::voice::KeyFiles{};
+  if (ahead) {
+    listedAhead = stillTrue(*ahead);
+    if (!listedAhead) listedAhead = engine::voice::ReadKeyFiles(folder, false);
+  }
+  const engine::voice::KeyFiles files = listedAhead ? std::move(*listedAhead)
+                                       : listing.valid() ? listing.get()
+                                                         : engine::voice::KeyFiles{};
   if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
 
   const std::unique_ptr<Flags[]> flags(new Flags[size_t(rowCount)]);

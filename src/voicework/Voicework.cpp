@@ -58,6 +58,7 @@ void Initialize() {
 void ResetState() {
   if (PlibsearchA) PlibsearchA->stopAndWait();
   PlibsearchA.reset();
+  ForgetVoiceFolderAhead();
   db.reset();
   state = 4;
   dontRefreshPlaylistMenu = false;

@@ -87,6 +87,14 @@ bool WriteProperties();
 
 // Marks the rows of the Intros & Outros list that have voice files.
 void DigVoiceFiles();
+// Begins listing the voice folder on a thread of its own, for the next scan: a search
+// calls it as it begins, so the scan that follows its result finds the folder listed. The
+// scan takes the listing only while the folder's entries are unchanged since it began.
+void ListVoiceFolderAhead();
+// Whether a listing begun ahead has ended and waits for a scan.
+bool VoiceFolderListedAhead();
+// Drops a listing made ahead that no scan took (tests), waiting for it to end.
+void ForgetVoiceFolderAhead();
 
 // Back to the start of a run (tests): stops the search thread, drops the database and
 // the players.

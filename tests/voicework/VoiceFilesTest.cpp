@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/voice/VoiceInserts.h"
 #include "platform/Dialogs.h"
@@ -122,6 +124,77 @@ TEST_F(VoiceFiles, theScanTagsEveryKeyByItsExactNames) {
   Voicework::DigVoiceFiles();
   EXPECT_EQ(display.trackCountLabel, "0/0 (0.0%)");
   EXPECT_EQ(display.headings[5], "Genre (0.0%)");
+}
+
+// A search lists the voice folder as it begins, for the scan after its result. That
+// listing serves only while no entry of the folder changed since it began; otherwise the
+// scan lists the folder itself, so it always counts what the folder holds.
+TEST_F(VoiceFiles, aListingMadeAheadServesTheScanOnlyWhileTheFolderIsUnchanged) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> change;  // made after the listing ahead ended
+    QString artistTag;
+    int listings;  // made for the scan, the one ahead included
+  };
+  const QString elsewhere = folder("Elsewhere");
+  QDir().mkpath(elsewhere);
+  const std::vector<Case> cases{
+      {"unchanged", [](const QString&) {}, "2:1100000000", 1},
+      {"a file added", [](const QString& f) { ASSERT_TRUE(writeFile(f + "/Abba-2.aif", "")); },
+       "3:1110000000", 2},
+      {"a file removed", [](const QString& f) { ASSERT_TRUE(QFile::remove(f + "/Abba.aif")); },
+       "1:0100000000", 2},
+      {"a file renamed",
+       [](const QString& f) { ASSERT_TRUE(QFile::rename(f + "/Abba.aif", f + "/Abba-5.aif")); },
+       "2:0100010000", 2},
+      {"a file moved out",
+       [&](const QString& f) {
+         ASSERT_TRUE(QFile::rename(f + "/Abba-1.aif", elsewhere + "/Abba-1.aif"));
+       },
+       "1:1000000000", 2},
+      {"contents written", [](const QString& f) { ASSERT_TRUE(writeFile(f + "/Abba.aif", "x")); },
+       "2:1100000000", 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString intros = folder(QString("Case%1/Intros").arg(n++));
+    ASSERT_TRUE(writeFile(intros + "/Abba.aif", ""));
+    ASSERT_TRUE(writeFile(intros + "/Abba-1.aif", ""));
+    Voicework::VoiceworkFolder = intros;
+    setRows({{"Abba-Waterloo", "Abba", "", "", ""}});
+    const int before = engine::voice::ListingCount();
+    Voicework::ListVoiceFolderAhead();
+    const QDeadlineTimer patience(20000);
+    while (!Voicework::VoiceFolderListedAhead() && !patience.hasExpired()) QThread::msleep(1);
+    ASSERT_TRUE(Voicework::VoiceFolderListedAhead());
+    c.change(intros);
+    Voicework::DigVoiceFiles();
+    EXPECT_EQ(tags(3).value(0), c.artistTag);
+    EXPECT_EQ(engine::voice::ListingCount() - before, c.listings);
+    EXPECT_FALSE(Voicework::VoiceFolderListedAhead());  // taken by the scan
+  }
+
+  // A link counts by its target, which no event of the folder follows: such a folder is
+  // always listed anew.
+  const QString linked = folder("Linked/Intros");
+  QDir().mkpath(linked);
+  ASSERT_TRUE(writeFile(elsewhere + "/target.aif", ""));
+  ASSERT_TRUE(QFile::link(elsewhere + "/target.aif", linked + "/Abba-3.aif"));
+  Voicework::VoiceworkFolder = linked;
+  Voicework::ListVoiceFolderAhead();
+  const QDeadlineTimer patience(20000);
+  while (!Voicework::VoiceFolderListedAhead() && !patience.hasExpired()) QThread::msleep(1);
+  ASSERT_TRUE(QFile::remove(elsewhere + "/target.aif"));
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(tags(3).value(0), "");
+
+  // A listing ahead of another folder than the scan's is not taken.
+  Voicework::VoiceworkFolder = folder("Case0/Intros");
+  Voicework::ListVoiceFolderAhead();
+  Voicework::VoiceworkFolder = folder("Case1/Intros");
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(tags(3).value(0), "3:1110000000");
 }
 
 // A long scan serves events now and then. A refill of the list, or a newer scan, in

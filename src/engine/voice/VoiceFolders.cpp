@@ -42,9 +42,9 @@ BuildListings& listings() {
 // links) in directory order; false when it cannot be read, which is logged if `log`. FIFOs,
 // devices and broken links are passed over; "._" files are metadata that copies from a
 // Mac leave. The entry's type spares a stat for all but links and file systems that do
-// not give it.
+// not give it; `statted` tells whether any entry needed one.
 template <typename Each>
-bool walkFolder(const QString& folder, Each each, bool log = true) {
+bool walkFolder(const QString& folder, Each each, bool log = true, bool* statted = nullptr) {
   const QByteArray native = QFile::encodeName(folder);
   DIR* dir = ::opendir(native.constData());
   if (!dir) {
@@ -56,6 +56,7 @@ bool walkFolder(const QString& folder, Each each, bool log = true) {
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
     unsigned char type = entry->d_type;
     if (type == DT_LNK || type == DT_UNKNOWN) {
+      if (statted) *statted = true;
       struct stat info {};
       const QByteArray path = native + '/' + raw;
       if (::stat(path.constData(), &info) != 0) continue;
@@ -266,7 +267,7 @@ KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable) {
         }
         names.emplace_back(std::uint32_t(at), std::uint32_t(text.size() - at));
       },
-      logUnreadable);
+      logUnreadable, &found.linked);
   // "<k>.aif" is file 0 of k; "<k>-<n>.aif" is also file n of k. The keys are hashed
   // first, so that each slot is fetched a few keys ahead: they lie anywhere.
   struct Key {

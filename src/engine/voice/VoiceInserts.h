@@ -71,6 +71,9 @@ class KeyFiles {
   // Never 0.
   static std::uint64_t hash(std::u16string_view key);
   bool readable = true;
+  // Whether an entry was a link (or of a kind not told by the listing), whose target
+  // decides whether it counts.
+  bool linked = false;
 
  private:
   friend KeyFiles ReadKeyFiles(const QString& folder, bool logUnreadable);
