@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -25,6 +26,7 @@
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
+#include "store/Utilities.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkDisplay.h"
@@ -166,15 +168,23 @@ bool benchImports(const QString& library, const QString& playlist) {
 // One search on the page as a station meets it: from the request to its result on the
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
-// How a search begins: on the rows the search keeps (a heading pressed), reading the
-// table anew (the rows kept forgotten, as after Set changed the table), or as the last
-// step of an import of the whole library (timed from the import's return).
-enum class SearchStart { RowsKept, ReadAnew, AfterImport };
+// How a search begins: on the rows the search keeps (a heading pressed), after Set stored
+// a ramp (the search's rows take the change), reading the table anew (the rows kept
+// forgotten, as at the first search of a run), or as the last step of an import of the
+// whole library (timed from the import's return).
+enum class SearchStart { RowsKept, AfterSet, ReadAnew, AfterImport };
 
 // Returns the time to the result on the main thread.
 double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
                    SearchStart start = SearchStart::RowsKept) {
   if (start == SearchStart::ReadAnew) Voicework::PlibsearchA->forgetTable();
+  if (start == SearchStart::AfterSet) {
+    // The ramp of the list's middle row, as Set stores it: its file's block and its row.
+    const Voicework::ListRow& row = Voicework::Rows().row(Voicework::Rows().count() / 2);
+    const std::optional<QString> path = Logging::PathFromURL(row.cells[8]);
+    if (!path || Voicework::SetRampOf(*path, 2.5).isEmpty())
+      std::printf("(Set stored no ramp)\n");
+  }
   bool taken = false;
   QElapsedTimer timer;
   double resultMs = 0;
@@ -209,6 +219,8 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
   // The transfer ends with the coverage scan of the rows, which is timed apart here.
   const double scanMs = bench::timed([] { Voicework::DigVoiceFiles(); });
+  // Its repaint is served here, not in the next search's time.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   std::printf("%-48s %9.1f ms  (so the list without it: %.1f ms)\n",
               "  the coverage scan in it, timed alone", scanMs, paintedMs - scanMs);
   return resultMs;
@@ -239,6 +251,8 @@ void benchSearches(const QString& base, const std::function<void(IntrosOutrosPag
                 SearchStart::AfterImport);
     timedSearch("search by Length descending", page, 1, -1);
     timedSearch("search by Artist-Title", page, 2, 1);
+    timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
+                SearchStart::AfterSet);
     readAnew.push_back(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
                                    SearchStart::ReadAnew));
   }

@@ -126,6 +126,45 @@ void Plibsearch::forgetTable() {
   Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table_)));
 }
 
+bool Plibsearch::keptRowsCurrent(const QString& databasePath) {
+  if (isRunning() || !table_ || !table_->read || !table_->connection ||
+      table_->path != databasePath)
+    return false;
+  try {
+    return table_->connection->execAndGet("PRAGMA data_version").getInt64() == table_->dataVersion;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Plibsearch::rampStored(const QString& url, double seconds) {
+  if (isRunning() || !table_ || !table_->connection) return;
+  KeptTable& table = *table_;
+  // A text with a NUL matches no row as the table gives it back: read anew to be sure.
+  if (url.contains(QChar(u'\0'))) {
+    table.read = false;
+    return;
+  }
+  bool changed = false;
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    SearchRow& row = table.rows[i];
+    if (row.path != url) continue;
+    row.ramp = readBack(seconds);
+    finishRow(row, table.cells[i], table.labelNames, table.colours);
+    changed = true;
+  }
+  if (changed) {
+    // The order by ramp and the results made so far hold the old value.
+    table.ascending.erase(0);
+    table.results.clear();
+  }
+  try {
+    table.dataVersion = table.connection->execAndGet("PRAGMA data_version").getInt64();
+  } catch (const std::exception&) {
+    table.read = false;
+  }
+}
+
 void Plibsearch::primeTable(const QString& databasePath,
                             std::shared_ptr<const std::vector<Voicework::TableRow>> rows,
                             std::vector<std::uint32_t> taken) {

@@ -66,6 +66,15 @@ class Plibsearch : public QThread {
                   std::shared_ptr<const std::vector<Voicework::TableRow>> rows,
                   std::vector<std::uint32_t> taken);
 
+  // Whether the rows kept between runs are those of the table in the file at
+  // `databasePath` as it is now; asked on the main thread right before a write of its own,
+  // which `rampStored` then tells. False while a run goes on.
+  bool keptRowsCurrent(const QString& databasePath);
+  // The main thread has just stored `seconds` as the ramp of the rows of `url`, the kept
+  // rows being current before (`keptRowsCurrent`): they take the same change, so that the
+  // next run reads nothing anew.
+  void rampStored(const QString& url, double seconds);
+
   // How many times a run has read the table (tests and benchmarks).
   int tableReads() const { return tableReads_; }
 

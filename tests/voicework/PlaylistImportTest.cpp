@@ -19,6 +19,7 @@
 #include "voicework/Plibsearch.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
+#include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkImport.h"
 
 namespace {
@@ -338,4 +339,39 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
   Voicework::PerformLibSearch();
   waitForSearch();
   EXPECT_EQ(listed(), afterImport);
+}
+
+// A ramp set on the page goes into the table and into the rows the search keeps, so the
+// next search reads nothing and shows what reading the table anew shows. A change made
+// on another connection first still makes the next search read the table.
+TEST_F(PlaylistImport, aRampSetReachesTheKeptRowsWithoutAReadUnlessTheTableChangedBesides) {
+  writeLibrary({{"Mix", {}}});
+  ASSERT_TRUE(Voicework::ImportXML({"Library", "Library"}));
+  waitForSearch();
+  const auto searchByRamp = [] {
+    Voicework::SortBy(0, -1);
+    waitForSearch();
+    return listed();
+  };
+  searchByRamp();
+  const int reads = Voicework::PlibsearchA->tableReads();
+  ASSERT_EQ(Voicework::SetRampOf(audio_ + "/caps.mp3", 47.5), "47.5");
+  const QStringList kept = searchByRamp();
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads);
+  ASSERT_FALSE(kept.isEmpty());
+  EXPECT_TRUE(kept.first().startsWith("47.5|")) << kept.first().toStdString();
+  Voicework::PlibsearchA->forgetTable();
+  EXPECT_EQ(searchByRamp(), kept);
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 1);
+
+  {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    ASSERT_EQ(other.exec("UPDATE library SET title = 'Renamed' WHERE title LIKE '%Trims'"), 1);
+  }
+  ASSERT_EQ(Voicework::SetRampOf(audio_ + "/acdc.mp3", 12.5), "12.5");
+  const QStringList after = searchByRamp();
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 2);
+  EXPECT_EQ(after.filter("|Renamed|").size(), 1) << after.join("\n").toStdString();
+  EXPECT_EQ(after.value(1).section('|', 0, 0), "12.5");
 }
