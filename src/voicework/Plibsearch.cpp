@@ -6,16 +6,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Folders.h"
@@ -69,11 +72,40 @@ struct Plibsearch::KeptTable : SeenTable {
   std::map<std::pair<int, bool>, QList<LibraryCells>> results;
 };
 
+// The kept table made of the rows an import is about to write, on a thread of its own
+// while the import writes them. Its end is waited for; it is stopped (within a batch of
+// rows) when dropped before.
+struct Plibsearch::Ahead {
+  std::shared_ptr<const std::vector<Voicework::TableRow>> rows;
+  QStringList labelNames;
+  QMap<int, QRgb> colours;
+  int column = 2;
+  std::atomic<bool> stopped{false};
+  // Made by the thread: the rows the table will take, and the table (none when stopped
+  // or when a text would not read back as written).
+  std::vector<std::uint32_t> taken;
+  std::unique_ptr<KeptTable> table;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread thread;
+
+  void waitForEnd() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait(lock, [this] { return done; });
+  }
+  ~Ahead() {
+    stopped = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
 // The rows an import wrote, with a connection opened right after the write, so that a
 // commit of any other connection from then on tells the rows are no longer the table's.
 struct Plibsearch::Primed : SeenTable {
   std::shared_ptr<const std::vector<Voicework::TableRow>> rows;
   std::vector<std::uint32_t> taken;
+  std::shared_ptr<Ahead> ahead;
 };
 
 namespace {
@@ -116,6 +148,7 @@ void DatabaseRemade() {
 
 void Plibsearch::forgetTable() {
   wait();
+  ahead_.reset();
   {
     const std::lock_guard<std::mutex> lock(primedMutex_);
     primed_.reset();
@@ -182,6 +215,8 @@ void Plibsearch::primeTable(const QString& databasePath,
   primed->device = file.st_dev;
   primed->inode = file.st_ino;
   primed->generation = databaseGeneration;
+  if (ahead_ && ahead_->rows == rows) primed->ahead = std::move(ahead_);
+  ahead_.reset();
   primed->rows = std::move(rows);
   primed->taken = std::move(taken);
   const std::lock_guard<std::mutex> lock(primedMutex_);
@@ -314,7 +349,9 @@ void Plibsearch::run() {
     primed = std::move(primed_);
   }
   if (primed && primed->path == path_ && primed->generation == generation_) {
-    if (std::unique_ptr<KeptTable> made = tableOf(*primed)) table_ = std::move(made);
+    std::unique_ptr<KeptTable> made = primed->ahead ? tableMadeAhead(*primed) : nullptr;
+    if (!made) made = tableOf(*primed);
+    if (made) table_ = std::move(made);
   }
   // Their texts are freed off this thread.
   if (primed) Voicework::ReleaseLater(std::shared_ptr<Primed>(std::move(primed)));
@@ -469,21 +506,24 @@ bool Plibsearch::readTable(KeptTable& table) {
   return true;
 }
 
-std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableOf(Primed& primed) {
-  auto table = std::make_unique<KeptTable>();
-  static_cast<SeenTable&>(*table) = std::move(primed);
-  table->labelNames = labelNames_;
-  table->colours = colours_;
-  table->read = true;
-  const std::vector<Voicework::TableRow>& written = *primed.rows;
-  const size_t n = primed.taken.size();
-  table->rows.resize(n);
-  table->cells.resize(n);
+namespace {
+
+// The kept rows and cells of the written rows the table took, as a read of the table
+// would give them; false when a text would not read back as written, or when stopped.
+template <class Table>
+bool makeRows(const std::vector<Voicework::TableRow>& written,
+              const std::vector<std::uint32_t>& taken, const QStringList& labelNames,
+              const QMap<int, QRgb>& colours, Table& table,
+              const std::atomic<bool>* stopped = nullptr) {
+  const size_t n = taken.size();
+  table.rows.resize(n);
+  table.cells.resize(n);
   std::atomic<bool> faithful{true};
   Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
+    if (stopped && *stopped) faithful = false;
     for (size_t i = begin; i < end && faithful; ++i) {
-      const Voicework::TableRow& from = written[primed.taken[i]];
-      SearchRow& row = table->rows[i];
+      const Voicework::TableRow& from = written[taken[i]];
+      SearchRow& row = table.rows[i];
       row.path = from.filepath;
       row.artist = from.artist;
       row.title = from.title;
@@ -497,16 +537,78 @@ std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableOf(Primed& primed) {
       row.ramp = readBack(store::leadingNumber(from.ramp));
       row.length = readBack(from.length);
       row.label = from.color;
-      finishRow(row, table->cells[i], labelNames_, colours_);
+      finishRow(row, table.cells[i], labelNames, colours);
     }
   });
-  if (!faithful) {
+  return faithful;
+}
+
+}  // namespace
+
+std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableOf(Primed& primed) {
+  auto table = std::make_unique<KeptTable>();
+  static_cast<SeenTable&>(*table) = std::move(primed);
+  table->labelNames = labelNames_;
+  table->colours = colours_;
+  table->read = true;
+  if (!makeRows(*primed.rows, primed.taken, labelNames_, colours_, *table)) {
     // Read the table instead; the connection closes before the rows go.
     table->connection.reset();
     Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));
     return nullptr;
   }
   return table;
+}
+
+std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableMadeAhead(Primed& primed) {
+  Ahead& ahead = *primed.ahead;
+  ahead.waitForEnd();
+  if (!ahead.table || ahead.taken != primed.taken || ahead.labelNames != labelNames_ ||
+      ahead.colours != colours_)
+    return nullptr;
+  std::unique_ptr<KeptTable> table = std::move(ahead.table);
+  static_cast<SeenTable&>(*table) = std::move(primed);
+  table->labelNames = labelNames_;
+  table->colours = colours_;
+  table->read = true;
+  ++tablesMadeAhead_;
+  return table;
+}
+
+void Plibsearch::prepareTable(std::shared_ptr<const std::vector<Voicework::TableRow>> rows) {
+  ahead_.reset();  // an earlier one stops within its batch
+  if (!rows) return;
+  auto ahead = std::make_shared<Ahead>();
+  ahead->rows = std::move(rows);
+  ahead->labelNames = Voicework::LabelNames;
+  ahead->colours = Voicework::FinderColorDictionary;
+  ahead->column = column;
+  Ahead* made = ahead.get();
+  made->thread = std::thread([made] {
+    // The table's one constraint: a file is one row, the first written of it.
+    const std::vector<Voicework::TableRow>& written = *made->rows;
+    QSet<QString> files;
+    files.reserve(qsizetype(written.size()));
+    for (size_t i = 0; i < written.size() && !made->stopped; ++i) {
+      const qsizetype before = files.size();
+      files.insert(written[i].filepath);
+      if (files.size() > before) made->taken.push_back(std::uint32_t(i));
+    }
+    files = {};
+    auto table = std::make_unique<KeptTable>();
+    if (!made->stopped &&
+        makeRows(written, made->taken, made->labelNames, made->colours, *table, &made->stopped)) {
+      // The order the first run sorts by, made beside the rest.
+      if (made->column >= 0 && made->column <= 7)
+        table->ascending.emplace(made->column, sortedOrder(table->rows, made->column));
+      if (!made->stopped) made->table = std::move(table);
+    }
+    if (table) Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));
+    const std::lock_guard<std::mutex> lock(made->mutex);
+    made->done = true;
+    made->ended.notify_all();
+  });
+  ahead_ = std::move(ahead);
 }
 
 namespace {

@@ -58,6 +58,11 @@ class Plibsearch : public QThread {
   // Waits for a run to end, then closes the connection and forgets the rows it keeps
   // between runs (the database is about to be remade).
   void forgetTable();
+  // The rows an import is about to write, asked on the main thread before it writes them:
+  // the next run's rows are made of them meanwhile on threads of their own, taking the
+  // rows the table will take as it has no constraint but one file per row. primeTable
+  // passes them to the run, which takes them when the table took those very rows.
+  void prepareTable(std::shared_ptr<const std::vector<Voicework::TableRow>> rows);
   // The rows an import has just written into the file at `databasePath`; `taken` holds
   // the indexes of those the table took, in its order. The next run uses them in place
   // of reading the table back, while the file is the one written and no other connection
@@ -77,6 +82,8 @@ class Plibsearch : public QThread {
 
   // How many times a run has read the table (tests and benchmarks).
   int tableReads() const { return tableReads_; }
+  // How many times a run has taken the rows made ahead of an import's write.
+  int tablesMadeAhead() const { return tablesMadeAhead_; }
 
   // The rows of one table page.
   static constexpr int kPageSize = 5000;
@@ -92,11 +99,15 @@ class Plibsearch : public QThread {
   void finishedOnMainThread();
   struct KeptTable;
   struct Primed;
+  struct Ahead;
   // Reads the whole table into `table`; false when stopped.
   bool readTable(KeptTable& table);
   // The kept table made of the rows an import wrote; none when a text would not read
   // back from the table as it was written (a NUL, a broken surrogate pair).
   std::unique_ptr<KeptTable> tableOf(Primed& primed);
+  // The kept table made ahead of the import's write, when it holds the rows the table
+  // took and was made with the run's label names and colours.
+  std::unique_ptr<KeptTable> tableMadeAhead(Primed& primed);
 
   QString path_;
   QString nextPath_;
@@ -112,7 +123,10 @@ class Plibsearch : public QThread {
   // The rows of the last import, until a run takes them.
   std::mutex primedMutex_;
   std::unique_ptr<Primed> primed_;
+  // The rows being made ahead of an import's write, until primeTable passes them on.
+  std::shared_ptr<Ahead> ahead_;
   std::atomic<int> tableReads_{0};
+  std::atomic<int> tablesMadeAhead_{0};
   int runColumn_ = 2;
   int runDirection_ = 1;
   // The run's outcome, read by the main thread after it finished.

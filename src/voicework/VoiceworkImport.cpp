@@ -189,6 +189,13 @@ void bindText(sqlite3_stmt* statement, int index, const QString& text) {
 bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, EventTurns& turns) {
   SQLite::Database& database = *db;
   const std::vector<ImportRow>& rows = *written;
+  // The search's rows are made of them while they are written; dropped when the search
+  // cannot take them.
+  if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
+  PlibsearchA->prepareTable(written);
+  auto dropAhead = qScopeGuard([] {
+    if (PlibsearchA) PlibsearchA->prepareTable(nullptr);
+  });
   // The rows the table took, in its order.
   std::vector<std::uint32_t> taken;
   taken.reserve(rows.size());
@@ -287,6 +294,7 @@ bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, Eve
   if (!compacted) {
     if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
     PlibsearchA->primeTable(DatabasePath(), written, std::move(taken));
+    dropAhead.dismiss();
   }
   PerformLibSearch();
   return true;

@@ -308,11 +308,14 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
     Module1::UseMusicAPI = framework;
     writeLibrary({{"Mix", {}}});
     const int readsBefore = Voicework::PlibsearchA->tableReads();
+    const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
     ASSERT_TRUE(framework ? Voicework::ImportMusic({"Library", "Library"})
                           : Voicework::ImportXML({"Library", "Library"}));
     waitForSearch();
-    // The rows just written are searched without reading them back.
+    // The rows just written are searched without reading them back, made while they
+    // were written.
     EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore);
+    EXPECT_EQ(Voicework::PlibsearchA->tablesMadeAhead(), madeAhead + 1);
     const QStringList afterImport = listed();
     // The second track on one file is refused by the table.
     ASSERT_EQ(afterImport.size(), table().size());
@@ -330,8 +333,10 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
   tracks_.push_back(
       {18, "D", QString("Before") + QChar(0) + "After", "", "", "MPEG audio file", url("nul.mp3")});
   writeLibrary({{"Mix", {}}});
+  const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
   ASSERT_TRUE(Voicework::ImportXML({"Library", "Library"}));
   waitForSearch();
+  EXPECT_EQ(Voicework::PlibsearchA->tablesMadeAhead(), madeAhead);
   const QStringList afterImport = listed();
   ASSERT_EQ(afterImport.size(), 11);
   EXPECT_TRUE(afterImport.filter("|D-Before|").size() == 1) << afterImport.join("\n").toStdString();
