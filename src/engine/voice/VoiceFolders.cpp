@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -30,7 +31,8 @@ struct BuildListings {
   std::map<QString, std::unique_ptr<FolderListing>> folders;
   std::map<QString, std::unique_ptr<VoiceTree>> trees;
   std::set<QString> said;
-  int count = 0;
+  // Listings are also made on the scan's own threads.
+  std::atomic<int> count{0};
 };
 
 BuildListings& listings() {
