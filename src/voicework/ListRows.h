@@ -31,7 +31,16 @@ struct ListRow {
   std::array<QString, kListColumns> tags;
   // Cells 2 to 6 are bold when their key has voice files.
   std::array<bool, kListColumns> bold{};
+  // The coverage scan's hashes of the keys of cells 2 to 6 (VoiceKeyHashes), made with
+  // the row when `keysHashed`; whoever changes one of those cells clears it.
+  std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> keyHashes{};
+  bool keysHashed = false;
 };
+
+// The hashes by which the coverage scan looks up the keys of the five key cells, from
+// `keyCells` (cell 2) on: 0 for a key that names no files (an empty album, genre or year).
+std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> VoiceKeyHashes(
+    const QString* keyCells);
 
 // Frees rows, on a pool thread when they are many.
 void ReleaseRows(std::vector<ListRow> rows);

@@ -70,6 +70,9 @@ struct Plibsearch::KeptTable : SeenTable {
   std::map<int, std::vector<size_t>> ascending;
   // The results made so far, by sort column and descending.
   std::map<std::pair<int, bool>, QList<LibraryCells>> results;
+  // The coverage scan's key hashes of each row, made once for the rows' list rows.
+  std::vector<std::array<std::uint64_t, Voicework::kLastKeyColumn - Voicework::kFirstKeyColumn + 1>>
+      keyHashes;
 };
 
 // The kept table made of the rows an import is about to write, on a thread of its own
@@ -331,6 +334,19 @@ void parallelStableSort(std::vector<size_t>& order, const Less& less) {
 
 std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column);
 
+// The coverage scan's key hashes of every row of `table`, unless made before.
+template <class Table>
+void hashKeys(Table& table) {
+  if (table.keyHashes.size() == table.cells.size()) return;
+  table.keyHashes.resize(table.cells.size());
+  Voicework::ForEachInParallel(table.cells.size(), kBatch, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      table.keyHashes[i] = Voicework::VoiceKeyHashes(table.cells[i].column.constData() +
+                                                     Voicework::kFirstKeyColumn);
+  });
+}
+
+
 }  // namespace
 
 void Plibsearch::run() {
@@ -426,10 +442,18 @@ void Plibsearch::run() {
       for (size_t k = 0; k < n; ++k) kept.append(table.cells[rowAt(n - 1 - k)]);
       kept.last().clear = true;
     });
+  // The list's rows carry their key hashes, so that the coverage scan after the transfer
+  // need not make them; they are made once for the rows kept.
+  hashKeys(table);
   rowsReady.get();
   Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
-    for (size_t shown = begin; shown < end; ++shown)
-      resultRows_[shown] = SearchMod::RowOf(table.cells[rowAt(shown)]);
+    for (size_t shown = begin; shown < end; ++shown) {
+      const size_t at = rowAt(shown);
+      Voicework::ListRow& row = resultRows_[shown];
+      row = SearchMod::RowOf(table.cells[at]);
+      row.keyHashes = table.keyHashes[at];
+      row.keysHashed = true;
+    }
   });
   if (keeping.valid()) keeping.get();
   result_ = kept;
@@ -442,6 +466,7 @@ bool Plibsearch::readTable(KeptTable& table) {
   table.cells.clear();
   table.ascending.clear();
   table.results.clear();
+  table.keyHashes.clear();
   // The rows' bytes are taken while the query steps, then made into texts in parallel.
   std::vector<RawRow> raw;
   std::string arena;
@@ -601,6 +626,7 @@ void Plibsearch::prepareTable(std::shared_ptr<const std::vector<Voicework::Table
       // The order the first run sorts by, made beside the rest.
       if (made->column >= 0 && made->column <= 7)
         table->ascending.emplace(made->column, sortedOrder(table->rows, made->column));
+      hashKeys(*table);
       if (!made->stopped) made->table = std::move(table);
     }
     if (table) Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));

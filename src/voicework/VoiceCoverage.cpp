@@ -136,6 +136,19 @@ std::optional<engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
 
 }  // namespace
 
+std::array<std::uint64_t, kKeys> VoiceKeyHashes(const QString* keyCells) {
+  thread_local std::u16string key;
+  std::array<std::uint64_t, kKeys> hashes{};
+  for (int k = 0; k < kKeys; ++k) {
+    const int column = kFirstKeyColumn + k;
+    engine::voice::VoiceNameKey(column, keyCells[k], key);
+    // The empty keys of album, genre and year name no files.
+    const bool none = column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]");
+    hashes[size_t(k)] = none ? 0 : engine::voice::KeyFiles::hash(key);
+  }
+  return hashes;
+}
+
 void ListVoiceFolderAhead() {
   const QString folder = VoiceworkFolder;
   std::unique_ptr<ListingAhead>& ahead = listingAhead();
@@ -233,20 +246,18 @@ void DigVoiceFiles() {
   const std::unique_ptr<Hashes[]> hashes(new Hashes[size_t(rowCount)]);
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
+  // Rows made by a search come with their hashes.
   bool going = forEachRow([&](size_t r) {
-    thread_local std::u16string key;
     const ListRow& row = list.row(int(r));
+    if (row.keysHashed) {
+      hashes[r] = row.keyHashes;
+      return;
+    }
     if (r + kAhead < size_t(rowCount))
       for (int k = 0; k < kKeys; ++k)
         __builtin_prefetch(
             list.row(int(r + kAhead)).cells[size_t(kFirstKeyColumn + k)].constData());
-    for (int k = 0; k < kKeys; ++k) {
-      const int column = kFirstKeyColumn + k;
-      engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
-      // The empty keys of album, genre and year name no files.
-      const bool none = column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]");
-      hashes[r][size_t(k)] = none ? 0 : engine::voice::KeyFiles::hash(key);
-    }
+    hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
   });
   if (ahead) {
     listedAhead = stillTrue(*ahead);
