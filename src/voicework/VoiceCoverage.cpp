@@ -29,18 +29,19 @@ constexpr int kKeys = kLastKeyColumn - kFirstKeyColumn + 1;
 constexpr int kFlags = 10;
 
 // The coverage tag of a key's ten flags (bit n: file n): the count, ":" and the flags;
-// empty for none. Each text is made once and shared by every cell that has it.
+// empty for none. Each text is made once, beforehand, and shared by every cell that has
+// it, so that many threads may take them.
 class TagTexts {
  public:
-  const QString& of(std::uint16_t flags) {
-    QString& tag = made_[flags];
-    if (flags == 0 || !tag.isNull()) return tag;
-    QString marks(kFlags, u'0');
-    for (int n = 0; n < kFlags; ++n)
-      if (flags & (1u << n)) marks[n] = u'1';
-    tag = QString::number(std::popcount(flags)) + u':' + marks;
-    return tag;
+  TagTexts() {
+    for (std::uint16_t flags = 1; flags < made_.size(); ++flags) {
+      QString marks(kFlags, u'0');
+      for (int n = 0; n < kFlags; ++n)
+        if (flags & (1u << n)) marks[n] = u'1';
+      made_[flags] = QString::number(std::popcount(flags)) + u':' + marks;
+    }
   }
+  const QString& of(std::uint16_t flags) const { return made_[flags]; }
 
  private:
   std::array<QString, 1u << kFlags> made_;
@@ -292,27 +293,36 @@ void DigVoiceFiles() {
     return;
   }
 
-  // Every tag in one step, and the counts.
-  TagTexts tagTexts;
+  // Every tag in one step, and the counts, the rows shared out among the workers (no
+  // events are served meanwhile).
+  static const TagTexts tagTexts;
   std::array<int, kKeys> columnCounts{};
   int coveredRows = 0;
-  for (int r = 0; r < rowCount; ++r) {
-    ListRow& row = list.row(r);
-    bool covered = false;
-    for (int k = 0; k < kKeys; ++k) {
-      const std::uint16_t found = flags[size_t(r)][size_t(k)];
-      // A cell with no tag before or after is left as it is: most are, in a new filling.
-      QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
-      if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
-      // Written only when it changes, so that the rows' memory is mostly only read.
-      bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
-      if (bold != (found != 0)) bold = found != 0;
-      if (found == 0) continue;
-      ++columnCounts[size_t(k)];
-      covered = true;
+  std::mutex counting;
+  ForEachInParallel(size_t(rowCount), kBatchRows, [&](size_t begin, size_t end) {
+    std::array<int, kKeys> counts{};
+    int covered = 0;
+    for (size_t r = begin; r < end; ++r) {
+      ListRow& row = list.row(int(r));
+      bool any = false;
+      for (int k = 0; k < kKeys; ++k) {
+        const std::uint16_t found = flags[r][size_t(k)];
+        // A cell with no tag before or after is left as it is: most are, in a new filling.
+        QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
+        if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
+        // Written only when it changes, so that the rows' memory is mostly only read.
+        bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
+        if (bold != (found != 0)) bold = found != 0;
+        if (found == 0) continue;
+        ++counts[size_t(k)];
+        any = true;
+      }
+      if (any) ++covered;
     }
-    if (covered) ++coveredRows;
-  }
+    const std::lock_guard<std::mutex> lock(counting);
+    for (int k = 0; k < kKeys; ++k) columnCounts[size_t(k)] += counts[size_t(k)];
+    coveredRows += covered;
+  });
   if (rowCount > 0) display.ListCellsChanged(0, rowCount - 1);
 
   // The selection handler rebuilds the voice-file menu from the new tags.
