@@ -197,6 +197,7 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   Voicework::PlibsearchA->colsortDir = direction;
   const int rows = Voicework::Rows().count();
   const int reads = Voicework::PlibsearchA->tableReads();
+  const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
   if (start == SearchStart::AfterImport)
     Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   EventGaps gaps;
@@ -212,8 +213,9 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   gaps.stop();
   QObject::disconnect(connection);
   const QString load = loadAverage();
-  std::printf("%s (load %s, CPU %.0f ms, table reads %d)\n", what, qPrintable(load), cpuUsed,
-              Voicework::PlibsearchA->tableReads() - reads);
+  std::printf("%s (load %s, CPU %.0f ms, table reads %d, rows made during the import %d)\n",
+              what, qPrintable(load), cpuUsed, Voicework::PlibsearchA->tableReads() - reads,
+              Voicework::PlibsearchA->tablesMadeAhead() - madeAhead);
   verdict("  to its result on the main thread", resultMs, 50);
   verdict("  to the model with every row, list painted", paintedMs, 200);
   verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
