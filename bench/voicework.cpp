@@ -219,12 +219,13 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   verdict("  to its result on the main thread", resultMs, 50);
   verdict("  to the model with every row, list painted", paintedMs, 200);
   verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
-  // The transfer ends with the coverage scan of the rows, which is timed apart here.
+  // The transfer ends with the coverage scan of the rows. One more scan of them is timed
+  // here alone: it lists the folder itself, where the one after the search takes the
+  // listing made as the search began.
   const double scanMs = bench::timed([] { Voicework::DigVoiceFiles(); });
   // Its repaint is served here, not in the next search's time.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  std::printf("%-48s %9.1f ms  (so the list without it: %.1f ms)\n",
-              "  the coverage scan in it, timed alone", scanMs, paintedMs - scanMs);
+  std::printf("%-48s %9.1f ms\n", "  a coverage scan of its rows, alone", scanMs);
   return resultMs;
 }
 

@@ -70,6 +70,8 @@ struct Plibsearch::KeptTable : SeenTable {
   std::map<int, std::vector<size_t>> ascending;
   // The results made so far, by sort column and descending.
   std::map<std::pair<int, bool>, QList<LibraryCells>> results;
+  // Ramps the main thread stored since, for the next run to give the rows.
+  std::vector<std::pair<QString, double>> storedRamps;
   // The coverage scan's key hashes of each row, made once for the rows' list rows.
   std::vector<std::array<std::uint64_t, Voicework::kLastKeyColumn - Voicework::kFirstKeyColumn + 1>>
       keyHashes;
@@ -181,25 +183,39 @@ void Plibsearch::rampStored(const QString& url, double seconds) {
     table.read = false;
     return;
   }
-  bool changed = false;
-  for (size_t i = 0; i < table.rows.size(); ++i) {
-    SearchRow& row = table.rows[i];
-    if (row.path != url) continue;
-    row.ramp = readBack(seconds);
-    finishRow(row, table.cells[i], table.labelNames, table.colours);
-    changed = true;
-  }
-  if (changed) {
-    // The order by ramp and the results made so far hold the old value.
-    table.ascending.erase(0);
-    table.results.clear();
-  }
+  // The rows take it at the next run, on its thread.
+  table.storedRamps.emplace_back(url, readBack(seconds));
   try {
     table.dataVersion = table.connection->execAndGet("PRAGMA data_version").getInt64();
   } catch (const std::exception&) {
     table.read = false;
   }
 }
+
+namespace {
+
+// Gives the kept rows the ramps the main thread stored since the last run.
+template <class Table>
+void takeStoredRamps(Table& table) {
+  if (table.storedRamps.empty()) return;
+  bool changed = false;
+  for (const auto& [url, ramp] : table.storedRamps)
+    for (size_t i = 0; i < table.rows.size(); ++i) {
+      SearchRow& row = table.rows[i];
+      if (row.path != url) continue;
+      row.ramp = ramp;
+      finishRow(row, table.cells[i], table.labelNames, table.colours);
+      changed = true;
+    }
+  table.storedRamps.clear();
+  if (changed) {
+    // The order by ramp and the results made so far hold the old values.
+    table.ascending.erase(0);
+    table.results.clear();
+  }
+}
+
+}  // namespace
 
 void Plibsearch::primeTable(const QString& databasePath,
                             std::shared_ptr<const std::vector<Voicework::TableRow>> rows,
@@ -396,6 +412,7 @@ void Plibsearch::run() {
       table.read = true;
       table.dataVersion = version;
     }
+    takeStoredRamps(table);
   } catch (const std::exception&) {
     // No table (no import yet) or an unreadable file: nothing is handed over.
     outcome_ = Outcome::Failed;
@@ -467,6 +484,7 @@ bool Plibsearch::readTable(KeptTable& table) {
   table.ascending.clear();
   table.results.clear();
   table.keyHashes.clear();
+  table.storedRamps.clear();
   // The rows' bytes are taken while the query steps, then made into texts in parallel.
   std::vector<RawRow> raw;
   std::string arena;

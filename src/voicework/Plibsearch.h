@@ -76,8 +76,8 @@ class Plibsearch : public QThread {
   // which `rampStored` then tells. False while a run goes on.
   bool keptRowsCurrent(const QString& databasePath);
   // The main thread has just stored `seconds` as the ramp of the rows of `url`, the kept
-  // rows being current before (`keptRowsCurrent`): they take the same change, so that the
-  // next run reads nothing anew.
+  // rows being current before (`keptRowsCurrent`): the next run gives them the same
+  // change on its thread and reads nothing anew.
   void rampStored(const QString& url, double seconds);
 
   // How many times a run has read the table (tests and benchmarks).
