@@ -209,8 +209,10 @@ void takeStoredRamps(Table& table) {
     }
   table.storedRamps.clear();
   if (changed) {
-    // The order by ramp and the results made so far hold the old values.
+    // The order by ramp and the results made so far hold the old values; the results'
+    // many texts are freed off this thread.
     table.ascending.erase(0);
+    Voicework::ReleaseLater(std::make_shared<decltype(table.results)>(std::move(table.results)));
     table.results.clear();
   }
 }
