@@ -364,7 +364,6 @@ void hashKeys(Table& table) {
   });
 }
 
-
 }  // namespace
 
 void Plibsearch::run() {
@@ -383,9 +382,7 @@ void Plibsearch::run() {
     primed = std::move(primed_);
   }
   if (primed && primed->path == path_ && primed->generation == generation_) {
-    std::unique_ptr<KeptTable> made = primed->ahead ? tableMadeAhead(*primed) : nullptr;
-    if (!made) made = tableOf(*primed);
-    if (made) table_ = std::move(made);
+    if (std::unique_ptr<KeptTable> made = tableOf(*primed)) table_ = std::move(made);
   }
   // Their texts are freed off this thread.
   if (primed) Voicework::ReleaseLater(std::shared_ptr<Primed>(std::move(primed)));
@@ -591,32 +588,29 @@ bool makeRows(const std::vector<Voicework::TableRow>& written,
 }  // namespace
 
 std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableOf(Primed& primed) {
-  auto table = std::make_unique<KeptTable>();
+  // The rows made during the import's write serve when the table took those very rows
+  // and they were made with the run's label names and colours.
+  std::unique_ptr<KeptTable> table;
+  if (Ahead* ahead = primed.ahead.get()) {
+    ahead->waitForEnd();
+    if (ahead->table && ahead->taken == primed.taken && ahead->labelNames == labelNames_ &&
+        ahead->colours == colours_) {
+      table = std::move(ahead->table);
+      ++tablesMadeAhead_;
+    }
+  }
+  const bool madeAhead = table != nullptr;
+  if (!madeAhead) table = std::make_unique<KeptTable>();
   static_cast<SeenTable&>(*table) = std::move(primed);
   table->labelNames = labelNames_;
   table->colours = colours_;
   table->read = true;
-  if (!makeRows(*primed.rows, primed.taken, labelNames_, colours_, *table)) {
+  if (!madeAhead && !makeRows(*primed.rows, primed.taken, labelNames_, colours_, *table)) {
     // Read the table instead; the connection closes before the rows go.
     table->connection.reset();
     Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));
     return nullptr;
   }
-  return table;
-}
-
-std::unique_ptr<Plibsearch::KeptTable> Plibsearch::tableMadeAhead(Primed& primed) {
-  Ahead& ahead = *primed.ahead;
-  ahead.waitForEnd();
-  if (!ahead.table || ahead.taken != primed.taken || ahead.labelNames != labelNames_ ||
-      ahead.colours != colours_)
-    return nullptr;
-  std::unique_ptr<KeptTable> table = std::move(ahead.table);
-  static_cast<SeenTable&>(*table) = std::move(primed);
-  table->labelNames = labelNames_;
-  table->colours = colours_;
-  table->read = true;
-  ++tablesMadeAhead_;
   return table;
 }
 

@@ -102,12 +102,10 @@ class Plibsearch : public QThread {
   struct Ahead;
   // Reads the whole table into `table`; false when stopped.
   bool readTable(KeptTable& table);
-  // The kept table made of the rows an import wrote; none when a text would not read
-  // back from the table as it was written (a NUL, a broken surrogate pair).
+  // The kept table made of the rows an import wrote (during the write, when those serve);
+  // none when a text would not read back from the table as it was written (a NUL, a
+  // broken surrogate pair).
   std::unique_ptr<KeptTable> tableOf(Primed& primed);
-  // The kept table made ahead of the import's write, when it holds the rows the table
-  // took and was made with the run's label names and colours.
-  std::unique_ptr<KeptTable> tableMadeAhead(Primed& primed);
 
   QString path_;
   QString nextPath_;

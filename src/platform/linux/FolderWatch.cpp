@@ -14,10 +14,6 @@ namespace {
 constexpr uint32_t kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR;
 
-}  // namespace
-
-namespace {
-
 bool identify(const QByteArray& path, unsigned long long& device, unsigned long long& inode) {
   struct stat info {};
   if (::stat(path.constData(), &info) != 0) return false;
