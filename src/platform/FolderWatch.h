@@ -10,7 +10,7 @@ namespace platform {
 // leading to another folder. It answers without the event loop, so a listing made after
 // the watch began can be trusted for as long as `entriesChanged()` is false. A folder that
 // cannot be watched (missing, or the system's watches used up) counts as changed from the
-// start.
+// start. Its end returns at once: the watch is closed on a thread of its own.
 class FolderWatch {
  public:
   explicit FolderWatch(const QString& folder);

@@ -229,8 +229,10 @@ void PopulateLibCellsFromSearch() {
   }
   if (rowsCopied || continues) movedInto = Voicework::Rows().fill();
   if (stopped) return;
-  display.SetListVisible(true);
+  // The coverage scan shows the list once it has marked the rows: shown before it, the
+  // list would be laid out for 50,000 rows whose cells are about to change.
   if (!Voicework::SearchRunning() && Voicework::state == 4) Voicework::DigVoiceFiles();
+  display.SetListVisible(true);
 }
 
 void LibSearchTimerAction() {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -35,7 +37,14 @@ FolderWatch::FolderWatch(const QString& folder) : path_(QFile::encodeName(folder
 }
 
 FolderWatch::~FolderWatch() {
-  if (fd_ >= 0) ::close(fd_);
+  // Closing an inotify instance waits for the kernel to retire its watches, often 10 to
+  // 20 ms: the caller (the event loop, say) does not wait for that.
+  if (fd_ < 0) return;
+  try {
+    std::thread([fd = fd_] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd_);  // no thread to be had: closed here
+  }
 }
 
 bool FolderWatch::entriesChanged() {

@@ -57,7 +57,8 @@ QVariant VoiceworkListModel::headerData(int section, Qt::Orientation orientation
 
 Qt::ItemFlags VoiceworkListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  // A flat list: saying so spares the view a look for children at every row it lays out.
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
 void VoiceworkListModel::rowsReplaced() {
