@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -331,7 +332,7 @@ struct RawRow {
 // The rows a worker thread takes at a time.
 constexpr size_t kBatch = 1024;
 
-// The columns of the texts of a RawRow.
+// The columns of the texts of a RawRow, in the table.
 constexpr int kTextColumns[7] = {0, 1, 2, 3, 4, 5, 10};
 
 // Sorts `order` stably with `less` in parts on worker threads, then merges the parts.
@@ -487,10 +488,13 @@ bool Plibsearch::readTable(KeptTable& table) {
   // The rows' bytes are taken while the query steps, then made into texts in parallel.
   std::vector<RawRow> raw;
   std::string arena;
-  SQLite::Statement query(*table.connection, "SELECT * FROM library LIMIT ?, ?");
-  for (qint64 offset = 0;;) {
+  // Page by page in the table's order, each page taking up after the last row id read:
+  // an offset would have each page step over every row before it again.
+  SQLite::Statement query(*table.connection,
+                          "SELECT rowid, * FROM library WHERE rowid > ? ORDER BY rowid LIMIT ?");
+  for (int64_t after = std::numeric_limits<int64_t>::min();;) {
     query.reset();
-    query.bind(1, static_cast<int64_t>(offset));
+    query.bind(1, after);
     query.bind(2, kPageSize);
     int count = 0;
     for (;;) {
@@ -500,17 +504,18 @@ bool Plibsearch::readTable(KeptTable& table) {
       }
       if (!query.executeStep()) break;
       ++count;
+      after = query.getColumn(0).getInt64();
       RawRow row;
       for (size_t t = 0; t < row.texts.size(); ++t) {
         // As a C string: a text ends at its first NUL.
-        const char* text = query.getColumn(kTextColumns[t]).getText();
+        const char* text = query.getColumn(1 + kTextColumns[t]).getText();
         const size_t length = std::strlen(text);
         row.texts[t] = {arena.size(), length};
         arena.append(text, length);
       }
-      row.ramp = query.getColumn(6).getDouble();
-      row.length = query.getColumn(7).getDouble();
-      row.label = query.getColumn(8).getInt();
+      row.ramp = query.getColumn(1 + 6).getDouble();
+      row.length = query.getColumn(1 + 7).getDouble();
+      row.label = query.getColumn(1 + 8).getInt();
       raw.push_back(row);
     }
     if (InterruptSearch) {
@@ -518,7 +523,6 @@ bool Plibsearch::readTable(KeptTable& table) {
       return false;
     }
     if (count < kPageSize) break;
-    offset += count;
   }
 
   // The texts once per row, and each row's cells, on worker threads.

@@ -241,25 +241,31 @@ void DigVoiceFiles() {
 
   // Each key's hash (0 for a key that names no files) while the folder is listed; then
   // only the keys whose hash the folder may hold are made again and looked up. Each row's
-  // entries are written by one worker.
+  // entries are written by one worker. Rows made by a search come with their hashes; with
+  // the folder listed already, the rows without are hashed as they are looked up.
   using Hashes = std::array<std::uint64_t, kKeys>;
   using Flags = std::array<std::uint16_t, kKeys>;
-  const std::unique_ptr<Hashes[]> hashes(new Hashes[size_t(rowCount)]);
+  std::unique_ptr<Hashes[]> hashes;
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
-  // Rows made by a search come with their hashes.
-  bool going = forEachRow([&](size_t r) {
-    const ListRow& row = list.row(int(r));
-    if (row.keysHashed) {
-      hashes[r] = row.keyHashes;
-      return;
-    }
-    if (r + kAhead < size_t(rowCount))
+  auto prefetchKeys = [&](size_t r) {
+    if (r < size_t(rowCount))
       for (int k = 0; k < kKeys; ++k)
-        __builtin_prefetch(
-            list.row(int(r + kAhead)).cells[size_t(kFirstKeyColumn + k)].constData());
-    hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
-  });
+        __builtin_prefetch(list.row(int(r)).cells[size_t(kFirstKeyColumn + k)].constData());
+  };
+  bool going = true;
+  if (!listedAhead) {
+    hashes.reset(new Hashes[size_t(rowCount)]);
+    going = forEachRow([&](size_t r) {
+      const ListRow& row = list.row(int(r));
+      if (row.keysHashed) {
+        hashes[r] = row.keyHashes;
+        return;
+      }
+      prefetchKeys(r + kAhead);
+      hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
+    });
+  }
   if (ahead) {
     listedAhead = stillTrue(*ahead);
     if (!listedAhead) listedAhead = engine::voice::ReadKeyFiles(folder, false);
@@ -274,11 +280,21 @@ void DigVoiceFiles() {
     going = forEachRow([&](size_t r) {
       thread_local std::u16string key;
       const ListRow& row = list.row(int(r));
-      if (r + kAhead < size_t(rowCount))
-        for (const std::uint64_t ahead : hashes[r + kAhead])
-          if (ahead != 0) files.prefetch(ahead);
+      Hashes made;
+      const Hashes* rowHashes = &made;
+      if (hashes) {
+        rowHashes = &hashes[r];
+        if (r + kAhead < size_t(rowCount))
+          for (const std::uint64_t ahead : hashes[r + kAhead])
+            if (ahead != 0) files.prefetch(ahead);
+      } else if (row.keysHashed) {
+        rowHashes = &row.keyHashes;
+      } else {
+        prefetchKeys(r + kAhead);
+        made = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
+      }
       for (int k = 0; k < kKeys; ++k) {
-        const std::uint64_t hash = hashes[r][size_t(k)];
+        const std::uint64_t hash = (*rowHashes)[size_t(k)];
         std::uint16_t found = 0;
         if (hash != 0 && files.mayHold(hash)) {
           const int column = kFirstKeyColumn + k;

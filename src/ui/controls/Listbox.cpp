@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextLayout>
 #include <algorithm>
 #include <utility>
 
@@ -242,10 +243,48 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->save();
   painter->setFont(cell.font);
   painter->setPen(text);
-  const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
-  const Qt::Alignment horizontal = cell.displayAlignment & Qt::AlignHorizontal_Mask;
-  painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  drawCellText(*painter, area, cell.displayAlignment & Qt::AlignHorizontal_Mask, cell.text);
   painter->restore();
+}
+
+void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal,
+                  const QString& text) {
+  const int flags = int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
+  // Shaping is most of a cell's painting, and eliding shapes the text once more than
+  // drawing it does. A text without control characters or line breaks (which drawText
+  // treats apart), on a painter not right-to-left, is shaped once here and drawn from that
+  // shape where it fits, placed as drawText places a line.
+  const bool plain = !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c.unicode() < u' ' || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+  });
+  if (plain && painter.layoutDirection() != Qt::RightToLeft &&
+      (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight)) {
+    QTextLayout layout(text, painter.font(), painter.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    // The shape made by the layout is kept for the drawing.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(area.width());
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    if (line.naturalTextWidth() <= area.width()) {
+      const qreal x = horizontal == Qt::AlignRight ? area.width() - line.horizontalAdvance() : 0;
+      const qreal y = (area.height() - (line.ascent() + line.descent())) / 2;
+      painter.save();
+      painter.setClipRect(area, Qt::IntersectClip);
+      line.draw(&painter, QPointF(area.x() + x, area.y() + y));
+      painter.restore();
+      return;
+    }
+  }
+  const QString shown = QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, area.width());
+  painter.drawText(area, flags, shown);
 }
 
 QRect HandledCellsDelegate::textArea(const QStyleOptionViewItem& cell, int column) const {

@@ -179,6 +179,12 @@ class HandledCellsDelegate : public ListboxDelegate {
   virtual QRect textArea(const QStyleOptionViewItem& cell, int column) const;
 };
 
+// Draws `text` on one line in `area`, vertically centred and aligned by `horizontal`, cut
+// with an ellipsis where it is wider than the area: as QPainter::drawText draws the text
+// QFontMetrics::elidedText gives, shaping a text that fits only once.
+void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal,
+                  const QString& text);
+
 // Runs paint on the painter moved to the cell's top left and clipped to the cell, as the
 // pages' cell handlers expect; the painter's state is restored after.
 template <typename Paint>

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -621,6 +622,61 @@ TEST(BevelButton, aCaptionAtTheLeadingEdgeStartsThereInsteadOfCentred) {
   EXPECT_LT(leadFirst, 8);
   EXPECT_GT(centreFirst, 25);
   EXPECT_NEAR(leadLast - leadFirst, centreLast - centreFirst, 1);
+}
+
+// A cell's text as drawText draws what elidedText gives, whether it fits (shaped once) or
+// not, in both alignments and both weights; texts drawText treats apart take its road.
+TEST(ListCellText, drawsAsDrawTextDrawsTheElidedText) {
+  const QRect area(3, 2, 120, 18);
+  struct Case {
+    QString text;
+    Qt::Alignment alignment;
+    bool bold;
+  };
+  const std::vector<Case> cases = {
+      {"Nina - Blue", Qt::AlignLeft, false},
+      {"3:00.0", Qt::AlignRight, false},
+      {"Tom & Ann", Qt::AlignLeft, true},
+      {"Trailing space ", Qt::AlignRight, false},
+      {" Leading", Qt::AlignRight, true},
+      {QString::fromUtf8("Bj\xC3\xB6rk \xCE\xA3\xCE\x8A\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3"),
+       Qt::AlignLeft, false},
+      {QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12"), Qt::AlignLeft, false},
+      {"A title far too long for the width of its column", Qt::AlignLeft, false},
+      {"A title far too long for the width of its column", Qt::AlignRight, true},
+      {"Tab\there", Qt::AlignLeft, false},
+      {"Two\nlines", Qt::AlignRight, false},
+  };
+  for (const Case& c : cases) {
+    QFont font = ui::systemFont(11, c.bold);
+    auto paint = [&](bool cellText) {
+      QImage image(140, 22, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      if (cellText) {
+        ui::drawCellText(painter, area, c.alignment, c.text);
+      } else {
+        const QString shown =
+            QFontMetrics(painter.font()).elidedText(c.text, Qt::ElideRight, area.width());
+        painter.drawText(area, int(c.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+      }
+      return image;
+    };
+    const QImage drawn = paint(true);
+    EXPECT_EQ(drawn, paint(false)) << c.text.toStdString();
+    // Something was drawn, inside the area (drawText's own road aside).
+    const bool drawTextsRoad = c.text.contains(u'\t') || c.text.contains(u'\n');
+    bool inked = false;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (drawn.pixel(x, y) != qRgb(255, 255, 255)) {
+          inked = true;
+          EXPECT_TRUE(drawTextsRoad || area.contains(x, y)) << c.text.toStdString();
+        }
+    EXPECT_TRUE(inked) << c.text.toStdString();
+  }
 }
 
 }  // namespace
