@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <memory>
+#include <mutex>
 
 namespace Voicework {
 
@@ -17,6 +18,17 @@ class Release : public QRunnable {
   std::shared_ptr<void> owner_;
 };
 
+// The memory of the rows released last, emptied. Never destroyed: a pool thread may
+// still hand rows in while the process ends.
+struct Recycled {
+  std::mutex mutex;
+  std::vector<ListRow> rows;
+};
+Recycled& recycled() {
+  static auto* kept = new Recycled;
+  return *kept;
+}
+
 }  // namespace
 
 void ReleaseLater(std::shared_ptr<void> owner) {
@@ -28,7 +40,24 @@ void ReleaseRows(std::vector<ListRow> rows) {
   // A few rows cost less to free than to hand over.
   constexpr size_t kFreedHere = 1000;
   if (rows.size() <= kFreedHere) return;
-  ReleaseLater(std::make_shared<std::vector<ListRow>>(std::move(rows)));
+  QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
+    for (ListRow& row : rows) row = ListRow();
+    // The larger memory is kept, the other freed here.
+    Recycled& kept = recycled();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    if (rows.capacity() > kept.rows.capacity()) std::swap(rows, kept.rows);
+  });
+}
+
+std::vector<ListRow> RecycledRows(size_t count) {
+  std::vector<ListRow> rows;
+  {
+    Recycled& kept = recycled();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    rows.swap(kept.rows);
+  }
+  rows.resize(count);
+  return rows;
 }
 
 }  // namespace Voicework

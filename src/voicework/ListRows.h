@@ -42,8 +42,12 @@ struct ListRow {
 std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> VoiceKeyHashes(
     const QString* keyCells);
 
-// Frees rows, on a pool thread when they are many.
+// Frees rows, on a pool thread when they are many. Their memory is kept for the next
+// rows asked of RecycledRows.
 void ReleaseRows(std::vector<ListRow> rows);
+// `count` empty rows, in the memory of rows released before when there is some: tens of
+// megabytes of new memory take tens of milliseconds to come by.
+std::vector<ListRow> RecycledRows(size_t count);
 // Frees what `owner` holds on a pool thread: many texts take tens of milliseconds to free,
 // which the main thread need not wait for.
 void ReleaseLater(std::shared_ptr<void> owner);

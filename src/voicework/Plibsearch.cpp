@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -257,6 +258,11 @@ Plibsearch::~Plibsearch() {
   wait();
 }
 
+void Plibsearch::handOverAfter(std::shared_future<void> ended) {
+  const std::lock_guard<std::mutex> lock(handOverMutex_);
+  handOverAfter_ = std::move(ended);
+}
+
 void Plibsearch::Search(const QString& databasePath) {
   if (isRunning()) {
     // The running search ends at its next check; the new one starts when it has.
@@ -336,8 +342,8 @@ constexpr size_t kBatch = 1024;
 constexpr int kTextColumns[7] = {0, 1, 2, 3, 4, 5, 10};
 
 // Sorts `order` stably with `less` in parts on worker threads, then merges the parts.
-template <class Less>
-void parallelStableSort(std::vector<size_t>& order, const Less& less) {
+template <class Item, class Less>
+void parallelStableSort(std::vector<Item>& order, const Less& less) {
   constexpr size_t kParts = 8;
   const size_t part = std::max<size_t>(2048, (order.size() + kParts - 1) / kParts);
   Voicework::ForEachInParallel(order.size(), part, [&](size_t begin, size_t end) {
@@ -428,10 +434,11 @@ void Plibsearch::run() {
   // equal keys keep the table's order. Another column keeps the table's order.
   const int column = runColumn_;
   const size_t n = table.rows.size();
-  // The list's rows take tens of megabytes of new memory: they are made ready on a thread
-  // of their own meanwhile.
+  // The list's rows take tens of megabytes, in the memory of the rows the list showed
+  // before when they have been released: they are made ready on a thread of their own
+  // meanwhile.
   std::future<void> rowsReady =
-      std::async(std::launch::async, [this, n] { resultRows_.resize(n); });
+      std::async(std::launch::async, [this, n] { resultRows_ = Voicework::RecycledRows(n); });
   std::vector<size_t> tableOrder;
   const std::vector<size_t>* order = &tableOrder;
   if (column >= 0 && column <= 7) {
@@ -474,6 +481,17 @@ void Plibsearch::run() {
   });
   if (keeping.valid()) keeping.get();
   result_ = kept;
+  std::shared_future<void> listing;
+  {
+    const std::lock_guard<std::mutex> lock(handOverMutex_);
+    listing = std::exchange(handOverAfter_, {});
+  }
+  if (listing.valid())
+    while (listing.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+      if (InterruptSearch) {
+        outcome_ = Outcome::Stopped;
+        return;
+      }
   outcome_ = Outcome::Rows;
 }
 
@@ -677,13 +695,19 @@ std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column) 
     });
     parallelStableSort(order, [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
   } else {
-    parallelStableSort(order, [&rows, column](size_t a, size_t b) {
-      const SearchRow& x = rows[a];
-      const SearchRow& y = rows[b];
-      if (column == 0) return x.ramp < y.ramp;
-      if (column == 1) return x.length < y.length;
-      return x.label < y.label;
+    // The numbers are put beside their rows' indexes, so that the sort reads one array
+    // instead of the rows; equal numbers keep the table's order by their indexes. A NaN
+    // (which the table stores as no value) counts as 0.
+    std::vector<std::pair<double, size_t>> keyed(rows.size());
+    Voicework::ForEachInParallel(rows.size(), kBatch, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const SearchRow& row = rows[i];
+        const double value = column == 0 ? row.ramp : column == 1 ? row.length : row.label;
+        keyed[i] = {std::isnan(value) ? 0.0 : value, i};
+      }
     });
+    parallelStableSort(keyed, std::less<>());
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
   }
   return order;
 }

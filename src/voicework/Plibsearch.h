@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,10 @@ class Plibsearch : public QThread {
   // Starts a run on the database file at `databasePath`, or, when one runs, stops it and
   // starts the new one once it has ended. Never waits.
   void Search(const QString& databasePath);
+  // The run going on or about to start hands its rows over only once `ended` is ready:
+  // the listing of the voice folder that the coverage scan after the transfer takes, so
+  // that the scan need not wait for it on the main thread. None: no wait.
+  void handOverAfter(std::shared_future<void> ended);
   // Whether a run is going on or waiting to start.
   bool searching() const;
   // Stops a run and waits for it; nothing of it is handed over.
@@ -118,6 +123,8 @@ class Plibsearch : public QThread {
   quint64 generation_ = 0;
   // The table as the last run read it; the run thread's alone while it runs.
   std::unique_ptr<KeptTable> table_;
+  std::mutex handOverMutex_;
+  std::shared_future<void> handOverAfter_;
   // The rows of the last import, until a run takes them.
   std::mutex primedMutex_;
   std::unique_ptr<Primed> primed_;

@@ -20,7 +20,7 @@ QString DatabasePath() {
 void PerformLibSearch() {
   if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
   PlibsearchA->Search(DatabasePath());
-  ListVoiceFolderAhead();
+  PlibsearchA->handOverAfter(ListVoiceFolderAhead());
 }
 
 bool SearchRunning() { return PlibsearchA && PlibsearchA->searching(); }
@@ -32,7 +32,7 @@ void SortBy(int column, int direction) {
   if (PlibsearchA->isRunning()) PlibsearchA->InterruptSearch = true;
   if (Rows().count() > 0 || PlibsearchA->isRunning()) {
     PlibsearchA->Search(DatabasePath());
-    ListVoiceFolderAhead();
+    PlibsearchA->handOverAfter(ListVoiceFolderAhead());
   }
 }
 

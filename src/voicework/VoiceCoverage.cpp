@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -108,6 +109,8 @@ struct ListingAhead {
   QString folder;
   std::unique_ptr<platform::FolderWatch> watch;
   std::future<engine::voice::KeyFiles> files;
+  // Ready once the listing has ended (its files, a moment later).
+  std::shared_future<void> ended;
   bool made() const { return files.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 };
 
@@ -150,21 +153,30 @@ std::array<std::uint64_t, kKeys> VoiceKeyHashes(const QString* keyCells) {
   return hashes;
 }
 
-void ListVoiceFolderAhead() {
+std::shared_future<void> ListVoiceFolderAhead() {
   const QString folder = VoiceworkFolder;
   std::unique_ptr<ListingAhead>& ahead = listingAhead();
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty()) return {};
   // One still being made serves, or is left to end: waiting for it would hold the loop.
-  if (ahead && (!ahead->made() || (ahead->folder == folder && !ahead->watch->entriesChanged())))
-    return;
+  if (ahead && !ahead->made()) {
+    if (ahead->folder == folder) return ahead->ended;
+    return {};
+  }
+  if (ahead && ahead->folder == folder && !ahead->watch->entriesChanged()) return ahead->ended;
   auto made = std::make_unique<ListingAhead>();
   made->folder = folder;
   made->watch = std::make_unique<platform::FolderWatch>(folder);
   // A folder that cannot be watched is listed by the scan itself.
-  if (made->watch->entriesChanged()) return;
-  made->files = std::async(std::launch::async,
-                           [folder] { return engine::voice::ReadKeyFiles(folder, false); });
+  if (made->watch->entriesChanged()) return {};
+  auto ended = std::make_shared<std::promise<void>>();
+  made->ended = ended->get_future().share();
+  made->files = std::async(std::launch::async, [folder, ended] {
+    // Told on every way out.
+    const auto tell = qScopeGuard([&ended] { ended->set_value(); });
+    return engine::voice::ReadKeyFiles(folder, false);
+  });
   ahead = std::move(made);
+  return ahead->ended;
 }
 
 bool VoiceFolderListedAhead() { return listingAhead() && listingAhead()->made(); }

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -90,7 +91,9 @@ void DigVoiceFiles();
 // Begins listing the voice folder on a thread of its own, for the next scan: a search
 // calls it as it begins, so the scan that follows its result finds the folder listed. The
 // scan takes the listing only while the folder's entries are unchanged since it began.
-void ListVoiceFolderAhead();
+// Returns what tells that the listing the scan will take has ended (none when the scan
+// will list the folder itself), so that the search can hand its result over then.
+std::shared_future<void> ListVoiceFolderAhead();
 // Whether a listing begun ahead has ended and waits for a scan.
 bool VoiceFolderListedAhead();
 // Drops a listing made ahead that no scan took (tests), waiting for it to end.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include "platform/Folders.h"
@@ -213,6 +214,68 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
   EXPECT_EQ(Voicework::Rows().row(0).tags[8], "00000000000001E5");
   EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+}
+
+// A run hands its rows over only once the listing its coverage scan takes has ended; a
+// new search asked meanwhile stops the waiting run and delivers its own rows.
+TEST_F(LibrarySearch, handsItsRowsOverOnceTheListingItWaitsForHasEnded) {
+  writeTable({{"b", "b", "x", "g", "", 0, 2, 0, ""}, {"a", "a", "x", "g", "", 0, 1, 0, ""}});
+  int taken = 0;
+  const auto connection = QObject::connect(Voicework::PlibsearchA.get(),
+                                           &Plibsearch::resultTaken, [&] { ++taken; });
+  auto serveFor = [](int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  auto serveUntilTaken = [&](int count) {
+    QDeadlineTimer deadline(60000);
+    while (taken < count && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "a new search asked while waiting" : "the listing ends");
+    const int before = taken;
+    std::promise<void> listing;
+    Voicework::PlibsearchA->column = 2;
+    Voicework::PlibsearchA->colsortDir = stopped ? -1 : 1;
+    Voicework::PlibsearchA->Search(Voicework::DatabasePath());
+    Voicework::PlibsearchA->handOverAfter(listing.get_future().share());
+    serveFor(300);
+    EXPECT_EQ(taken, before);
+    EXPECT_TRUE(Voicework::SearchRunning());
+    if (stopped) {
+      Voicework::PlibsearchA->colsortDir = 1;
+      Voicework::PerformLibSearch();
+    } else {
+      listing.set_value();
+    }
+    serveUntilTaken(before + 1);
+    EXPECT_EQ(taken, before + 1);
+    EXPECT_EQ(column(2), (QStringList{"a", "b"}));
+  }
+  QObject::disconnect(connection);
+}
+
+// Rows with equal numbers keep the table's order ascending, and come reversed descending
+// as every other row does.
+TEST_F(LibrarySearch, equalNumbersKeepTheTablesOrder) {
+  writeTable({{"r1", "a", "x", "g", "", 2, 100, 3, ""},
+              {"r2", "a", "x", "g", "", 0, 50, 0, ""},
+              {"r3", "a", "x", "g", "", 2, 100, 3, ""},
+              {"r4", "a", "x", "g", "", 0, 50, 0, ""}});
+  const struct {
+    int column, direction;
+    QStringList titles;
+  } cases[] = {
+      {1, 1, {"r2", "r4", "r1", "r3"}}, {1, -1, {"r3", "r1", "r4", "r2"}},
+      {0, 1, {"r2", "r4", "r1", "r3"}}, {7, -1, {"r3", "r1", "r4", "r2"}},
+  };
+  for (const auto& c : cases) {
+    Voicework::PlibsearchA->column = c.column;
+    Voicework::PlibsearchA->colsortDir = c.direction;
+    ASSERT_TRUE(searchAndWait()) << c.column;
+    EXPECT_EQ(column(2), c.titles) << c.column << " " << c.direction;
+  }
 }
 
 // The search keeps the rows it read for the next sort of the same table: a change of the
