@@ -1,6 +1,8 @@
 #include "voicework/ListRows.h"
 
 #include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +25,9 @@ class Release : public QRunnable {
 struct Recycled {
   std::mutex mutex;
   std::vector<ListRow> rows;
+  // Releases still emptying their rows, and the signal that one has ended.
+  int pending = 0;
+  std::condition_variable returned;
 };
 Recycled& recycled() {
   static auto* kept = new Recycled;
@@ -40,20 +45,30 @@ void ReleaseRows(std::vector<ListRow> rows) {
   // A few rows cost less to free than to hand over.
   constexpr size_t kFreedHere = 1000;
   if (rows.size() <= kFreedHere) return;
-  QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
+  Recycled& kept = recycled();
+  {
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    ++kept.pending;
+  }
+  QThreadPool::globalInstance()->start([&kept, rows = std::move(rows)]() mutable {
     for (ListRow& row : rows) row = ListRow();
     // The larger memory is kept, the other freed here.
-    Recycled& kept = recycled();
     const std::lock_guard<std::mutex> lock(kept.mutex);
     if (rows.capacity() > kept.rows.capacity()) std::swap(rows, kept.rows);
+    --kept.pending;
+    kept.returned.notify_all();
   });
 }
 
 std::vector<ListRow> RecycledRows(size_t count) {
   std::vector<ListRow> rows;
   {
+    // Rows being emptied are waited for a while: emptying them takes less than coming by
+    // as much new memory.
     Recycled& kept = recycled();
-    const std::lock_guard<std::mutex> lock(kept.mutex);
+    std::unique_lock<std::mutex> lock(kept.mutex);
+    kept.returned.wait_for(lock, std::chrono::milliseconds(40),
+                           [&kept] { return kept.pending == 0; });
     rows.swap(kept.rows);
   }
   rows.resize(count);

@@ -15,12 +15,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
-#include <map>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Folders.h"
@@ -301,13 +302,18 @@ void Plibsearch::finishedOnMainThread() {
   // A later run already started: its own end hands its result over.
   if (isRunning()) return;
   awaitingHandOver_ = false;
-  if (restartPending_) {
+  // A result not handed over is dropped, its rows freed off this thread.
+  auto drop = [this] {
     result_.clear();
+    Voicework::ReleaseRows(std::exchange(resultRows_, {}));
+  };
+  if (restartPending_) {
+    drop();
     Search(nextPath_);
     return;
   }
   if (discardResult_ || outcome_ == Outcome::Failed || outcome_ == Outcome::Stopped) {
-    result_.clear();
+    drop();
     return;
   }
   if (outcome_ == Outcome::NoRows) SearchMod::clearList = true;
@@ -366,8 +372,8 @@ void hashKeys(Table& table) {
   table.keyHashes.resize(table.cells.size());
   Voicework::ForEachInParallel(table.cells.size(), kBatch, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
-      table.keyHashes[i] = Voicework::VoiceKeyHashes(table.cells[i].column.constData() +
-                                                     Voicework::kFirstKeyColumn);
+      table.keyHashes[i] =
+          Voicework::VoiceKeyHashes(table.cells[i].column.constData() + Voicework::kFirstKeyColumn);
   });
 }
 
@@ -376,7 +382,7 @@ void hashKeys(Table& table) {
 void Plibsearch::run() {
   outcome_ = Outcome::Failed;
   result_.clear();
-  resultRows_.clear();
+  Voicework::ReleaseRows(std::exchange(resultRows_, {}));
   struct stat file {};
   if (path_.isEmpty() || ::stat(QFile::encodeName(path_).constData(), &file) != 0) {
     table_.reset();

@@ -282,9 +282,9 @@ void DigVoiceFiles() {
     listedAhead = stillTrue(*ahead);
     if (!listedAhead) listedAhead = engine::voice::ReadKeyFiles(folder, false);
   }
-  const engine::voice::KeyFiles files = listedAhead ? std::move(*listedAhead)
-                                       : listing.valid() ? listing.get()
-                                                         : engine::voice::KeyFiles{};
+  const engine::voice::KeyFiles files = listedAhead       ? std::move(*listedAhead)
+                                        : listing.valid() ? listing.get()
+                                                          : engine::voice::KeyFiles{};
   if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
 
   const std::unique_ptr<Flags[]> flags(new Flags[size_t(rowCount)]);

@@ -221,8 +221,8 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
 TEST_F(LibrarySearch, handsItsRowsOverOnceTheListingItWaitsForHasEnded) {
   writeTable({{"b", "b", "x", "g", "", 0, 2, 0, ""}, {"a", "a", "x", "g", "", 0, 1, 0, ""}});
   int taken = 0;
-  const auto connection = QObject::connect(Voicework::PlibsearchA.get(),
-                                           &Plibsearch::resultTaken, [&] { ++taken; });
+  const auto connection =
+      QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] { ++taken; });
   auto serveFor = [](int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -267,8 +267,10 @@ TEST_F(LibrarySearch, equalNumbersKeepTheTablesOrder) {
     int column, direction;
     QStringList titles;
   } cases[] = {
-      {1, 1, {"r2", "r4", "r1", "r3"}}, {1, -1, {"r3", "r1", "r4", "r2"}},
-      {0, 1, {"r2", "r4", "r1", "r3"}}, {7, -1, {"r3", "r1", "r4", "r2"}},
+      {1, 1, {"r2", "r4", "r1", "r3"}},
+      {1, -1, {"r3", "r1", "r4", "r2"}},
+      {0, 1, {"r2", "r4", "r1", "r3"}},
+      {7, -1, {"r3", "r1", "r4", "r2"}},
   };
   for (const auto& c : cases) {
     Voicework::PlibsearchA->column = c.column;

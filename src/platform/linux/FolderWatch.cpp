@@ -1,12 +1,13 @@
 #include "platform/FolderWatch.h"
 
-#include <QFile>
-#include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
