@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "voicework/Parallel.h"
+
 namespace Voicework {
 
 namespace {
@@ -44,6 +46,7 @@ void ReleaseLater(std::shared_ptr<void> owner) {
 void ReleaseRows(std::vector<ListRow> rows) {
   // A few rows cost less to free than to hand over.
   constexpr size_t kFreedHere = 1000;
+  constexpr size_t kEmptiedAtATime = 4096;
   if (rows.size() <= kFreedHere) return;
   Recycled& kept = recycled();
   {
@@ -51,7 +54,10 @@ void ReleaseRows(std::vector<ListRow> rows) {
     ++kept.pending;
   }
   QThreadPool::globalInstance()->start([&kept, rows = std::move(rows)]() mutable {
-    for (ListRow& row : rows) row = ListRow();
+    // Shared out among worker threads: a search may be waiting for this memory.
+    ForEachInParallel(rows.size(), kEmptiedAtATime, [&rows](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) rows[i] = ListRow();
+    });
     // The larger memory is kept, the other freed here.
     const std::lock_guard<std::mutex> lock(kept.mutex);
     if (rows.capacity() > kept.rows.capacity()) std::swap(rows, kept.rows);
