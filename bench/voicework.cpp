@@ -170,8 +170,8 @@ bool benchImports(const QString& library, const QString& playlist) {
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
 // How a search begins: on the rows the search keeps (a heading pressed), after Set stored
 // a ramp (the search's rows take the change), reading the table anew (the rows kept
-// forgotten, as at the first search of a run), or as the last step of an import of the
-// whole library (timed from the import's return).
+// forgotten, as after another process changed the table), or as the last step of an
+// import of the whole library (timed from the import's return).
 enum class SearchStart { RowsKept, AfterSet, ReadAnew, AfterImport };
 
 // Returns the time to the result on the main thread.

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -81,8 +80,8 @@ struct Plibsearch::KeptTable : SeenTable {
 };
 
 // The kept table made of the rows an import is about to write, on a thread of its own
-// while the import writes them. Its end is waited for; it is stopped (within a batch of
-// rows) when dropped before.
+// while the import writes them. Its end is waited for by its one owner at a time; it is
+// stopped (within a batch of rows) when dropped before.
 struct Plibsearch::Ahead {
   std::shared_ptr<const std::vector<Voicework::TableRow>> rows;
   QStringList labelNames;
@@ -93,18 +92,14 @@ struct Plibsearch::Ahead {
   // or when a text would not read back as written).
   std::vector<std::uint32_t> taken;
   std::unique_ptr<KeptTable> table;
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
   std::thread thread;
 
   void waitForEnd() {
-    std::unique_lock<std::mutex> lock(mutex);
-    ended.wait(lock, [this] { return done; });
+    if (thread.joinable()) thread.join();
   }
   ~Ahead() {
     stopped = true;
-    if (thread.joinable()) thread.join();
+    waitForEnd();
   }
 };
 
@@ -672,9 +667,6 @@ void Plibsearch::prepareTable(std::shared_ptr<const std::vector<Voicework::Table
       if (!made->stopped) made->table = std::move(table);
     }
     if (table) Voicework::ReleaseLater(std::shared_ptr<KeptTable>(std::move(table)));
-    const std::lock_guard<std::mutex> lock(made->mutex);
-    made->done = true;
-    made->ended.notify_all();
   });
   ahead_ = std::move(ahead);
 }

@@ -31,6 +31,12 @@ struct TableRow {
   QString persid;
 };
 
+// A sort and the titles it gives, in order.
+struct SortCase {
+  int column, direction;
+  QStringList titles;
+};
+
 class LibrarySearch : public TestStation {
  protected:
   void SetUp() override {
@@ -100,6 +106,13 @@ class LibrarySearch : public TestStation {
     }
     QObject::disconnect(connection);
     return taken;
+  }
+  // The titles after a search sorted by `column` in `direction`.
+  static QStringList titlesSortedBy(int column, int direction) {
+    Voicework::PlibsearchA->column = column;
+    Voicework::PlibsearchA->colsortDir = direction;
+    EXPECT_TRUE(searchAndWait()) << column;
+    return LibrarySearch::column(2);
   }
   static QStringList column(int index) {
     QStringList texts;
@@ -181,10 +194,7 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   writeTable({{"b-Two", "b", "Zed", "Rock", "2001", 12.5, 200, 2, "0012345678901234"},
               {"A-One", "A", "alpha", "pop", "1999", 0, 100.5, 0, "00000000000001E5"},
               {"c-Three", "c", "Beta", "Jazz", "", 3, 50, 6, ""}});
-  const struct {
-    int column, direction;
-    QStringList titles;
-  } cases[] = {
+  const SortCase cases[] = {
       {2, 1, {"A-One", "b-Two", "c-Three"}},  {2, -1, {"c-Three", "b-Two", "A-One"}},
       {3, 1, {"A-One", "b-Two", "c-Three"}},  {4, 1, {"A-One", "c-Three", "b-Two"}},
       {5, 1, {"c-Three", "A-One", "b-Two"}},  {6, 1, {"c-Three", "A-One", "b-Two"}},
@@ -192,11 +202,8 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
       {1, -1, {"b-Two", "A-One", "c-Three"}}, {1, 0, {"c-Three", "A-One", "b-Two"}},
       {7, 1, {"A-One", "b-Two", "c-Three"}},  {9, 1, {"b-Two", "A-One", "c-Three"}},
   };
-  for (const auto& c : cases) {
-    Voicework::PlibsearchA->column = c.column;
-    Voicework::PlibsearchA->colsortDir = c.direction;
-    ASSERT_TRUE(searchAndWait()) << c.column;
-    EXPECT_EQ(column(2), c.titles) << c.column << " " << c.direction;
+  for (const SortCase& c : cases) {
+    EXPECT_EQ(titlesSortedBy(c.column, c.direction), c.titles) << c.column << " " << c.direction;
     EXPECT_EQ(Voicework::PlibsearchA->colsortDir, c.direction == 0 ? 1 : c.direction);
   }
   // The cells and tags of one row, with its label's name and colour.
@@ -263,21 +270,14 @@ TEST_F(LibrarySearch, equalNumbersKeepTheTablesOrder) {
               {"r2", "a", "x", "g", "", 0, 50, 0, ""},
               {"r3", "a", "x", "g", "", 2, 100, 3, ""},
               {"r4", "a", "x", "g", "", 0, 50, 0, ""}});
-  const struct {
-    int column, direction;
-    QStringList titles;
-  } cases[] = {
+  const SortCase cases[] = {
       {1, 1, {"r2", "r4", "r1", "r3"}},
       {1, -1, {"r3", "r1", "r4", "r2"}},
       {0, 1, {"r2", "r4", "r1", "r3"}},
       {7, -1, {"r3", "r1", "r4", "r2"}},
   };
-  for (const auto& c : cases) {
-    Voicework::PlibsearchA->column = c.column;
-    Voicework::PlibsearchA->colsortDir = c.direction;
-    ASSERT_TRUE(searchAndWait()) << c.column;
-    EXPECT_EQ(column(2), c.titles) << c.column << " " << c.direction;
-  }
+  for (const SortCase& c : cases)
+    EXPECT_EQ(titlesSortedBy(c.column, c.direction), c.titles) << c.column << " " << c.direction;
 }
 
 // The search keeps the rows it read for the next sort of the same table: a change of the

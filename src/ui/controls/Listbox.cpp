@@ -249,7 +249,6 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal,
                   const QString& text) {
-  const int flags = int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
   // Shaping is most of a cell's painting, and eliding shapes the text once more than
   // drawing it does. A text without control characters or line breaks (which drawText
   // treats apart), on a painter not right-to-left, is shaped once here and drawn from that
@@ -284,7 +283,7 @@ void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal
     }
   }
   const QString shown = QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, area.width());
-  painter.drawText(area, flags, shown);
+  painter.drawText(area, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
 QRect HandledCellsDelegate::textArea(const QStyleOptionViewItem& cell, int column) const {
