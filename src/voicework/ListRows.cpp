@@ -1,6 +1,7 @@
 #include "voicework/ListRows.h"
 
 #include <QThreadPool>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -22,11 +23,14 @@ class Release : public QRunnable {
   std::shared_ptr<void> owner_;
 };
 
-// The memory of the rows released last, emptied. Never destroyed: a pool thread may
-// still hand rows in while the process ends.
+// The memory of the rows released last, emptied: two sets at most, as many as the list
+// and a search's rows take. A list emptied (as an import begins) leaves its memory beside
+// the set kept, for the import's search and the sort after it. Never destroyed: a pool
+// thread may still hand rows in while the process ends.
 struct Recycled {
+  static constexpr size_t kSets = 2;
   std::mutex mutex;
-  std::vector<ListRow> rows;
+  std::vector<std::vector<ListRow>> sets;
   // Releases still emptying their rows, and the signal that one has ended.
   int pending = 0;
   std::condition_variable returned;
@@ -58,9 +62,16 @@ void ReleaseRows(std::vector<ListRow> rows) {
     ForEachInParallel(rows.size(), kEmptiedAtATime, [&rows](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) rows[i] = ListRow();
     });
-    // The larger memory is kept, the other freed here.
+    // The larger sets are kept, another freed here.
     const std::lock_guard<std::mutex> lock(kept.mutex);
-    if (rows.capacity() > kept.rows.capacity()) std::swap(rows, kept.rows);
+    kept.sets.push_back(std::move(rows));
+    if (kept.sets.size() > Recycled::kSets) {
+      auto smallest = std::min_element(
+          kept.sets.begin(), kept.sets.end(),
+          [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+      rows = std::move(*smallest);
+      kept.sets.erase(smallest);
+    }
     --kept.pending;
     kept.returned.notify_all();
   });
@@ -75,7 +86,19 @@ std::vector<ListRow> RecycledRows(size_t count) {
     std::unique_lock<std::mutex> lock(kept.mutex);
     kept.returned.wait_for(lock, std::chrono::milliseconds(40),
                            [&kept] { return kept.pending == 0; });
-    rows.swap(kept.rows);
+    // The smallest set that holds them, else the largest.
+    auto best = kept.sets.end();
+    for (auto set = kept.sets.begin(); set != kept.sets.end(); ++set) {
+      const bool holds = set->capacity() >= count;
+      if (best == kept.sets.end() ||
+          (holds ? best->capacity() < count || set->capacity() < best->capacity()
+                 : best->capacity() < count && set->capacity() > best->capacity()))
+        best = set;
+    }
+    if (best != kept.sets.end()) {
+      rows = std::move(*best);
+      kept.sets.erase(best);
+    }
   }
   rows.resize(count);
   return rows;

@@ -43,7 +43,7 @@ std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> VoiceKeyHashes(
     const QString* keyCells);
 
 // Frees rows, on a pool thread when they are many. Their memory is kept for the next
-// rows asked of RecycledRows.
+// rows asked of RecycledRows (that of two lists at most).
 void ReleaseRows(std::vector<ListRow> rows);
 // `count` empty rows, in the memory of rows released before when there is some: tens of
 // megabytes of new memory take tens of milliseconds to come by.

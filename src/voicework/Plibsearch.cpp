@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/voice/VoiceInserts.h"
 #include "platform/Folders.h"
 #include "store/Module1.h"
 #include "store/TextValues.h"
@@ -254,9 +255,9 @@ Plibsearch::~Plibsearch() {
   wait();
 }
 
-void Plibsearch::handOverAfter(std::shared_future<void> ended) {
+void Plibsearch::handOverAfter(Voicework::VoiceListing listing) {
   const std::lock_guard<std::mutex> lock(handOverMutex_);
-  handOverAfter_ = std::move(ended);
+  handOverAfter_ = std::move(listing);
 }
 
 void Plibsearch::Search(const QString& databasePath) {
@@ -300,6 +301,7 @@ void Plibsearch::finishedOnMainThread() {
   // A result not handed over is dropped, its rows freed off this thread.
   auto drop = [this] {
     result_.clear();
+    resultCoverage_.reset();
     Voicework::ReleaseRows(std::exchange(resultRows_, {}));
   };
   if (restartPending_) {
@@ -317,9 +319,10 @@ void Plibsearch::finishedOnMainThread() {
     // order; rows not yet taken stay behind it and are taken first.
     if (!SearchMod::LibCell.isEmpty()) result_.append(SearchMod::LibCell);
     SearchMod::LibCell = std::move(result_);
-    SearchMod::OfferRows(std::move(resultRows_));
+    SearchMod::OfferRows(std::move(resultRows_), std::exchange(resultCoverage_, std::nullopt));
   }
   resultRows_ = {};
+  resultCoverage_.reset();
   result_.clear();
   emit resultTaken();
   SearchMod::LibSearchTimerAction();
@@ -360,6 +363,18 @@ void parallelStableSort(std::vector<Item>& order, const Less& less) {
 
 std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column);
 
+// The voice files of a listing that has ended (waited for when `wait`) that may mark rows:
+// none for a listing the scan would not take as it is (an unreadable folder, a link).
+std::shared_ptr<const engine::voice::KeyFiles> markingFiles(const Voicework::VoiceListing& listing,
+                                                            bool wait) {
+  if (!listing.valid() ||
+      (!wait && listing.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+    return nullptr;
+  std::shared_ptr<const engine::voice::KeyFiles> files = listing.get();
+  if (!files || !files->readable || files->linked) return nullptr;
+  return files;
+}
+
 // The coverage scan's key hashes of every row of `table`, unless made before.
 template <class Table>
 void hashKeys(Table& table) {
@@ -377,6 +392,7 @@ void hashKeys(Table& table) {
 void Plibsearch::run() {
   outcome_ = Outcome::Failed;
   result_.clear();
+  resultCoverage_.reset();
   Voicework::ReleaseRows(std::exchange(resultRows_, {}));
   struct stat file {};
   if (path_.isEmpty() || ::stat(QFile::encodeName(path_).constData(), &file) != 0) {
@@ -471,6 +487,22 @@ void Plibsearch::run() {
   // need not make them; they are made once for the rows kept.
   hashKeys(table);
   rowsReady.get();
+  // The rows are marked as they are made when the listing of the voice folder has ended
+  // by then, else once it has.
+  auto listingAsked = [this] {
+    const std::lock_guard<std::mutex> lock(handOverMutex_);
+    return handOverAfter_;
+  };
+  std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listingAsked(), false);
+  Voicework::CoverageCounts counts;
+  std::mutex counting;
+  auto markRows = [&](size_t begin, size_t end) {
+    Voicework::CoverageCounts batch;
+    for (size_t shown = begin; shown < end; ++shown)
+      Voicework::CoverRow(resultRows_[shown], *files, batch);
+    const std::lock_guard<std::mutex> lock(counting);
+    counts.add(batch);
+  };
   Voicework::ForEachInParallel(n, kBatch, [&](size_t begin, size_t end) {
     for (size_t shown = begin; shown < end; ++shown) {
       const size_t at = rowAt(shown);
@@ -479,10 +511,11 @@ void Plibsearch::run() {
       row.keyHashes = table.keyHashes[at];
       row.keysHashed = true;
     }
+    if (files) markRows(begin, end);
   });
   if (keeping.valid()) keeping.get();
   result_ = kept;
-  std::shared_future<void> listing;
+  Voicework::VoiceListing listing;
   {
     const std::lock_guard<std::mutex> lock(handOverMutex_);
     listing = std::exchange(handOverAfter_, {});
@@ -493,6 +526,11 @@ void Plibsearch::run() {
         outcome_ = Outcome::Stopped;
         return;
       }
+  if (!files) {
+    files = markingFiles(listing, true);
+    if (files) Voicework::ForEachInParallel(n, kBatch, markRows);
+  }
+  if (files) resultCoverage_ = Voicework::RowCoverage{std::move(files), counts};
   outcome_ = Outcome::Rows;
 }
 

@@ -52,10 +52,11 @@ class Plibsearch : public QThread {
   // Starts a run on the database file at `databasePath`, or, when one runs, stops it and
   // starts the new one once it has ended. Never waits.
   void Search(const QString& databasePath);
-  // The run going on or about to start hands its rows over only once `ended` is ready:
-  // the listing of the voice folder that the coverage scan after the transfer takes, so
-  // that the scan need not wait for it on the main thread. None: no wait.
-  void handOverAfter(std::shared_future<void> ended);
+  // The run going on or about to start hands its rows over only once `listing` has
+  // ended: the listing of the voice folder that the coverage scan after the transfer
+  // takes. The run marks its rows by it, so that the scan need neither wait for it nor
+  // look the rows up on the main thread. None: no wait.
+  void handOverAfter(Voicework::VoiceListing listing);
   // Whether a run is going on or waiting to start.
   bool searching() const;
   // Stops a run and waits for it; nothing of it is handed over.
@@ -124,7 +125,7 @@ class Plibsearch : public QThread {
   // The table as the last run read it; the run thread's alone while it runs.
   std::unique_ptr<KeptTable> table_;
   std::mutex handOverMutex_;
-  std::shared_future<void> handOverAfter_;
+  Voicework::VoiceListing handOverAfter_;
   // The rows of the last import, until a run takes them.
   std::mutex primedMutex_;
   std::unique_ptr<Primed> primed_;
@@ -141,6 +142,8 @@ class Plibsearch : public QThread {
   // the list shows them.
   QList<LibraryCells> result_;
   std::vector<Voicework::ListRow> resultRows_;
+  // How its rows were marked, when they were.
+  std::optional<Voicework::RowCoverage> resultCoverage_;
 };
 
 namespace Voicework {
@@ -172,7 +175,8 @@ void PopulateLibCellsFromSearch();
 // The list's rows of the result just put at the front of LibCell, made by the search
 // thread: while LibCell still holds that result, the transfer takes these rows whole
 // instead of making them one by one here.
-void OfferRows(std::vector<Voicework::ListRow> rows);
+void OfferRows(std::vector<Voicework::ListRow> rows,
+               std::optional<Voicework::RowCoverage> coverage = std::nullopt);
 // One result row as the list shows it.
 Voicework::ListRow RowOf(const LibraryCells& cells);
 // The library-search timer's tick: the transfer when start-up has finished, no transfer

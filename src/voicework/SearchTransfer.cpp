@@ -134,6 +134,7 @@ struct TransferGuard {
 // The rows the search thread offered with its result, and how LibCell looked then.
 struct OfferedRows {
   std::vector<Voicework::ListRow> rows;
+  std::optional<Voicework::RowCoverage> coverage;
   const LibraryCells* cells = nullptr;
   qsizetype count = 0;
   const QString* first = nullptr;
@@ -144,14 +145,14 @@ OfferedRows offered;
 // The offered rows when LibCell still begins with the result they were made of: the
 // transfer then ends with exactly these rows, its `clear` row wiping whatever it took
 // before (rows put behind the result, taken first).
-std::optional<std::vector<Voicework::ListRow>> takeOfferedRows() {
+std::optional<OfferedRows> takeOfferedRows() {
   OfferedRows kept = std::exchange(offered, {});
   if (kept.count == 0 || LibCell.constData() != kept.cells || LibCell.size() < kept.count ||
       LibCell.constFirst().column.constData() != kept.first ||
       LibCell.at(kept.count - 1).column.constData() != kept.last ||
       !LibCell.at(kept.count - 1).clear)
     return std::nullopt;
-  return std::move(kept.rows);
+  return kept;
 }
 
 }  // namespace
@@ -166,12 +167,14 @@ Voicework::ListRow RowOf(const LibraryCells& cells) {
   return row;
 }
 
-void OfferRows(std::vector<Voicework::ListRow> rows) {
+void OfferRows(std::vector<Voicework::ListRow> rows,
+               std::optional<Voicework::RowCoverage> coverage) {
   Voicework::ReleaseRows(std::exchange(offered.rows, {}));
   offered = {};
   if (rows.empty() || qsizetype(rows.size()) > LibCell.size()) return;
   offered.count = qsizetype(rows.size());
   offered.rows = std::move(rows);
+  offered.coverage = std::move(coverage);
   offered.cells = LibCell.constData();
   offered.first = LibCell.constFirst().column.constData();
   offered.last = LibCell.at(offered.count - 1).column.constData();
@@ -182,6 +185,8 @@ void PopulateLibCellsFromSearch() {
   bool moved = false;
   std::vector<Voicework::ListRow> rows;
   bool rowsCopied = false;
+  // How the rows were marked, when they are the search's rows as it marked them.
+  std::optional<Voicework::RowCoverage> coverage;
   // Rows ahead of a result's first row continue the filling the last transfer left; on
   // a list filled or emptied since, they would mix two results and are dropped.
   bool continues = !clearList && Voicework::Rows().fill() == movedInto;
@@ -199,8 +204,9 @@ void PopulateLibCellsFromSearch() {
   // one that runs now stops the transfer before its first row, and none stops it later.
   const bool stopped = n >= 0 && Voicework::SearchRunning();
   if (n >= 0 && !stopped) {
-    if (std::optional<std::vector<Voicework::ListRow>> whole = takeOfferedRows()) {
-      rows = std::move(*whole);
+    if (std::optional<OfferedRows> whole = takeOfferedRows()) {
+      rows = std::move(whole->rows);
+      coverage = std::move(whole->coverage);
       rowsCopied = continues = true;
     } else {
       rows.reserve(size_t(n) + 1);
@@ -231,7 +237,8 @@ void PopulateLibCellsFromSearch() {
   if (stopped) return;
   // The coverage scan shows the list once it has marked the rows: shown before it, the
   // list would be laid out for 50,000 rows whose cells are about to change.
-  if (!Voicework::SearchRunning() && Voicework::state == 4) Voicework::DigVoiceFiles();
+  if (!Voicework::SearchRunning() && Voicework::state == 4)
+    Voicework::DigVoiceFiles(coverage ? &*coverage : nullptr);
   display.SetListVisible(true);
 }
 

@@ -1,5 +1,4 @@
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -9,7 +8,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,9 +106,7 @@ constexpr size_t kBatchRows = 1024;
 struct ListingAhead {
   QString folder;
   std::unique_ptr<platform::FolderWatch> watch;
-  std::future<engine::voice::KeyFiles> files;
-  // Ready once the listing has ended (its files, a moment later).
-  std::shared_future<void> ended;
+  VoiceListing files;
   bool made() const { return files.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 };
 
@@ -132,11 +128,52 @@ std::unique_ptr<ListingAhead> takeListingAhead(const QString& folder) {
 // Its files (waited for) when they still tell the folder's voice files as a listing made
 // now would: no entry changed since it began, and no entry was a link (whose target may
 // have changed since).
-std::optional<engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
-  engine::voice::KeyFiles files = ahead.files.get();
-  if (ahead.watch->entriesChanged() || files.linked || !files.readable) return std::nullopt;
+std::shared_ptr<const engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
+  std::shared_ptr<const engine::voice::KeyFiles> files = ahead.files.get();
+  if (ahead.watch->entriesChanged() || files->linked || !files->readable) return nullptr;
   return files;
 }
+
+using Hashes = std::array<std::uint64_t, kKeys>;
+using Flags = std::array<std::uint16_t, kKeys>;
+
+// The flags of a row's five keys by their hashes: only the keys whose hash the folder may
+// hold are made again and looked up.
+Flags lookUpKeys(const ListRow& row, const Hashes& hashes, const engine::voice::KeyFiles& files) {
+  thread_local std::u16string key;
+  Flags flags{};
+  for (int k = 0; k < kKeys; ++k) {
+    const std::uint64_t hash = hashes[size_t(k)];
+    if (hash == 0 || !files.mayHold(hash)) continue;
+    const int column = kFirstKeyColumn + k;
+    engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
+    flags[size_t(k)] = files.flags(key, hash);
+  }
+  return flags;
+}
+
+// Gives a row the tags and bold cells of its flags, and counts them.
+void markRow(ListRow& row, const Flags& flags, CoverageCounts& counts) {
+  static const TagTexts tagTexts;
+  bool any = false;
+  for (int k = 0; k < kKeys; ++k) {
+    const std::uint16_t found = flags[size_t(k)];
+    // A cell with no tag before or after is left as it is: most are, in a new filling.
+    QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
+    if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
+    // Written only when it changes, so that the rows' memory is mostly only read.
+    bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
+    if (bold != (found != 0)) bold = found != 0;
+    if (found == 0) continue;
+    ++counts.columns[size_t(k)];
+    any = true;
+  }
+  if (any) ++counts.rows;
+}
+
+// Shows the counts of the list's rows as marked: the label and headings; the list shown
+// and focused, its selection made anew.
+void showCoverage(const CoverageCounts& counts);
 
 }  // namespace
 
@@ -153,37 +190,46 @@ std::array<std::uint64_t, kKeys> VoiceKeyHashes(const QString* keyCells) {
   return hashes;
 }
 
-std::shared_future<void> ListVoiceFolderAhead() {
+void CoverageCounts::add(const CoverageCounts& other) {
+  for (size_t k = 0; k < columns.size(); ++k) columns[k] += other.columns[k];
+  rows += other.rows;
+}
+
+void CoverRow(ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts) {
+  markRow(row, lookUpKeys(row, row.keyHashes, files), counts);
+}
+
+VoiceListing ListVoiceFolderAhead() {
   const QString folder = VoiceworkFolder;
   std::unique_ptr<ListingAhead>& ahead = listingAhead();
   if (folder.isEmpty()) return {};
   // One still being made serves, or is left to end: waiting for it would hold the loop.
   if (ahead && !ahead->made()) {
-    if (ahead->folder == folder) return ahead->ended;
+    if (ahead->folder == folder) return ahead->files;
     return {};
   }
-  if (ahead && ahead->folder == folder && !ahead->watch->entriesChanged()) return ahead->ended;
+  if (ahead && ahead->folder == folder && !ahead->watch->entriesChanged()) return ahead->files;
   auto made = std::make_unique<ListingAhead>();
   made->folder = folder;
   made->watch = std::make_unique<platform::FolderWatch>(folder);
   // A folder that cannot be watched is listed by the scan itself.
   if (made->watch->entriesChanged()) return {};
-  auto ended = std::make_shared<std::promise<void>>();
-  made->ended = ended->get_future().share();
-  made->files = std::async(std::launch::async, [folder, ended] {
-    // Told on every way out.
-    const auto tell = qScopeGuard([&ended] { ended->set_value(); });
-    return engine::voice::ReadKeyFiles(folder, false);
-  });
+  made->files =
+      std::async(std::launch::async, [folder] {
+        return std::shared_ptr<const engine::voice::KeyFiles>(
+            std::make_shared<engine::voice::KeyFiles>(engine::voice::ReadKeyFiles(folder, false)));
+      }).share();
   ahead = std::move(made);
-  return ahead->ended;
+  return ahead->files;
 }
 
 bool VoiceFolderListedAhead() { return listingAhead() && listingAhead()->made(); }
 
 void ForgetVoiceFolderAhead() { listingAhead().reset(); }
 
-void DigVoiceFiles() {
+void DigVoiceFiles() { DigVoiceFiles(nullptr); }
+
+void DigVoiceFiles(const RowCoverage* marked) {
   VoiceworkDisplay& display = Display();
   ListRows& list = Rows();
   display.SetListVisible(false);
@@ -201,10 +247,15 @@ void DigVoiceFiles() {
   // still being made is waited for once the keys are hashed, and the folder listed then
   // if it no longer serves.
   std::unique_ptr<ListingAhead> ahead = folder.isEmpty() ? nullptr : takeListingAhead(folder);
-  std::optional<engine::voice::KeyFiles> listedAhead;
+  std::shared_ptr<const engine::voice::KeyFiles> listedAhead;
   if (ahead && ahead->made()) {
     listedAhead = stillTrue(*ahead);
     ahead.reset();
+  }
+  // Rows marked by that very listing need only their counts shown.
+  if (marked && listedAhead && marked->files == listedAhead) {
+    showCoverage(marked->counts);
+    return;
   }
   std::atomic<qint64> listedAt{folder.isEmpty() || listedAhead || ahead ? 0 : -1};
   std::future<engine::voice::KeyFiles> listing;
@@ -255,8 +306,6 @@ void DigVoiceFiles() {
   // only the keys whose hash the folder may hold are made again and looked up. Each row's
   // entries are written by one worker. Rows made by a search come with their hashes; with
   // the folder listed already, the rows without are hashed as they are looked up.
-  using Hashes = std::array<std::uint64_t, kKeys>;
-  using Flags = std::array<std::uint16_t, kKeys>;
   std::unique_ptr<Hashes[]> hashes;
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
@@ -280,17 +329,20 @@ void DigVoiceFiles() {
   }
   if (ahead) {
     listedAhead = stillTrue(*ahead);
-    if (!listedAhead) listedAhead = engine::voice::ReadKeyFiles(folder, false);
+    if (!listedAhead)
+      listedAhead =
+          std::make_shared<engine::voice::KeyFiles>(engine::voice::ReadKeyFiles(folder, false));
   }
-  const engine::voice::KeyFiles files = listedAhead       ? std::move(*listedAhead)
-                                        : listing.valid() ? listing.get()
-                                                          : engine::voice::KeyFiles{};
+  const std::shared_ptr<const engine::voice::KeyFiles> listed =
+      listedAhead       ? std::move(listedAhead)
+      : listing.valid() ? std::make_shared<engine::voice::KeyFiles>(listing.get())
+                        : std::make_shared<engine::voice::KeyFiles>();
+  const engine::voice::KeyFiles& files = *listed;
   if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
 
   const std::unique_ptr<Flags[]> flags(new Flags[size_t(rowCount)]);
   if (going)
     going = forEachRow([&](size_t r) {
-      thread_local std::u16string key;
       const ListRow& row = list.row(int(r));
       Hashes made;
       const Hashes* rowHashes = &made;
@@ -305,16 +357,7 @@ void DigVoiceFiles() {
         prefetchKeys(r + kAhead);
         made = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
       }
-      for (int k = 0; k < kKeys; ++k) {
-        const std::uint64_t hash = (*rowHashes)[size_t(k)];
-        std::uint16_t found = 0;
-        if (hash != 0 && files.mayHold(hash)) {
-          const int column = kFirstKeyColumn + k;
-          engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
-          found = files.flags(key, hash);
-        }
-        flags[r][size_t(k)] = found;
-      }
+      flags[r] = lookUpKeys(row, *rowHashes, files);
     });
   if (!going) {
     display.SetListVisible(true);
@@ -323,36 +366,22 @@ void DigVoiceFiles() {
 
   // Every tag in one step, and the counts, the rows shared out among the workers (no
   // events are served meanwhile).
-  static const TagTexts tagTexts;
-  std::array<int, kKeys> columnCounts{};
-  int coveredRows = 0;
+  CoverageCounts counts;
   std::mutex counting;
   ForEachInParallel(size_t(rowCount), kBatchRows, [&](size_t begin, size_t end) {
-    std::array<int, kKeys> counts{};
-    int covered = 0;
-    for (size_t r = begin; r < end; ++r) {
-      ListRow& row = list.row(int(r));
-      bool any = false;
-      for (int k = 0; k < kKeys; ++k) {
-        const std::uint16_t found = flags[r][size_t(k)];
-        // A cell with no tag before or after is left as it is: most are, in a new filling.
-        QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
-        if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
-        // Written only when it changes, so that the rows' memory is mostly only read.
-        bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
-        if (bold != (found != 0)) bold = found != 0;
-        if (found == 0) continue;
-        ++counts[size_t(k)];
-        any = true;
-      }
-      if (any) ++covered;
-    }
+    CoverageCounts batch;
+    for (size_t r = begin; r < end; ++r) markRow(list.row(int(r)), flags[r], batch);
     const std::lock_guard<std::mutex> lock(counting);
-    for (int k = 0; k < kKeys; ++k) columnCounts[size_t(k)] += counts[size_t(k)];
-    coveredRows += covered;
+    counts.add(batch);
   });
   if (rowCount > 0) display.ListCellsChanged(0, rowCount - 1);
+  showCoverage(counts);
+}
 
+namespace {
+
+void showCoverage(const CoverageCounts& counts) {
+  VoiceworkDisplay& display = Display();
   // The selection handler rebuilds the voice-file menu from the new tags.
   const int selected = display.SelectedRow();
   if (selected >= 0) {
@@ -360,22 +389,24 @@ void DigVoiceFiles() {
     display.SelectRow(selected);
   }
 
-  const int rows = list.count();
-  display.SetTrackCountLabel(Library::formatCount(coveredRows) + u'/' + Library::formatCount(rows) +
-                             QStringLiteral(" (") + percentOf(coveredRows, rows) +
+  const int rows = Rows().count();
+  display.SetTrackCountLabel(Library::formatCount(counts.rows) + u'/' + Library::formatCount(rows) +
+                             QStringLiteral(" (") + percentOf(counts.rows, rows) +
                              QStringLiteral("%)"));
   const char* titles[] = {"Artist-Title - ", "Artist - ", "Album - "};
   for (int k = 0; k < 3; ++k)
     display.SetHeading(kFirstKeyColumn + k,
-                       QLatin1String(titles[k]) + Library::formatCount(columnCounts[size_t(k)]) +
-                           QStringLiteral(" (") + percentOf(columnCounts[size_t(k)], rows) +
+                       QLatin1String(titles[k]) + Library::formatCount(counts.columns[size_t(k)]) +
+                           QStringLiteral(" (") + percentOf(counts.columns[size_t(k)], rows) +
                            QStringLiteral("%)"));
   display.SetHeading(
-      5, QStringLiteral("Genre (") + percentOf(columnCounts[3], rows) + QStringLiteral("%)"));
+      5, QStringLiteral("Genre (") + percentOf(counts.columns[3], rows) + QStringLiteral("%)"));
   display.SetHeading(
-      6, QStringLiteral("Year (") + percentOf(columnCounts[4], rows) + QStringLiteral("%)"));
+      6, QStringLiteral("Year (") + percentOf(counts.columns[4], rows) + QStringLiteral("%)"));
   display.SetListVisible(true);
   display.FocusList();
 }
+
+}  // namespace
 
 }  // namespace Voicework

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <future>
 #include <memory>
 #include <optional>
@@ -15,6 +16,9 @@ class Database;
 }
 namespace platform {
 class Player;
+}
+namespace engine::voice {
+class KeyFiles;
 }
 class Plibsearch;
 
@@ -86,14 +90,36 @@ QString ReadTrackProperties(const QString& path);
 // the file could not be written.
 bool WriteProperties();
 
+// What the coverage scan counts: the rows with voice files for each key column, and the
+// rows with any.
+struct CoverageCounts {
+  std::array<int, kLastKeyColumn - kFirstKeyColumn + 1> columns{};
+  int rows = 0;
+  void add(const CoverageCounts& other);
+};
+// Rows marked off the main thread by one listing of the voice folder, with their counts.
+struct RowCoverage {
+  std::shared_ptr<const engine::voice::KeyFiles> files;
+  CoverageCounts counts;
+};
+
 // Marks the rows of the Intros & Outros list that have voice files.
 void DigVoiceFiles();
+// The same when the rows were marked beforehand by `marked`: while its listing is the one
+// the scan would take, only the counts are shown.
+void DigVoiceFiles(const RowCoverage* marked);
+// Marks one row (its keys hashed) as the scan marks it by `files`, adding to `counts`:
+// rows made on another thread are marked there.
+void CoverRow(ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts);
+// A listing of the voice folder made ahead: ready once it has ended, with the folder's
+// voice files.
+using VoiceListing = std::shared_future<std::shared_ptr<const engine::voice::KeyFiles>>;
 // Begins listing the voice folder on a thread of its own, for the next scan: a search
 // calls it as it begins, so the scan that follows its result finds the folder listed. The
 // scan takes the listing only while the folder's entries are unchanged since it began.
-// Returns what tells that the listing the scan will take has ended (none when the scan
-// will list the folder itself), so that the search can hand its result over then.
-std::shared_future<void> ListVoiceFolderAhead();
+// Returns the listing the scan will take (none when the scan will list the folder
+// itself), so that the search can mark its rows by it and hand its result over then.
+VoiceListing ListVoiceFolderAhead();
 // Whether a listing begun ahead has ended and waits for a scan.
 bool VoiceFolderListedAhead();
 // Drops a listing made ahead that no scan took (tests), waiting for it to end.

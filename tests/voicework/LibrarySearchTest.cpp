@@ -12,6 +12,7 @@
 #include <future>
 #include <vector>
 
+#include "engine/voice/VoiceInserts.h"
 #include "platform/Folders.h"
 #include "store/Module1.h"
 #include "store/TextValues.h"
@@ -242,7 +243,7 @@ TEST_F(LibrarySearch, handsItsRowsOverOnceTheListingItWaitsForHasEnded) {
   for (const bool stopped : {false, true}) {
     SCOPED_TRACE(stopped ? "a new search asked while waiting" : "the listing ends");
     const int before = taken;
-    std::promise<void> listing;
+    std::promise<std::shared_ptr<const engine::voice::KeyFiles>> listing;
     Voicework::PlibsearchA->column = 2;
     Voicework::PlibsearchA->colsortDir = stopped ? -1 : 1;
     Voicework::PlibsearchA->Search(Voicework::DatabasePath());
@@ -254,13 +255,65 @@ TEST_F(LibrarySearch, handsItsRowsOverOnceTheListingItWaitsForHasEnded) {
       Voicework::PlibsearchA->colsortDir = 1;
       Voicework::PerformLibSearch();
     } else {
-      listing.set_value();
+      listing.set_value(nullptr);
     }
     serveUntilTaken(before + 1);
     EXPECT_EQ(taken, before + 1);
     EXPECT_EQ(column(2), (QStringList{"a", "b"}));
   }
   QObject::disconnect(connection);
+}
+
+// The search marks its rows by the listing of the voice folder that the scan after the
+// transfer takes, and the scan counts them as its own lookups would. A file added to the
+// folder once that listing has ended is still counted: the scan then looks the rows up.
+TEST_F(LibrarySearch, marksItsRowsByTheScansListingAndTheScanSeesLaterChanges) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  writeTable({{"Abba-Waterloo", "Abba", "Arrival", "Pop", "1976", 0, 10, 0, ""},
+              {"Blur-Song 2", "Blur", "Blur", "Rock", "1997", 0, 20, 0, ""},
+              {"Abba-SOS", "Abba", "", "Pop", "", 0, 30, 0, ""}});
+  const QString intros = musicFolder() + "/Intros";
+  ASSERT_TRUE(writeFile(intros + "/Abba.aif", ""));
+  ASSERT_TRUE(writeFile(intros + "/[Pop].aif", ""));
+  Voicework::VoiceworkFolder = intros;
+  Voicework::PlibsearchA->column = 1;
+  Voicework::PlibsearchA->colsortDir = 1;
+  auto marks = [] {
+    QStringList texts;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows())
+      for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
+        texts << row.tags[size_t(c)] + (row.bold[size_t(c)] ? "*" : "");
+    return texts;
+  };
+  auto shown = [&] {
+    return display.trackCountLabel + " | " + display.headings[3] + " | " + display.headings[5];
+  };
+
+  ASSERT_TRUE(searchAndWait());
+  const QStringList marked = marks();
+  EXPECT_EQ(marked, (QStringList{"", "1:1000000000*", "", "1:1000000000*", "", "", "", "", "", "",
+                                 "", "1:1000000000*", "", "1:1000000000*", ""}));
+  EXPECT_EQ(shown(), "2/3 (66.7%) | Artist - 2 (66.7%) | Genre (66.7%)");
+  // The scan alone gives the same.
+  Voicework::DigVoiceFiles();
+  EXPECT_EQ(marks(), marked);
+  EXPECT_EQ(shown(), "2/3 (66.7%) | Artist - 2 (66.7%) | Genre (66.7%)");
+
+  // The run has marked its rows and ended; a file comes before its result is taken.
+  bool taken = false;
+  const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
+                                           [&] { taken = true; });
+  Voicework::PerformLibSearch();
+  ASSERT_TRUE(Voicework::PlibsearchA->wait(60000));
+  ASSERT_TRUE(writeFile(intros + "/Blur-1.aif", ""));
+  QDeadlineTimer deadline(60000);
+  while (!taken && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QObject::disconnect(connection);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(marks().mid(5, 5), (QStringList{"", "1:0100000000*", "", "", ""}));
+  EXPECT_EQ(shown(), "3/3 (100.0%) | Artist - 3 (100.0%) | Genre (66.7%)");
 }
 
 // Rows with equal numbers keep the table's order ascending, and come reversed descending

@@ -1,5 +1,6 @@
 #include "ui/controls/Listbox.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -10,8 +11,11 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "log/Logging.h"
 #include "ui/controls/Controls.h"
@@ -247,6 +251,68 @@ void HandledCellsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->restore();
 }
 
+namespace {
+
+// A cell text shaped as one line.
+struct ShapedLine {
+  ShapedLine(const QString& text, const QFont& font, QPaintDevice* device)
+      : layout(text, font, device) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    // The shape made by the layout is kept for the drawing.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    line = layout.createLine();
+    // Without wrapping, the width only bounds the line: its glyphs stand where they would
+    // in any cell.
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+  }
+  QTextLayout layout;
+  QTextLine line;
+};
+
+// The cell texts shaped lately, by font and device resolution: a list paints the same
+// texts again and again (a genre, a year, the ramps, every row at each repaint), and
+// shaping is most of a cell's painting. Kept on the GUI thread only.
+class ShapedLines {
+ public:
+  const ShapedLine& of(const QString& text, const QFont& font, QPaintDevice* device) {
+    QCache<QString, ShapedLine>& lines = linesOf(font, device);
+    if (const ShapedLine* kept = lines.object(text)) return *kept;
+    auto* made = new ShapedLine(text, font, device);
+    lines.insert(text, made);  // the cache owns it; with cost 1 it is kept
+    return *made;
+  }
+
+ private:
+  static constexpr qsizetype kLinesPerFont = 1024;
+  static constexpr size_t kFonts = 8;
+  struct Lines {
+    Lines(const QFont& font, int dpiX, int dpiY) : font(font), dpiX(dpiX), dpiY(dpiY) {}
+    QFont font;
+    int dpiX, dpiY;
+    QCache<QString, ShapedLine> lines{kLinesPerFont};
+  };
+  QCache<QString, ShapedLine>& linesOf(const QFont& font, QPaintDevice* device) {
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (const std::unique_ptr<Lines>& kept : fonts_)
+      if (kept->dpiX == dpiX && kept->dpiY == dpiY && kept->font == font) return kept->lines;
+    // The font used longest ago goes.
+    if (fonts_.size() == kFonts) fonts_.erase(fonts_.begin());
+    fonts_.push_back(std::make_unique<Lines>(font, dpiX, dpiY));
+    return fonts_.back()->lines;
+  }
+  std::vector<std::unique_ptr<Lines>> fonts_;
+};
+
+}  // namespace
+
 void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal,
                   const QString& text) {
   // Shaping is most of a cell's painting, and eliding shapes the text once more than
@@ -259,19 +325,18 @@ void drawCellText(QPainter& painter, const QRect& area, Qt::Alignment horizontal
   });
   if (plain && painter.layoutDirection() != Qt::RightToLeft &&
       (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight)) {
-    QTextLayout layout(text, painter.font(), painter.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(painter.layoutDirection());
-    layout.setTextOption(option);
-    // The shape made by the layout is kept for the drawing.
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(area.width());
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    // Shapes are kept on the GUI thread; another thread's painter shapes its own.
+    static ShapedLines kept;
+    std::unique_ptr<ShapedLine> own;
+    const ShapedLine* shaped = nullptr;
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      shaped = &kept.of(text, painter.font(), painter.device());
+    } else {
+      own = std::make_unique<ShapedLine>(text, painter.font(), painter.device());
+      shaped = own.get();
+    }
+    const QTextLine& line = shaped->line;
     if (line.naturalTextWidth() <= area.width()) {
       const qreal x = horizontal == Qt::AlignRight ? area.width() - line.horizontalAdvance() : 0;
       const qreal y = (area.height() - (line.ascent() + line.descent())) / 2;

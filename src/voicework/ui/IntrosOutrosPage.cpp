@@ -1,9 +1,11 @@
 #include "voicework/ui/IntrosOutrosPage.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
@@ -90,21 +92,40 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect
 
 // The count of a coverage tag ("2:0110000000") in a rounded badge at the cell's left, in
 // the 22 pixels before the key's text.
-void paintCoverageBadge(QPainter& g, const QString& tag, bool dark) {
-  const QString count = tag.section(u':', 0, 0);
-  const QPen kept = g.pen();
-  const QColor fill = dark ? kept.color() : QColor(0x33, 0x33, 0x33);
+// A count badge as drawn at the cell's origin, kept by its count, colours and pixel
+// ratio: a paint draws the same few badges many times, and their rounded edges and
+// digits cost more to draw than to copy.
+const QPixmap& badgePicture(const QString& count, const QColor& fill, const QColor& ink,
+                            qreal ratio) {
+  static QHash<QString, QPixmap> drawn;
+  const QString key = count + u' ' + QString::number(fill.rgba()) + u' ' +
+                      QString::number(ink.rgba()) + u' ' + QString::number(ratio);
+  auto kept = drawn.constFind(key);
+  if (kept != drawn.constEnd()) return *kept;
+  // Counts run from 1 to 10, in two appearances: a handful in all.
+  if (drawn.size() > 64) drawn.clear();
   const bool wide = count == QLatin1String("10");
-  g.save();
+  QPixmap picture(QSize(21, 18) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter g(&picture);
   g.setRenderHint(QPainter::Antialiasing);
   g.setPen(Qt::NoPen);
   g.setBrush(fill);
   g.drawRoundedRect(QRectF(0, 1, wide ? 20 : 16, 16), 5, 5);
   g.setFont(ui::systemFont(10));
-  g.setPen(dark ? QColor(0x22, 0x22, 0x22) : QColor(0xE1, 0xE1, 0xE1));
+  g.setPen(ink);
   g.drawText(QPointF(wide ? 3 : 5, 13), count);
-  g.restore();
-  g.setPen(kept);
+  g.end();
+  return *drawn.insert(key, picture);
+}
+
+void paintCoverageBadge(QPainter& g, const QString& tag, bool dark) {
+  const QString count = tag.section(u':', 0, 0);
+  const QColor fill = dark ? g.pen().color() : QColor(0x33, 0x33, 0x33);
+  const QColor ink = dark ? QColor(0x22, 0x22, 0x22) : QColor(0xE1, 0xE1, 0xE1);
+  const qreal ratio = g.device() ? g.device()->devicePixelRatioF() : 1.0;
+  g.drawPixmap(QPointF(0, 0), badgePicture(count, fill, ink, ratio));
 }
 
 }  // namespace
@@ -349,7 +370,26 @@ void IntrosOutrosPage::ListCellsChanged(int firstRow, int lastRow) {
   rows_->rowsChanged(firstRow, lastRow);
 }
 
-void IntrosOutrosPage::SetListVisible(bool visible) { VoiceworkList->setVisible(visible); }
+void IntrosOutrosPage::SetListVisible(bool visible) {
+  // The core hides the list while it refills it and shows it again, mostly within one
+  // event turn. Hidden and shown, the list would be painted anew whole, its scroll bars
+  // and headings included; a hide still asked when events are next served is made then.
+  if (visible) {
+    hideAsked_ = false;
+    VoiceworkList->setVisible(true);
+    return;
+  }
+  if (hideAsked_ || VoiceworkList->isHidden()) return;
+  hideAsked_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!hideAsked_) return;
+        hideAsked_ = false;
+        VoiceworkList->setVisible(false);
+      },
+      Qt::QueuedConnection);
+}
 
 int IntrosOutrosPage::SelectedRow() const { return VoiceworkList->listIndex(); }
 

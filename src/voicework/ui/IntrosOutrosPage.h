@@ -179,5 +179,7 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   VoiceworkListModel* rows_ = nullptr;
   // The sort column and direction the heading shows; -1 before the first press.
   int sortColumn_ = -1;
+  // A hide of the list asked and not yet undone: applied once events are served.
+  bool hideAsked_ = false;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

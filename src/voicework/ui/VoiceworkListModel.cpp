@@ -55,6 +55,12 @@ QVariant VoiceworkListModel::headerData(int section, Qt::Orientation orientation
   return headings_[section];
 }
 
+QModelIndex VoiceworkListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || row >= rows_.count() || column >= kColumns)
+    return {};
+  return createIndex(row, column);
+}
+
 Qt::ItemFlags VoiceworkListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   // A flat list: saying so spares the view a look for children at every row it lays out.

@@ -26,6 +26,9 @@ class VoiceworkListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The list lays out every row at each refill, asking each row's index: made here without
+  // the base class's calls back for the counts.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
 
   // Every row replaced: one reset.
   void rowsReplaced();

@@ -1,5 +1,6 @@
 #include "voicework/ui/VoiceworkListView.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,12 +32,31 @@ int VoiceworkListDelegate::textX(int column) const {
   return column >= 2 && column <= 6 ? kKeyTextX : kTextMargin;
 }
 
+namespace {
+
+// The width of a ramp's or length's decimals (".3"), kept by font: a paint measures the
+// same ten texts in every row.
+int decimalsWidth(const QFont& font, const QString& decimals) {
+  static QFont measured;
+  static QHash<QString, int> widths;
+  if (!(font == measured) || widths.size() > 64) {
+    measured = font;
+    widths.clear();
+  }
+  auto kept = widths.constFind(decimals);
+  if (kept == widths.constEnd())
+    kept = widths.insert(decimals, QFontMetrics(font).horizontalAdvance(decimals));
+  return *kept;
+}
+
+}  // namespace
+
 QRect VoiceworkListDelegate::textArea(const QStyleOptionViewItem& cell, int column) const {
   if (column > 1) return ui::HandledCellsDelegate::textArea(cell, column);
   // Right-aligned so that the decimal point (or the end of a text without one) stands at
   // the same place in every row.
   const qsizetype point = cell.text.indexOf(u'.');
-  const int after = point < 0 ? 0 : QFontMetrics(cell.font).horizontalAdvance(cell.text.mid(point));
+  const int after = point < 0 ? 0 : decimalsWidth(cell.font, cell.text.mid(point));
   QRect area = cell.rect.adjusted(kTextMargin, 0, 0, 0);
   area.setRight(qMin(cell.rect.right(), cell.rect.right() - kDecimalFromRight + after));
   return area;

@@ -627,11 +627,11 @@ TEST(BevelButton, aCaptionAtTheLeadingEdgeStartsThereInsteadOfCentred) {
 // A cell's text as drawText draws what elidedText gives, whether it fits (shaped once) or
 // not, in both alignments and both weights; texts drawText treats apart take its road.
 TEST(ListCellText, drawsAsDrawTextDrawsTheElidedText) {
-  const QRect area(3, 2, 120, 18);
   struct Case {
     QString text;
     Qt::Alignment alignment;
     bool bold;
+    int width = 120;
   };
   const std::vector<Case> cases = {
       {"Nina - Blue", Qt::AlignLeft, false},
@@ -646,8 +646,11 @@ TEST(ListCellText, drawsAsDrawTextDrawsTheElidedText) {
       {"A title far too long for the width of its column", Qt::AlignRight, true},
       {"Tab\there", Qt::AlignLeft, false},
       {"Two\nlines", Qt::AlignRight, false},
+      // Drawn above in a wide area, kept, and now too wide for this one: elided.
+      {"Nina - Blue", Qt::AlignLeft, false, 40},
   };
   for (const Case& c : cases) {
+    const QRect area(3, 2, c.width, 18);
     QFont font = ui::systemFont(11, c.bold);
     auto paint = [&](bool cellText) {
       QImage image(140, 22, QImage::Format_ARGB32_Premultiplied);
@@ -666,6 +669,8 @@ TEST(ListCellText, drawsAsDrawTextDrawsTheElidedText) {
     };
     const QImage drawn = paint(true);
     EXPECT_EQ(drawn, paint(false)) << c.text.toStdString();
+    // Drawn again from the shape kept of the first drawing.
+    EXPECT_EQ(paint(true), drawn) << c.text.toStdString();
     // Something was drawn, inside the area (drawText's own road aside).
     const bool drawTextsRoad = c.text.contains(u'\t') || c.text.contains(u'\n');
     bool inked = false;
