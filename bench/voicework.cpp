@@ -23,10 +23,10 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "store/Utilities.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
-#include "store/Utilities.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkDisplay.h"
@@ -165,6 +165,17 @@ bool benchImports(const QString& library, const QString& playlist) {
   return Voicework::Rows().count() > 0;
 }
 
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 // One search on the page as a station meets it: from the request to its result on the
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
@@ -182,15 +193,17 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
     // The ramp of the list's middle row, as Set stores it: its file's block and its row.
     const Voicework::ListRow& row = Voicework::Rows().row(Voicework::Rows().count() / 2);
     const std::optional<QString> path = Logging::PathFromURL(row.cells[8]);
-    if (!path || Voicework::SetRampOf(*path, 2.5).isEmpty())
-      std::printf("(Set stored no ramp)\n");
+    if (!path || Voicework::SetRampOf(*path, 2.5).isEmpty()) std::printf("(Set stored no ramp)\n");
   }
   bool taken = false;
   QElapsedTimer timer;
   double resultMs = 0;
+  PaintCount paints(page.VoiceworkList->viewport());
+  int paintsAtResult = 0;
   const auto connection =
       QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] {
         resultMs = bench::msSince(timer);
+        paintsAtResult = paints.count;
         taken = true;
       });
   Voicework::PlibsearchA->column = column;
@@ -205,16 +218,17 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   const double cpu = bench::cpuMs();
   timer.start();
   if (start != SearchStart::AfterImport) Voicework::PerformLibSearch();
-  while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows)
+  // Until the list has painted its new rows, as the window's own loop paints them.
+  while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows ||
+         paints.count == paintsAtResult)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  page.VoiceworkList->viewport()->repaint();
   const double paintedMs = bench::msSince(timer);
   const double cpuUsed = bench::cpuMs() - cpu;
   gaps.stop();
   QObject::disconnect(connection);
   const QString load = loadAverage();
-  std::printf("%s (load %s, CPU %.0f ms, table reads %d, rows made during the import %d)\n",
-              what, qPrintable(load), cpuUsed, Voicework::PlibsearchA->tableReads() - reads,
+  std::printf("%s (load %s, CPU %.0f ms, table reads %d, rows made during the import %d)\n", what,
+              qPrintable(load), cpuUsed, Voicework::PlibsearchA->tableReads() - reads,
               Voicework::PlibsearchA->tablesMadeAhead() - madeAhead);
   verdict("  to its result on the main thread", resultMs, 50);
   verdict("  to the model with every row, list painted", paintedMs, 200);

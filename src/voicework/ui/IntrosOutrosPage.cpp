@@ -137,6 +137,10 @@ IntrosOutrosPage::IntrosOutrosPage(QWidget* page) : QObject(page), page_(page) {
   createVoiceoverRow();
   createFooter();
   connectHandlers();
+  rowsPaintHeld_.setSingleShot(true);
+  rowsPaintHeld_.setInterval(0);
+  connect(&rowsPaintHeld_, &QTimer::timeout, this,
+          [this] { VoiceworkList->viewport()->setUpdatesEnabled(true); });
   Voicework::SetDisplay(this);
 }
 
@@ -362,6 +366,13 @@ void IntrosOutrosPage::ListReset() {
   // A reset empties the selection without a signal: the page hears of it as of any other
   // change of the selection.
   const bool hadSelection = VoiceworkList->listIndex() >= 0;
+  // The new rows are painted once the events after this turn have been served: the
+  // refill and the painting of the rows each take milliseconds, and together they would
+  // hold the window twice as long.
+  // A timer, not a posted call: the window's paint requests come before timers, and
+  // would paint the rows at once.
+  VoiceworkList->viewport()->setUpdatesEnabled(false);
+  rowsPaintHeld_.start();
   rows_->rowsReplaced();
   if (hadSelection) VoiceworkList_Change();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <optional>
 
@@ -181,5 +182,7 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
   int sortColumn_ = -1;
   // A hide of the list asked and not yet undone: applied once events are served.
   bool hideAsked_ = false;
+  // Lets the list paint its rows again after a refill.
+  QTimer rowsPaintHeld_;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -494,6 +495,33 @@ TEST_F(IntrosOutrosListPainting, stripesColoursBadgesAndSeparators) {
   EXPECT_NE(at(2, below + 18 + 9), stripe);
   EXPECT_EQ(at(cellRect(3, 1).right(), below + 18 + 9), separator);
   EXPECT_TRUE(grabScreen(h.root(), "page-5-intros-outros-rows.png"));
+}
+
+// A refill paints the new rows once the events after it have been served, refill after
+// refill: the list never stays unpainted.
+TEST_F(IntrosOutrosPageTest, aRefilledListPaintsItsNewRowsOnceEventsAreServed) {
+  h.showPage(5);
+  h.show();
+  QWidget* rows = p->VoiceworkList->viewport();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  rows->installEventFilter(&paints);
+  for (const QString title : {"Nina - Blue", "Tom - Red"}) {
+    SCOPED_TRACE(title.toStdString());
+    const int before = paints.count;
+    showVoiceworkRows(*p, {QStringList{"0.0", "3:00.0", title}});
+    QDeadlineTimer deadline(10000);
+    while (paints.count == before && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(paints.count, before);
+    EXPECT_TRUE(rows->updatesEnabled());
+  }
+  rows->removeEventFilter(&paints);
 }
 
 // The pointer is the arrow below the headings' band and when it leaves the list.
