@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <optional>
 
 #include "store/Utilities.h"
@@ -378,7 +379,24 @@ void IntrosOutrosPage::ListReset() {
 }
 
 void IntrosOutrosPage::ListCellsChanged(int firstRow, int lastRow) {
-  rows_->rowsChanged(firstRow, lastRow);
+  // A shown list works out where each changed cell lies, one by one: for the many rows a
+  // scan marks, only those in sight are told (the others are drawn from the rows as they
+  // come into sight).
+  constexpr int kFewRows = 64;
+  if (lastRow - firstRow < kFewRows || !VoiceworkList->isVisible()) {
+    rows_->rowsChanged(firstRow, lastRow);
+    return;
+  }
+  QWidget* rows = VoiceworkList->viewport();
+  const QModelIndex top = VoiceworkList->indexAt(QPoint(1, 1));
+  if (!top.isValid()) {
+    rows->update();
+    return;
+  }
+  const QModelIndex bottom = VoiceworkList->indexAt(QPoint(1, rows->height() - 1));
+  const int first = std::max(firstRow, top.row());
+  const int last = std::min(lastRow, bottom.isValid() ? bottom.row() : lastRow);
+  if (first <= last) rows_->rowsChanged(first, last);
 }
 
 void IntrosOutrosPage::SetListVisible(bool visible) {

@@ -521,6 +521,22 @@ TEST_F(IntrosOutrosPageTest, aRefilledListPaintsItsNewRowsOnceEventsAreServed) {
     EXPECT_GT(paints.count, before);
     EXPECT_TRUE(rows->updatesEnabled());
   }
+
+  // Cells changed in many rows, as a scan marks them: the rows in sight are painted anew.
+  std::vector<QStringList> many(300, QStringList{"0.0", "3:00.0", "Nina - Blue"});
+  showVoiceworkRows(*p, many);
+  QDeadlineTimer shown(10000);
+  while (!rows->updatesEnabled() && !shown.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+  for (const auto& [first, last] : {std::pair{0, 299}, std::pair{10, 299}, std::pair{0, 5}}) {
+    const int before = paints.count;
+    p->ListCellsChanged(first, last);
+    QDeadlineTimer deadline(10000);
+    while (paints.count == before && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(paints.count, before) << first << "-" << last;
+  }
   rows->removeEventFilter(&paints);
 }
 
