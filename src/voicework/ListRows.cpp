@@ -87,14 +87,12 @@ std::vector<ListRow> RecycledRows(size_t count) {
     kept.returned.wait_for(lock, std::chrono::milliseconds(40),
                            [&kept] { return kept.pending == 0; });
     // The smallest set that holds them, else the largest.
-    auto best = kept.sets.end();
-    for (auto set = kept.sets.begin(); set != kept.sets.end(); ++set) {
-      const bool holds = set->capacity() >= count;
-      if (best == kept.sets.end() ||
-          (holds ? best->capacity() < count || set->capacity() < best->capacity()
-                 : best->capacity() < count && set->capacity() > best->capacity()))
-        best = set;
-    }
+    const auto better = [count](const std::vector<ListRow>& a, const std::vector<ListRow>& b) {
+      const bool aHolds = a.capacity() >= count;
+      if (aHolds != (b.capacity() >= count)) return aHolds;
+      return aHolds ? a.capacity() < b.capacity() : a.capacity() > b.capacity();
+    };
+    const auto best = std::min_element(kept.sets.begin(), kept.sets.end(), better);
     if (best != kept.sets.end()) {
       rows = std::move(*best);
       kept.sets.erase(best);

@@ -739,7 +739,7 @@ std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column) 
       for (size_t i = begin; i < end; ++i) {
         const SearchRow& row = rows[i];
         const double value = column == 0 ? row.ramp : column == 1 ? row.length : row.label;
-        keyed[i] = {std::isnan(value) ? 0.0 : value, i};
+        keyed[i] = {readBack(value), i};
       }
     });
     parallelStableSort(keyed, std::less<>());

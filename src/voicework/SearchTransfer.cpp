@@ -235,8 +235,7 @@ void PopulateLibCellsFromSearch() {
   }
   if (rowsCopied || continues) movedInto = Voicework::Rows().fill();
   if (stopped) return;
-  // The coverage scan shows the list once it has marked the rows: shown before it, the
-  // list would be laid out for 50,000 rows whose cells are about to change.
+  // The coverage scan marks the rows before the list is shown again.
   if (!Voicework::SearchRunning() && Voicework::state == 4)
     Voicework::DigVoiceFiles(coverage ? &*coverage : nullptr);
   display.SetListVisible(true);

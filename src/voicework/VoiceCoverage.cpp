@@ -173,7 +173,32 @@ void markRow(ListRow& row, const Flags& flags, CoverageCounts& counts) {
 
 // Shows the counts of the list's rows as marked: the label and headings; the list shown
 // and focused, its selection made anew.
-void showCoverage(const CoverageCounts& counts);
+void showCoverage(const CoverageCounts& counts) {
+  VoiceworkDisplay& display = Display();
+  // The selection handler rebuilds the voice-file menu from the new tags.
+  const int selected = display.SelectedRow();
+  if (selected >= 0) {
+    display.SelectRow(-1);
+    display.SelectRow(selected);
+  }
+
+  const int rows = Rows().count();
+  display.SetTrackCountLabel(Library::formatCount(counts.rows) + u'/' + Library::formatCount(rows) +
+                             QStringLiteral(" (") + percentOf(counts.rows, rows) +
+                             QStringLiteral("%)"));
+  const char* titles[] = {"Artist-Title - ", "Artist - ", "Album - "};
+  for (int k = 0; k < 3; ++k)
+    display.SetHeading(kFirstKeyColumn + k,
+                       QLatin1String(titles[k]) + Library::formatCount(counts.columns[size_t(k)]) +
+                           QStringLiteral(" (") + percentOf(counts.columns[size_t(k)], rows) +
+                           QStringLiteral("%)"));
+  display.SetHeading(
+      5, QStringLiteral("Genre (") + percentOf(counts.columns[3], rows) + QStringLiteral("%)"));
+  display.SetHeading(
+      6, QStringLiteral("Year (") + percentOf(counts.columns[4], rows) + QStringLiteral("%)"));
+  display.SetListVisible(true);
+  display.FocusList();
+}
 
 }  // namespace
 
@@ -377,36 +402,5 @@ void DigVoiceFiles(const RowCoverage* marked) {
   if (rowCount > 0) display.ListCellsChanged(0, rowCount - 1);
   showCoverage(counts);
 }
-
-namespace {
-
-void showCoverage(const CoverageCounts& counts) {
-  VoiceworkDisplay& display = Display();
-  // The selection handler rebuilds the voice-file menu from the new tags.
-  const int selected = display.SelectedRow();
-  if (selected >= 0) {
-    display.SelectRow(-1);
-    display.SelectRow(selected);
-  }
-
-  const int rows = Rows().count();
-  display.SetTrackCountLabel(Library::formatCount(counts.rows) + u'/' + Library::formatCount(rows) +
-                             QStringLiteral(" (") + percentOf(counts.rows, rows) +
-                             QStringLiteral("%)"));
-  const char* titles[] = {"Artist-Title - ", "Artist - ", "Album - "};
-  for (int k = 0; k < 3; ++k)
-    display.SetHeading(kFirstKeyColumn + k,
-                       QLatin1String(titles[k]) + Library::formatCount(counts.columns[size_t(k)]) +
-                           QStringLiteral(" (") + percentOf(counts.columns[size_t(k)], rows) +
-                           QStringLiteral("%)"));
-  display.SetHeading(
-      5, QStringLiteral("Genre (") + percentOf(counts.columns[3], rows) + QStringLiteral("%)"));
-  display.SetHeading(
-      6, QStringLiteral("Year (") + percentOf(counts.columns[4], rows) + QStringLiteral("%)"));
-  display.SetListVisible(true);
-  display.FocusList();
-}
-
-}  // namespace
 
 }  // namespace Voicework

@@ -303,7 +303,7 @@ class ShapedLines {
     const int dpiY = device ? device->logicalDpiY() : 0;
     for (const std::unique_ptr<Lines>& kept : fonts_)
       if (kept->dpiX == dpiX && kept->dpiY == dpiY && kept->font == font) return kept->lines;
-    // The font used longest ago goes.
+    // The font kept longest goes.
     if (fonts_.size() == kFonts) fonts_.erase(fonts_.begin());
     fonts_.push_back(std::make_unique<Lines>(font, dpiX, dpiY));
     return fonts_.back()->lines;

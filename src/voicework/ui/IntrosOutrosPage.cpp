@@ -91,8 +91,6 @@ ui::BevelButton* makeTransport(QWidget* parent, const QString& name, const QRect
   return b;
 }
 
-// The count of a coverage tag ("2:0110000000") in a rounded badge at the cell's left, in
-// the 22 pixels before the key's text.
 // A count badge as drawn at the cell's origin, kept by its count, colours and pixel
 // ratio: a paint draws the same few badges many times, and their rounded edges and
 // digits cost more to draw than to copy.
@@ -121,6 +119,8 @@ const QPixmap& badgePicture(const QString& count, const QColor& fill, const QCol
   return *drawn.insert(key, picture);
 }
 
+// The count of a coverage tag ("2:0110000000") in a rounded badge at the cell's left, in
+// the 22 pixels before the key's text.
 void paintCoverageBadge(QPainter& g, const QString& tag, bool dark) {
   const QString count = tag.section(u':', 0, 0);
   const QColor fill = dark ? g.pen().color() : QColor(0x33, 0x33, 0x33);
@@ -369,9 +369,8 @@ void IntrosOutrosPage::ListReset() {
   const bool hadSelection = VoiceworkList->listIndex() >= 0;
   // The new rows are painted once the events after this turn have been served: the
   // refill and the painting of the rows each take milliseconds, and together they would
-  // hold the window twice as long.
-  // A timer, not a posted call: the window's paint requests come before timers, and
-  // would paint the rows at once.
+  // hold the window twice as long. A timer, not a posted call: the window serves its
+  // paint requests before timers, and would paint the rows at once.
   VoiceworkList->viewport()->setUpdatesEnabled(false);
   rowsPaintHeld_.start();
   rows_->rowsReplaced();

@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 
 #include "ScriptWindow.h"
+#include "support/PaintCount.h"
 
 // The script list on the real window: its rows, paint, line buttons, paste, drag and undo.
 namespace {
@@ -152,13 +153,7 @@ TEST_F(ScriptList, tenThousandPastedLinesArriveInOneRepaint) {
   QStringList lines;
   for (int i = 0; i < 10000; ++i) lines << QStringLiteral("pick\t\t\t\t\tLine %1").arg(i);
   QGuiApplication::clipboard()->setText(lines.join(u'\n'));
-  struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } count;
+  PaintCount count;
   QApplication::processEvents();
   s.ScriptListBox->viewport()->installEventFilter(&count);
   // The rows go in with one insertion, and no cell makes the model announce a layout change.

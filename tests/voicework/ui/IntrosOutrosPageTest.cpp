@@ -20,6 +20,7 @@
 #include "log/OnScreenLog.h"
 #include "support/PageChecks.h"
 #include "support/PageHarness.h"
+#include "support/PaintCount.h"
 #include "support/TestStation.h"
 #include "support/VoiceworkRows.h"
 #include "ui/controls/AnchorLayout.h"
@@ -503,22 +504,16 @@ TEST_F(IntrosOutrosPageTest, aRefilledListPaintsItsNewRowsOnceEventsAreServed) {
   h.showPage(5);
   h.show();
   QWidget* rows = p->VoiceworkList->viewport();
-  struct Paints : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++count;
-      return false;
-    }
-  } paints;
+  PaintCount paints;
   rows->installEventFilter(&paints);
   for (const QString title : {"Nina - Blue", "Tom - Red"}) {
     SCOPED_TRACE(title.toStdString());
-    const int before = paints.count;
+    const int before = paints.paints;
     showVoiceworkRows(*p, {QStringList{"0.0", "3:00.0", title}});
     QDeadlineTimer deadline(10000);
-    while (paints.count == before && !deadline.hasExpired())
+    while (paints.paints == before && !deadline.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GT(paints.count, before);
+    EXPECT_GT(paints.paints, before);
     EXPECT_TRUE(rows->updatesEnabled());
   }
 
@@ -530,12 +525,12 @@ TEST_F(IntrosOutrosPageTest, aRefilledListPaintsItsNewRowsOnceEventsAreServed) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   QCoreApplication::processEvents();
   for (const auto& [first, last] : {std::pair{0, 299}, std::pair{10, 299}, std::pair{0, 5}}) {
-    const int before = paints.count;
+    const int before = paints.paints;
     p->ListCellsChanged(first, last);
     QDeadlineTimer deadline(10000);
-    while (paints.count == before && !deadline.hasExpired())
+    while (paints.paints == before && !deadline.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GT(paints.count, before) << first << "-" << last;
+    EXPECT_GT(paints.paints, before) << first << "-" << last;
   }
   rows->removeEventFilter(&paints);
 }
