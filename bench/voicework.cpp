@@ -1,5 +1,7 @@
 #include "voicework/Voicework.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -180,15 +182,19 @@ class PaintCount : public QObject {
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
 // How a search begins: on the rows the search keeps (a heading pressed), after Set stored
-// a ramp (the search's rows take the change), reading the table anew (the rows kept
-// forgotten, as after another process changed the table), or as the last step of an
+// a ramp (the search's rows take the change), reading the table anew (another connection
+// has changed the table, as another process may), or as the last step of an
 // import of the whole library (timed from the import's return).
 enum class SearchStart { RowsKept, AfterSet, ReadAnew, AfterImport };
 
 // Returns the time to the result on the main thread.
 double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
                    SearchStart start = SearchStart::RowsKept) {
-  if (start == SearchStart::ReadAnew) Voicework::PlibsearchA->forgetTable();
+  if (start == SearchStart::ReadAnew) {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("UPDATE library SET tracknumber = tracknumber + 1 WHERE rowid = 1");
+  }
   if (start == SearchStart::AfterSet) {
     // The ramp of the list's middle row, as Set stores it: its file's block and its row.
     const Voicework::ListRow& row = Voicework::Rows().row(Voicework::Rows().count() / 2);

@@ -1,6 +1,7 @@
 #include "store/TextValues.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,28 @@ double leadingNumber(QByteArrayView text) {
 int truncatedToInt(double value) {
   if (std::isnan(value)) return 0;
   return int(std::trunc(std::clamp(value, double(INT_MIN), double(INT_MAX))));
+}
+
+QString numberText(double value) {
+  // A value whose shortest text has six digits or fewer is that text rounded to six
+  // digits: it lies far closer to it than half a step of the sixth digit, so no tie
+  // (which QString::number rounds away from zero, printf to even) can come up. Zero keeps
+  // QString::number's form for -0.
+  if (value != 0 && std::isfinite(value)) {
+    char shortest[32];
+    const std::to_chars_result end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* at = shortest; at < end.ptr && *at != 'e'; ++at)
+      if (*at >= '0' && *at <= '9') ++digits;
+    if (end.ec == std::errc() && digits <= 6) {
+      char text[32];
+      const std::to_chars_result made =
+          std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+      if (made.ec == std::errc()) return QString::fromLatin1(text, made.ptr - text);
+    }
+  }
+  return QString::number(value);
 }
 
 QString formatNumber(double value, QStringView pattern) {

@@ -28,6 +28,11 @@ inline int leadingInteger(QStringView text) { return truncatedToInt(leadingNumbe
 // shown; a minus sign only when the rounded value is not zero.
 QString formatNumber(double value, QStringView pattern);
 
+// The text QString::number(value) gives (six significant digits, "%g" style), made
+// without its slow exact rounding whenever the shortest text of the value has at most six
+// digits, the common case of stored lengths and ramps.
+QString numberText(double value);
+
 // "True" or "False", as the stored files write booleans.
 QString boolText(bool value);
 // True for "true" in any letter case; every other text is false.

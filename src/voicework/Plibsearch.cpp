@@ -4,22 +4,27 @@
 #include <SQLiteCpp/Statement.h>
 #include <sys/stat.h>
 
+#include <QAnyStringView>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +51,10 @@ void stopSearchAtExit() {
 }  // namespace
 
 namespace {
+
+// How long a connection of the search waits for a lock another connection holds for a
+// moment (a commit, a checkpoint) before its step fails.
+constexpr int kBusyMs = 2000;
 
 // A table file as a connection of the search saw it, with the data_version it read: the
 // version moves when another connection commits.
@@ -124,8 +133,8 @@ void finishRow(SearchRow& row, LibraryCells& cells, const QStringList& labelName
   cells.column = {row.rampText, row.lengthText, row.title, row.artist,
                   row.album,    row.genre,      row.year,  labelNames.value(row.label),
                   row.path};
-  cells.CellTags[0] = QString::number(row.ramp);
-  cells.CellTags[1] = QString::number(row.length);
+  cells.CellTags[0] = store::numberText(row.ramp);
+  cells.CellTags[1] = store::numberText(row.length);
   cells.CellTags[8] = row.identifier;
   cells.rtag = colours.value(row.label, 0xFFFFFFFF);
 }
@@ -226,7 +235,7 @@ void Plibsearch::primeTable(const QString& databasePath,
   if (::stat(QFile::encodeName(databasePath).constData(), &file) != 0) return;
   try {
     primed->connection = std::make_unique<SQLite::Database>(
-        QFile::encodeName(databasePath).toStdString(), SQLite::OPEN_READONLY);
+        QFile::encodeName(databasePath).toStdString(), SQLite::OPEN_READONLY, kBusyMs);
     primed->dataVersion = primed->connection->execAndGet("PRAGMA data_version").getInt64();
   } catch (const std::exception&) {
     return;
@@ -330,20 +339,8 @@ void Plibsearch::finishedOnMainThread() {
 
 namespace {
 
-// One row as the table gives it: its texts as bytes in the page's arena (path, artist,
-// title, album, year, genre, identifier), made into the run's texts on worker threads.
-struct RawRow {
-  std::array<std::pair<size_t, size_t>, 7> texts{};
-  double ramp = 0;
-  double length = 0;
-  int label = 0;
-};
-
 // The rows a worker thread takes at a time.
 constexpr size_t kBatch = 1024;
-
-// The columns of the texts of a RawRow, in the table.
-constexpr int kTextColumns[7] = {0, 1, 2, 3, 4, 5, 10};
 
 // Sorts `order` stably with `less` in parts on worker threads, then merges the parts.
 template <class Item, class Less>
@@ -390,6 +387,13 @@ void hashKeys(Table& table) {
 }  // namespace
 
 void Plibsearch::run() {
+  // What a table read replaced is freed when the run ends, however it ends.
+  struct FreedAtEnd {
+    std::shared_ptr<void>& former;
+    ~FreedAtEnd() {
+      if (former) Voicework::ReleaseLater(std::move(former));
+    }
+  } freedAtEnd{formerRows_};
   outcome_ = Outcome::Failed;
   result_.clear();
   resultCoverage_.reset();
@@ -427,11 +431,11 @@ void Plibsearch::run() {
   try {
     if (!table.connection)
       table.connection = std::make_unique<SQLite::Database>(QFile::encodeName(path_).toStdString(),
-                                                            SQLite::OPEN_READONLY);
-    const qint64 version = table.connection->execAndGet("PRAGMA data_version").getInt64();
+                                                            SQLite::OPEN_READONLY, kBusyMs);
+    qint64 version = table.connection->execAndGet("PRAGMA data_version").getInt64();
     if (!table.read || table.dataVersion != version) {
       table.read = false;
-      if (!readTable(table)) return;
+      if (!readTable(table, version)) return;
       table.read = true;
       table.dataVersion = version;
     }
@@ -534,79 +538,170 @@ void Plibsearch::run() {
   outcome_ = Outcome::Rows;
 }
 
-bool Plibsearch::readTable(KeptTable& table) {
+namespace {
+
+// The rows of one range of row ids, read on a connection of its own.
+struct ReadPart {
+  std::int64_t first = 0, last = 0;
+  std::vector<SearchRow> rows;
+  std::vector<LibraryCells> cells;
+  std::vector<std::array<std::uint64_t, Voicework::kLastKeyColumn - Voicework::kFirstKeyColumn + 1>>
+      keyHashes;
+  bool failed = false;
+};
+
+// The most connections that read one table at once.
+constexpr size_t kReaders = 8;
+
+// The texts of a column that many rows share (an artist, an album, a genre, a year), made
+// once per reading thread: rows with equal bytes share one text, which saves most of the
+// column's texts' memory and the time to come by it.
+class SharedTexts {
+ public:
+  QString take(const char* bytes) {
+    const std::string_view key(bytes);
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    if (const auto found = texts_.find(hash); found != texts_.end()) {
+      // Two texts of one hash are told apart, the later made anew.
+      if (QAnyStringView::equal(found->second, QUtf8StringView(key))) return found->second;
+      return QString::fromUtf8(key);
+    }
+    return texts_.emplace(hash, QString::fromUtf8(key)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, QString> texts_;
+};
+
+}  // namespace
+
+bool Plibsearch::readTable(KeptTable& table, qint64& version) {
   ++tableReads_;
+  // What was kept of the table before is freed off this thread once the run has ended:
+  // freeing it while the new rows take their memory would slow both.
+  {
+    struct Former {
+      std::vector<SearchRow> rows;
+      std::vector<LibraryCells> cells;
+      decltype(KeptTable::results) results;
+    };
+    formerRows_ = std::make_shared<Former>(
+        Former{std::move(table.rows), std::move(table.cells), std::move(table.results)});
+  }
   table.rows.clear();
   table.cells.clear();
   table.ascending.clear();
   table.results.clear();
   table.keyHashes.clear();
   table.storedRamps.clear();
-  // The rows' bytes are taken while the query steps, then made into texts in parallel.
-  std::vector<RawRow> raw;
-  std::string arena;
-  // Page by page in the table's order, each page taking up after the last row id read:
-  // an offset would have each page step over every row before it again.
-  SQLite::Statement query(*table.connection,
-                          "SELECT rowid, * FROM library WHERE rowid > ? ORDER BY rowid LIMIT ?");
-  for (int64_t after = std::numeric_limits<int64_t>::min();;) {
-    query.reset();
-    query.bind(1, after);
-    query.bind(2, kPageSize);
-    int count = 0;
-    for (;;) {
-      if (InterruptSearch) {
-        outcome_ = Outcome::Stopped;
-        return false;
-      }
-      if (!query.executeStep()) break;
-      ++count;
-      after = query.getColumn(0).getInt64();
-      RawRow row;
-      for (size_t t = 0; t < row.texts.size(); ++t) {
-        // As a C string: a text ends at its first NUL.
-        const char* text = query.getColumn(1 + kTextColumns[t]).getText();
-        const size_t length = std::strlen(text);
-        row.texts[t] = {arena.size(), length};
-        arena.append(text, length);
-      }
-      row.ramp = query.getColumn(1 + 6).getDouble();
-      row.length = query.getColumn(1 + 7).getDouble();
-      row.label = query.getColumn(1 + 8).getInt();
-      raw.push_back(row);
+  const std::string path = QFile::encodeName(path_).toStdString();
+  // The row ids are split into ranges, each read in one query on a connection of its own,
+  // its rows made there as well. Each query reads one snapshot of the table; they are the
+  // same snapshot when no other connection committed between the version read before the
+  // split and the one read after every query: the kept connection's data_version moves
+  // with any other connection's commit. Else the table is read again, at the third time on
+  // one connection, whose one query is one snapshot whatever happens meanwhile.
+  for (int attempt = 0;; ++attempt) {
+    std::vector<ReadPart> parts;
+    const bool split = attempt < 2;
+    SQLite::Statement bounds(*table.connection, "SELECT min(rowid), max(rowid) FROM library");
+    bounds.executeStep();
+    if (bounds.getColumn(0).isNull()) return true;  // no rows
+    const std::int64_t low =
+        split ? bounds.getColumn(0).getInt64() : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t high =
+        split ? bounds.getColumn(1).getInt64() : std::numeric_limits<std::int64_t>::max();
+    bounds.reset();
+    // Worked out unsigned: the ids may lie on both sides of zero.
+    const std::uint64_t span = std::uint64_t(high) - std::uint64_t(low);
+    const size_t readers =
+        split ? size_t(std::clamp<std::uint64_t>(
+                    span / (4 * kBatch), 1,
+                    std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kReaders)))
+              : 1;
+    parts.resize(readers);
+    for (size_t k = 0; k < readers; ++k) {
+      parts[k].first = std::int64_t(std::uint64_t(low) + span / readers * k);
+      parts[k].last =
+          k + 1 == readers ? high : std::int64_t(std::uint64_t(low) + span / readers * (k + 1) - 1);
     }
-    if (InterruptSearch) {
+    std::atomic<bool> stopped{false};
+    Voicework::ForEachInParallel(readers, 1, [&](size_t k, size_t) {
+      ReadPart& part = parts[k];
+      try {
+        // One connection per thread at a time: it needs no locking of its own.
+        SQLite::Database connection(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, kBusyMs);
+        SQLite::Statement query(connection,
+                                "SELECT * FROM library WHERE rowid BETWEEN ? AND ? ORDER BY rowid");
+        query.bind(1, part.first);
+        query.bind(2, part.last);
+        // Ids may lie far apart: the room made ahead is bounded.
+        constexpr std::uint64_t kMostReserved = 1 << 16;
+        const size_t expected = split ? size_t(std::min(span / readers + 1, kMostReserved)) : 0;
+        part.rows.reserve(expected);
+        part.cells.reserve(expected);
+        part.keyHashes.reserve(expected);
+        SharedTexts artists, albums, years, genres;
+        while (query.executeStep()) {
+          if (InterruptSearch) {
+            stopped = true;
+            return;
+          }
+          // As C strings: a text ends at its first NUL.
+          auto bytes = [&query](int column) { return query.getColumn(column).getText(); };
+          auto text = [&bytes](int column) {
+            return QString::fromUtf8(std::string_view(bytes(column)));
+          };
+          SearchRow& row = part.rows.emplace_back();
+          row.path = text(0);
+          row.artist = artists.take(bytes(1));
+          row.title = text(2);
+          row.album = albums.take(bytes(3));
+          row.year = years.take(bytes(4));
+          row.genre = genres.take(bytes(5));
+          row.identifier = text(10);
+          row.ramp = query.getColumn(6).getDouble();
+          row.length = query.getColumn(7).getDouble();
+          row.label = query.getColumn(8).getInt();
+          LibraryCells& cells = part.cells.emplace_back();
+          finishRow(row, cells, labelNames_, colours_);
+          part.keyHashes.push_back(
+              Voicework::VoiceKeyHashes(cells.column.constData() + Voicework::kFirstKeyColumn));
+        }
+      } catch (const std::exception&) {
+        part.failed = true;
+      }
+    });
+    if (stopped || InterruptSearch) {
       outcome_ = Outcome::Stopped;
       return false;
     }
-    if (count < kPageSize) break;
-  }
-
-  // The texts once per row, and each row's cells, on worker threads.
-  table.rows.resize(raw.size());
-  table.cells.resize(raw.size());
-  Voicework::ForEachInParallel(raw.size(), kBatch, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const RawRow& from = raw[i];
-      auto text = [&](size_t t) {
-        return QString::fromUtf8(arena.data() + from.texts[t].first,
-                                 qsizetype(from.texts[t].second));
-      };
-      SearchRow& row = table.rows[i];
-      row.path = text(0);
-      row.artist = text(1);
-      row.title = text(2);
-      row.album = text(3);
-      row.year = text(4);
-      row.genre = text(5);
-      row.identifier = text(6);
-      row.ramp = from.ramp;
-      row.length = from.length;
-      row.label = from.label;
-      finishRow(row, table.cells[i], labelNames_, colours_);
+    for (const ReadPart& part : parts)
+      if (part.failed) throw std::runtime_error("the table could not be read");
+    const qint64 after = table.connection->execAndGet("PRAGMA data_version").getInt64();
+    if (split && after != version) {
+      version = after;
+      continue;
     }
-  });
-  return true;
+    // The parts in the order of their row ids.
+    if (readers == 1) {
+      table.rows = std::move(parts[0].rows);
+      table.cells = std::move(parts[0].cells);
+      table.keyHashes = std::move(parts[0].keyHashes);
+      return true;
+    }
+    size_t total = 0;
+    for (const ReadPart& part : parts) total += part.rows.size();
+    table.rows.reserve(total);
+    table.cells.reserve(total);
+    table.keyHashes.reserve(total);
+    for (ReadPart& part : parts) {
+      std::move(part.rows.begin(), part.rows.end(), std::back_inserter(table.rows));
+      std::move(part.cells.begin(), part.cells.end(), std::back_inserter(table.cells));
+      table.keyHashes.insert(table.keyHashes.end(), part.keyHashes.begin(), part.keyHashes.end());
+    }
+    return true;
+  }
 }
 
 namespace {

@@ -30,9 +30,9 @@ struct TableRow {
 
 }  // namespace Voicework
 
-// The search thread of the voicework library: reads the whole table on a connection of
-// its own, sorts the rows by `column` and builds one LibraryCells per row. The result
-// reaches the main thread when the run has finished; a new run asked for while one runs
+// The search thread of the voicework library: reads the whole table on connections of
+// its own (parts of it at once), sorts the rows by `column` and builds one LibraryCells per row.
+// The result reaches the main thread when the run has finished; a new run asked for while one runs
 // stops the running one at its next check and starts when it has finished, so only the
 // newest complete result is handed over.
 class Plibsearch : public QThread {
@@ -91,9 +91,6 @@ class Plibsearch : public QThread {
   // How many times a run has taken the rows made ahead of an import's write.
   int tablesMadeAhead() const { return tablesMadeAhead_; }
 
-  // The rows of one table page.
-  static constexpr int kPageSize = 5000;
-
  signals:
   // The main thread has taken a result into SearchMod (rows, or clearList).
   void resultTaken();
@@ -106,8 +103,9 @@ class Plibsearch : public QThread {
   struct KeptTable;
   struct Primed;
   struct Ahead;
-  // Reads the whole table into `table`; false when stopped.
-  bool readTable(KeptTable& table);
+  // Reads the whole table into `table`, as of the data_version `version` of its connection
+  // (updated when another connection committed meanwhile); false when stopped.
+  bool readTable(KeptTable& table, qint64& version);
   // The kept table made of the rows an import wrote (during the write, when those serve);
   // none when a text would not read back from the table as it was written (a NUL, a
   // broken surrogate pair).
@@ -124,6 +122,8 @@ class Plibsearch : public QThread {
   quint64 generation_ = 0;
   // The table as the last run read it; the run thread's alone while it runs.
   std::unique_ptr<KeptTable> table_;
+  // What the last table read replaced, freed when its run ends.
+  std::shared_ptr<void> formerRows_;
   std::mutex handOverMutex_;
   Voicework::VoiceListing handOverAfter_;
   // The rows of the last import, until a run takes them.

@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "store/TextValues.h"
 #include "support/QtPrinters.h"
@@ -81,6 +85,33 @@ TEST(TextValues, numberPatternsShowDigitsAsTheyAsk) {
   for (const auto& c : cases)
     EXPECT_EQ(store::formatNumber(c.value, QString::fromLatin1(c.pattern)), c.text)
         << c.value << " " << c.pattern;
+}
+
+TEST(TextValues, numberTextIsWhatQStringNumberGives) {
+  // Ties at the sixth digit (rounded away from zero), more digits than six, both
+  // notations and their borders, zero of either sign, and what is not finite.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double value :
+       {0.0,      -0.0,      1.0,      -1.0,     0.1,      2.5,       10.8,
+        81.0,     83.46,     176.123,  3503.125, 6021.625, -3503.125, 999999.5,
+        123456.0, 1234567.0, 100000.0, 1e6,      1e-4,     1e-5,      0.00001234,
+        1e21,     1e300,     5e-324,   1.0 / 3,  inf,      -inf,      std::nan("")})
+    EXPECT_EQ(store::numberText(value), QString::number(value)) << value;
+  // Lengths and ramps as imports store them, and any bit pattern at all.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> seconds(0, 7200);
+  int differing = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double length = seconds(random);
+    std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    for (const double value : {length, std::round(length * 10) / 10,
+                               std::round(length * 1000) / 1000, std::round(length * 8) / 8, any})
+      if (store::numberText(value) != QString::number(value) && ++differing < 5)
+        ADD_FAILURE() << value << ": " << store::numberText(value).toStdString();
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(TextValues, onlyTrueInAnyCaseIsTrue) {

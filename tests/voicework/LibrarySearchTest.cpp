@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <future>
+#include <limits>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
@@ -395,6 +401,84 @@ TEST_F(LibrarySearch, readsEveryPageAndAnEmptyTableEmptiesTheList) {
   EXPECT_FALSE(searchAndWait());
   EXPECT_EQ(Voicework::Rows().count(), 3);
   EXPECT_EQ(Voicework::Rows().fill(), fill);
+}
+
+TEST_F(LibrarySearch, readsEveryRowOnceInTheOrderOfItsIdWhereverTheIdsLie) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  // Ids from the largest down to near the smallest, the last row written first in the
+  // table's order, and none where the written ones were.
+  constexpr int kCount = 9000;
+  writeTable(numberedRows(kCount));
+  {
+    SQLite::Database db(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                        SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement move(db, "UPDATE library SET rowid = ? WHERE rowid = ?");
+    for (int i = 1; i <= kCount; ++i) {
+      move.reset();
+      // Worked out unsigned: the ids pass zero on the way down.
+      constexpr std::uint64_t kStep = 2049638230412170;
+      move.bind(1, std::int64_t(std::uint64_t(std::numeric_limits<std::int64_t>::max()) -
+                                std::uint64_t(i - 1) * kStep));
+      move.bind(2, i);
+      move.exec();
+    }
+    transaction.commit();
+  }
+  // Column 9 keeps the table's order.
+  Voicework::PlibsearchA->column = 9;
+  ASSERT_TRUE(searchAndWait());
+  QStringList expected;
+  for (int i = kCount - 1; i >= 0; --i)
+    expected << QStringLiteral("A%1-T").arg(i, 6, 10, QLatin1Char('0'));
+  EXPECT_EQ(column(2), expected);
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), 1);
+}
+
+TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  writeTable(numberedRows(20000));
+  // Another connection gives the first and the last row one new ramp after another, both
+  // in one commit, while the searches read the table in parts.
+  std::atomic<bool> writing{true};
+  std::atomic<int> commits{0};
+  struct Joined : std::thread {
+    using std::thread::thread;
+    std::atomic<bool>* writing = nullptr;
+    ~Joined() {
+      *writing = false;
+      join();
+    }
+  };
+  Joined writer([&] {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE, 5000);
+    for (int ramp = 1; writing; ++ramp) {
+      try {
+        other.exec("UPDATE library SET ramp = " + std::to_string(ramp) +
+                   " WHERE rowid IN (1, 20000)");
+        ++commits;
+      } catch (const std::exception&) {
+        // A checkpoint of the readers' connections held the lock: the next one commits.
+      }
+      // Room for the readers to begin: a writer that never lets go keeps them out.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  writer.writing = &writing;
+  Voicework::PlibsearchA->column = 9;
+  for (int search = 0; search < 4; ++search) {
+    const int before = commits;
+    ASSERT_TRUE(searchAndWait()) << search;
+    ASSERT_EQ(Voicework::Rows().count(), 20000);
+    // Each search reads the table anew, as one state of it.
+    EXPECT_EQ(Voicework::Rows().row(0).tags[0], Voicework::Rows().row(19999).tags[0]) << search;
+    // The next search begins after at least one more commit.
+    while (commits == before) QThread::msleep(1);
+  }
+  EXPECT_GE(Voicework::PlibsearchA->tableReads(), 4);
 }
 
 TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
