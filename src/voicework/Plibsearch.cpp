@@ -350,12 +350,18 @@ void parallelStableSort(std::vector<Item>& order, const Less& less) {
   Voicework::ForEachInParallel(order.size(), part, [&](size_t begin, size_t end) {
     std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
   });
-  // Merging neighbours keeps equal rows in the table's order.
-  for (size_t width = part; width < order.size(); width *= 2)
-    for (size_t begin = 0; begin + width < order.size(); begin += 2 * width)
+  // Merging neighbours keeps equal rows in the table's order; the merges of one width
+  // touch apart ranges, so they run at once.
+  for (size_t width = part; width < order.size(); width *= 2) {
+    const size_t pairs = (order.size() + 2 * width - 1) / (2 * width);
+    Voicework::ForEachInParallel(pairs, 1, [&](size_t pair, size_t) {
+      const size_t begin = pair * 2 * width;
+      if (begin + width >= order.size()) return;
       std::inplace_merge(order.begin() + qsizetype(begin), order.begin() + qsizetype(begin + width),
                          order.begin() + qsizetype(std::min(order.size(), begin + 2 * width)),
                          less);
+    });
+  }
 }
 
 std::vector<size_t> sortedOrder(const std::vector<SearchRow>& rows, int column);

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <future>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -341,6 +343,36 @@ TEST_F(LibrarySearch, equalNumbersKeepTheTablesOrder) {
 
 // The search keeps the rows it read for the next sort of the same table: a change of the
 // table, a file put in its place or a remade database is read anew.
+TEST_F(LibrarySearch, aLargeTableSortsAsOneStableSortWould) {
+  // Enough rows to be sorted in parts and merged; few values, so most rows tie.
+  std::vector<TableRow> rows;
+  for (int i = 0; i < 20000; ++i)
+    rows.push_back({QStringLiteral("%1%2").arg(i % 3 ? "b" : "B").arg(i % 5), "A", "", "", "",
+                    double(i % 4), double(i % 7), 0, ""});
+  writeTable(rows);
+  std::vector<int> indexes(rows.size());
+  std::iota(indexes.begin(), indexes.end(), 0);
+  const auto expected = [&](int column, int direction) {
+    std::vector<int> order = indexes;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      if (column == 2)
+        return rows[size_t(a)].title.toCaseFolded() < rows[size_t(b)].title.toCaseFolded();
+      return rows[size_t(a)].length < rows[size_t(b)].length;
+    });
+    // Descending is the ascending order reversed, ties included.
+    if (direction == -1) std::reverse(order.begin(), order.end());
+    QStringList paths;
+    for (const int i : order) paths << QStringLiteral("file:///m/%1.mp3").arg(i);
+    return paths;
+  };
+  for (const auto& [column, direction] : {std::pair{1, 1}, {1, -1}, {2, 1}, {2, -1}}) {
+    Voicework::PlibsearchA->column = column;
+    Voicework::PlibsearchA->colsortDir = direction;
+    ASSERT_TRUE(searchAndWait()) << column;
+    EXPECT_EQ(LibrarySearch::column(8), expected(column, direction)) << column << " " << direction;
+  }
+}
+
 TEST_F(LibrarySearch, aNewSortSeesEveryChangeOfTheTable) {
   Voicework::PlainVoiceworkDisplay display;
   Voicework::SetDisplay(&display);
