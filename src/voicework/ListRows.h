@@ -20,6 +20,9 @@ constexpr int kListColumns = 9;
 constexpr int kFirstKeyColumn = 2;
 constexpr int kLastKeyColumn = 6;
 
+// The coverage scan's hashes of a row's five key cells (VoiceKeyHashes).
+using KeyHashes = std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1>;
+
 // One row of the Intros & Outros list.
 struct ListRow {
   std::array<QString, kListColumns> cells;
@@ -33,14 +36,13 @@ struct ListRow {
   std::array<bool, kListColumns> bold{};
   // The coverage scan's hashes of the keys of cells 2 to 6 (VoiceKeyHashes), made with
   // the row when `keysHashed`; whoever changes one of those cells clears it.
-  std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> keyHashes{};
+  KeyHashes keyHashes{};
   bool keysHashed = false;
 };
 
 // The hashes by which the coverage scan looks up the keys of the five key cells, from
 // `keyCells` (cell 2) on: 0 for a key that names no files (an empty album, genre or year).
-std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1> VoiceKeyHashes(
-    const QString* keyCells);
+KeyHashes VoiceKeyHashes(const QString* keyCells);
 
 // Frees rows, on a pool thread when they are many. Their memory is kept for the next
 // rows asked of RecycledRows (that of two lists at most).

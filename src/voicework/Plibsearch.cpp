@@ -85,8 +85,7 @@ struct Plibsearch::KeptTable : SeenTable {
   // Ramps the main thread stored since, for the next run to give the rows.
   std::vector<std::pair<QString, double>> storedRamps;
   // The coverage scan's key hashes of each row, made once for the rows' list rows.
-  std::vector<std::array<std::uint64_t, Voicework::kLastKeyColumn - Voicework::kFirstKeyColumn + 1>>
-      keyHashes;
+  std::vector<Voicework::KeyHashes> keyHashes;
 };
 
 // The kept table made of the rows an import is about to write, on a thread of its own
@@ -551,8 +550,7 @@ struct ReadPart {
   std::int64_t first = 0, last = 0;
   std::vector<SearchRow> rows;
   std::vector<LibraryCells> cells;
-  std::vector<std::array<std::uint64_t, Voicework::kLastKeyColumn - Voicework::kFirstKeyColumn + 1>>
-      keyHashes;
+  std::vector<Voicework::KeyHashes> keyHashes;
   bool failed = false;
 };
 
@@ -608,16 +606,20 @@ bool Plibsearch::readTable(KeptTable& table, qint64& version) {
   // with any other connection's commit. Else the table is read again, at the third time on
   // one connection, whose one query is one snapshot whatever happens meanwhile.
   for (int attempt = 0;; ++attempt) {
-    std::vector<ReadPart> parts;
     const bool split = attempt < 2;
-    SQLite::Statement bounds(*table.connection, "SELECT min(rowid), max(rowid) FROM library");
-    bounds.executeStep();
-    if (bounds.getColumn(0).isNull()) return true;  // no rows
-    const std::int64_t low =
-        split ? bounds.getColumn(0).getInt64() : std::numeric_limits<std::int64_t>::min();
-    const std::int64_t high =
-        split ? bounds.getColumn(1).getInt64() : std::numeric_limits<std::int64_t>::max();
-    bounds.reset();
+    std::int64_t low = std::numeric_limits<std::int64_t>::min();
+    std::int64_t high = std::numeric_limits<std::int64_t>::max();
+    {
+      // The statement ends here, and its read with it: the version read after the parts
+      // must be a read of its own.
+      SQLite::Statement bounds(*table.connection, "SELECT min(rowid), max(rowid) FROM library");
+      bounds.executeStep();
+      if (bounds.getColumn(0).isNull()) return true;  // no rows
+      if (split) {
+        low = bounds.getColumn(0).getInt64();
+        high = bounds.getColumn(1).getInt64();
+      }
+    }
     // Worked out unsigned: the ids may lie on both sides of zero.
     const std::uint64_t span = std::uint64_t(high) - std::uint64_t(low);
     const size_t readers =
@@ -625,7 +627,7 @@ bool Plibsearch::readTable(KeptTable& table, qint64& version) {
                     span / (4 * kBatch), 1,
                     std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kReaders)))
               : 1;
-    parts.resize(readers);
+    std::vector<ReadPart> parts(readers);
     for (size_t k = 0; k < readers; ++k) {
       parts[k].first = std::int64_t(std::uint64_t(low) + span / readers * k);
       parts[k].last =
@@ -690,12 +692,6 @@ bool Plibsearch::readTable(KeptTable& table, qint64& version) {
       continue;
     }
     // The parts in the order of their row ids.
-    if (readers == 1) {
-      table.rows = std::move(parts[0].rows);
-      table.cells = std::move(parts[0].cells);
-      table.keyHashes = std::move(parts[0].keyHashes);
-      return true;
-    }
     size_t total = 0;
     for (const ReadPart& part : parts) total += part.rows.size();
     table.rows.reserve(total);

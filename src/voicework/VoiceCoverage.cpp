@@ -134,12 +134,12 @@ std::shared_ptr<const engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
   return files;
 }
 
-using Hashes = std::array<std::uint64_t, kKeys>;
 using Flags = std::array<std::uint16_t, kKeys>;
 
 // The flags of a row's five keys by their hashes: only the keys whose hash the folder may
 // hold are made again and looked up.
-Flags lookUpKeys(const ListRow& row, const Hashes& hashes, const engine::voice::KeyFiles& files) {
+Flags lookUpKeys(const ListRow& row, const KeyHashes& hashes,
+                 const engine::voice::KeyFiles& files) {
   thread_local std::u16string key;
   Flags flags{};
   for (int k = 0; k < kKeys; ++k) {
@@ -202,9 +202,9 @@ void showCoverage(const CoverageCounts& counts) {
 
 }  // namespace
 
-std::array<std::uint64_t, kKeys> VoiceKeyHashes(const QString* keyCells) {
+KeyHashes VoiceKeyHashes(const QString* keyCells) {
   thread_local std::u16string key;
-  std::array<std::uint64_t, kKeys> hashes{};
+  KeyHashes hashes{};
   for (int k = 0; k < kKeys; ++k) {
     const int column = kFirstKeyColumn + k;
     engine::voice::VoiceNameKey(column, keyCells[k], key);
@@ -331,7 +331,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   // only the keys whose hash the folder may hold are made again and looked up. Each row's
   // entries are written by one worker. Rows made by a search come with their hashes; with
   // the folder listed already, the rows without are hashed as they are looked up.
-  std::unique_ptr<Hashes[]> hashes;
+  std::unique_ptr<KeyHashes[]> hashes;
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
   auto prefetchKeys = [&](size_t r) {
@@ -341,7 +341,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   };
   bool going = true;
   if (!listedAhead) {
-    hashes.reset(new Hashes[size_t(rowCount)]);
+    hashes.reset(new KeyHashes[size_t(rowCount)]);
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
       if (row.keysHashed) {
@@ -369,8 +369,8 @@ void DigVoiceFiles(const RowCoverage* marked) {
   if (going)
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
-      Hashes made;
-      const Hashes* rowHashes = &made;
+      KeyHashes made;
+      const KeyHashes* rowHashes = &made;
       if (hashes) {
         rowHashes = &hashes[r];
         if (r + kAhead < size_t(rowCount))
