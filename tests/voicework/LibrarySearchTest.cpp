@@ -62,7 +62,9 @@ class LibrarySearch : public TestStation {
   // The table as an import leaves it.
   void writeTable(const std::vector<TableRow>& rows) {
     QDir().mkpath(preferencesFolder());
-    QFile::remove(Voicework::DatabasePath());
+    // A log left by the table before would be played into the new file.
+    for (const char* suffix : {"", "-wal", "-shm"})
+      QFile::remove(Voicework::DatabasePath() + QLatin1String(suffix));
     SQLite::Database db(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(
@@ -88,6 +90,8 @@ class LibrarySearch : public TestStation {
       insert.exec();
     }
     transaction.commit();
+    // As an import leaves it: readers never wait for a writer.
+    db.exec("PRAGMA journal_mode=WAL");
   }
   static std::vector<TableRow> numberedRows(int count) {
     std::vector<TableRow> rows;
@@ -493,9 +497,9 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
                    " WHERE rowid IN (1, 20000)");
         ++commits;
       } catch (const std::exception&) {
-        // A checkpoint of the readers' connections held the lock: the next one commits.
+        // A lock held for a moment longer than the wait: the next one commits.
       }
-      // Room for the readers to begin: a writer that never lets go keeps them out.
+      // About one commit a millisecond.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
