@@ -26,6 +26,7 @@
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/Utilities.h"
+#include "support/PaintCount.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Pages.h"
@@ -167,17 +168,6 @@ bool benchImports(const QString& library, const QString& playlist) {
   return Voicework::Rows().count() > 0;
 }
 
-// Counts the paints of a widget.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-  int count = 0;
-};
-
 // One search on the page as a station meets it: from the request to its result on the
 // main thread (target 50 ms), to the page's model holding every row and the list painted
 // (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
@@ -204,12 +194,13 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   bool taken = false;
   QElapsedTimer timer;
   double resultMs = 0;
-  PaintCount paints(page.VoiceworkList->viewport());
+  PaintCount paints;
+  page.VoiceworkList->viewport()->installEventFilter(&paints);
   int paintsAtResult = 0;
   const auto connection =
       QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] {
         resultMs = bench::msSince(timer);
-        paintsAtResult = paints.count;
+        paintsAtResult = paints.paints;
         taken = true;
       });
   Voicework::PlibsearchA->column = column;
@@ -226,7 +217,7 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   if (start != SearchStart::AfterImport) Voicework::PerformLibSearch();
   // Until the list has painted its new rows, as the window's own loop paints them.
   while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows ||
-         paints.count == paintsAtResult)
+         paints.paints == paintsAtResult)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double paintedMs = bench::msSince(timer);
   const double cpuUsed = bench::cpuMs() - cpu;
