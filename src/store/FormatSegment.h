@@ -135,6 +135,8 @@ class FormatSegment {
 
   // The method table.
   bool SaveSettings(int fileNumber);  // 0; true when the file was written
+  // The bytes of the program's definition file, as SaveSettings writes them.
+  QByteArray FileBytes() const;
   bool HasDups(const QString& location, const QString& artist, const QString& composer,
                const QString& title, bool separations, bool unique, bool hourAvoidance,
                const QString& album);  // 1

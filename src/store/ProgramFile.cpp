@@ -321,6 +321,10 @@ void logNotRead(const QString& filePath, const QString& reason) {
 
 }  // namespace
 
+QByteArray FormatSegment::FileBytes() const {
+  return (definitionLines(*this).join(kLF) + kLF).toUtf8();
+}
+
 bool FormatSegment::SaveSettings(int fileNumber) {
   const QString script = scriptForFile(Script);
   const QString dataFolder =
@@ -337,7 +341,7 @@ bool FormatSegment::SaveSettings(int fileNumber) {
     return false;
   }
   const QString path = folder + u'/' + Module1::ProgramFileName(fileNumber, name);
-  const QByteArray bytes = (definitionLines(*this).join(kLF) + kLF).toUtf8();
+  const QByteArray bytes = FileBytes();
 
   // Written beside the old file and renamed over it, so a failure keeps the old copy.
   QString error;

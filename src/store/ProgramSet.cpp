@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/Folders.h"
+#include "store/FileSet.h"
 #include "store/FolderCopy.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -57,23 +58,6 @@ std::optional<QString> placeholderFile(const std::shared_ptr<FormatSegment>& pro
   return std::nullopt;
 }
 
-// Removes the items of the Schedule folder that the load read or a save wrote and that
-// this save did not write, last first; keeps the names of those it could not remove.
-void removeStaleItems(const QString& folder, const QSet<QString>& written) {
-  QSet<QString> owned = written;
-  const QFileInfoList entries = QDir(folder).entryInfoList(kEveryEntry, QDir::Name);
-  for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-    const QString name = it->fileName();
-    if (written.contains(name) || !scheduleFiles().owned.contains(name)) continue;
-    if (!QFile::remove(it->filePath())) {
-      owned.insert(name);
-      LogHook::LogError(
-          QStringLiteral("Could not remove \"%1\" from the Schedule folder").arg(it->filePath()));
-    }
-  }
-  scheduleFiles().owned = owned;
-}
-
 struct FolderEntry {
   QString path;
   QString name;
@@ -105,8 +89,10 @@ void readScheduleFolder(const QString& folder) {
     LogHook::LogError(QStringLiteral("Programs not loaded: cannot read the folder %1").arg(folder));
     return;
   }
+  store::FinishInterruptedSave(folder, QStringLiteral("programs"));
   std::vector<FolderEntry> entries;
   for (const QFileInfo& info : dir.entryInfoList(kEveryEntry, QDir::Name)) {
+    if (store::IsSaveWorkFile(folder, info.fileName())) continue;
     FolderEntry entry{info.filePath(), info.fileName(), Module1::ReadProgramFile(info.filePath())};
     switch (entry.read.outcome) {
       case SegmentRead::PassedOver:
@@ -229,8 +215,9 @@ bool SaveSettings() {
     return false;
   }
 
-  // New files first; stale ones go only when every program has its new file, since an
-  // old file may be the only copy of a program whose write failed.
+  // The whole set is written in one step; stale files go only when every program has its
+  // new file, since an old file may be the only copy of a program whose write failed.
+  std::vector<store::FileSetWrite> writes;
   QSet<QString> written;
   int failures = 0;
   int keptUnread = 0;
@@ -255,10 +242,20 @@ bool SaveSettings() {
                             .arg(fileName));
       continue;
     }
-    if (program->SaveSettings(number))
-      written.insert(fileName);
-    else
-      ++failures;
+    writes.push_back({fileName, program->FileBytes(), std::nullopt});
+    written.insert(fileName);
+  }
+  QStringList stale;
+  if (failures == 0)
+    for (const QString& name : std::as_const(scheduleFiles().owned))
+      if (!written.contains(name)) stale << name;
+  const store::FileSetResult saved = store::SaveFileSet(folder, writes, stale);
+  if (!saved.ok) {
+    LogHook::LogError(QStringLiteral("Programs not saved: \"%1\" could not be written in %2: %3; "
+                                     "the program files are kept as they were")
+                          .arg(saved.failedName, folder, saved.error));
+    scheduleFiles().owned.unite(written);
+    return false;
   }
   if (failures > 0) {
     LogHook::LogError(QStringLiteral("%1 program(s) could not be saved; the old program files "
@@ -268,7 +265,7 @@ bool SaveSettings() {
     scheduleFiles().owned.unite(written);
     return false;
   }
-  removeStaleItems(folder, written);
+  scheduleFiles().owned = written;
   return keptUnread == 0;
 }
 

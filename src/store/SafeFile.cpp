@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace store {
 
 namespace {
+
+constexpr const char* kWorkPrefix = ".qsw-";
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -62,36 +65,68 @@ bool openRegular(QFile& file, int flags, QIODevice::OpenMode mode, QString* erro
 
 }  // namespace
 
-bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) {
-  auto failed = [error](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  // Unbuffered, so that a short write (a full disk) shows in write()'s count: a buffered
-  // QSaveFile only sees it at commit() and may then rename a cut file over the good one.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(file.errorString());
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const qint64 n = file.write(bytes.data() + written, bytes.size() - written);
-    if (n <= 0) {
-      const QString why = file.errorString();
-      file.cancelWriting();
-      return failed(why.isEmpty() ? QStringLiteral("short write") : why);
-    }
-    written += n;
+QByteArray workFileName(const QByteArray& name, int attempt) {
+  QByteArray work =
+      kWorkPrefix + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt) + '-';
+  // The target's name is kept as far as it fits, cut before a UTF-8 continuation byte.
+  qsizetype keep = std::min<qsizetype>(name.size(), 255 - work.size());
+  while (keep > 0 && keep < name.size() && (uchar(name[keep]) & 0xC0) == 0x80) --keep;
+  return work + name.left(keep);
+}
+
+bool isWorkFileName(QByteArrayView name) {
+  if (!name.startsWith(kWorkPrefix)) return false;
+  // ".qsw-" pid "-" attempt "-"
+  qsizetype at = qsizetype(std::strlen(kWorkPrefix));
+  for (int field = 0; field < 2; ++field) {
+    const qsizetype start = at;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    if (at == start || at >= name.size() || name[at] != '-') return false;
+    ++at;
   }
-  QString why;
-  if (!syncedToDisk(file.handle(), &why)) {
-    file.cancelWriting();
-    return failed(why);
-  }
-  if (!file.commit()) return failed(file.errorString());
   return true;
 }
 
+int createWorkFile(const QByteArray& folder, const QByteArray& name, mode_t mode, ModeFrom modeFrom,
+                   QByteArray* work, QString* error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *work = folder + '/' + workFileName(name, attempt);
+    const int fd =
+        ::open(work->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      // open() takes the umask off; a mode that must hold exactly is set again.
+      if (modeFrom == ModeFrom::Given && ::fchmod(fd, mode) != 0) {
+        const int why = errno;
+        ::close(fd);
+        ::unlink(work->constData());
+        if (error) *error = errnoText(why);
+        return -1;
+      }
+      return fd;
+    }
+    if (errno != EEXIST) {
+      if (error) *error = errnoText(errno);
+      return -1;
+    }
+  }
+  if (error) *error = errnoText(EEXIST);
+  return -1;
+}
+
+bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) {
+  // A link to a file is written through, so the link stays; a file replaced keeps its
+  // mode, as an editor's save does; a new one takes the umask.
+  const QFileInfo link(path);
+  const QString target = link.isSymLink() && link.exists() ? link.canonicalFilePath() : path;
+  struct stat info {};
+  if (::stat(QFile::encodeName(target).constData(), &info) == 0 && S_ISREG(info.st_mode))
+    return writeFileSafely(target, bytes, info.st_mode & 07777, error, FolderSync::Now,
+                           ModeFrom::Given);
+  return writeFileSafely(target, bytes, 0666, error, FolderSync::Now, ModeFrom::Umask);
+}
+
 bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error,
-                     FolderSync folderSync) {
+                     FolderSync folderSync, ModeFrom modeFrom) {
   auto failed = [error](const QString& why) {
     if (error) *error = why;
     return false;
@@ -101,14 +136,8 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QSt
   const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
   const QByteArray name = target.mid(slash + 1);
   QByteArray work;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    work = folder + "/." + name + "." + QByteArray::number(::getpid()) + "-" +
-           QByteArray::number(attempt);
-    fd = ::open(work.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) return failed(errnoText(errno));
-  }
-  if (fd < 0) return failed(errnoText(EEXIST));
+  const int fd = createWorkFile(folder, name, mode, modeFrom, &work, error);
+  if (fd < 0) return false;
   auto abandon = [&](int why) {
     ::close(fd);
     ::unlink(work.constData());

@@ -17,10 +17,24 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error =
 // Whether the rename is made durable at once (the folder synced) or left to the caller,
 // who writes several files of one folder and then calls syncFolder() once.
 enum class FolderSync { Now, ByCaller };
+// Whether a new file has exactly the mode given (logins, keys) or the mode less the umask,
+// as files a program makes usually have.
+enum class ModeFrom { Given, Umask };
 // The same, the work file (a hidden name in the same folder) created with `mode` before a
 // byte is written, so the result never has an old file's wider mode (logins, keys).
 bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode,
-                     QString* error = nullptr, FolderSync folderSync = FolderSync::Now);
+                     QString* error = nullptr, FolderSync folderSync = FolderSync::Now,
+                     ModeFrom modeFrom = ModeFrom::Given);
+
+// Work files of a save are named ".qsw-<pid>-<n>-<the target's name, cut to fit>", so that
+// no reader takes one for a record, whatever the target's name, and a later run can tell
+// whether the process that made it still lives.
+QByteArray workFileName(const QByteArray& name, int attempt);
+bool isWorkFileName(QByteArrayView name);
+// Creates a new work file for `name` in `folder` (O_EXCL, never following a link) and
+// returns its descriptor, its path in `work`; -1 with `error` set on failure.
+int createWorkFile(const QByteArray& folder, const QByteArray& name, mode_t mode, ModeFrom modeFrom,
+                   QByteArray* work, QString* error);
 // Syncs `folder` itself, so that the renames made in it survive a crash.
 void syncFolder(const QString& folder);
 // Whether `path` is already a regular file (not a link) of this user with exactly `mode`

@@ -165,11 +165,14 @@ TEST_F(ProgramSet, aShortWriteKeepsEveryFileAndIsLogged) {
   EXPECT_EQ(listing(schedule()), before);
   for (qsizetype i = 0; i < before.size(); ++i)
     EXPECT_EQ(readFile(scheduleFile(before[i])), contents[i]) << before[i];
-  ASSERT_GE(errorLines.size(), 3) << errorLines;
-  EXPECT_TRUE(errorLines[0].contains("001 - B") && errorLines[0].contains("not written"))
+  // The set is saved whole or not at all: one line names the file that could not be
+  // written, one the single program's file.
+  ASSERT_EQ(errorLines.size(), 2) << errorLines;
+  EXPECT_TRUE(errorLines[0].contains("\"001 - B\" could not be written") &&
+              errorLines[0].contains("kept as they were"))
       << errorLines[0];
-  EXPECT_TRUE(errorLines[1].contains("002 - C2")) << errorLines[1];
-  EXPECT_TRUE(errorLines[2].contains("could not be saved")) << errorLines[2];
+  EXPECT_TRUE(errorLines[1].contains("003 - B") && errorLines[1].contains("not written"))
+      << errorLines[1];
 }
 
 TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
@@ -186,10 +189,10 @@ TEST_F(ProgramSet, aFailedWriteKeepsEveryOldFile) {
   QDir().mkpath(scheduleFile("002 - C"));
   EXPECT_FALSE(Module1::SaveSettings());
   EXPECT_EQ(listing(schedule()),
-            (QStringList{"001 - A", "001 - B", "002 - B", "002 - C", "003 - C", "stray"}));
+            (QStringList{"001 - A", "002 - B", "002 - C", "003 - C", "stray"}));
+  EXPECT_EQ(readFile(scheduleFile("002 - B")), minimalProgramFile("b"));
   EXPECT_EQ(readFile(scheduleFile("003 - C")), minimalProgramFile("c"));
-  EXPECT_TRUE(readFile(scheduleFile("001 - B")).contains("\nb2\n"));
-  EXPECT_TRUE(errorLines.join('\n').contains("002 - C"));
+  EXPECT_TRUE(errorLines.join('\n').contains("\"002 - C\" could not be written"));
 
   // Once every program is written, the stale program files go; the stray file stays.
   QDir().rmdir(scheduleFile("002 - C"));
@@ -321,4 +324,17 @@ TEST_F(ProgramSet, aFailedBackupCopyKeepsThePreviousBackup) {
   ASSERT_FALSE(errorLines.isEmpty());
   EXPECT_TRUE(errorLines[0].contains("002 - B")) << errorLines[0];
   EXPECT_TRUE(errorLines.last().contains("Backup not made")) << errorLines.last();
+}
+
+// Work files that a killed save left are neither programs nor kept.
+TEST_F(ProgramSet, aKilledSavesWorkFilesAreNoProgramsAndAreRemovedAtTheNextLoad) {
+  writeProgramFile("001 - A", minimalProgramFile("a"));
+  writeProgramFile("002 - Morning Drive", minimalProgramFile("b"));
+  writeProgramFile("002 - Morning Drive.JBgOwz", minimalProgramFile("b2"));
+  writeProgramFile(".qsw-999999999-0-003 - Late", minimalProgramFile("c"));
+  load();
+  ASSERT_EQ(Module1::FormatSet.size(), 2u);
+  EXPECT_EQ(Module1::FormatSet[1]->name, "Morning Drive");
+  EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", "002 - Morning Drive"}));
+  EXPECT_TRUE(logLines.join('\n').contains("Removed 2 work file(s)")) << logLines;
 }
