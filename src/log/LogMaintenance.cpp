@@ -9,6 +9,7 @@
 #include "log/OnScreenLog.h"
 #include "platform/DoEvents.h"
 #include "platform/Folders.h"
+#include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
 
@@ -130,6 +131,8 @@ void OrganizeLogsByYear() {
 
 bool ReadLog() {
   ResetSavedLogState();
+  // A trim of a log killed before its rename left a work file beside the log.
+  store::FinishInterruptedSave(LogsFolder(), QStringLiteral("logs"));
   if (!platform::Folders::ensure(preferencesFolder())) return true;
   const QString path = SavedLogPath();
   if (!QFileInfo::exists(path)) return true;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "log/LogMaintenance.h"
 #include "log/LogStation.h"
@@ -193,4 +194,20 @@ TEST_F(LogMaintenance, aSavedLogThatCannotBeReadIsNotSavedOverThisRun) {
   EXPECT_TRUE(Logging::ReadLog());
   EXPECT_TRUE(Module1::SaveLog());
   EXPECT_EQ(readFile(saved), QByteArray("earlier\r"));
+}
+
+// A trim killed before its rename leaves its work file beside the log; the next start
+// removes it, and nothing else.
+TEST_F(LogMaintenance, theNextStartRemovesTheWorkFileOfAKilledTrim) {
+  QProcess ended;
+  ended.start("true", {});
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString logs = Logging::LogsFolder();
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString work = logs + "/.qsw-" + QString::number(ended.processId()) + "-0-Errors.log";
+  ASSERT_TRUE(writeFile(work, "cut sho"));
+  ASSERT_TRUE(writeFile(logs + "/.notes", "kept"));
+  Logging::ReadLog();
+  EXPECT_FALSE(QFileInfo::exists(work));
+  EXPECT_EQ(readFile(logs + "/.notes"), QByteArray("kept"));
 }

@@ -17,6 +17,7 @@
 //   the Tasks page's sub-commands: see support/DriveTasks.h
 //   the Intros & Outros page's sub-commands: see support/DriveVoicework.h
 //   the Silence Sensor page's sub-commands: see support/DriveSilence.h
+//   a store read, changed and saved, or printed: see support/DriveSaves.h
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
@@ -44,6 +45,7 @@
 #include "store/WeekGrid.h"
 #include "store/WeekTable.h"
 #include "support/DrivePodcasts.h"
+#include "support/DriveSaves.h"
 #include "support/DriveSilence.h"
 #include "support/DriveTasks.h"
 #include "support/DriveTrackPrep.h"
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
   drive::AddTaskOptions(parser);
   drive::AddVoiceworkOptions(parser);
   drive::AddSilenceOptions(parser);
+  drive::AddStoreOptions(parser);
   // Only --week and --flights take a positional argument, an optional date or text, and
   // --podcast-add its address, besides track prep's files.
   const bool parsed = parser.parse(app.arguments());
@@ -251,6 +254,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = drive::RunTasks(parser, startUp)) return *code;
   if (const std::optional<int> code = drive::RunVoicework(parser, startUp)) return *code;
   if (const std::optional<int> code = drive::RunSilence(parser, startUp)) return *code;
+  if (const std::optional<int> code = drive::RunStores(parser)) return *code;
   app::printLine(QStringLiteral("Give one of: --start-playlist NAME [--slot N], --prune-combos, "
                                 "--build NAME [--slot N] [--to-file PATH] --seed N, "
                                 "--script NAME, --week [YYYY-MM-DD], --prep [FILE...], "
@@ -259,7 +263,8 @@ int main(int argc, char** argv) {
                      QLatin1String(drive::kPodcastUsage) + QStringLiteral(", ") +
                      QLatin1String(drive::kTaskUsage) + QStringLiteral(", ") +
                      QLatin1String(drive::kVoiceworkUsage) + QStringLiteral(", ") +
-                     QLatin1String(drive::kSilenceUsage),
+                     QLatin1String(drive::kSilenceUsage) + QStringLiteral(", ") +
+                     QLatin1String(drive::kStoreUsage),
                  stderr);
   return 2;
 }
