@@ -12,6 +12,7 @@
 #include "platform/CurlLibrary.h"
 #include "platform/Http.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
 #include "tasks/ErrorCodes.h"
 #include "tasks/TaskUrl.h"
 
@@ -180,9 +181,11 @@ TransferResult FTCURL::Perform() {
   if (request.Upload) {
     if (info.isDir()) return fail(QStringLiteral("Local file is a folder"), local);
     s.stream.setFileName(local);
-    if (!info.isFile() || !s.stream.open(QIODevice::ReadOnly))
+    // Opened as a regular file only: a FIFO in its place never holds the transfer thread.
+    QString why;
+    if (!info.isFile() || !store::openRegularFile(s.stream, &why))
       return fail(QStringLiteral("Couldn't open local file"),
-                  info.isFile() ? s.stream.errorString() : QStringLiteral("no such file"));
+                  info.isFile() ? why : QStringLiteral("no such file"));
     uploadName = info.fileName();
   } else {
     QString target = local;

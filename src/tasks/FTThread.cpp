@@ -154,19 +154,21 @@ bool TrustHostKey(const HostKey& key, const QString& knownHostsFile, QString* er
   const QString folder = QFileInfo(path).absolutePath();
   if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
     return failed(QStringLiteral("cannot make %1: %2").arg(folder, qt_error_string(errno)));
-  // Appended, never rewritten: the user's other lines stay as they are.
-  const int fd =
-      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // Appended, never rewritten: the user's other lines stay as they are. The open never
+  // waits, and anything but a regular file in its place is refused.
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return failed(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno)));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return failed(QStringLiteral("%1 is not a file").arg(path));
+  }
   // A file whose last line has no end gets one first.
   QByteArray line = key.knownHostsLine().toUtf8() + '\n';
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.seek(info.st_size - 1) &&
-        existing.read(1) != "\n")
-      line.prepend('\n');
-  }
+  char last = '\n';
+  if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+    line.prepend('\n');
   const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
   const int saved = errno;
   ::close(fd);

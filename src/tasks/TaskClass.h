@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/FileSet.h"
+
 // One timed task: what it does (a script before, one file transfer, a shell command, a
 // script after) and when (minutes, hours, weekdays, an optional date range).
 class TaskClass : public std::enable_shared_from_this<TaskClass> {
@@ -31,6 +33,9 @@ class TaskClass : public std::enable_shared_from_this<TaskClass> {
   QString Password;
   // The local side of the transfer, an absolute path; empty for none.
   QString LocalFile;
+  // A LocalFile line read from the file that names no absolute path: written back as it
+  // stands while LocalFile stays empty; a run refuses the transfer.
+  QString keptLocalFile;
   // 0 waiting, 1 running, 2 done; never stored.
   int working = 0;
   // Names the task for the run (list rows, transfer results); never stored.
@@ -50,11 +55,9 @@ class TaskClass : public std::enable_shared_from_this<TaskClass> {
   mutable SealedLogin sealedUsername;
   mutable SealedLogin sealedPassword;
 
-  // Writes this task's file with the number `index` (1 for the first row) into the
-  // Tasks folder, which must exist; a file that already holds the same bytes is left as
-  // it is. False (logged) when the file was not written. `syncFolder` false leaves the
-  // sync of the folder (after the rename) to the caller, who saves several.
-  bool SaveSettings(int index, bool syncFolder = true) const;
+  // This task's file with the number `index` (1 for the first row), as Module1::SaveTasks
+  // writes it with the others; none (logged) when a login cannot be sealed.
+  std::optional<store::FileSetWrite> SaveSettings(int index) const;
 
   // Starts one run of the task (its steps on the event loop, see TasksModule::TaskRun) and
   // returns at once. `manual` for Run Now: its log line says so and a transfer it starts is
@@ -82,14 +85,17 @@ namespace Module1 {
 // <Preferences>/<KVFolder>/Tasks.
 QString TasksFolder();
 
-// Rewrites the Tasks folder from TasksModule::Tasks: one file per task numbered by its
-// position, then the files no task was written to are removed. Files that could not be
-// read at start-up are moved into its "Unread" folder first; other folders are left
-// alone. False (each failure logged) when any step failed.
+// Rewrites the Tasks folder from TasksModule::Tasks in one step (store::SaveFileSet): one
+// file per task numbered by its position, and the files read as tasks that no task was
+// written to are removed; a kill or a failure leaves the old set of files or the new one.
+// Files that could not be read are moved into its "Unread" folder first (logged); hidden
+// files, files that were not read and folders are left alone. False (logged, naming the
+// task or file and why) when the set was not saved.
 bool SaveTasks();
 
-// Fills TasksModule::Tasks from the Tasks folder. A file that cannot be read gives no
-// task (logged); false when the folder cannot be reached.
+// Fills TasksModule::Tasks from the Tasks folder, once a save that a kill interrupted is
+// finished and its work files are removed. A file that cannot be read, or that is not
+// UTF-8 text, gives no task (logged); false when the folder cannot be reached.
 bool ReadTasks();
 
 }  // namespace Module1

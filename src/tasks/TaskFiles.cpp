@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/Secrets.h"
 #include "settings/PreferenceValues.h"
+#include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "store/SafeFile.h"
@@ -37,6 +39,13 @@ constexpr QFile::Permissions kTaskFolderPermissions =
 // Files of the Tasks folder that could not be read this run; moved aside at the next save.
 QStringList& unreadFiles() {
   static QStringList names;
+  return names;
+}
+
+// The files of the Tasks folder that were read as tasks or written by the last save: the
+// only ones a save may remove.
+QSet<QString>& ownedFiles() {
+  static QSet<QString> names;
   return names;
 }
 
@@ -63,12 +72,18 @@ std::optional<QString> sealedField(const QString& plain, const QString& kept,
   if (plain.isEmpty() && !kept.isEmpty()) return kept;
   platform::Secrets::KeyNote note;
   // Sealing takes a fresh nonce each time: an unchanged login keeps its stored text, as
-  // long as it still opens to it (the keys may have changed since).
+  // long as it still opens to it (the keys may have changed since). With no key to check
+  // it against, the stored text is still what the file holds, and stays.
   if (!last.sealed.isEmpty() && last.plain == plain) {
     const auto opened = platform::Secrets::open(keyFile(), fieldKey, last.sealed, &note);
     logKeyNote(note);
-    if (opened && *opened == plain) return last.sealed;
+    if ((opened && *opened == plain) || !note.error.isEmpty()) return last.sealed;
     note = {};
+  }
+  // An empty login is written empty: a task without one needs no key.
+  if (plain.isEmpty()) {
+    last = {};
+    return QString();
   }
   auto sealed = platform::Secrets::seal(keyFile(), fieldKey, plain, &note);
   logKeyNote(note);
@@ -115,6 +130,10 @@ void moveUnreadAside(const QString& folder) {
     if (!QFile::rename(from, to))
       Logging::LogError(
           QStringLiteral("Task file \"%1\" could not be moved to \"%2\"").arg(from, to));
+    else
+      Logging::LogIt(
+          QStringLiteral("Task file \"%1\", which could not be read, was moved to \"%2\"")
+              .arg(from, to));
   }
   unread.clear();
 }
@@ -146,9 +165,43 @@ void openField(const QString& value, const QString& fieldKey, const QString& tas
     return;
   }
   kept = value;
-  Logging::LogError(QStringLiteral("Task \"%1\": the %2 could not be decrypted; it is kept as "
+  const QString why = note.error.isEmpty() ? QString() : QStringLiteral(" (") + note.error + u')';
+  Logging::LogError(QStringLiteral("Task \"%1\": the %2 could not be decrypted%3; it is kept as "
                                    "stored until a new one is entered")
-                        .arg(taskName, QLatin1String(fieldName)));
+                        .arg(taskName, QLatin1String(fieldName), why));
+}
+
+// The number of the first line of `bytes` that is not UTF-8 text; none when all are.
+std::optional<int> firstLineNotUtf8(QByteArrayView bytes) {
+  int number = 1;
+  for (qsizetype start = 0; start <= bytes.size(); ++number) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.sliced(start, end - start));
+    if (decoder.hasError()) return number;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// The local side of a transfer as a LocalFile line gives it: a file URL or an absolute
+// path. Anything else is kept as stored (written back while no file is chosen) and logged.
+void readLocalFile(const QString& value, const QString& fileName, TaskClass& task) {
+  task.LocalFile.clear();
+  task.keptLocalFile.clear();
+  const QString path =
+      value.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(value).toLocalFile() : value;
+  if (QDir::isAbsolutePath(path)) {
+    task.LocalFile = path;
+    return;
+  }
+  if (value.isEmpty()) return;
+  task.keptLocalFile = value;
+  Logging::LogError(QStringLiteral("Task file \"%1\": its local file \"%2\" is not an absolute "
+                                   "path; the task transfers nothing until a file is chosen, "
+                                   "and the line is kept as stored")
+                        .arg(fileName, value));
 }
 
 // Reads one task file; none, with `why`, when it cannot be read or holds a bad date.
@@ -160,10 +213,16 @@ std::shared_ptr<TaskClass> readTaskFile(const QString& path, const TaskFileEntry
     why = QStringLiteral("it is larger than 1 MB");
     return nullptr;
   }
+  // Text that is not UTF-8 would be rewritten with replacement characters, and a command
+  // or path changed: such a file is no task of this run and stays as it is.
+  if (const std::optional<int> line = firstLineNotUtf8(file.bytes())) {
+    why = QStringLiteral("line %1 is not UTF-8 text").arg(*line);
+    return nullptr;
+  }
   auto task = std::make_shared<TaskClass>();
   task->Name = entry.title ? entry.title->name : entry.fileName.mid(6);
-  QString username, password;
-  bool hasUsername = false, hasPassword = false;
+  QString username, password, localFile;
+  bool hasUsername = false, hasPassword = false, hasLocalFile = false;
   const QStringList lines = QString::fromUtf8(file.bytes()).split(u'\n');
   for (QString line : lines) {
     if (line.endsWith(u'\r')) line.chop(1);
@@ -206,17 +265,14 @@ std::shared_ptr<TaskClass> readTaskFile(const QString& path, const TaskFileEntry
       password = value;
       hasPassword = true;
     } else if (key == u"localfile") {
-      if (value.startsWith(u"file:", Qt::CaseInsensitive))
-        task->LocalFile = QUrl(value).toLocalFile();
-      else if (QDir::isAbsolutePath(value))
-        task->LocalFile = value;
-      else
-        task->LocalFile.clear();
+      localFile = value;
+      hasLocalFile = true;
     } else if (key == u"shelltext") {
       task->ShellText = value;
     }
   }
-  // The logins are opened once, after the later line of each has won.
+  // The logins and the local file are taken once, after the later line of each has won.
+  if (hasLocalFile) readLocalFile(localFile, entry.fileName, *task);
   if (hasUsername)
     openField(username, Module1::TaskUserNameKey, task->Name, "user name", task->Username,
               task->keptUsername, task->sealedUsername);
@@ -231,6 +287,7 @@ void ResetTasks() {
   TasksModule::SelectedTask.reset();
   TasksModule::QueuedTasks.clear();
   unreadFiles().clear();
+  ownedFiles().clear();
 }
 
 [[maybe_unused]] const bool kRegistered =
@@ -240,19 +297,13 @@ void ResetTasks() {
 
 TaskClass::TaskClass() : id(nextTaskId.fetch_add(1)) {}
 
-bool TaskClass::SaveSettings(int index, bool syncFolder) const {
-  const QString folder = Module1::TasksFolder();
-  const QString path = folder + u'/' + Module1::ProgramFileName(index, Name);
-  if (!QFileInfo(folder).isDir()) {
-    Logging::LogError(QStringLiteral("Task file \"%1\" not written: no Tasks folder").arg(path));
-    return false;
-  }
+std::optional<store::FileSetWrite> TaskClass::SaveSettings(int index) const {
   const auto user =
       sealedField(Username, keptUsername, sealedUsername, Module1::TaskUserNameKey, Name);
   const auto pass =
       user ? sealedField(Password, keptPassword, sealedPassword, Module1::TaskPasswordKey, Name)
            : std::nullopt;
-  if (!user || !pass) return false;
+  if (!user || !pass) return std::nullopt;
 
   auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
   QStringList lines;
@@ -270,17 +321,11 @@ bool TaskClass::SaveSettings(int index, bool syncFolder) const {
   if (!LocalFile.isEmpty())
     lines << QStringLiteral("LocalFile=") +
                  QString::fromUtf8(QUrl::fromLocalFile(oneLine(LocalFile)).toEncoded());
+  else if (!keptLocalFile.isEmpty())
+    lines << QStringLiteral("LocalFile=") + oneLine(keptLocalFile);
   lines << QStringLiteral("ShellText=") + oneLine(ShellText);
-
-  const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-  if (store::fileHolds(path, bytes, kTaskFileMode)) return true;
-  QString error;
-  if (!store::writeFileSafely(path, bytes, kTaskFileMode, &error,
-                              syncFolder ? store::FolderSync::Now : store::FolderSync::ByCaller)) {
-    Logging::LogError(QStringLiteral("Task file \"%1\" not written: %2").arg(path, error));
-    return false;
-  }
-  return true;
+  return store::FileSetWrite{Module1::ProgramFileName(index, Name),
+                             (lines.join(u'\n') + u'\n').toUtf8(), kTaskFileMode};
 }
 
 namespace TasksModule {
@@ -311,31 +356,38 @@ bool SaveTasks() {
     return false;
   }
   moveUnreadAside(folder);
-  bool ok = true;
-  // A file whose write failed keeps its old copy, so every intended name stays.
-  QSet<QString> kept;
+  // The whole set or nothing: a task left out would keep its old file beside the new
+  // files of the others, and so be listed twice after a renumbering.
+  std::vector<store::FileSetWrite> writes;
+  QSet<QString> written;
   for (size_t row = 0; row < TasksModule::Tasks.size(); ++row) {
     const auto& task = TasksModule::Tasks[row];
     if (!task) continue;
-    const int number = int(row) + 1;
-    kept.insert(ProgramFileName(number, task->Name));
-    if (!task->SaveSettings(number, false)) ok = false;
-  }
-  // One sync makes every rename above durable, before any old file goes: a crash leaves
-  // each task's old file or its new one, never neither.
-  store::syncFolder(folder);
-  const QDir dir(folder);
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir() || kept.contains(entry.fileName())) continue;
-    if (!QFile::remove(entry.absoluteFilePath())) {
-      Logging::LogError(QStringLiteral("Old task file \"%1\" could not be removed")
-                            .arg(entry.absoluteFilePath()));
-      ok = false;
+    std::optional<store::FileSetWrite> file = task->SaveSettings(int(row) + 1);
+    if (!file) {
+      Logging::LogError(QStringLiteral("Tasks not saved: task %1 \"%2\" could not be written; "
+                                       "the task files are left as they were")
+                            .arg(row + 1)
+                            .arg(task->Name));
+      return false;
     }
+    written.insert(file->name);
+    writes.push_back(std::move(*file));
   }
-  return ok;
+  // Only files read as tasks, or written as such, ever go.
+  QStringList stale;
+  for (const QString& name : std::as_const(ownedFiles()))
+    if (!written.contains(name)) stale << name;
+  const store::FileSetResult saved = store::SaveFileSet(folder, writes, stale);
+  if (!saved.ok) {
+    Logging::LogError(QStringLiteral("Tasks not saved: the task file \"%1\" could not be written "
+                                     "in %2: %3")
+                          .arg(saved.failedName, folder, saved.error));
+    ownedFiles().unite(written);
+    return false;
+  }
+  ownedFiles() = written;
+  return true;
 }
 
 bool ReadTasks() {
@@ -363,11 +415,14 @@ bool ReadTasks() {
     Logging::LogError(QStringLiteral("Task folder \"%1\" cannot be read").arg(folder));
     return false;
   }
+  store::FinishInterruptedSave(folder, QStringLiteral("task files"));
   std::vector<TaskFileEntry> entries;
   const QStringList names =
       dir.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
-    if (name.startsWith(u'.') || QFileInfo(dir.filePath(name)).isDir()) continue;
+    if (name.startsWith(u'.') || store::IsSaveWorkFile(folder, name) ||
+        QFileInfo(dir.filePath(name)).isDir())
+      continue;
     entries.push_back({name, ParseProgramFileName(name)});
   }
   // By number, then name; names without a number come last, by name.
@@ -386,6 +441,7 @@ bool ReadTasks() {
       unreadFiles().append(entry.fileName);
       continue;
     }
+    ownedFiles().insert(entry.fileName);
     TasksModule::Tasks.push_back(std::move(task));
   }
   return true;

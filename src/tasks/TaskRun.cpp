@@ -119,6 +119,16 @@ void TaskRun::scriptEnded(const QString& name, const QString& label,
 }
 
 bool TaskRun::startTransfer() {
+  if (!task_->URLPath.isEmpty() && task_->LocalFile.isEmpty() && !task_->keptLocalFile.isEmpty()) {
+    const QString text = QStringLiteral("Task ") + quoted(task_->Name) +
+                         QStringLiteral(" File Transfer not run: its local file ") +
+                         quoted(task_->keptLocalFile) +
+                         QStringLiteral(" is not an absolute path; choose the file again");
+    Logging::LogIt(QStringLiteral("<time>") + text);
+    Logging::LogError(text);
+    failedSteps_ = true;
+    return false;
+  }
   if (task_->URLPath.isEmpty() || task_->LocalFile.isEmpty()) return false;
   FTModule::FTThread& thread = FTModule::TransferThread();
   if (thread.busy()) {

@@ -7,6 +7,9 @@
 
 #include "app/DriveRun.h"
 #include "log/Logging.h"
+#include "platform/Secrets.h"
+#include "store/Module1.h"
+#include "support/Fifo.h"
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
 #include "support/QtPrinters.h"
@@ -129,4 +132,20 @@ TEST_F(DriveTasks, dueTasksPrintsWhatThatMinutesScanQueues) {
     EXPECT_EQ(run.out, names) << minute;
   }
   EXPECT_EQ(drive({"--due-tasks", "2026-03-02"}).exitCode, 2);
+}
+
+// A FIFO where the credentials key belongs is refused at once: the list still comes.
+TEST_F(DriveTasks, aFifoInPlaceOfTheKeyFileDoesNotHoldTheList) {
+  auto upload = add("Upload");
+  upload->URLPath = "ftp://127.0.0.1/logs";
+  upload->Username = "news";
+  upload->Password = "secret";
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QString key = platform::Secrets::keyFile(Module1::KVFolder);
+  ASSERT_TRUE(QFile::remove(key));
+  ASSERT_TRUE(makeFifo(key));
+  const DriveRun run = drive({"--tasks"});
+  EXPECT_EQ(run.exitCode, 0) << "qs-drive --tasks did not end by itself\n" << run.err;
+  EXPECT_TRUE(run.out.startsWith("001\tUpload\tenabled\t")) << run.out;
+  EXPECT_TRUE(errorLog().contains("Credentials Key")) << errorLog();
 }

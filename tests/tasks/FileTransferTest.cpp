@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <functional>
 
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/FtpServer.h"
 #include "support/HttpsServer.h"
@@ -366,4 +367,18 @@ TEST_F(FileTransfer, trustingAKeyMakesTheSshFolderAndFileOwnerOnly) {
   EXPECT_EQ(readFile(file), "news.example ssh-ed25519 " + key.key.toBase64() + "\n");
   EXPECT_EQ(modeOf(file), 0600u);
   EXPECT_EQ(modeOf(home() + "/fresh/.ssh"), 0700u);
+
+  // A last line without its end gets one before the new line.
+  ASSERT_TRUE(writeFile(file, "# own line"));
+  ASSERT_TRUE(FTModule::TrustHostKey(key, file, &error)) << error;
+  EXPECT_EQ(readFile(file), "# own line\nnews.example ssh-ed25519 " + key.key.toBase64() + "\n");
+
+  // A FIFO in the file's place is refused at once, never waited on.
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(makeFifo(file));
+  bool trusted = true;
+  EXPECT_TRUE(runBesideFifo(file, [&] { trusted = FTModule::TrustHostKey(key, file, &error); }))
+      << "the trust waited on the FIFO";
+  EXPECT_FALSE(trusted);
+  EXPECT_TRUE(error.contains("not a file")) << error;
 }

@@ -1,12 +1,21 @@
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QUrl>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "platform/Folders.h"
+#include "platform/Secrets.h"
 #include "settings/PreferenceValues.h"
+#include "store/Module1.h"
+#include "store/StateReset.h"
+#include "support/Fifo.h"
 #include "support/TestStation.h"
 #include "tasks/TaskClass.h"
 
@@ -45,6 +54,39 @@ class TaskFiles : public TestStation {
     TasksModule::Tasks.push_back(task);
     return task;
   }
+  // Every entry of the Tasks folder and of its sub-folders with its bytes, hidden ones too.
+  QMap<QString, QByteArray> contents(const QString& under = {}) const {
+    QMap<QString, QByteArray> files;
+    const QString folder = under.isEmpty() ? tasks() : tasks() + "/" + under;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot)) {
+      const QString relative = under.isEmpty() ? name : under + "/" + name;
+      if (QFileInfo(folder + "/" + name).isDir()) {
+        files[relative + "/"] = {};
+        files.insert(contents(relative));
+      } else {
+        files[relative] = readFile(folder + "/" + name);
+      }
+    }
+    return files;
+  }
+  // The demo station's task file, written by the demo script's own function.
+  bool writeDemoTask() const {
+    static const char* const kWriter = R"(
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("demo", sys.argv[1])
+demo = importlib.util.module_from_spec(importlib.util.spec_from_loader("demo", loader))
+loader.exec_module(demo)
+demo.make_demo_task(sys.argv[2], sys.argv[3])
+)";
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start("python3",
+                 {"-c", QString::fromUtf8(kWriter),
+                  qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-station", home(), musicFolder()});
+    return python.waitForFinished(600000) && python.exitStatus() == QProcess::NormalExit &&
+           python.exitCode() == 0 && QFileInfo::exists(taskFile("001 - Demo Marker"));
+  }
 };
 
 TEST_F(TaskFiles, aNewTaskIsWrittenAsTheLineFormatOwnerOnly) {
@@ -52,17 +94,13 @@ TEST_F(TaskFiles, aNewTaskIsWrittenAsTheLineFormatOwnerOnly) {
   ASSERT_TRUE(Module1::SaveTasks());
   ASSERT_EQ(filesInTasks(), QStringList{"001 - Task Name"});
   QStringList written = lines(readFile(taskFile("001 - Task Name")));
-  ASSERT_EQ(written.size(), 12);
-  // The sealed empty logins are Base64 text, not empty.
-  for (int i : {9, 10}) {
-    EXPECT_GT(written[i].size(), 10) << written[i];
-    written[i] = written[i].section('=', 0, 0) + "=";
-  }
+  // Empty logins are written empty: a task without one needs no key.
   EXPECT_EQ(written, QStringList({"Enabled=True", "Hour=", "Minute=-1",
                                   "Minutes=", "DOTW=", "ASName=", "ASName1=", "Upload=False",
                                   "URLPath=", "Username=", "Password=", "ShellText="}));
   EXPECT_EQ(modeOf(taskFile("001 - Task Name")), 0600u);
   EXPECT_EQ(modeOf(tasks()), 0700u);
+  EXPECT_FALSE(QFileInfo::exists(platform::Secrets::keyFile(Module1::KVFolder)));
 }
 
 TEST_F(TaskFiles, everyFieldReadsBackAsWritten) {
@@ -278,9 +316,12 @@ TEST_F(TaskFiles, aSaveLeavesUnchangedFilesByteForByteAndRewritesChangedOnes) {
   EXPECT_EQ(readFile(taskFile("002 - Shell")), shellText);
 
   // A login key changed meanwhile: the stored text no longer opens, so it is sealed anew.
+  // The task without a login has nothing sealed and stays.
+  const QByteArray uploadSaved = readFile(taskFile("001 - Upload"));
   Module1::TaskPasswordKey = "another key";
   ASSERT_TRUE(Module1::SaveTasks());
-  EXPECT_NE(readFile(taskFile("002 - Shell")), shellText);
+  EXPECT_NE(readFile(taskFile("001 - Upload")), uploadSaved);
+  EXPECT_EQ(readFile(taskFile("002 - Shell")), shellText);
   ASSERT_TRUE(Module1::ReadTasks());
   EXPECT_EQ(TasksModule::Tasks[0]->Password, "changed");
   EXPECT_EQ(TasksModule::Tasks[0]->Username, "news");
@@ -304,6 +345,200 @@ TEST_F(TaskFiles, folderStates) {
   EXPECT_FALSE(Module1::ReadTasks());
   EXPECT_FALSE(Module1::SaveTasks());
   EXPECT_EQ(readFile(tasks()), "not a folder");
+}
+
+TEST_F(TaskFiles, aSaveRemovesOnlyTheFilesItReadAsTasks) {
+  writeTask("001 - News", "Enabled=True\nShellText=date\n");
+  writeTask("002 - Weather", "Enabled=True\n");
+  writeTask(".hidden notes", "kept\n");
+  writeTask(".002 - Weather.bak", "an old copy\n");
+  ASSERT_TRUE(Module1::ReadTasks());
+  ASSERT_EQ(taskNames(), QStringList({"News", "Weather"}));
+  // A file that came after the read is no task of this run.
+  writeTask("003 - Arrived later", "Enabled=True\n");
+  TasksModule::Tasks[1]->Name = "Weather Report";
+  TasksModule::Tasks.erase(TasksModule::Tasks.begin());
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QMap<QString, QByteArray> after = contents();
+  EXPECT_EQ(after.keys(), QStringList({".002 - Weather.bak", ".hidden notes",
+                                       "001 - Weather Report", "003 - Arrived later"}));
+  EXPECT_EQ(after[".hidden notes"], "kept\n");
+  EXPECT_EQ(after[".002 - Weather.bak"], "an old copy\n");
+  EXPECT_EQ(after["003 - Arrived later"], "Enabled=True\n");
+}
+
+TEST_F(TaskFiles, aLocalFileThatIsNoAbsolutePathKeepsItsTaskAndItsLine) {
+  writeTask("001 - First", "Enabled=True\n");
+  writeTask("002 - Fetch",
+            "URLPath=https://files.example.org/news.mp3\n"
+            "LocalFile=music/news.mp3\nShellText=true\n");
+  ASSERT_TRUE(Module1::ReadTasks());
+  ASSERT_EQ(taskNames(), QStringList({"First", "Fetch"}));
+  EXPECT_TRUE(TasksModule::Tasks[1]->LocalFile.isEmpty());
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains("\"002 - Fetch\"") && log.contains("music/news.mp3") &&
+              log.contains("not an absolute path"))
+      << log.toStdString();
+
+  // Renumbered and changed: the line is written back as it was stored.
+  TasksModule::Tasks.erase(TasksModule::Tasks.begin());
+  TasksModule::Tasks[0]->ShellText = "date";
+  ASSERT_TRUE(Module1::SaveTasks());
+  EXPECT_EQ(filesInTasks(), QStringList{"001 - Fetch"});
+  const QStringList written = lines(readFile(taskFile("001 - Fetch")));
+  EXPECT_TRUE(written.contains("LocalFile=music/news.mp3")) << written.join('\n').toStdString();
+  EXPECT_TRUE(written.contains("ShellText=date"));
+
+  // A file chosen for it replaces the stored line.
+  TasksModule::Tasks[0]->LocalFile = home() + "/news.mp3";
+  ASSERT_TRUE(Module1::SaveTasks());
+  EXPECT_TRUE(lines(readFile(taskFile("001 - Fetch")))
+                  .contains("LocalFile=" + QUrl::fromLocalFile(home() + "/news.mp3").toString()));
+}
+
+TEST_F(TaskFiles, aFileThatIsNotUtf8IsNeverRewritten) {
+  writeTask("001 - Good", "Enabled=True\n");
+  const QByteArray latin = "Enabled=True\nShellText=echo caf\xe9 >> /tmp/x\n";
+  writeTask("002 - Latin", latin);
+  ASSERT_TRUE(Module1::ReadTasks());
+  EXPECT_EQ(taskNames(), QStringList{"Good"});
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains("\"002 - Latin\"") && log.contains("UTF-8") && log.contains("line 2"))
+      << log.toStdString();
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QMap<QString, QByteArray> after = contents();
+  EXPECT_EQ(after.keys(), QStringList({"001 - Good", "Unread/", "Unread/002 - Latin"}));
+  EXPECT_EQ(after["Unread/002 - Latin"], latin);
+}
+
+TEST_F(TaskFiles, theDemoTaskFileIsLeftAsItIsByTheFirstSave) {
+  ASSERT_TRUE(writeDemoTask());
+  const QByteArray demo = readFile(taskFile("001 - Demo Marker"));
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(taskFile("001 - Demo Marker")).constData(), &before), 0);
+  ASSERT_TRUE(Module1::ReadTasks());
+  ASSERT_TRUE(Module1::SaveTasks());
+  struct stat after {};
+  ASSERT_EQ(::stat(QFile::encodeName(taskFile("001 - Demo Marker")).constData(), &after), 0);
+  EXPECT_EQ(readFile(taskFile("001 - Demo Marker")), demo);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // Another field changed: the empty logins stay empty, and no key is made for them.
+  TasksModule::Tasks[0]->Hour = "1";
+  ASSERT_TRUE(Module1::SaveTasks());
+  QByteArray expected = demo;
+  expected.replace("\nHour=0\n", "\nHour=1\n");
+  EXPECT_EQ(readFile(taskFile("001 - Demo Marker")), expected);
+  EXPECT_FALSE(QFileInfo::exists(platform::Secrets::keyFile(Module1::KVFolder)));
+}
+
+TEST_F(TaskFiles, aFifoInPlaceOfTheKeyFileHoldsNeitherTheReadNorTheSave) {
+  auto task = addTask("Upload");
+  task->Username = "news";
+  task->Password = "secret";
+  addTask("Plain")->ShellText = "date";
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QMap<QString, QByteArray> before = contents();
+  const QString key = platform::Secrets::keyFile(Module1::KVFolder);
+  ASSERT_TRUE(QFile::remove(key));
+  ASSERT_TRUE(makeFifo(key));
+
+  // Start-up's read of a sealed login.
+  bool read = false;
+  EXPECT_TRUE(runBesideFifo(key, [&read] { read = Module1::ReadTasks(); }))
+      << "the read waited on the FIFO";
+  EXPECT_TRUE(read);
+  ASSERT_EQ(taskNames(), QStringList({"Upload", "Plain"}));
+  EXPECT_TRUE(TasksModule::Tasks[0]->Username.isEmpty());
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains("\"Upload\"") && log.contains("Credentials Key")) << log.toStdString();
+
+  // A save writes the logins back as they were stored, and a changed task without one.
+  TasksModule::Tasks[1]->ShellText = "true";
+  bool saved = false;
+  EXPECT_TRUE(runBesideFifo(key, [&saved] { saved = Module1::SaveTasks(); }))
+      << "the save waited on the FIFO";
+  EXPECT_TRUE(saved);
+  QMap<QString, QByteArray> expected = before;
+  expected["002 - Plain"].replace("ShellText=date", "ShellText=true");
+  EXPECT_EQ(contents(), expected);
+}
+
+// A save that renames and renumbers, killed at each of its renames, removals and syncs in
+// turn: the next start always finds exactly the old set of files or exactly the new one.
+TEST_F(TaskFiles, aKillAtAnyStepOfARenamingSaveLeavesTheOldSetOrTheNewOne) {
+  const QByteArray station = qgetenv("QS_TASKS_KILLED_SAVE_HOME");
+  if (!station.isEmpty()) {
+    // The child: start-up's read, a rename, and the save.
+    qputenv("QUILLSTONE_HOME", station);
+    platform::Folders::forgetKept();
+    store::ResetAllState();
+    ASSERT_TRUE(Module1::ReadTasks());
+    ASSERT_EQ(TasksModule::Tasks.size(), 2u);
+    TasksModule::Tasks[1]->Name = "Weather Report";
+    ASSERT_TRUE(Module1::SaveTasks());
+    return;
+  }
+  QProcess probe;
+  probe.start("strace", {"-o", "/dev/null", "true"});
+  if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+
+  ASSERT_TRUE(writeDemoTask());
+  const QByteArray demo = readFile(taskFile("001 - Demo Marker"));
+  const QByteArray weather =
+      "Enabled=True\nHour=0\nMinute=-1\nMinutes=0\nDOTW=1111111\nASName=\n"
+      "ASName1=\nUpload=False\nURLPath=\nUsername=\nPassword=\n"
+      "ShellText=date\n";
+  const QMap<QString, QByteArray> oldSet{{"003 - Demo Marker", demo}, {"005 - Weather", weather}};
+  const QMap<QString, QByteArray> newSet{{"001 - Demo Marker", demo},
+                                         {"002 - Weather Report", weather}};
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QS_TASKS_KILLED_SAVE_HOME", home());
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString filter =
+      "--gtest_filter=TaskFiles.aKillAtAnyStepOfARenamingSaveLeavesTheOldSetOrTheNewOne";
+  for (const char* calls : {"rename,renameat,renameat2", "unlink,unlinkat", "fsync,fdatasync"}) {
+    bool completed = false;
+    int runs = 0;
+    for (int n = 1; n <= 60 && !completed; ++n, ++runs) {
+      SCOPED_TRACE(QString("killed at %1 number %2").arg(calls).arg(n).toStdString());
+      ASSERT_TRUE(QDir(tasks()).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(tasks()));
+      for (auto file = oldSet.begin(); file != oldSet.end(); ++file)
+        ASSERT_TRUE(writeFile(taskFile(file.key()), file.value()));
+      ASSERT_TRUE(QFile::setPermissions(taskFile("003 - Demo Marker"),
+                                        QFile::ReadOwner | QFile::WriteOwner));
+      ASSERT_TRUE(
+          QFile::setPermissions(taskFile("005 - Weather"), QFile::ReadOwner | QFile::WriteOwner));
+      QProcess child;
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.start("strace",
+                  {"-f", "-qq", "-o", "/dev/null", "-e",
+                   QString("inject=%1:signal=KILL:when=%2").arg(calls).arg(n), self, filter});
+      ASSERT_TRUE(child.waitForFinished(120000));
+      const QString output = QString::fromUtf8(child.readAll());
+      completed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+      if (completed) ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+
+      // The next start.
+      store::ResetAllState();
+      ASSERT_TRUE(Module1::ReadTasks());
+      const QMap<QString, QByteArray> found = contents();
+      const QStringList names = taskNames();
+      if (completed || found != oldSet) {
+        EXPECT_EQ(found, newSet) << output.toStdString();
+        EXPECT_EQ(names, QStringList({"Demo Marker", "Weather Report"}));
+      } else {
+        EXPECT_EQ(names, QStringList({"Demo Marker", "Weather"}));
+      }
+    }
+    EXPECT_TRUE(completed) << calls;
+    // The save itself makes at least three calls of each kind, each killed once.
+    EXPECT_GT(runs, 3) << calls;
+  }
 }
 
 }  // namespace

@@ -269,3 +269,21 @@ TEST_F(TaskRuns, runNowMakesThePanelBusyAndItsTransferIsFollowed) {
   EXPECT_EQ(view.calls.last(), "list of 0");
   TasksModule::SetTasksView(nullptr);
 }
+
+// A local file stored as no absolute path cannot be transferred: the run says so and goes on.
+TEST_F(TaskRuns, aTransferWhoseStoredLocalFileIsNoAbsolutePathIsRefusedAndTheRestRuns) {
+  ASSERT_TRUE(writeFile(Module1::TasksFolder() + "/001 - Fetch",
+                        ("URLPath=https://127.0.0.1:1/news.mp3\nLocalFile=music/news.mp3\n"
+                         "ShellText=" +
+                         appendCommand("shell") + "\n")
+                            .toUtf8()));
+  ASSERT_TRUE(Module1::ReadTasks());
+  ASSERT_EQ(TasksModule::Tasks.size(), 1u);
+  ASSERT_TRUE(runToEnd(TasksModule::Tasks[0]));
+  EXPECT_EQ(markerText(), "shell ");
+  EXPECT_TRUE(FTModule::TakeResults().isEmpty());
+  const QString log = errorLog();
+  EXPECT_TRUE(log.contains("Task \"Fetch\" File Transfer not run") &&
+              log.contains("music/news.mp3"))
+      << log.toStdString();
+}

@@ -57,10 +57,11 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size) {
   return true;
 }
 
-// Opens the install key, tightening a file that others can read.
+// Opens the install key, tightening a file that others can read. The open never waits: a
+// FIFO or a device in the key's place is refused, not read.
 bool readExistingKey(const QString& path, unsigned char* key, Secrets::KeyNote& note) {
   const QByteArray local = QFile::encodeName(path);
-  const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -104,12 +104,16 @@ void TasksPage::TasksFileTransferChooseButton_Action() {
   // The dialog was modal: the task chosen for must still be the one shown.
   if (chosen.isEmpty() || TasksModule::SelectedTask.get() != task) return;
   task->LocalFile = QFileInfo(chosen).absoluteFilePath();
+  task->keptLocalFile.clear();
   TasksFileTransferFilePathLabel->setText(task->LocalFile);
   if (!TasksURLPathField->text().isEmpty()) TasksFileTransferRunButton->setEnabled(true);
 }
 
 void TasksPage::TasksFileTransferRemoveButton_Action() {
-  if (TaskClass* task = TasksModule::SelectedTask.get()) task->LocalFile.clear();
+  if (TaskClass* task = TasksModule::SelectedTask.get()) {
+    task->LocalFile.clear();
+    task->keptLocalFile.clear();
+  }
   TasksFileTransferFilePathLabel->clear();
   TasksFileTransferRevealButton->setEnabled(false);
   TasksFileTransferRunButton->setEnabled(false);

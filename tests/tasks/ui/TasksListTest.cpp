@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "log/Logging.h"
+#include "store/Stores.h"
+#include "support/FileSizeLimit.h"
 #include "tasks/ui/TasksWindowFixture.h"
 #include "ui/dialogs/SureDialog.h"
 
@@ -144,6 +147,96 @@ TEST_F(TasksList, aDraggedRowMovesItsTaskAndRenumbersTheFiles) {
   QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(p.TasksListBox->viewport(), &drop);
   EXPECT_EQ(rowNames(), QStringList({"D", "B", "C", "A"}));
+}
+
+// A drag saves at once, a rename at File > Save: on a full disk, or with a folder where a new
+// file goes, every old task file stays as it was and the log names the file and why.
+TEST_F(TasksList, aSaveThatCannotBeWrittenAfterADragOrARenameKeepsEveryTaskFile) {
+  store::RegisterStore(
+      QStringLiteral("tasks"),
+      [] {
+        return store::StoreResult{Module1::ReadTasks(), {}};
+      },
+      [] {
+        return store::StoreResult{Module1::SaveTasks(), {}};
+      });
+  const QString tasks = tasksFolder();
+  // Each file is larger than the full disk's limit; the log stays below it.
+  for (const auto& task : TasksModule::Tasks) task->ShellText = "echo " + QString(6000, u'x');
+  const auto contents = [&tasks] {
+    QMap<QString, QByteArray> files;
+    for (const QString& name :
+         QDir(tasks).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+      files[name] = QFileInfo(tasks + "/" + name).isDir() ? QByteArray("<folder>")
+                                                          : readFile(tasks + "/" + name);
+    return files;
+  };
+  struct Case {
+    const char* what;
+    bool drag;
+    bool fullDisk;
+    const char* inTheWay;  // a folder made where the save's new file goes
+    QStringList newFiles;
+  };
+  const Case cases[] = {
+      {"a drag on a full disk", true, true, nullptr, {"001 - D", "002 - A", "003 - B", "004 - C"}},
+      {"a drag onto a folder",
+       true,
+       false,
+       "001 - D",
+       {"001 - D", "002 - A", "003 - B", "004 - C"}},
+      {"a rename on a full disk",
+       false,
+       true,
+       nullptr,
+       {"001 - A", "002 - Bee", "003 - C", "004 - D"}},
+      {"a rename onto a folder",
+       false,
+       false,
+       "002 - Bee",
+       {"001 - A", "002 - Bee", "003 - C", "004 - D"}},
+  };
+  TasksPage& p = page();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The four tasks in their first order, saved.
+    std::sort(TasksModule::Tasks.begin(), TasksModule::Tasks.end(),
+              [](const auto& a, const auto& b) { return a->Name.left(1) < b->Name.left(1); });
+    TasksModule::Tasks[1]->Name = "B";
+    p.ShowTasks();
+    ASSERT_TRUE(Module1::SaveTasks());
+    ASSERT_TRUE(QFile::resize(Logging::ErrorLogPath(), 0) ||
+                !QFileInfo::exists(Logging::ErrorLogPath()));
+    if (c.inTheWay) ASSERT_TRUE(QDir().mkpath(tasks + "/" + c.inTheWay));
+    const QMap<QString, QByteArray> before = contents();
+    if (c.drag) {
+      selectTask(3);
+      std::optional<FileSizeLimit> limit;
+      if (c.fullDisk) limit.emplace(4096);
+      EXPECT_TRUE(p.TasksListBox_DragReorderRows(0));
+    } else {
+      selectTask(1);
+      p.TasksListBox->edit(p.TasksListBox->model()->index(1, 0));
+      QLineEdit* editor = openEditor();
+      ASSERT_NE(editor, nullptr);
+      editor->selectAll();
+      QTest::keyClicks(editor, "Bee");
+      QTest::keyClick(editor, Qt::Key_Return);
+      ASSERT_TRUE(serveUntil([] { return TasksModule::Tasks[1]->Name == "Bee"; }, 30000));
+      std::optional<FileSizeLimit> limit;
+      if (c.fullDisk) limit.emplace(4096);
+      saveFromMenu();
+    }
+    EXPECT_EQ(contents(), before);
+    const QString log = QString::fromUtf8(readFile(Logging::ErrorLogPath()));
+    EXPECT_TRUE(log.contains(c.newFiles[c.drag ? 0 : 1]) && log.contains("not saved"))
+        << log.toStdString();
+
+    // Once the way is clear, the next save leaves exactly the new set.
+    if (c.inTheWay) ASSERT_TRUE(QDir(tasks + "/" + c.inTheWay).removeRecursively());
+    ASSERT_TRUE(saveFromMenu());
+    EXPECT_EQ(contents().keys(), c.newFiles);
+  }
 }
 
 }  // namespace
