@@ -123,7 +123,8 @@ TEST_P(StoreCrash, aKillAtAnyCallOfASaveLeavesTheOldStoreOrTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCrash,
-                         ::testing::Values(StoreCase{"programs", "Music/Quillstone/Schedule"}),
+                         ::testing::Values(StoreCase{"programs", "Music/Quillstone/Schedule"},
+                      StoreCase{"tasks", "Preferences/Quillstone/Tasks"}),
                          [](const ::testing::TestParamInfo<StoreCase>& info) {
                            QString name = QString::fromLatin1(info.param.store);
                            name.replace(' ', '_');
