@@ -376,7 +376,60 @@ TEST_F(PreferencesTest, spotCategoriesAreAlways21LabelsBeginningWithDefault) {
             QStringList({"Default", "b", "c"}) + QStringList(18, QString()));
   readFrom("SpotCategories=\n");
   EXPECT_EQ(Module1::SpotCategories, QStringList({"Default"}) + QStringList(20, QString()));
-  EXPECT_EQ(writtenValue("SpotCategories"), "Default" + QString(20, u'\t'));
+  // Unchanged, the labels are written back as they were read; changed, all 21 are written.
+  EXPECT_EQ(writtenValue("SpotCategories"), "");
+  Module1::SpotCategories[2] = "Retail";
+  EXPECT_EQ(writtenValue("SpotCategories"), "Default\t\tRetail" + QString(18, u'\t'));
+}
+
+// A write changes only the settings that changed: every other line keeps its bytes.
+TEST_F(PreferencesTest, aWriteKeepsEveryValueAsItWasReadUntilItsSettingChanges) {
+  Module1::WritePreferences();
+  QByteArray saved = readFile(file());
+  // Values the settings read into another form, as a station's file may hold them.
+  for (const auto& [key, value] : {std::pair<QByteArray, QByteArray>{"SpotCategories", ""},
+                                   {"MonitorDJ", "no"},
+                                   {"LibraryPathReplace", "/a /b /c"},
+                                   {"AutoRefreshMenus", "yes"}}) {
+    const qsizetype at = saved.indexOf("\n" + key + "=") + 1;
+    ASSERT_GT(at, 0) << key.constData();
+    const qsizetype from = at + key.size() + 1;
+    saved.replace(from, saved.indexOf('\n', at) - from, value);
+  }
+  readFrom(saved);
+  EXPECT_EQ(readFile(file()), saved);
+  Module1::WritePreferences();
+  EXPECT_EQ(readFile(file()), saved);
+  Module1::MonitorDJ = true;
+  Module1::WritePreferences();
+  EXPECT_EQ(readFile(file()), QByteArray(saved).replace("MonitorDJ=no", "MonitorDJ=True"));
+}
+
+// Other stores keep files in the same folder: start-up removes only the work files that
+// ended saves left.
+TEST_F(PreferencesTest, theReadRemovesOnlyTheWorkFilesOfEndedSaves) {
+  ASSERT_TRUE(writeFile(file(), "MonitorDJ=True\n"));
+  const QString folder = preferencesFolder();
+  ASSERT_TRUE(writeFile(folder + "/.qsw-999999999-0-Quillstone Scheduler Preferences", "Mon"));
+  ASSERT_TRUE(writeFile(folder + "/Quillstone Scheduler Preferences.JBgOwz", "MonitorDJ=Fa"));
+  const QMap<QString, QByteArray> others{{"Credentials Key", "key\n"},
+                                         {".hidden", "kept\n"},
+                                         {"Presets", "kept\n"},
+                                         {"Presets.backup", "kept\n"},
+                                         {"Tasks/.qsw-999999999-0-001 - T", "a task's\n"}};
+  for (auto it = others.cbegin(); it != others.cend(); ++it) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + "/" + it.key()).path()));
+    ASSERT_TRUE(writeFile(folder + "/" + it.key(), it.value()));
+  }
+  Module1::ReadPreferences();
+  EXPECT_TRUE(Module1::MonitorDJ);
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{".hidden", "Credentials Key", "Presets", "Presets.backup",
+                                "Quillstone Scheduler Preferences"}));
+  for (auto it = others.cbegin(); it != others.cend(); ++it)
+    EXPECT_EQ(readFile(folder + "/" + it.key()), it.value()) << it.key().toStdString();
+  EXPECT_EQ(readFile(file()), "MonitorDJ=True\n");
 }
 
 TEST_F(PreferencesTest, forceiTunesAndTheUpdaterFeed) {
