@@ -6,11 +6,13 @@
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "support/FileSizeLimit.h"
+#include "support/KillAtCall.h"
 #include "support/TestStation.h"
 
 using Preferences::Window;
@@ -637,4 +639,51 @@ TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   ASSERT_TRUE(writeFile(home() + "/Preferences/Blocked", "a file"));
   Module1::WritePreferences();
   EXPECT_EQ(readFile(home() + "/Preferences/Blocked"), QByteArray("a file"));
+}
+
+// Killed at each of its renames, syncs, writes and removals in turn, a save leaves the
+// old file or the new one, and the next read leaves no work file.
+TEST_F(PreferencesTest, aSaveKilledAtAnyFileCallLeavesTheOldFileOrTheNewOne) {
+  const auto changeAndSave = [] {
+    Module1::MonitorDJ = true;
+    Module1::SpotCategories[1] = "Automotive";
+    return Module1::WritePreferences();
+  };
+  if (killat::InChild()) {
+    qputenv("QUILLSTONE_HOME", killat::ChildHome());
+    platform::Folders::forgetKept();
+    ASSERT_TRUE(Module1::ReadPreferences());
+    EXPECT_TRUE(changeAndSave());
+    return;
+  }
+  ASSERT_TRUE(Module1::WritePreferences());
+  const QByteArray oldBytes = readFile(file());
+  ASSERT_TRUE(Module1::ReadPreferences());
+  ASSERT_TRUE(changeAndSave());
+  const QByteArray newBytes = readFile(file());
+  ASSERT_NE(oldBytes, newBytes);
+  const auto entries = [this] {
+    return QDir(preferencesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  };
+  int kills = 0;
+  for (const QString& syscall : {"rename", "unlink", "fsync", "write"}) {
+    for (int call = 1;; ++call) {
+      SCOPED_TRACE(QStringLiteral("%1 number %2").arg(syscall).arg(call).toStdString());
+      QDir(preferencesFolder()).removeRecursively();
+      ASSERT_TRUE(writeFile(file(), oldBytes));
+      const killat::ChildRun run = killat::Run(syscall, call, home());
+      ASSERT_NE(run.outcome, killat::Outcome::Failed) << run.output.toStdString();
+      const QByteArray after = readFile(file());
+      EXPECT_TRUE(after == oldBytes || after == newBytes);
+      Module1::ReadPreferences();
+      EXPECT_EQ(entries(), QStringList{"Quillstone Scheduler Preferences"});
+      if (run.outcome == killat::Outcome::Ended) {
+        EXPECT_EQ(after, newBytes);
+        break;
+      }
+      ++kills;
+      ASSERT_LT(call, 200) << "the save never ended";
+    }
+  }
+  EXPECT_GT(kills, 3);
 }
