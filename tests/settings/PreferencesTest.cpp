@@ -665,25 +665,18 @@ TEST_F(PreferencesTest, aSaveKilledAtAnyFileCallLeavesTheOldFileOrTheNewOne) {
   const auto entries = [this] {
     return QDir(preferencesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
   };
-  int kills = 0;
-  for (const QString& syscall : {"rename", "unlink", "fsync", "write"}) {
-    for (int call = 1;; ++call) {
-      SCOPED_TRACE(QStringLiteral("%1 number %2").arg(syscall).arg(call).toStdString());
-      QDir(preferencesFolder()).removeRecursively();
-      ASSERT_TRUE(writeFile(file(), oldBytes));
-      const killat::ChildRun run = killat::Run(syscall, call, home());
-      ASSERT_NE(run.outcome, killat::Outcome::Failed) << run.output.toStdString();
-      const QByteArray after = readFile(file());
-      EXPECT_TRUE(after == oldBytes || after == newBytes);
-      Module1::ReadPreferences();
-      EXPECT_EQ(entries(), QStringList{"Quillstone Scheduler Preferences"});
-      if (run.outcome == killat::Outcome::Ended) {
-        EXPECT_EQ(after, newBytes);
-        break;
-      }
-      ++kills;
-      ASSERT_LT(call, 200) << "the save never ended";
-    }
-  }
+  const int kills = killat::AtEachCall(
+      home(),
+      [&] {
+        QDir(preferencesFolder()).removeRecursively();
+        ASSERT_TRUE(writeFile(file(), oldBytes));
+      },
+      [&](bool ended) {
+        const QByteArray after = readFile(file());
+        EXPECT_TRUE(after == oldBytes || after == newBytes);
+        if (ended) EXPECT_EQ(after, newBytes);
+        Module1::ReadPreferences();
+        EXPECT_EQ(entries(), QStringList{"Quillstone Scheduler Preferences"});
+      });
   EXPECT_GT(kills, 3);
 }

@@ -401,26 +401,19 @@ TEST_F(SilenceProfiles, aSaveKilledAtAnyFileCallLeavesTheOldSetOrTheNewOne) {
   const QStringList newFiles = filesInFolder();
   ASSERT_EQ(newFiles, (QStringList{"001 - C", "002 - B", "003 - A%3A Morning"}));
 
-  int kills = 0;
-  for (const QString& syscall : {"rename", "unlink", "fsync", "write"}) {
-    for (int call = 1;; ++call) {
-      SCOPED_TRACE(QStringLiteral("%1 number %2").arg(syscall).arg(call).toStdString());
-      QDir(folder()).removeRecursively();
-      for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
-        writeProfile(it.key(), it.value());
-      const killat::ChildRun run = killat::Run(syscall, call, home());
-      ASSERT_NE(run.outcome, killat::Outcome::Failed) << run.output.toStdString();
-      const StoredProfiles after = stored();
-      EXPECT_TRUE(after == oldSet || after == newSet) << after;
-      EXPECT_EQ(filesInFolder(), after == oldSet ? oldFiles.keys() : newFiles);
-      if (run.outcome == killat::Outcome::Ended) {
-        EXPECT_EQ(after, newSet);
-        break;
-      }
-      ++kills;
-      ASSERT_LT(call, 200) << "the save never ended";
-    }
-  }
+  const int kills = killat::AtEachCall(
+      home(),
+      [&] {
+        QDir(folder()).removeRecursively();
+        for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
+          writeProfile(it.key(), it.value());
+      },
+      [&](bool ended) {
+        const StoredProfiles after = stored();
+        EXPECT_TRUE(after == oldSet || after == newSet) << after;
+        EXPECT_EQ(filesInFolder(), after == oldSet ? oldFiles.keys() : newFiles);
+        if (ended) EXPECT_EQ(after, newSet);
+      });
   EXPECT_GT(kills, 8);
 }
 

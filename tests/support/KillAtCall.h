@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // A save killed at each of its file-system calls in turn: the current test runs again in a
 // child under strace, which sends SIGKILL at the `call`th invocation of one system call by
@@ -14,8 +15,7 @@
 // the store and checks it is the old version or the new one.
 //   TEST_F(Suite, name) {
 //     if (killat::InChild()) { killat::UseChildHome(); saveTheNewVersion(); return; }
-//     for each system call, for call = 1, 2, … until a run ends by itself:
-//       make the old version; killat::Run(syscall, call, home()); check the store
+//     killat::AtEachCall(home(), makeTheOldVersion, checkTheStore);
 //   }
 namespace killat {
 
@@ -64,6 +64,33 @@ inline ChildRun Run(const QString& syscall, int call, const QString& home) {
   else if (child.exitCode() == 0)
     run.outcome = Outcome::Ended;
   return run;
+}
+
+// The file-system calls a save is killed at.
+inline const QStringList kSaveCalls{QStringLiteral("rename"), QStringLiteral("unlink"),
+                                    QStringLiteral("fsync"), QStringLiteral("write")};
+
+// Kills the child at call 1, 2, … of each of kSaveCalls in turn, until a run ends by
+// itself: `makeOld` runs before each run, `check` after it (with whether the save ended).
+// The number of kills.
+inline int AtEachCall(const QString& home, const std::function<void()>& makeOld,
+                      const std::function<void(bool ended)>& check) {
+  int kills = 0;
+  for (const QString& syscall : kSaveCalls) {
+    for (int call = 1;; ++call) {
+      SCOPED_TRACE(QStringLiteral("%1 number %2").arg(syscall).arg(call).toStdString());
+      makeOld();
+      const ChildRun run = Run(syscall, call, home);
+      EXPECT_NE(run.outcome, Outcome::Failed) << run.output.toStdString();
+      if (run.outcome == Outcome::Failed) return kills;
+      check(run.outcome == Outcome::Ended);
+      if (run.outcome == Outcome::Ended) break;
+      ++kills;
+      EXPECT_LT(call, 200) << "the save never ended";
+      if (call >= 200) return kills;
+    }
+  }
+  return kills;
 }
 
 }  // namespace killat
