@@ -35,8 +35,8 @@ bool ReadPreferences();
 // renamed, so a failure leaves the previous file as it was. A setting that still holds what
 // the last read gave it is written with the value as read (an empty SpotCategories stays
 // empty); one put right on reading (bounds, window place, slider steps) as it now stands.
-// Line breaks are dropped from every value. False, logged, when the write failed or was refused because the file
-// could not be read (that refusal is logged once).
+// Line breaks are dropped from every value. False, logged, when the write failed or was
+// refused because the file could not be read (that refusal is logged once).
 bool WritePreferences();
 
 }  // namespace Module1
