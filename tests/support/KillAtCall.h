@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,6 +36,10 @@ inline ChildRun Run(const QString& syscall, int call, const QString& home) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QS_KILL_AT_CALL"), QString::number(call));
   env.insert(QStringLiteral("QS_KILL_AT_CALL_HOME"), home);
+  // A killed child cannot remove its own temporary folders: they go with the parent's.
+  const QString temporary = home + QStringLiteral("/.killed-children");
+  QDir().mkpath(temporary);
+  env.insert(QStringLiteral("TMPDIR"), temporary);
   // A sanitizer's report would be one more write; the kill is the point here.
   env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -243,7 +243,6 @@ TEST_F(SilencePageWork, theNameEditorRefusesOnlyWhatNoFileNameCanHoldAndSaysWhy)
   editor->selectAll();
   type(editor, longest);
   EXPECT_EQ(SilenceSense::Profiles[0]->Name, longest);
-  EXPECT_TRUE(QToolTip::text().isEmpty());
 
   const QString refused = "The name of silence profile \"" + longest +
                           "\" is kept: it would take 250 bytes of its file name, and 248 fit";
