@@ -1,6 +1,8 @@
 #include "settings/Preferences.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -10,6 +12,7 @@
 #include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "settings/WindowSettings.h"
+#include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
 #include "store/StateReset.h"
@@ -29,10 +32,18 @@ QString folder() {
 
 // The file that stood at the last read could not be read: it is kept until a read works.
 // Keys whose value was out of bounds in this read are logged once each.
+// Each key read keeps its value as it stood in the file and what the setting then wrote,
+// so that a write of a setting nobody changed puts back the value as read.
+struct ReadValue {
+  QString asRead;
+  QString asWritten;
+};
+
 struct FileState {
   bool readFailed = false;
   bool refusalLogged = false;
   QSet<QByteArray> boundedKeys;
+  QHash<QByteArray, ReadValue> readValues;
 };
 
 FileState& fileState() {
@@ -322,9 +333,39 @@ void applyLine(const QString& line) {
   for (const Key& known : kKeys) {
     if (key.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) {
       known.read(value);
+      fileState().readValues[known.name].asRead = value;
       return;
     }
   }
+}
+
+// Settings whose read puts the value right (the window on the screens, the sliders on
+// their steps): they are written as they now stand.
+bool putRightOnRead(const char* name) {
+  static const QSet<QByteArray> names{"Left,Top,Height,Width", kThresholdKey.name,
+                                      kPaddingKey.name,        kStartTrimKey.name,
+                                      kMaxOverlapKey.name,     kFadeTimeKey.name};
+  return names.contains(name);
+}
+
+// What each setting read writes now, before anything changes it. A value read out of its
+// bounds is written bounded, as its log line says.
+void noteReadValues() {
+  QHash<QByteArray, ReadValue>& values = fileState().readValues;
+  for (const Key& key : kKeys) {
+    if (fileState().boundedKeys.contains(key.name) || putRightOnRead(key.name))
+      values.remove(key.name);
+    else if (values.contains(key.name))
+      values[key.name].asWritten = key.write();
+  }
+}
+
+// The value a write stores: the one read while the setting still writes what it wrote
+// then, so that a save changes only what changed.
+QString valueToWrite(const Key& key) {
+  const QString value = key.write();
+  const auto read = fileState().readValues.constFind(key.name);
+  return read != fileState().readValues.cend() && read->asWritten == value ? read->asRead : value;
 }
 
 // Splits at LF, taking a CR before it as part of the line end.
@@ -349,6 +390,7 @@ bool readFile() {
     return false;
   }
   for (const QString& line : fileLines(QString::fromUtf8(content))) applyLine(line);
+  noteReadValues();
   return true;
 }
 
@@ -387,6 +429,10 @@ bool ReadPreferences() {
   using namespace Preferences;
   WeekViewDate = platform::LocalSeconds::now();
   platform::Folders::ensure(folder());
+  // Other stores and Quillstone DJ keep their files here too: only the work files of
+  // ended saves go, an older version's only beside the preferences file.
+  store::FinishInterruptedSave(folder(), QStringLiteral("preferences"),
+                               QStringList{QFileInfo(FilePath()).fileName()});
   OpenAudioFilesToGetTimes = true;
   ResetFileState();
   if (!QFile::exists(FilePath())) {
@@ -417,7 +463,7 @@ bool WritePreferences() {
   QByteArray content;
   for (const Key& key : kKeys) {
     // Every value is one line: a line break would cut it and start another key.
-    QString value = key.write();
+    QString value = valueToWrite(key);
     value.remove(u'\r');
     value.remove(u'\n');
     content += (QString::fromLatin1(key.name) + u'=' + value).toUtf8() + '\n';

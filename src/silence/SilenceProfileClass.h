@@ -41,8 +41,9 @@ class SilenceProfileClass {
   // exist; a file already holding its text is left as it is. With `syncFolder` false the
   // caller syncs the folder after its writes. False (logged) when it was not written.
   bool SaveSettings(int index, bool syncFolder = true) const;
-  // The file's lines, in their order.
+  // The file's lines, in their order, and its bytes.
   QStringList fileLines() const;
+  QByteArray FileBytes() const;
 };
 
 namespace Module1 {
@@ -50,13 +51,28 @@ namespace Module1 {
 // <Preferences>/<KVFolder>/Silence Sensor Profiles.
 QString SilenceProfilesFolder();
 
-// Writes every profile of SilenceSense::Profiles, numbered by its row; then, when every
-// file was written, removes the profile files no profile was written to. Refused
-// (logged) while the profiles were not read this run. False when any step failed.
+// The bytes a profile's name may take in its file name, after "<NNNN> - ".
+constexpr qsizetype kMaxSilenceProfileNameBytes = 248;
+
+// "<NNN> - <name>": the name with "/" as ":", and "%", ":", control characters and a last
+// "~" as %XX, so that it reads back exactly (older files, with ":" for "/" and nothing
+// escaped, read as before). Empty for a name SilenceProfileNameRefusal refuses.
+QString SilenceProfileFileName(int number, const QString& name);
+
+// Why `name` cannot be a profile's name (a line break, too long for a file name); empty
+// when it can.
+QString SilenceProfileNameRefusal(const QString& name);
+
+// Saves SilenceSense::Profiles, numbered by their rows, as one step (store::SaveFileSet):
+// the folder then holds the new set of profile files or, after a failure or a kill, the old
+// one. Only files this run read or wrote as profiles are removed; files the read could not
+// take are first moved into the folder's "Unread" folder (logged). Refused (logged) while
+// the profiles were not read this run. False when it was not saved.
 bool SaveSilenceSensor();
 
 // Fills SilenceSense::Profiles from the profiles folder and, with `restoreWatched`, starts
-// the one saved as watched. Files that are not profile files are passed over; one that
+// the one saved as watched. A save that a kill interrupted is finished first and the work
+// files of ended saves removed. Files that are not profile files are passed over; one that
 // cannot be read is skipped and logged. False when the folder cannot be read.
 bool ReadSilenceSensor(bool restoreWatched = true);
 

@@ -12,6 +12,7 @@
 #include "platform/ScriptRunner.h"
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
+#include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "store/SafeFile.h"
@@ -28,6 +29,20 @@ constexpr mode_t kProfileFileMode = 0644;
 
 // Whether the profiles were read this run: a store never read is never saved over.
 bool profilesRead = false;
+
+// What this run knows of the folder: the profile files it read or wrote (a save removes
+// only these), and those it could not read (moved aside, never removed).
+struct ProfileFiles {
+  QSet<QString> records;
+  QStringList refused;
+};
+
+ProfileFiles& profileFiles() {
+  static ProfileFiles files;
+  return files;
+}
+
+const QString kUnreadFolder = QStringLiteral("Unread");
 
 QString dateText(const std::optional<QDateTime>& moment) {
   return moment ? platform::sqlDateTimeText(*moment) : QString();
@@ -47,10 +62,67 @@ QString oneLine(QString value) {
   return value;
 }
 
+// The name part of a file name as written: "%" and ":" (which stands for "/"), control
+// characters and a last "~" (a backup copy's mark) as %XX, so that every name reads back
+// exactly; "/" itself stays ":" as older versions wrote it.
+QString encodedName(const QString& name) {
+  QString out;
+  out.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool lastTilde = c == u'~' && i == name.size() - 1;
+    if (c == u'%' || c == u':' || c < 0x20 || c == 0x7f || lastTilde)
+      out += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+    else
+      out += QChar(c);
+  }
+  return out;
+}
+
+// The character of an escape encodedName writes: two upper-case hex digits.
+std::optional<QChar> escapedChar(QStringView hex) {
+  if (hex.size() != 2) return std::nullopt;
+  int code = 0;
+  for (const QChar digit : hex) {
+    const int value = digit.isDigit()                  ? digit.unicode() - u'0'
+                      : digit >= u'A' && digit <= u'F' ? digit.unicode() - u'A' + 10
+                                                       : -1;
+    if (value < 0) return std::nullopt;
+    code = code * 16 + value;
+  }
+  if (code == '%' || code == ':' || code == '~' || code < 0x20 || code == 0x7f) return QChar(code);
+  return std::nullopt;
+}
+
+// The name as read back: other "%" sequences are kept as they stand, as older versions
+// wrote them.
+QString decodedName(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const std::optional<QChar> escaped =
+        text[i] == u'%' ? escapedChar(QStringView(text).mid(i + 1, 2)) : std::nullopt;
+    if (escaped) {
+      out += *escaped;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // Profile files: digits, " - ", a name; not hidden (work files, system leftovers), not a
 // backup copy.
 bool isProfileFileName(const QString& name) {
   return !name.startsWith(u'.') && !name.endsWith(u'~') &&
+         Module1::ParseProgramFileName(name).has_value();
+}
+
+// A file name of the profile pattern that ends in "~": an editor's backup copy, or a file
+// an older version wrote for a name ending in "~".
+bool isBackupLike(const QString& name) {
+  return !name.startsWith(u'.') && name.endsWith(u'~') &&
          Module1::ParseProgramFileName(name).has_value();
 }
 
@@ -175,10 +247,19 @@ QStringList SilenceProfileClass::fileLines() const {
   return lines;
 }
 
+QByteArray SilenceProfileClass::FileBytes() const {
+  return (fileLines().join(u'\n') + u'\n').toUtf8();
+}
+
 bool SilenceProfileClass::SaveSettings(int index, bool syncFolder) const {
-  const QString path =
-      Module1::SilenceProfilesFolder() + u'/' + Module1::ProgramFileName(index, Name);
-  const QByteArray bytes = (fileLines().join(u'\n') + u'\n').toUtf8();
+  const QString fileName = Module1::SilenceProfileFileName(index, Name);
+  if (fileName.isEmpty()) {
+    Logging::LogError(QStringLiteral("Silence profile \"%1\" not written: %2")
+                          .arg(Name, Module1::SilenceProfileNameRefusal(Name)));
+    return false;
+  }
+  const QString path = Module1::SilenceProfilesFolder() + u'/' + fileName;
+  const QByteArray bytes = FileBytes();
   // A file already holding these bytes is left as it is.
   if (store::fileHolds(path, bytes, kProfileFileMode)) return true;
   QString error;
@@ -192,14 +273,110 @@ bool SilenceProfileClass::SaveSettings(int index, bool syncFolder) const {
 }
 
 namespace SilenceSense {
-void ResetProfilesRead() { profilesRead = false; }
+void ResetProfilesRead() {
+  profilesRead = false;
+  profileFiles() = {};
+}
 }  // namespace SilenceSense
+
+namespace {
+
+// A name free of the entries already in `folder`: "name", "name 2", "name 3", …
+QString freeName(const QDir& folder, const QString& name) {
+  QString candidate = name;
+  for (int n = 2; QFileInfo::exists(folder.filePath(candidate)) ||
+                  QFileInfo(folder.filePath(candidate)).isSymLink();
+       ++n)
+    candidate = name + u' ' + QString::number(n);
+  return candidate;
+}
+
+// Moves the files the read could not take into the Unread folder, so that no save
+// replaces or removes them; one that cannot be moved stays refused where it is.
+void moveRefusedAside(const QString& folder) {
+  QStringList& refused = profileFiles().refused;
+  if (refused.isEmpty()) return;
+  const QString aside = folder + u'/' + kUnreadFolder;
+  if (!platform::Folders::ensure(aside)) {
+    Logging::LogError(
+        QStringLiteral("Silence profile folder \"%1\" could not be made; the files not read "
+                       "stay where they are")
+            .arg(aside));
+    return;
+  }
+  const QDir asideDir(aside);
+  QStringList kept;
+  for (const QString& name : std::as_const(refused)) {
+    const QString from = folder + u'/' + name;
+    if (!QFileInfo::exists(from) && !QFileInfo(from).isSymLink()) continue;
+    const QString to = asideDir.filePath(freeName(asideDir, name));
+    if (QFile::rename(from, to)) {
+      Logging::LogIt(QStringLiteral("Silence profile file \"%1\", which could not be read, is "
+                                    "moved to \"%2\"")
+                         .arg(from, to));
+    } else {
+      Logging::LogError(
+          QStringLiteral("Silence profile file \"%1\" could not be moved to \"%2\"").arg(from, to));
+      kept << name;
+    }
+  }
+  refused = kept;
+}
+
+// The files of the profiles in their rows; none (logged) when one cannot be named or would
+// replace a file that could not be read.
+std::optional<std::vector<store::FileSetWrite>> profileWrites() {
+  std::vector<store::FileSetWrite> writes;
+  for (size_t row = 0; row < SilenceSense::Profiles.size(); ++row) {
+    const auto& profile = SilenceSense::Profiles[row];
+    if (!profile) continue;
+    const QString fileName = Module1::SilenceProfileFileName(int(row) + 1, profile->Name);
+    QString why;
+    if (fileName.isEmpty())
+      why = Module1::SilenceProfileNameRefusal(profile->Name);
+    else if (profileFiles().refused.contains(fileName))
+      why = QStringLiteral("\"%1\", a file that could not be read, is in the way").arg(fileName);
+    if (!why.isEmpty()) {
+      Logging::LogError(QStringLiteral("Silence profiles not saved: profile \"%1\": %2; the "
+                                       "profile files are kept as they were")
+                            .arg(profile->Name, why));
+      return std::nullopt;
+    }
+    writes.push_back({fileName, profile->FileBytes(), kProfileFileMode});
+  }
+  return writes;
+}
+
+}  // namespace
 
 namespace Module1 {
 
 QString SilenceProfilesFolder() {
   return platform::Folders::data(platform::SpecialFolder::Preferences, KVFolder) +
          QStringLiteral("/Silence Sensor Profiles");
+}
+
+QString SilenceProfileFileName(int number, const QString& name) {
+  if (!SilenceProfileNameRefusal(name).isEmpty()) return {};
+  const QString encoded = encodedName(name);
+  const QString fileName = ProgramFileName(number, encoded);
+  // Cut to fit: this name would not read back.
+  if (!ParseProgramFileName(fileName) || decodedName(ParseProgramFileName(fileName)->name) != name)
+    return {};
+  return fileName;
+}
+
+QString SilenceProfileNameRefusal(const QString& name) {
+  if (name.contains(u'\n') || name.contains(u'\r'))
+    return QStringLiteral(
+        "a line break cannot be part of it, as a program names its silence "
+        "profile on one line");
+  const qsizetype bytes = encodedName(name).toUtf8().size();
+  if (bytes > kMaxSilenceProfileNameBytes)
+    return QStringLiteral("it would take %1 bytes of its file name, and %2 fit")
+        .arg(bytes)
+        .arg(kMaxSilenceProfileNameBytes);
+  return {};
 }
 
 bool SaveSilenceSensor() {
@@ -213,37 +390,65 @@ bool SaveSilenceSensor() {
         QStringLiteral("Silence profile folder \"%1\" could not be made").arg(folder));
     return false;
   }
-  bool ok = true;
+  moveRefusedAside(folder);
+  const std::optional<std::vector<store::FileSetWrite>> writes = profileWrites();
+  if (!writes) return false;
   QSet<QString> written;
-  for (size_t row = 0; row < SilenceSense::Profiles.size(); ++row) {
-    const auto& profile = SilenceSense::Profiles[row];
-    if (!profile) continue;
-    const int number = int(row) + 1;
-    written.insert(ProgramFileName(number, profile->Name));
-    if (!profile->SaveSettings(number, false)) ok = false;
+  for (const store::FileSetWrite& write : *writes) written.insert(write.name);
+  // Only files this run read or wrote as profiles go, and only once the new set is whole.
+  QStringList stale;
+  for (const QString& name : std::as_const(profileFiles().records))
+    if (!written.contains(name)) stale << name;
+  const store::FileSetResult saved = store::SaveFileSet(folder, *writes, stale);
+  if (!saved.ok) {
+    Logging::LogError(QStringLiteral("Silence profiles not saved: \"%1\" could not be written in "
+                                     "%2: %3; the profile files are kept as they were")
+                          .arg(saved.failedName, folder, saved.error));
+    profileFiles().records.unite(written);
+    return false;
   }
-  // The renames made durable at once, before any old file goes.
-  store::syncFolder(folder);
-  // A failed write keeps the old files, so nothing is lost until every profile is safe.
-  if (!ok) return false;
-  const QDir dir(folder);
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    if (!entry.isFile() || entry.isSymLink() || !isProfileFileName(entry.fileName()) ||
-        written.contains(entry.fileName()))
-      continue;
-    if (!QFile::remove(entry.absoluteFilePath())) {
-      Logging::LogError(QStringLiteral("Old silence profile file \"%1\" could not be removed")
-                            .arg(entry.absoluteFilePath()));
-      ok = false;
-    }
-  }
-  return ok;
+  profileFiles().records = written;
+  return true;
 }
+
+}  // namespace Module1
+
+namespace {
+
+struct ProfileEntry {
+  QString fileName;
+  Module1::ProgramFileTitle title;
+};
+
+// The profile files of the folder, in their saved order; work files of saves and backup
+// copies are passed over (the latter logged, as it may hold a profile of an older version).
+std::vector<ProfileEntry> profileEntries(const QDir& dir) {
+  std::vector<ProfileEntry> entries;
+  const QStringList names =
+      dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& name : names) {
+    if (store::IsSaveWorkFile(dir.path(), name)) continue;
+    if (isBackupLike(name))
+      Logging::LogError(QStringLiteral("Silence profile file \"%1\" is taken for a backup copy "
+                                       "and not read; without its last \"~\" it is read")
+                            .arg(dir.filePath(name)));
+    if (!isProfileFileName(name)) continue;
+    Module1::ProgramFileTitle title = *Module1::ParseProgramFileName(name);
+    title.name = decodedName(title.name);
+    entries.push_back({name, title});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.title.number < b.title.number; });
+  return entries;
+}
+
+}  // namespace
+
+namespace Module1 {
 
 bool ReadSilenceSensor(bool restoreWatched) {
   profilesRead = false;
+  profileFiles() = {};
   SilenceSense::Profiles.clear();
   const QString folder = SilenceProfilesFolder();
   const QFileInfo info(folder);
@@ -266,28 +471,21 @@ bool ReadSilenceSensor(bool restoreWatched) {
     Logging::LogError(QStringLiteral("Silence profile folder \"%1\" cannot be read").arg(folder));
     return false;
   }
-  struct Entry {
-    QString fileName;
-    ProgramFileTitle title;
-  };
-  std::vector<Entry> entries;
-  const QStringList names =
-      dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& name : names) {
-    if (!isProfileFileName(name)) continue;
-    entries.push_back({name, *ParseProgramFileName(name)});
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.title.number < b.title.number; });
+  store::FinishInterruptedSave(folder, QStringLiteral("silence profiles"));
+  const std::vector<ProfileEntry> entries = profileEntries(dir);
   profilesRead = true;
-  for (const Entry& entry : entries) {
+  for (const ProfileEntry& entry : entries) {
     QString why;
     auto profile = readProfileFile(dir.filePath(entry.fileName), entry.title.name, why);
     if (!profile) {
       Logging::LogError(
           QStringLiteral("Silence profile file \"%1\" not read: %2").arg(entry.fileName, why));
+      // A folder is left where it is; a file goes aside at the next save, never removed.
+      if (!QFileInfo(dir.filePath(entry.fileName)).isDir())
+        profileFiles().refused << entry.fileName;
       continue;
     }
+    profileFiles().records.insert(entry.fileName);
     SilenceSense::Profiles.push_back(profile);
     SilenceSense::ShowProfilesChanged();
     if (restoreWatched && profile->Enabled) {

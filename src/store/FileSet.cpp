@@ -218,6 +218,13 @@ bool isOldWorkFile(const QString& folder, const QString& name) {
   return match.hasMatch() && QFileInfo(folder + u'/' + match.captured(1)).isFile();
 }
 
+// Whether an older version's work file `name` was replacing one of `records`.
+bool isBeside(const QString& name, const QStringList& records) {
+  for (const QString& record : records)
+    if (name.size() == record.size() + 7 && name.startsWith(record + u'.')) return true;
+  return false;
+}
+
 void finishJournal(const QString& folder, const QString& what) {
   const QString path = folder + u'/' + kJournal;
   struct stat info {};
@@ -317,6 +324,11 @@ FileSetResult SaveFileSet(const QString& folder, const std::vector<FileSetWrite>
 }
 
 void FinishInterruptedSave(const QString& folder, const QString& what) {
+  FinishInterruptedSave(folder, what, std::nullopt);
+}
+
+void FinishInterruptedSave(const QString& folder, const QString& what,
+                           const std::optional<QStringList>& records) {
   finishJournal(folder, what);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -324,7 +336,7 @@ void FinishInterruptedSave(const QString& folder, const QString& what) {
   int kept = 0;
   for (const QString& name : names) {
     const bool ours = isWorkFileName(native(name));
-    if (!ours && !isOldWorkFile(folder, name)) continue;
+    if (!ours && !(isOldWorkFile(folder, name) && (!records || isBeside(name, *records)))) continue;
     const QByteArray path = native(folder + u'/' + name);
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

@@ -43,6 +43,11 @@ FileSetResult SaveFileSet(const QString& folder, const std::vector<FileSetWrite>
 // the work files of saves whose process has ended. `what` names the store in the log
 // lines ("task files"). Done before the folder is read.
 void FinishInterruptedSave(const QString& folder, const QString& what);
+// The same in a folder that other stores and other programs share: an older version's
+// "<name>.XXXXXX" is taken for a work file only beside one of `records` (this store's own
+// files), never beside a file someone else named.
+void FinishInterruptedSave(const QString& folder, const QString& what,
+                           const std::optional<QStringList>& records);
 
 // Whether `name` in `folder` is a save's work file or journal, never a record: this
 // application's work names, and the "<name>.XXXXXX" work files older versions left

@@ -6,11 +6,13 @@
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "support/FileSizeLimit.h"
+#include "support/KillAtCall.h"
 #include "support/TestStation.h"
 
 using Preferences::Window;
@@ -376,7 +378,60 @@ TEST_F(PreferencesTest, spotCategoriesAreAlways21LabelsBeginningWithDefault) {
             QStringList({"Default", "b", "c"}) + QStringList(18, QString()));
   readFrom("SpotCategories=\n");
   EXPECT_EQ(Module1::SpotCategories, QStringList({"Default"}) + QStringList(20, QString()));
-  EXPECT_EQ(writtenValue("SpotCategories"), "Default" + QString(20, u'\t'));
+  // Unchanged, the labels are written back as they were read; changed, all 21 are written.
+  EXPECT_EQ(writtenValue("SpotCategories"), "");
+  Module1::SpotCategories[2] = "Retail";
+  EXPECT_EQ(writtenValue("SpotCategories"), "Default\t\tRetail" + QString(18, u'\t'));
+}
+
+// A write changes only the settings that changed: every other line keeps its bytes.
+TEST_F(PreferencesTest, aWriteKeepsEveryValueAsItWasReadUntilItsSettingChanges) {
+  Module1::WritePreferences();
+  QByteArray saved = readFile(file());
+  // Values the settings read into another form, as a station's file may hold them.
+  for (const auto& [key, value] : {std::pair<QByteArray, QByteArray>{"SpotCategories", ""},
+                                   {"MonitorDJ", "no"},
+                                   {"LibraryPathReplace", "/a /b /c"},
+                                   {"AutoRefreshMenus", "yes"}}) {
+    const qsizetype at = saved.indexOf("\n" + key + "=") + 1;
+    ASSERT_GT(at, 0) << key.constData();
+    const qsizetype from = at + key.size() + 1;
+    saved.replace(from, saved.indexOf('\n', at) - from, value);
+  }
+  readFrom(saved);
+  EXPECT_EQ(readFile(file()), saved);
+  Module1::WritePreferences();
+  EXPECT_EQ(readFile(file()), saved);
+  Module1::MonitorDJ = true;
+  Module1::WritePreferences();
+  EXPECT_EQ(readFile(file()), QByteArray(saved).replace("MonitorDJ=no", "MonitorDJ=True"));
+}
+
+// Other stores keep files in the same folder: start-up removes only the work files that
+// ended saves left.
+TEST_F(PreferencesTest, theReadRemovesOnlyTheWorkFilesOfEndedSaves) {
+  ASSERT_TRUE(writeFile(file(), "MonitorDJ=True\n"));
+  const QString folder = preferencesFolder();
+  ASSERT_TRUE(writeFile(folder + "/.qsw-999999999-0-Quillstone Scheduler Preferences", "Mon"));
+  ASSERT_TRUE(writeFile(folder + "/Quillstone Scheduler Preferences.JBgOwz", "MonitorDJ=Fa"));
+  const QMap<QString, QByteArray> others{{"Credentials Key", "key\n"},
+                                         {".hidden", "kept\n"},
+                                         {"Presets", "kept\n"},
+                                         {"Presets.backup", "kept\n"},
+                                         {"Tasks/.qsw-999999999-0-001 - T", "a task's\n"}};
+  for (auto it = others.cbegin(); it != others.cend(); ++it) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + "/" + it.key()).path()));
+    ASSERT_TRUE(writeFile(folder + "/" + it.key(), it.value()));
+  }
+  Module1::ReadPreferences();
+  EXPECT_TRUE(Module1::MonitorDJ);
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{".hidden", "Credentials Key", "Presets", "Presets.backup",
+                                "Quillstone Scheduler Preferences"}));
+  for (auto it = others.cbegin(); it != others.cend(); ++it)
+    EXPECT_EQ(readFile(folder + "/" + it.key()), it.value()) << it.key().toStdString();
+  EXPECT_EQ(readFile(file()), "MonitorDJ=True\n");
 }
 
 TEST_F(PreferencesTest, forceiTunesAndTheUpdaterFeed) {
@@ -584,4 +639,44 @@ TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   ASSERT_TRUE(writeFile(home() + "/Preferences/Blocked", "a file"));
   Module1::WritePreferences();
   EXPECT_EQ(readFile(home() + "/Preferences/Blocked"), QByteArray("a file"));
+}
+
+// Killed at each of its renames, syncs, writes and removals in turn, a save leaves the
+// old file or the new one, and the next read leaves no work file.
+TEST_F(PreferencesTest, aSaveKilledAtAnyFileCallLeavesTheOldFileOrTheNewOne) {
+  const auto changeAndSave = [] {
+    Module1::MonitorDJ = true;
+    Module1::SpotCategories[1] = "Automotive";
+    return Module1::WritePreferences();
+  };
+  if (killat::InChild()) {
+    qputenv("QUILLSTONE_HOME", killat::ChildHome());
+    platform::Folders::forgetKept();
+    ASSERT_TRUE(Module1::ReadPreferences());
+    EXPECT_TRUE(changeAndSave());
+    return;
+  }
+  ASSERT_TRUE(Module1::WritePreferences());
+  const QByteArray oldBytes = readFile(file());
+  ASSERT_TRUE(Module1::ReadPreferences());
+  ASSERT_TRUE(changeAndSave());
+  const QByteArray newBytes = readFile(file());
+  ASSERT_NE(oldBytes, newBytes);
+  const auto entries = [this] {
+    return QDir(preferencesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  };
+  const int kills = killat::AtEachCall(
+      home(),
+      [&] {
+        QDir(preferencesFolder()).removeRecursively();
+        ASSERT_TRUE(writeFile(file(), oldBytes));
+      },
+      [&](bool ended) {
+        const QByteArray after = readFile(file());
+        EXPECT_TRUE(after == oldBytes || after == newBytes);
+        if (ended) EXPECT_EQ(after, newBytes);
+        Module1::ReadPreferences();
+        EXPECT_EQ(entries(), QStringList{"Quillstone Scheduler Preferences"});
+      });
+  EXPECT_GT(kills, 3);
 }

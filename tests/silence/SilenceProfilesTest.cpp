@@ -3,14 +3,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/Folders.h"
 #include "silence/SilenceStation.h"
 #include "store/Stores.h"
+#include "support/FreshProcess.h"
+#include "support/KillAtCall.h"
 
 namespace {
 
 class SilenceProfiles : public SilenceStation {
  protected:
   QString folder() const { return preferencesFolder() + "/Silence Sensor Profiles"; }
+  // The scheduler log of the day, the lower layers' lines in it too.
+  QString log() const { return QString::fromUtf8(readFile(Logging::DailyLogPath(now.date()))); }
+  void SetUp() override {
+    SilenceStation::SetUp();
+    Logging::Install();
+  }
   void writeProfile(const QString& name, const QByteArray& text) const {
     ASSERT_TRUE(QDir().mkpath(folder()));
     ASSERT_TRUE(writeFile(folder() + "/" + name, text));
@@ -134,32 +143,122 @@ TEST_F(SilenceProfiles, twoEnabledProfilesStartInFileOrderAndTheLaterStays) {
   EXPECT_FALSE(SilenceSense::Profiles[2]->Enabled);
 }
 
-TEST_F(SilenceProfiles, onlyProfileFilesAreReadAndNamesRoundTrip) {
+TEST_F(SilenceProfiles, onlyProfileFilesAreReadAndAFileNotReadIsMovedAsideNeverRemoved) {
   writeProfile(".DS_Store", "Enabled=False\n");
   writeProfile(".001 - A.1234-0", "Enabled=False\n");
   writeProfile("001 - A~", "Enabled=False\n");
   writeProfile("notes.txt", "Enabled=False\n");
   writeProfile("1000 - Big", "");
   writeProfile("999 - Before", "");
-  writeProfile("005 - Big", QByteArray(70 * 1024, 'x'));
+  const QByteArray big(70 * 1024, 'x');
+  writeProfile("005 - Big", big);
   ASSERT_TRUE(QDir().mkpath(folder() + "/006 - Folder"));
   readProfiles();
   EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"Before", "Big"}));
   EXPECT_TRUE(errorLog().contains("\"005 - Big\" not read"));
   EXPECT_TRUE(errorLog().contains("\"006 - Folder\" not read"));
+  EXPECT_TRUE(errorLog().contains("001 - A~\" is taken for a backup copy"));
 
-  // "/" in a name goes to the file as ":" and reads back.
+  // A profile now numbered 5 and named Big takes the place of the file not read, which
+  // goes aside whole; the other files the read did not take stay as they are.
   SilenceSense::Profiles.clear();
-  profile("News/Talk");
-  profile("Same");
-  profile("Same");
+  for (const char* name : {"A", "B", "C", "D", "Big"}) profile(name);
   ASSERT_TRUE(Module1::SaveSilenceSensor());
-  EXPECT_EQ(filesInFolder(),
-            (QStringList{".001 - A.1234-0", ".DS_Store", "001 - A~", "001 - News:Talk",
-                         "002 - Same", "003 - Same", "006 - Folder", "notes.txt"}))
-      << "only the stale profile files went";
+  EXPECT_EQ(filesInFolder(), (QStringList{".001 - A.1234-0", ".DS_Store", "001 - A", "001 - A~",
+                                          "002 - B", "003 - C", "004 - D", "005 - Big",
+                                          "006 - Folder", "Unread", "notes.txt"}));
+  EXPECT_EQ(QDir(folder() + "/Unread").entryList(QDir::Files), QStringList{"005 - Big"});
+  EXPECT_EQ(readFile(folder() + "/Unread/005 - Big"), big);
+  EXPECT_TRUE(readFile(folder() + "/005 - Big").startsWith("Enabled=False\n"));
+  EXPECT_TRUE(QFileInfo(folder() + "/006 - Folder").isDir());
+  EXPECT_TRUE(log().contains("is moved to")) << log().toStdString();
+}
+
+// Names a station types, each with the file name it is saved under; a fresh process reads
+// every one back exactly.
+const struct NamedFile {
+  QString name;
+  QString fileName;
+} kNamedFiles[] = {
+    {"News: Morning", "001 - News%3A Morning"},
+    {"News/Talk", "002 - News:Talk"},
+    {"Studio~", "003 - Studio%7E"},
+    {"~Night~~", "004 - ~Night~%7E"},
+    {".", "005 - ."},
+    {"..", "006 - .."},
+    {" Leading blank", "007 -  Leading blank"},
+    {"100% Rock", "008 - 100%25 Rock"},
+    {"Tab\there", "009 - Tab%09here"},
+    {"", "010 - "},
+    {QString(124, QChar(0xe9)), "011 - " + QString(124, QChar(0xe9))},
+};
+
+QStringList tableNames() {
+  QStringList names;
+  for (const NamedFile& named : kNamedFiles) names << named.name;
+  return names;
+}
+
+TEST_F(SilenceProfiles, everyNameIsSavedInAFileNameThatAFreshProcessReadsBackExactly) {
+  if (InFreshProcess()) {
+    // The folder the first process saved, read as start-up reads it.
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString from = qEnvironmentVariable("QS_SAVED_PROFILES");
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(from + "/" + name, folder() + "/" + name));
+    readProfiles();
+    EXPECT_EQ(SilenceSense::ProfileNames(), tableNames());
+    return;
+  }
   readProfiles();
-  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"News/Talk", "Same", "Same"}));
+  for (const NamedFile& named : kNamedFiles) profile(named.name)->ThresholdDB = 100;
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  QStringList fileNames;
+  for (const NamedFile& named : kNamedFiles) fileNames << named.fileName;
+  EXPECT_EQ(filesInFolder(), fileNames);
+  for (const QString& name : fileNames)
+    EXPECT_TRUE(readFile(folder() + "/" + name).contains("\nThresholdDB=100\n"));
+  qputenv("QS_SAVED_PROFILES", folder().toUtf8());
+  ExpectPassesInFreshProcess(
+      "SilenceProfiles.everyNameIsSavedInAFileNameThatAFreshProcessReadsBackExactly");
+  qunsetenv("QS_SAVED_PROFILES");
+
+  // Saved again unchanged, every file stays as it is.
+  const QStringList before = filesInFolder();
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), tableNames());
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(filesInFolder(), before);
+}
+
+TEST_F(SilenceProfiles, filesOfOlderVersionsReadAsTheyDid) {
+  // ":" stood for "/", and a "%" was written as it is.
+  writeProfile("001 - News:Talk", "");
+  writeProfile("002 - 50%41 off", "");
+  writeProfile("003 - 100% Rock", "");
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"News/Talk", "50%41 off", "100% Rock"}));
+}
+
+TEST_F(SilenceProfiles, aNameNoFileNameCanHoldIsRefusedWithTheReason) {
+  EXPECT_EQ(Module1::SilenceProfileNameRefusal(QString(124, QChar(0xe9))), "");
+  EXPECT_EQ(Module1::SilenceProfileNameRefusal(QString(200, QChar(0xe9))),
+            "it would take 400 bytes of its file name, and 248 fit");
+  EXPECT_EQ(Module1::SilenceProfileNameRefusal(QString(83, QChar(':'))),
+            "it would take 249 bytes of its file name, and 248 fit")
+      << "an escaped character counts as it is written";
+  EXPECT_TRUE(Module1::SilenceProfileNameRefusal("News\nMorning").contains("line break"));
+  EXPECT_EQ(Module1::SilenceProfileFileName(1, QString(200, QChar(0xe9))), "");
+
+  // A profile of such a name (none the page takes) saves nothing, and keeps every file.
+  writeProfile("001 - A", "ThresholdDB=100\n");
+  readProfiles();
+  SilenceSense::Profiles[0]->ThresholdDB = 200;
+  profile("News\nMorning");
+  EXPECT_FALSE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(filesInFolder(), QStringList{"001 - A"});
+  EXPECT_EQ(readFile(folder() + "/001 - A"), "ThresholdDB=100\n");
+  EXPECT_TRUE(errorLog().contains("Silence profiles not saved: profile \"News\nMorning\""));
 }
 
 TEST_F(SilenceProfiles, aFailedWriteKeepsEveryOldFile) {
@@ -168,13 +267,34 @@ TEST_F(SilenceProfiles, aFailedWriteKeepsEveryOldFile) {
   writeProfile("009 - Old", "");
   profile("B");
   profile("C");
-  // A folder where B's file would go: its write fails.
+  // A folder where B's file would go: the save fails before anything changes.
   ASSERT_TRUE(QDir().mkpath(folder() + "/002 - B"));
   SilenceSense::Profiles[0]->ThresholdDB = 200;
   EXPECT_FALSE(Module1::SaveSilenceSensor());
-  EXPECT_EQ(filesInFolder(), (QStringList{"001 - A", "002 - B", "003 - C", "009 - Old"}));
-  EXPECT_TRUE(errorLog().contains("Silence profile file"));
-  EXPECT_TRUE(readFile(folder() + "/001 - A").contains("ThresholdDB=200"));
+  EXPECT_EQ(filesInFolder(), (QStringList{"001 - A", "002 - B", "009 - Old"}));
+  EXPECT_EQ(readFile(folder() + "/001 - A"), "ThresholdDB=100\n");
+  EXPECT_TRUE(errorLog().contains("\"002 - B\" could not be written"));
+
+  // Renamed and renumbered once the way is clear: the old name goes, the file no read
+  // took stays.
+  ASSERT_TRUE(QDir().rmdir(folder() + "/002 - B"));
+  SilenceSense::Profiles[0]->Name = "A2";
+  std::swap(SilenceSense::Profiles[0], SilenceSense::Profiles[2]);
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  EXPECT_EQ(filesInFolder(), (QStringList{"001 - C", "002 - B", "003 - A2", "009 - Old"}));
+  EXPECT_TRUE(readFile(folder() + "/003 - A2").contains("ThresholdDB=200"));
+}
+
+TEST_F(SilenceProfiles, aKilledSavesWorkFilesAreNoProfilesAndGoAtTheNextRead) {
+  writeProfile("001 - Studio", "ThresholdDB=100\n");
+  writeProfile("001 - Studio.JBgOwz", "ThresholdDB=1");
+  writeProfile(".qsw-999999999-0-002 - Late", "ThresholdDB=2\n");
+  writeProfile("notes.txt", "kept\n");
+  readProfiles();
+  EXPECT_EQ(SilenceSense::ProfileNames(), QStringList{"Studio"});
+  EXPECT_EQ(filesInFolder(), (QStringList{"001 - Studio", "notes.txt"}));
+  EXPECT_EQ(readFile(folder() + "/001 - Studio"), "ThresholdDB=100\n");
+  EXPECT_TRUE(log().contains("Removed 2 work file(s)")) << log().toStdString();
 }
 
 TEST_F(SilenceProfiles, aSaveLeavesUnchangedFilesAsTheyAreAndRewritesChangedOnes) {
@@ -241,6 +361,60 @@ TEST_F(SilenceProfiles, theInputNameSurvivesAStartWithoutTheDeviceAndBindsWhenIt
   SilenceSense::DeviceChosen(0);
   ASSERT_TRUE(Module1::SaveSilenceSensor());
   EXPECT_TRUE(readFile(folder() + "/001 - Studio").contains("Input=Other\n"));
+}
+
+// The profiles as a fresh read gives them: each name, a line end and its file's bytes.
+using StoredProfiles = QStringList;
+
+// Kills the save of a renamed, renumbered and changed set at each of its renames, removals,
+// syncs and writes in turn: every time, the next read gives the old set or the new one,
+// profile for profile, and no work file is left or read.
+TEST_F(SilenceProfiles, aSaveKilledAtAnyFileCallLeavesTheOldSetOrTheNewOne) {
+  const auto changeAndSave = [] {
+    SilenceSense::Profiles[0]->Name = "A: Morning";
+    SilenceSense::Profiles[1]->ThresholdDB = 250;
+    std::swap(SilenceSense::Profiles[0], SilenceSense::Profiles[2]);
+    return Module1::SaveSilenceSensor();
+  };
+  if (killat::InChild()) {
+    qputenv("QUILLSTONE_HOME", killat::ChildHome());
+    platform::Folders::forgetKept();
+    readProfiles();
+    EXPECT_TRUE(changeAndSave());
+    return;
+  }
+  const auto stored = [this] {
+    readProfiles();
+    StoredProfiles out;
+    for (const auto& p : SilenceSense::Profiles)
+      out.append(p->Name + u'\n' + QString::fromUtf8(p->FileBytes()));
+    return out;
+  };
+  readProfiles();
+  for (const char* name : {"A", "B", "C"}) profile(name)->ThresholdDB = 100;
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  QMap<QString, QByteArray> oldFiles;
+  for (const QString& name : filesInFolder()) oldFiles[name] = readFile(folder() + "/" + name);
+  const StoredProfiles oldSet = stored();
+  ASSERT_TRUE(changeAndSave());
+  const StoredProfiles newSet = stored();
+  const QStringList newFiles = filesInFolder();
+  ASSERT_EQ(newFiles, (QStringList{"001 - C", "002 - B", "003 - A%3A Morning"}));
+
+  const int kills = killat::AtEachCall(
+      home(),
+      [&] {
+        QDir(folder()).removeRecursively();
+        for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
+          writeProfile(it.key(), it.value());
+      },
+      [&](bool ended) {
+        const StoredProfiles after = stored();
+        EXPECT_TRUE(after == oldSet || after == newSet) << after;
+        EXPECT_EQ(filesInFolder(), after == oldSet ? oldFiles.keys() : newFiles);
+        if (ended) EXPECT_EQ(after, newSet);
+      });
+  EXPECT_GT(kills, 8);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QToolTip>
+#include <QValidator>
 
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
@@ -56,19 +58,26 @@ ui::Shape* separator(QWidget* page, const QString& name, const QRect& rect) {
   return place(new ui::Shape(page, ui::Shape::Separator), name, rect, kLeftTopRight);
 }
 
-// A profile name is at most this many bytes of UTF-8.
-constexpr qsizetype kMaxNameBytes = 248;
 constexpr int kBarWidth = 450;
 constexpr int kBarHeight = 20;
 constexpr int kRowTextOffset = 30;
 // New silence scripts start from this template of the resources.
 const QString kSilenceScriptTemplate = QStringLiteral("NewSilScript.sh");
 
-QString cutToBytes(const QString& text, qsizetype bytes) {
-  QString cut = text;
-  while (cut.toUtf8().size() > bytes) cut.chop(cut.back().isLowSurrogate() ? 2 : 1);
-  return cut;
-}
+// Refuses a keystroke or a paste that would give a name no profile file can hold, and
+// keeps the reason for the page to show.
+class ProfileNameValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    refusal_ = Module1::SilenceProfileNameRefusal(input);
+    return refusal_.isEmpty() ? Acceptable : Invalid;
+  }
+  QString refusal() const { return refusal_; }
+
+ private:
+  mutable QString refusal_;
+};
 
 // The profile list's rows: stripes, the watched profile's picture, the names 30 px in,
 // and the in-place editor whose every keystroke renames the profile.
@@ -80,10 +89,13 @@ class ProfileListDelegate final : public ui::HandledCellsDelegate {
                         const QModelIndex& index) const override {
     auto* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      QObject::connect(line, &QLineEdit::textEdited, page_, [this, line](const QString& text) {
-        const QString cut = cutToBytes(text, kMaxNameBytes);
-        if (cut != text) line->setText(cut);
-        page_->SilenceProfileListbox_CellTextChange(cut);
+      auto* names = new ProfileNameValidator(line);
+      line->setValidator(names);
+      QObject::connect(line, &QLineEdit::textEdited, page_, [this](const QString& text) {
+        page_->SilenceProfileListbox_CellTextChange(text);
+      });
+      QObject::connect(line, &QLineEdit::inputRejected, page_, [this, line, names] {
+        page_->SilenceProfileName_Refused(line, names->refusal());
       });
     }
     return editor;
@@ -548,6 +560,18 @@ void SilenceSensorPage::SilenceProfileListbox_CellTextChange(const QString& text
   const int row = SilenceProfileListbox->listIndex();
   if (row >= 0) SilenceProfileListbox->setCell(row, 0, text);
   if (SilenceSense::SelectedSilenceProfile) SilenceSense::SelectedSilenceProfile->Name = text;
+}
+
+void SilenceSensorPage::SilenceProfileName_Refused(QLineEdit* editor, const QString& reason) {
+  const QString name =
+      SilenceSense::SelectedSilenceProfile ? SilenceSense::SelectedSilenceProfile->Name : QString();
+  const QString message =
+      QStringLiteral("The name of silence profile \"%1\" is kept: %2").arg(name, reason);
+  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
+  // A held key repeats the refusal: the log takes it once.
+  if (message == lastNameRefusal_) return;
+  lastNameRefusal_ = message;
+  Logging::LogError(message);
 }
 
 void SilenceSensorPage::NewSilenceProfileButton_Action() {

@@ -7,6 +7,7 @@
 #include "ui/controls/Listbox.h"
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QSlider;
 class QTimer;
@@ -71,6 +72,9 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   void SilenceDurationMenu_Change();
   void SilenceProfileListboxChange();
   void SilenceProfileListbox_CellTextChange(const QString& text);
+  // A keystroke or paste in the name editor that no profile file could hold: the reason
+  // shows at the editor and is logged.
+  void SilenceProfileName_Refused(QLineEdit* editor, const QString& reason);
   void NewSilenceProfileButton_Action();
   void DeleteSilenceProfileButton_Action();
   void SilenceOnErrorMenu_Change();
@@ -155,4 +159,6 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   QWidget* page_;
   // The filled width the bar was last drawn with; -1 before its first drawing.
   int drawnBarWidth_ = -1;
+  // The last refusal of a name logged.
+  QString lastNameRefusal_;
 };

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
@@ -58,6 +59,12 @@ class SilencePageWork : public SilenceStation {
     for (int x = 1; x < image.width() - 1; ++x)
       if (image.pixelColor(x, 10) != image.pixelColor(image.width() - 2, 10)) w = x + 1;
     return w;
+  }
+
+  // Types `text` a character at a time, as a keyboard of any language does.
+  static void type(QWidget* editor, const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 
   PageHarness harness;
@@ -213,10 +220,55 @@ TEST_F(SilencePageWork, plusAddsOnTopAndTypingRenamesOnlyTheNewProfile) {
   QTest::keyClicks(editor, "Studio B");
   EXPECT_EQ(rows(), (QStringList{"Studio B", "A", "B", "C"}));
   EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{"Studio B", "A", "B", "C"}));
-  // At most 248 bytes of UTF-8.
+}
+
+// The editor takes every name a profile file can hold, exactly; a keystroke or a paste
+// that would make one no file name can hold is refused, with the reason shown and logged.
+TEST_F(SilencePageWork, theNameEditorRefusesOnlyWhatNoFileNameCanHoldAndSaysWhy) {
+  ASSERT_TRUE(Module1::ReadSilenceSensor());
+  threeProfiles();
+  harness.show();
+  page->NewSilenceProfileButton->click();
+  auto* editor = page->SilenceProfileListbox->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  for (const QString& name : {QString("News: Morning"), QString("Studio~"), QString(".."),
+                              QString(" Leading blank"), QString("Tab\there")}) {
+    SCOPED_TRACE(name.toStdString());
+    editor->selectAll();
+    editor->insert(name);
+    EXPECT_EQ(SilenceSense::Profiles[0]->Name, name);
+    EXPECT_EQ(rows().value(0), name);
+  }
+  const QString longest(124, QChar(0xe9));
   editor->selectAll();
-  QTest::keyClicks(editor, QString(300, QChar(u'x')));
-  EXPECT_EQ(SilenceSense::Profiles[0]->Name.toUtf8().size(), 248);
+  type(editor, longest);
+  EXPECT_EQ(SilenceSense::Profiles[0]->Name, longest);
+
+  const QString refused = "The name of silence profile \"" + longest +
+                          "\" is kept: it would take 250 bytes of its file name, and 248 fit";
+  type(editor, QString(QChar(0xe9)));
+  EXPECT_EQ(editor->text(), longest);
+  EXPECT_EQ(SilenceSense::Profiles[0]->Name, longest);
+  EXPECT_EQ(QToolTip::text(), refused);
+  // A paste of 200 letters is refused whole.
+  editor->selectAll();
+  editor->insert(QString(200, QChar(0xe9)));
+  EXPECT_EQ(editor->text(), longest);
+  EXPECT_EQ(rows().value(0), longest);
+  EXPECT_TRUE(QToolTip::text().contains("400 bytes")) << QToolTip::text().toStdString();
+  editor->selectAll();
+  editor->insert("News\nMorning");
+  EXPECT_EQ(SilenceSense::Profiles[0]->Name, longest);
+  EXPECT_TRUE(QToolTip::text().contains("a line break cannot be part of it"));
+  const QString errors = errorLog();
+  EXPECT_EQ(errors.count(refused), 1) << errors.toStdString();
+  EXPECT_TRUE(errors.contains("400 bytes"));
+  EXPECT_TRUE(errors.contains("line break"));
+
+  // The name the editor holds is the one saved.
+  ASSERT_TRUE(Module1::SaveSilenceSensor());
+  ASSERT_TRUE(Module1::ReadSilenceSensor(false));
+  EXPECT_EQ(SilenceSense::ProfileNames(), (QStringList{longest, "A", "B", "C"}));
 }
 
 TEST_F(SilencePageWork, theStatusPictureFollowsTheWatchedProfile) {

@@ -196,6 +196,29 @@ TEST_F(PreferencesWindowTest, storesTheLeadTimeAndThePathRewritingAsTyped) {
   EXPECT_EQ(w->LibraryPathReplaceField->text(), "\"/Users/john smith\" /V");
 }
 
+// OK with nothing changed writes the file back as it was read, byte for byte.
+TEST_F(PreferencesWindowTest, okWithNothingChangedKeepsTheFileAsItWasRead) {
+  // A place the reader keeps the window at, below the top edge it keeps clear.
+  main_->setGeometry(130, 120, 1100, 700);
+  ASSERT_TRUE(Module1::WritePreferences());
+  QByteArray stored = readFile(Preferences::FilePath());
+  const qsizetype at = stored.indexOf("\nSpotCategories=") + 16;
+  ASSERT_GT(at, 16);
+  stored.remove(at, stored.indexOf('\n', at) - at);
+  ASSERT_TRUE(writeFile(Preferences::FilePath(), stored));
+  Module1::ReadPreferences();
+  for (int ok = 1; ok <= 2; ++ok) {
+    PreferencesWindow* w = open();
+    ASSERT_TRUE(w);
+    w->OKButton->click();
+    ASSERT_TRUE(closedAndGone());
+    EXPECT_EQ(QString::fromUtf8(readFile(Preferences::FilePath())).split('\n'),
+              QString::fromUtf8(stored).split('\n'))
+        << "OK number " << ok;
+  }
+  EXPECT_EQ(preference("SpotCategories"), "");
+}
+
 TEST_F(PreferencesWindowTest, defaultsThenOKStoreTheDefaults) {
   Module1::schBMins = 50;
   Module1::UseComposerSeparation = false;
