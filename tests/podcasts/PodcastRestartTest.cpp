@@ -184,3 +184,72 @@ TEST_F(PodcastRestart, channelsMadeWithinOneSecondByTwoProcessesKeepTheirOwnSeri
   serials.removeDuplicates();
   EXPECT_EQ(serials.size(), made.size());
 }
+
+namespace {
+
+// A copy of the files under `from` in `to`, which is emptied first.
+void copyTree(const QString& from, const QString& to) {
+  QDir(to).removeRecursively();
+  QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    ASSERT_TRUE(TestStation::writeFile(to + "/" + QDir(from).relativeFilePath(path),
+                                       TestStation::readFile(path)));
+  }
+}
+
+// The tree with the time of the last check blanked: it is the moment of each run.
+QStringList withoutCheckTime(QStringList files) {
+  static const QRegularExpression checked("FeedLastChecked=[^\n]*");
+  for (QString& file : files) file.replace(checked, "FeedLastChecked=");
+  return files;
+}
+
+}  // namespace
+
+// A fetch that changes the channel, killed at its 1st, 2nd, … rename, unlink or sync in
+// turn until one run ends by itself: after each kill the next start finds the channel's
+// files exactly as they were before the fetch or as a whole fetch leaves them, and no work
+// file is left.
+TEST_F(PodcastRestart, aKillAtAnyStepOfAFetchLeavesTheOldChannelOrTheNew) {
+  ASSERT_TRUE(server_.put("talk.xml", rss(item(1))));
+  const DriveRun added = drive({"--podcast-add", "Talk Cast", feedAddress()});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  const QString folder = musicFolder() + "/Podcasts/Talk Cast - " + serialOf(added);
+  const QString saved = home() + "/old channel";
+  copyTree(folder, saved);
+  const QStringList before = withoutCheckTime(tree(folder));
+
+  ASSERT_TRUE(server_.put("talk.xml", wholeFeed()));
+  ASSERT_EQ(drive({"--podcast-get", "Talk Cast"}).exitCode, 0);
+  const QStringList after = withoutCheckTime(tree(folder));
+  ASSERT_NE(after, before);
+
+  for (const QString calls : {"rename,renameat,renameat2", "unlink,unlinkat", "fsync,fdatasync"}) {
+    bool ended = false;
+    for (int n = 1; n <= 30 && !ended; ++n) {
+      const QString what = calls + " #" + QString::number(n);
+      copyTree(saved, folder);
+      QProcess killed;
+      killed.setProcessChannelMode(QProcess::MergedChannels);
+      // The leak check cannot run under a tracer.
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+      killed.setProcessEnvironment(environment);
+      killed.start("strace", {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + calls, "-e",
+                              "inject=" + calls + ":signal=KILL:when=" + QString::number(n),
+                              QStringLiteral(QS_DRIVE), "--podcast-get", "Talk Cast"});
+      ASSERT_TRUE(killed.waitForFinished(60000)) << what.toStdString();
+      ended = killed.exitStatus() == QProcess::NormalExit;
+      if (ended)
+        EXPECT_EQ(killed.exitCode(), 0) << what.toStdString() << killed.readAll().toStdString();
+      const DriveRun listed = drive({"--podcasts"});
+      ASSERT_EQ(listed.exitCode, 0) << what.toStdString() << listed.err.toStdString();
+      const QStringList found = withoutCheckTime(tree(folder));
+      EXPECT_TRUE(found == before || found == after) << what.toStdString() << "\n"
+                                                     << found.join("\n---\n").toStdString();
+      if (ended) EXPECT_EQ(found, after) << what.toStdString();
+    }
+    EXPECT_TRUE(ended) << calls.toStdString() << ": no run ended by itself";
+  }
+}
