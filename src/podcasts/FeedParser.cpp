@@ -629,7 +629,8 @@ QByteArray withPlainAmpersands(const QByteArray& feed) {
 
 QString WholeFeedProblem(const QByteArray& feed) {
   // A UTF-16 text (zero bytes in it) is read as it is: "&amp;" cannot be put in bytewise.
-  QXmlStreamReader reader(feed.contains('\0') ? feed : withPlainAmpersands(feed));
+  // Blanks before the declaration, which some servers send, are no fault of the feed.
+  QXmlStreamReader reader(feed.contains('\0') ? feed : withPlainAmpersands(feed.trimmed()));
   QString root;
   bool channel = false;
   int depth = 0;

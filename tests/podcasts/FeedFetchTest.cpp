@@ -448,15 +448,17 @@ TEST_F(FeedFetch, anAnswerThatIsNoWholeFeedChangesNothingStored) {
   }
 }
 
-// The check of a whole feed lets HTML's entities and a bare "&" pass, as the scan reads
-// them; a channel without items is taken by a channel that has none yet.
+// The check of a whole feed lets HTML's entities, a bare "&" and blanks before the
+// declaration pass, as the scan reads them; a channel without items is taken by a channel
+// that has none yet.
 TEST_F(FeedFetch, aWholeFeedWithHtmlEntitiesOrNoItemsYetIsTaken) {
   const QByteArray entities =
       "<rss><channel><title>A&nbsp;B & C &eacute;</title><item><title>One</title></item>"
       "</channel></rss>";
   const QByteArray empty = "<rss version=\"2.0\"><channel><title>Soon</title></channel></rss>";
+  const QByteArray blanksFirst = "\n \n<?xml version=\"1.0\"?>\n" + entities;
   int serial = 0;
-  for (const QByteArray& body : {entities, empty}) {
+  for (const QByteArray& body : {entities, empty, blanksFirst}) {
     const QString name = QString("good%1.xml").arg(++serial);
     server_->put(name, body);
     const PodcastChannel channel =

@@ -135,6 +135,20 @@ TEST_F(PodcastsChannelListTest, aNameThatCannotBeKeptIsRefusedWithTheReason) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
   }
 
+  // A pasted tab reaches the cell, not the name.
+  page_->PodcastListbox->setCell(0, 0, "News\tDesk");
+  QString alerted;
+  answerModal<QMessageBox>([&alerted](QMessageBox* box) {
+    alerted = box->text();
+    box->accept();
+  });
+  page_->PodcastListbox_CellLostFocus(0, 0);
+  EXPECT_EQ(alerted,
+            "The podcast cannot be named \"News\tDesk\": it holds a tab, a line break or another "
+            "control character");
+  EXPECT_EQ(rows(), QStringList{"News"});
+  EXPECT_EQ(c->FolderName, "News - " + c->Serial);
+
   page_->PodcastListbox->edit(page_->PodcastListbox->model()->index(0, 0));
   ASSERT_NE(editor(), nullptr);
   editor()->selectAll();
