@@ -61,10 +61,10 @@ void markFeedReceived(PodcastChannelClass& channel) {
       PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
-// The answer made into a feed for the parse to take, or nothing when it is no whole feed
-// or, for a channel that has episodes, gives none: then nothing stored changes (not the
-// feed, its digest, the lists or the files), and the refusal is logged. The same bytes
-// as the stored feed change nothing and are taken as they are.
+// Whether the channel takes the answer: it is made into a feed for the parse (kept in
+// PreparedFeed), and refused, logged, when it is no whole feed or gives no episodes to a
+// channel that has some; nothing stored changes then (not the feed, its digest, the lists
+// or the files). The same bytes as the stored feed change nothing and are taken.
 bool takesFeedAnswer(PodcastChannelClass& channel, const QString& url, const QByteArray& body) {
   if (body == channel.RAWfeed) return true;
   std::shared_ptr<podcasts::parse::PreparedFeed> prepared = channel.PreparedFeed;
