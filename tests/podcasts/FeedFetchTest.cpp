@@ -136,6 +136,19 @@ TEST_F(FeedFetch, aPageThatShowsAFeedGivesItsText) {
   EXPECT_EQ(errorLog(), "");
 }
 
+// A page whose text is a cut feed changes nothing either.
+TEST_F(FeedFetch, aPageThatShowsACutFeedChangesNothing) {
+  server_->put("cut.html", "<pre>&lt;rss&gt;&lt;channel&gt;&lt;item&gt;&lt;title&gt;One</pre>");
+  const PodcastChannel channel = addChannel("C", "S", server_->plainAddress("/cut.html"));
+  channel->RAWfeed = feed("Kept");
+  const QString before = fetchedState(*channel);
+  channel->GetFeed(false);
+  ASSERT_TRUE(settle(channel));
+  EXPECT_EQ(fetchedState(*channel), before);
+  EXPECT_TRUE(errorLog().contains("is not a whole feed")) << errorLog();
+  EXPECT_TRUE(PodcastModule::CanCloseGetterWindow);
+}
+
 TEST(PageText, isWhatABrowserShowsWithNothingRun) {
   const struct {
     QByteArray html, text;
