@@ -14,14 +14,17 @@ QString extensionOf(const QString& fileName) {
 
 }  // namespace
 
-void PodcastChannelClass::ArchiveIt(const QString& fileName) {
+bool PodcastModule::IsEpisodeFileOf(const PodcastEpisodeClass& entry, const QString& fileName) {
   const QString extension = extensionOf(fileName);
+  for (const QString& suffix : {QString(), EpisodeKeySuffix(entry.guid)})
+    if (EpisodeFileName(entry.title, suffix, extension).compare(fileName, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+void PodcastChannelClass::ArchiveIt(const QString& fileName) {
   const auto named = [&](const PodcastEpisode& entry) {
-    for (const QString& suffix : {QString(), PodcastModule::EpisodeKeySuffix(entry->guid)})
-      if (PodcastModule::EpisodeFileName(entry->title, suffix, extension)
-              .compare(fileName, Qt::CaseInsensitive) == 0)
-        return true;
-    return false;
+    return entry && PodcastModule::IsEpisodeFileOf(*entry, fileName);
   };
   const auto found = std::find_if(EpisodeReferences.begin(), EpisodeReferences.end(), named);
   if (found == EpisodeReferences.end()) return;

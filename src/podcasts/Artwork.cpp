@@ -11,6 +11,7 @@
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
 #include "store/SafeFile.h"
+#include "store/WorkLeftovers.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ void PodcastChannelClass::DownloadImage() {
     return;
   }
   // 5–6. Into a file of its own: the artwork in place is replaced only by a picture.
-  QTemporaryFile file(folder + QStringLiteral("/.image-XXXXXX.download"));
+  // The process id in the name tells a later start whose work file it is.
+  QTemporaryFile file(folder + QStringLiteral("/.image-") + store::WorkOwnerMark() +
+                      QStringLiteral("-XXXXXX.download"));
   file.setAutoRemove(false);
   if (!file.open()) {
     Logging::LogError(QStringLiteral("The podcast artwork could not be fetched into: ") + folder);

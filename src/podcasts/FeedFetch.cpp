@@ -61,6 +61,38 @@ void markFeedReceived(PodcastChannelClass& channel) {
       PodcastModule::NextCheckFrom(channel, PodcastModule::MonotonicSeconds());
 }
 
+// Whether the channel takes the answer: it is made into a feed for the parse (kept in
+// PreparedFeed), and refused, logged, when it is no whole feed or gives no episodes to a
+// channel that has some; nothing stored changes then (not the feed, its digest, the lists
+// or the files). The same bytes as the stored feed change nothing and are taken.
+bool takesFeedAnswer(PodcastChannelClass& channel, const QString& url, const QByteArray& body) {
+  if (body == channel.RAWfeed) return true;
+  std::shared_ptr<podcasts::parse::PreparedFeed> prepared = channel.PreparedFeed;
+  if (!prepared || prepared->feed.constData() != body.constData())
+    prepared = podcasts::parse::PrepareFeed(body, channel.URL, true,
+                                            podcasts::parse::EpisodesFolderOf(channel));
+  if (!prepared->wholeFeedProblem)
+    prepared->wholeFeedProblem = podcasts::parse::WholeFeedProblem(body);
+  const QString answer = QStringLiteral("The podcast feed answer from ") + url +
+                         QStringLiteral(" for ") + channel.Name;
+  const QString kept = QStringLiteral("; the stored feed and its episodes are kept");
+  if (!prepared->wholeFeedProblem->isEmpty()) {
+    channel.PreparedFeed.reset();
+    tellFailure(answer + QStringLiteral(" is not a whole feed (") + *prepared->wholeFeedProblem +
+                    u')' + kept,
+                channel.UserInitiated);
+    return false;
+  }
+  if (prepared->episodes.empty() && !channel.Episodes.empty()) {
+    channel.PreparedFeed.reset();
+    tellFailure(answer + QStringLiteral(" has no episodes in the answer") + kept,
+                channel.UserInitiated);
+    return false;
+  }
+  channel.PreparedFeed = std::move(prepared);
+  return true;
+}
+
 void resetAnswersInTurn();
 
 void resetFetching() {
@@ -213,7 +245,7 @@ void ChannelFetchState::takeFeedWhenMade(const platform::HttpResult& result) {
     takeInTurn([this, result, prepared = made->result()] { takeAnswer(result, prepared); });
   });
   made->setFuture(podcasts::parse::PrepareFeedInBackground(
-      result.body, channel->URL, podcasts::parse::EpisodesFolderOf(*channel)));
+      result.body, channel->URL, podcasts::parse::EpisodesFolderOf(*channel), true));
 }
 
 void ChannelFetchState::takeAnswer(const platform::HttpResult& result,
@@ -391,6 +423,8 @@ void PodcastChannelClass::Event_ContentReceived(const QString& url, int, const Q
     return;
   }
   if (store::findBytes(body, "<channel>") >= 0) {
+    // Parsed first, then stored: an answer that is no whole feed changes nothing.
+    if (!takesFeedAnswer(*this, url, body)) return;
     markFeedReceived(*this);
     RAWfeed = body;
     MarkChanged();
@@ -473,6 +507,10 @@ void PodcastHTMLViewer::Event_DocumentComplete(const QString&) {
     if (store::findBytes(text_, "<channel>") < 0) {
       tellFailure(QStringLiteral("No podcast feed found at: ") + channel->URL,
                   channel->UserInitiated);
+      PodcastModule::CanCloseGetterWindow = true;
+      return;
+    }
+    if (!takesFeedAnswer(*channel, channel->URL, text_)) {
       PodcastModule::CanCloseGetterWindow = true;
       return;
     }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -580,15 +581,17 @@ std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString&
 
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
                                                                const QString& url,
-                                                               const QString& episodesFolder) {
+                                                               const QString& episodesFolder,
+                                                               bool checkWhole) {
   auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
   QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
   promise->start();
-  parsePool().start([promise, feed, url, episodesFolder] {
+  parsePool().start([promise, feed, url, episodesFolder, checkWhole] {
     onParseThread();
     std::shared_ptr<PreparedFeed> prepared;
     try {
       prepared = PrepareFeed(feed, url, false, episodesFolder);
+      if (checkWhole) prepared->wholeFeedProblem = WholeFeedProblem(feed);
     } catch (...) {
       // The parse makes it again on its own thread, and drops its own failures there.
     }
@@ -596,6 +599,61 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
     promise->finish();
   });
   return future;
+}
+
+namespace {
+
+// The five references XML itself knows, and character references.
+bool isXmlReference(QByteArrayView rest) {
+  for (const char* name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#"})
+    if (rest.startsWith(name)) return true;
+  return false;
+}
+
+// The feed with every other "&" written as "&amp;": what remains to check is its shape.
+QByteArray withPlainAmpersands(const QByteArray& feed) {
+  if (!feed.contains('&')) return feed;
+  QByteArray out;
+  out.reserve(feed.size() + feed.size() / 16);
+  qsizetype from = 0;
+  for (qsizetype at = feed.indexOf('&'); at >= 0; at = feed.indexOf('&', at + 1)) {
+    out.append(QByteArrayView(feed).sliced(from, at + 1 - from));
+    if (!isXmlReference(QByteArrayView(feed).sliced(at))) out.append("amp;");
+    from = at + 1;
+  }
+  out.append(QByteArrayView(feed).sliced(from));
+  return out;
+}
+
+}  // namespace
+
+QString WholeFeedProblem(const QByteArray& feed) {
+  // A UTF-16 text (zero bytes in it) is read as it is: "&amp;" cannot be put in bytewise.
+  // Blanks before the declaration, which some servers send, are no fault of the feed.
+  QXmlStreamReader reader(feed.contains('\0') ? feed : withPlainAmpersands(feed.trimmed()));
+  QString root;
+  bool channel = false;
+  int depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      if (depth == 1) root = reader.name().toString();
+      if (depth == 2 && reader.name() == u"channel") channel = true;
+    } else if (token == QXmlStreamReader::EndElement) {
+      --depth;
+    }
+  }
+  if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    return QStringLiteral("it ends at line %1, inside the document").arg(reader.lineNumber());
+  if (reader.hasError())
+    return QStringLiteral("it is not well-formed at line %1: %2")
+        .arg(reader.lineNumber())
+        .arg(reader.errorString());
+  if (root != u"rss" && root != u"RDF")
+    return QStringLiteral("it is a <%1> document, not an RSS feed").arg(root);
+  if (!channel) return QStringLiteral("its <%1> holds no <channel>").arg(root);
+  return {};
 }
 
 void ReleaseInBackground(std::vector<PodcastEpisode> episodes) {

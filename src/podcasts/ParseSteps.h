@@ -45,6 +45,8 @@ struct PreparedFeed {
   // One per item, in feed order, with their feed fields, idx and file names; the parse
   // sets Serial and ChannelName when it takes them.
   std::vector<PodcastEpisode> episodes;
+  // Why the bytes are no whole feed (empty when they are one), for an answer checked so.
+  std::optional<QString> wholeFeedProblem;
 };
 
 // Makes the feed's fields and episodes; `spread` shares the work out among the parse
@@ -53,10 +55,17 @@ struct PreparedFeed {
 // local steps take them when the channel's Episodes folder is that one).
 std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
                                           const QString& episodesFolder = {});
-// PrepareFeed on a parse thread; the result is empty when it failed.
+// PrepareFeed on a parse thread; the result is empty when it failed. `checkWhole` also
+// fills in wholeFeedProblem (a fetched answer's).
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
                                                                const QString& url,
-                                                               const QString& episodesFolder);
+                                                               const QString& episodesFolder,
+                                                               bool checkWhole = false);
+
+// Why `feed` is not a whole RSS document (cut short, not well-formed, or a document of
+// another type); empty when it is one. Undeclared entity references and bare "&" are let
+// pass: many feeds carry HTML's, and the scan reads them as they stand.
+QString WholeFeedProblem(const QByteArray& feed);
 
 // The Episodes folder of the channel in the podcasts folder; empty when its folder name
 // cannot be one (empty, "." or "..", or holding a "/").

@@ -89,6 +89,9 @@ void MarkPlays();
 // title keep files of their own. A file named without it ("Title.mp3", from before)
 // still belongs to the one episode whose title alone maps to it.
 QString EpisodeKeySuffix(const QString& key);
+// Whether `fileName` (an ".mp3" or ".m4a" in the Episodes folder) is the file of the list
+// entry: its title's file name, with or without its key's suffix, letter case ignored.
+bool IsEpisodeFileOf(const PodcastEpisodeClass& entry, const QString& fileName);
 
 // Fetching and artwork (pnet)
 
@@ -136,10 +139,13 @@ void registerBuildHooks(std::function<void()> beforeLookup = {});
 
 // A new channel at the top of the list, as the page's "+" button makes it.
 PodcastChannel NewChannel();
+// Why a typed channel name cannot be kept (it names the folder and is stored in the
+// settings file and in script lines); empty when it can.
+QString WhyChannelNameRefused(const QString& name);
 // The user renamed channel `index` in the channel list: its folder takes the name (and
-// " - " and its Serial), then Name and FolderName follow; a folder that cannot be renamed
-// leaves both as they were.
-void RenameFolder(qint64 index, const QString& newName);
+// " - " and its Serial), then Name and FolderName follow. A refused name, or a folder that
+// cannot be renamed, leaves both as they were and gives the reason; empty otherwise.
+QString RenameFolder(qint64 index, const QString& newName);
 // Removes channel `index`: its requests cancelled, its folder moved to the trash (the
 // outcome ignored), the channel out of PodcastChannels. False for no such channel.
 bool RemoveChannel(qint64 index);

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <array>
 
@@ -11,10 +13,12 @@
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
+#include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
 #include "store/Stores.h"
 #include "store/TextValues.h"
+#include "store/WorkLeftovers.h"
 
 namespace {
 
@@ -171,53 +175,73 @@ QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) 
   return channel.FolderName;
 }
 
-// Channel Save's steps for the parts asked for; the error text of the first one that
-// failed, empty on success.
+// The entries of the stored episode list whose episodes left the feed while their files
+// are still in the Episodes folder: they stay in the list until the sweep archives or
+// deletes the file, so that the archive list takes them in the step that moves the file.
+std::vector<PodcastEpisode> entriesAwaitingTheSweep(const PodcastChannelClass& channel,
+                                                    const QString& episodes) {
+  QSet<QString> inFeed;
+  for (const PodcastEpisode& episode : channel.Episodes)
+    if (episode) inFeed.insert(episode->guid.toCaseFolded());
+  std::vector<PodcastEpisode> waiting;
+  for (const PodcastEpisode& entry : channel.EpisodeReferences) {
+    if (!entry || inFeed.contains(entry->guid.toCaseFolded())) continue;
+    const bool fileThere = std::any_of(channel.epFileNames.begin(), channel.epFileNames.end(),
+                                       [&](const QString& name) {
+                                         return PodcastModule::IsEpisodeFileOf(*entry, name) &&
+                                                QFileInfo::exists(episodes + u'/' + name);
+                                       });
+    if (fileThere) waiting.push_back(entry);
+  }
+  return waiting;
+}
+
+QByteArray listText(const std::vector<PodcastEpisode>& entries) {
+  QByteArray text;
+  for (const PodcastEpisode& entry : entries)
+    if (entry) text += PodcastModule::ListFileLine(*entry);
+  return text;
+}
+
+// Channel Save's steps for the parts asked for, as one step: the feed, the settings and
+// both episode lists are the old ones or the new ones whatever moment a kill comes. The
+// error text, empty on success.
 QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (!platform::Folders::ensure(podcasts))
     return QStringLiteral("the folder ") + podcasts + QStringLiteral(" cannot be made");
-  const QString oldFolder = channel.FolderName;
   channel.FolderName = channelFolderFor(channel, podcasts);
   const QString folder = podcasts + u'/' + channel.FolderName;
-  // A renamed folder moved the episodes with it.
-  if (channel.FolderName != oldFolder && !channel.episodesFolder.isEmpty())
-    channel.episodesFolder = folder + QStringLiteral("/Episodes");
+  const QString episodes = folder + QStringLiteral("/Episodes");
+  // The lists are the channel folder's own, also after a rename moved it.
+  if (!channel.episodesFolder.isEmpty()) channel.episodesFolder = episodes;
   if (!platform::Folders::ensure(folder))
     return QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made");
-  QString why;
-  const QString feed = folder + QStringLiteral("/feed.xml");
-  if ((parts.feed || !QFileInfo::exists(feed)) &&
-      !store::writeFileSafely(feed, channel.RAWfeed, &why))
-    return why;
-  if (parts.settings && !store::writeFileSafely(folder + QStringLiteral("/settings.txt"),
-                                                PodcastModule::SettingsFileText(channel), &why))
-    return why;
-  if (!parts.lists) return {};
-  const auto listText = [](const std::vector<PodcastEpisode>& entries) {
-    QByteArray text;
-    for (const PodcastEpisode& entry : entries)
-      if (entry) text += PodcastModule::ListFileLine(*entry);
-    return text;
-  };
-  const QString episodes = folder + QStringLiteral("/Episodes");
-  if (!channel.Episodes.empty()) {
+  std::vector<store::FileSetWrite> writes;
+  if (parts.feed || !QFileInfo::exists(folder + QStringLiteral("/feed.xml")))
+    writes.push_back({QStringLiteral("feed.xml"), channel.RAWfeed, std::nullopt});
+  if (parts.settings)
+    writes.push_back(
+        {QStringLiteral("settings.txt"), PodcastModule::SettingsFileText(channel), std::nullopt});
+  if (parts.lists && !channel.Episodes.empty()) {
     if (!platform::Folders::ensure(episodes))
       return QStringLiteral("the folder ") + episodes + QStringLiteral(" cannot be made");
-    if (!store::writeFileSafely(episodes + QStringLiteral("/list.txt"), listText(channel.Episodes),
-                                &why))
-      return why;
+    writes.push_back(
+        {QStringLiteral("Episodes/list.txt"),
+         listText(channel.Episodes) + listText(entriesAwaitingTheSweep(channel, episodes)),
+         std::nullopt});
   }
-  if (!channel.ArchiveEpisodes.empty()) {
-    const QString archive = (channel.episodesFolder.isEmpty() ? episodes : channel.episodesFolder) +
-                            QStringLiteral("/Archive");
+  if (parts.lists && !channel.ArchiveEpisodes.empty()) {
+    const QString archive = episodes + QStringLiteral("/Archive");
     if (!platform::Folders::ensure(archive))
       return QStringLiteral("the folder ") + archive + QStringLiteral(" cannot be made");
-    if (!store::writeFileSafely(archive + QStringLiteral("/list.txt"),
-                                listText(channel.ArchiveEpisodes), &why))
-      return why;
+    writes.push_back({QStringLiteral("Episodes/Archive/list.txt"),
+                      listText(channel.ArchiveEpisodes), std::nullopt});
   }
-  return {};
+  const store::FileSetResult saved = store::SaveFileSet(folder, writes, {});
+  if (saved.ok) return {};
+  return QStringLiteral("the file ") + saved.failedName + QStringLiteral(" in ") + folder +
+         QStringLiteral(" cannot be written: ") + saved.error;
 }
 
 // What one channel folder gives at load: its channel, and the "Order" it brought.
@@ -226,7 +250,21 @@ struct LoadedChannel {
   std::optional<qint64> order;
 };
 
+// What killed runs left in a channel folder: a save's journal is carried out, and the work
+// files of saves and of artwork fetches that no live process owns are removed, logged.
+void finishLeftWork(const QString& folder) {
+  static const QRegularExpression artwork(
+      QStringLiteral("^\\.image-(?:(?<owner>[0-9]+)-)?[A-Za-z0-9]+\\.download$"));
+  store::FinishInterruptedSave(folder, QStringLiteral("podcast channel"));
+  for (const QString& lists : {QStringLiteral("/Episodes"), QStringLiteral("/Episodes/Archive")})
+    if (QFileInfo(folder + lists).isDir())
+      store::FinishInterruptedSave(folder + lists, QStringLiteral("podcast episode lists"));
+  store::RemoveWorkLeftovers(folder, artwork, store::WorkEntry::File,
+                             QStringLiteral("podcast artwork work files"));
+}
+
 std::optional<LoadedChannel> loadChannelFolder(const QFileInfo& folder) {
+  finishLeftWork(folder.filePath());
   store::RegularFileBytes feed;
   if (!feed.load(folder.filePath() + QStringLiteral("/feed.xml"))) return std::nullopt;
   LoadedChannel loaded{std::make_shared<PodcastChannelClass>(), std::nullopt};
@@ -287,7 +325,8 @@ bool Read() {
   QElapsedTimer served;
   served.start();
   for (const QFileInfo& folder :
-       QDir(podcasts).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+       // A channel whose name begins with "." has a hidden folder.
+       QDir(podcasts).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     if (auto channel = loadChannelFolder(folder)) loaded.push_back(std::move(*channel));
     if (served.hasExpired(kLoadServeMs)) {
       platform::DoEvents();

@@ -136,6 +136,19 @@ TEST_F(FeedFetch, aPageThatShowsAFeedGivesItsText) {
   EXPECT_EQ(errorLog(), "");
 }
 
+// A page whose text is a cut feed changes nothing either.
+TEST_F(FeedFetch, aPageThatShowsACutFeedChangesNothing) {
+  server_->put("cut.html", "<pre>&lt;rss&gt;&lt;channel&gt;&lt;item&gt;&lt;title&gt;One</pre>");
+  const PodcastChannel channel = addChannel("C", "S", server_->plainAddress("/cut.html"));
+  channel->RAWfeed = feed("Kept");
+  const QString before = fetchedState(*channel);
+  channel->GetFeed(false);
+  ASSERT_TRUE(settle(channel));
+  EXPECT_EQ(fetchedState(*channel), before);
+  EXPECT_TRUE(errorLog().contains("is not a whole feed")) << errorLog();
+  EXPECT_TRUE(PodcastModule::CanCloseGetterWindow);
+}
+
 TEST(PageText, isWhatABrowserShowsWithNothingRun) {
   const struct {
     QByteArray html, text;
@@ -389,4 +402,83 @@ TEST_F(FeedFetch, anAnswerWhoseFeedIsBeingMadeIsDroppedByANewRequestOrTheRemoval
   EXPECT_TRUE(removed->RAWfeed.isEmpty());
   EXPECT_EQ(removed->FeedLastChecked, "Never");
   EXPECT_FALSE(QDir(PodcastModule::PodcastsFolder() + "/Gone - S2").exists());
+}
+
+// An answer that is no whole feed, or a channel without items for a channel that has
+// episodes, changes nothing: not the feed, its digest, the episodes or the stored files.
+// Each is logged with the reason, and shown when the user asked.
+TEST_F(FeedFetch, anAnswerThatIsNoWholeFeedChangesNothingStored) {
+  const QByteArray kept =
+      "<?xml version=\"1.0\"?><rss><channel><title>Kept</title>"
+      "<item><title>One</title><guid>g1</guid></item>"
+      "<item><title>Two</title><guid>g2</guid></item></channel></rss>";
+  const struct {
+    const char* what;
+    QByteArray answer;
+    QString logged;
+  } cases[] = {
+      {"cut inside an item", kept.left(kept.indexOf("<guid>g2")), "it ends at line 1"},
+      {"tags that do not close in order",
+       "<rss><channel><item><title>One</item></title></channel></rss>", "not well-formed"},
+      {"another document type", "<html><body><channel><item>x</item></channel></body></html>",
+       "it is a <html> document, not an RSS feed"},
+      {"a channel without items", "<rss><channel><title>Moved</title></channel></rss>",
+       "has no episodes in the answer"},
+  };
+  int serial = 0;
+  for (const bool userAsked : {false, true}) {
+    for (const auto& c : cases) {
+      const QString what = QString(c.what) + (userAsked ? " asked" : " automatic");
+      alerts.messages.clear();
+      const QString name = QString("bad%1.xml").arg(++serial);
+      server_->put(name, c.answer);
+      const PodcastChannel channel =
+          addChannel("C", QString::number(serial), server_->plainAddress("/" + name));
+      channel->RAWfeed = kept;
+      channel->ParseXMLtoChannel();
+      channel->Save();
+      const QString folder = PodcastModule::PodcastsFolder() + "/" + channel->FolderName;
+      const QByteArray feedFile = readFile(folder + "/feed.xml");
+      const QByteArray listFile = readFile(folder + "/Episodes/list.txt");
+      const std::vector<PodcastEpisode> episodes = channel->Episodes;
+      const QString digest = channel->Digest;
+      const QString before = fetchedState(*channel);
+
+      channel->GetFeed(userAsked);
+      ASSERT_TRUE(settle(channel)) << what;
+      EXPECT_EQ(fetchedState(*channel), before) << what;
+      EXPECT_EQ(channel->Digest, digest) << what;
+      EXPECT_EQ(channel->Episodes, episodes) << what;
+      channel->SaveUnsaved();
+      EXPECT_EQ(readFile(folder + "/feed.xml"), feedFile) << what;
+      EXPECT_EQ(readFile(folder + "/Episodes/list.txt"), listFile) << what;
+      const QString message = "The podcast feed answer from " + channel->URL + " for C";
+      const qsizetype at = errorLog().lastIndexOf(message);
+      ASSERT_GE(at, 0) << what;
+      EXPECT_TRUE(errorLog().mid(at).contains(c.logged)) << what << errorLog();
+      EXPECT_EQ(alerts.messages.size(), userAsked ? 1 : 0) << what;
+    }
+  }
+}
+
+// The check of a whole feed lets HTML's entities, a bare "&" and blanks before the
+// declaration pass, as the scan reads them; a channel without items is taken by a channel
+// that has none yet.
+TEST_F(FeedFetch, aWholeFeedWithHtmlEntitiesOrNoItemsYetIsTaken) {
+  const QByteArray entities =
+      "<rss><channel><title>A&nbsp;B & C &eacute;</title><item><title>One</title></item>"
+      "</channel></rss>";
+  const QByteArray empty = "<rss version=\"2.0\"><channel><title>Soon</title></channel></rss>";
+  const QByteArray blanksFirst = "\n \n<?xml version=\"1.0\"?>\n" + entities;
+  int serial = 0;
+  for (const QByteArray& body : {entities, empty, blanksFirst}) {
+    const QString name = QString("good%1.xml").arg(++serial);
+    server_->put(name, body);
+    const PodcastChannel channel =
+        addChannel("C", QString::number(serial), server_->plainAddress("/" + name));
+    channel->GetFeed(false);
+    ASSERT_TRUE(settle(channel));
+    EXPECT_EQ(channel->RAWfeed, body);
+  }
+  EXPECT_EQ(errorLog(), "");
 }

@@ -1,9 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include "log/Logging.h"
@@ -455,4 +457,39 @@ TEST_F(PodcastStore, readParsesEachFeedAsItStandsWhenItsTurnComes) {
   EXPECT_EQ(titles(PodcastModule::PodcastChannels[1]), QStringList{"Three"});
   EXPECT_EQ(PodcastModule::PodcastChannels[1]->Episodes[0]->Serial, "S2");
   EXPECT_EQ(view.channelRows, QStringList({"First", "Second"}));
+}
+
+// What killed runs left in a channel folder goes at load when no live process owns it: the
+// work files of saves and of artwork fetches. The channel, its files and live work stay.
+TEST_F(PodcastStore, workFilesOfEndedRunsGoAtLoadAndTheChannelStays) {
+  QProcess ended;
+  ended.start("true", {});
+  ASSERT_TRUE(ended.waitForStarted());
+  const QString dead = QString::number(ended.processId());
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString live = QString::number(::getppid());
+  const QByteArray feed = "<rss><channel><item><title>A</title></item></channel></rss>";
+  writeChannel("Show - S1", "Serial=S1\nName=Show\n", feed);
+  const QString channel = folder("Show - S1");
+  ASSERT_TRUE(writeFile(channel + "/Episodes/list.txt", "g1\tTrue\t2\n"));
+  const QStringList gone = {
+      channel + "/.image-" + dead + "-Ab12Cd.download",
+      channel + "/.image-Qw12Er.download",  // no owner, untouched for two hours
+      channel + "/.qsw-" + dead + "-0-settings.txt",
+      channel + "/Episodes/.qsw-" + dead + "-0-list.txt",
+  };
+  const QStringList stay = {channel + "/.image-" + live + "-Xy34Zw.download"};
+  for (const QString& path : gone + stay) ASSERT_TRUE(writeFile(path, "work"));
+  QFile old(gone[1]);
+  ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-7200),
+                              QFileDevice::FileModificationTime));
+  old.close();
+
+  ASSERT_TRUE(PodcastModule::Read());
+  EXPECT_EQ(names(), QStringList({"Show"}));
+  for (const QString& path : gone) EXPECT_FALSE(QFileInfo::exists(path)) << path;
+  for (const QString& path : stay) EXPECT_TRUE(QFileInfo::exists(path)) << path;
+  EXPECT_EQ(readFile(channel + "/feed.xml"), feed);
+  EXPECT_EQ(readFile(channel + "/Episodes/list.txt"), "g1\tTrue\t2\n");
 }

@@ -305,3 +305,48 @@ TEST_F(PodcastTimerTest, aTickInsideARunningTickDoesNothing) {
 }
 
 }  // namespace
+
+// An episode leaves the feed; a save (the downloader's, say) and a parse (the page's) come
+// before the next tick: the sweep still moves the file with its entry, plays and all, into
+// the archive list, and the entry is in one list at every step.
+TEST_F(PodcastTimerTest, anArchivedFileKeepsItsEntryWhenASaveComesBeforeTheSweep) {
+  const PodcastChannel channel = addChannel("Cast", "S1");
+  const auto feed = [](const QByteArray& items) {
+    return "<rss version=\"2.0\"><channel><title>Cast</title>" + items + "</channel></rss>";
+  };
+  const QByteArray one =
+      "<item><title>One</title><guid>g1</guid><enclosure url=\"https://cast.example/1.mp3\"/>"
+      "</item>";
+  const QByteArray two =
+      "<item><title>Two</title><guid>g2</guid><enclosure url=\"https://cast.example/2.mp3\"/>"
+      "</item>";
+  const QString episodes = channel->episodesFolder;
+  ASSERT_TRUE(writeFile(episodes + "/One.mp3", "audio one"));
+  ASSERT_TRUE(writeFile(episodes + "/Two.mp3", "audio two"));
+  channel->RAWfeed = feed(one + two);
+  channel->ParseXMLtoChannel();
+  ASSERT_EQ(channel->Episodes.size(), 2u);
+  channel->Episodes[1]->playCount = 3;
+  channel->Save();
+  const auto list = [&](const QString& path) {
+    return QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
+  };
+  ASSERT_EQ(list(episodes + "/list.txt").size(), 2);
+
+  channel->Event_ContentReceived("https://cast.example/feed.xml", 200, feed(one));
+  ASSERT_EQ(channel->Episodes.size(), 1u);
+  channel->Save();
+  channel->ParseXMLtoChannel();
+  // Until the sweep the entry stays in the episode list.
+  EXPECT_EQ(list(episodes + "/list.txt").size(), 2);
+  tick();
+  EXPECT_EQ(readFile(episodes + "/Archive/Two.mp3"), "audio two");
+  EXPECT_FALSE(QFileInfo::exists(episodes + "/Two.mp3"));
+  const QStringList archived = list(episodes + "/Archive/list.txt");
+  ASSERT_EQ(archived.size(), 1) << archived.join("\n").toStdString();
+  EXPECT_TRUE(archived[0].startsWith("g2\tTrue\t3\t\tTwo\t")) << archived[0].toStdString();
+  const QStringList listed = list(episodes + "/list.txt");
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_TRUE(listed[0].startsWith("g1\t"));
+  EXPECT_FALSE(errorLog().contains("Could not")) << errorLog().toStdString();
+}

@@ -156,9 +156,9 @@ int addChannel(const QString& name, const QString& url) {
   // "+", then the name typed into the new row's cell.
   const PodcastChannel channel = PodcastModule::NewChannel();
   channel->Save();
-  PodcastModule::RenameFolder(0, name.trimmed());
+  const QString why = PodcastModule::RenameFolder(0, name.trimmed());
   if (channel->Name != name.trimmed()) {
-    app::printLine(QStringLiteral("Could not name the channel \"%1\".").arg(name), stderr);
+    app::printLine(QStringLiteral("Could not name the channel \"%1\": %2.").arg(name, why), stderr);
     return 1;
   }
   // The address field keeps the text without blanks at its ends.

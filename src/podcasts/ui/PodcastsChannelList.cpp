@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "log/Logging.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "podcasts/ui/PodcastsPageParts.h"
+#include "store/SystemServices.h"
 #include "store/TextValues.h"
 #include "ui/dialogs/SureDialog.h"
 
@@ -45,6 +47,7 @@ QWidget* PodcastChannelListDelegate::createEditor(QWidget* parent,
     const int row = index.row();
     const int column = index.column();
     QPointer<PodcastsPage> page = page_;
+    page_->PodcastListbox_CellEditStarted(row);
     connect(field, &QLineEdit::textEdited, field, [page, row, column](const QString& text) {
       if (page) page->PodcastListbox_CellTextChange(row, column, text);
     });
@@ -164,11 +167,27 @@ void PodcastsPage::PodcastListbox_CellTextChange(int, int, const QString& text) 
   PodcastModule::PodcastChannels[size_t(row)]->Name = text;
 }
 
+void PodcastsPage::PodcastListbox_CellEditStarted(int row) {
+  const auto& channels = PodcastModule::PodcastChannels;
+  nameBeforeEdit_ =
+      row >= 0 && row < int(channels.size()) ? channels[size_t(row)]->Name : QString();
+}
+
 void PodcastsPage::PodcastListbox_CellLostFocus(int row, int column) {
   if (row < 0 || row >= int(PodcastModule::PodcastChannels.size()) || column != 0) return;
   const int selected = PodcastListbox->listIndex();
   if (selected < 0) return;
-  PodcastModule::RenameFolder(selected, PodcastListbox->cell(selected, 0).trimmed());
+  const QString typed = PodcastListbox->cell(selected, 0).trimmed();
+  const QString why = PodcastModule::RenameFolder(selected, typed);
+  if (why.isEmpty()) return;
+  // Refused: the channel and its row keep the name they had.
+  PodcastChannelClass& channel = *PodcastModule::PodcastChannels[size_t(selected)];
+  if (!nameBeforeEdit_.isEmpty()) channel.Name = nameBeforeEdit_;
+  PodcastListbox->setCell(selected, 0, channel.Name);
+  const QString message =
+      QStringLiteral("The podcast cannot be named \"") + typed + QStringLiteral("\": ") + why;
+  Logging::LogError(message);
+  Module1::Alert(message, QString(), 0);
 }
 
 bool PodcastsPage::PodcastListbox_DragReorderRows(int position) {

@@ -85,6 +85,9 @@ class PodcastsPage : public QObject, public PodcastPageView {
   // The channel list's handlers.
   void PodcastListbox_Change();
   void PodcastListbox_CellTextChange(int row, int column, const QString& text);
+  // An edit of a row's name begins: the name it had is kept for a refusal.
+  void PodcastListbox_CellEditStarted(int row);
+  // The edit ends: the folder takes the name, or the name is refused with the reason.
   void PodcastListbox_CellLostFocus(int row, int column);
   // Moves the selected channel and its row to `position`; true when it moved.
   bool PodcastListbox_DragReorderRows(int position);
@@ -196,6 +199,7 @@ class PodcastsPage : public QObject, public PodcastPageView {
   ui::TextArea* PodcastXMLField = nullptr;
 
  private:
+  QString nameBeforeEdit_;  // the name of the row being edited, as it was
   // The page's texts: the system font at its standard size (13 px), or the small lines
   // at the window's default of 11 px.
   enum class Size { Standard, Small };

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +98,66 @@ TEST_F(PodcastsChannelListTest, aFolderThatCannotTakeTheNameKeepsNameAndFolderNa
   EXPECT_TRUE(QFileInfo(folder + "/keep").exists());
   // No folder: nothing happens either.
   PodcastModule::RenameFolder(5, "Other");
+}
+
+// A typed name that cannot name the channel's folder, or cannot be stored, is refused at
+// the end of the edit with the reason; the channel, its row and its folder keep the name.
+// A name with a leading "." is a name like any other.
+TEST_F(PodcastsChannelListTest, aNameThatCannotBeKeptIsRefusedWithTheReason) {
+  const PodcastChannel c = addChannel("News");
+  const QString folder = makeFolder(*c);
+  selectChannel(0);
+  const struct {
+    QString typed;
+    QString reason;
+  } cases[] = {
+      {".", "\".\" and \"..\" cannot name a folder"},
+      {"..", "\".\" and \"..\" cannot name a folder"},
+      {"   ", "a channel needs a name"},
+  };
+  for (const auto& r : cases) {
+    SCOPED_TRACE(r.typed.toStdString());
+    page_->PodcastListbox->edit(page_->PodcastListbox->model()->index(0, 0));
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), r.typed);
+    QString alerted;
+    answerModal<QMessageBox>([&alerted](QMessageBox* box) {
+      alerted = box->text();
+      box->accept();
+    });
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(alerted, "The podcast cannot be named \"" + r.typed.trimmed() + "\": " + r.reason);
+    EXPECT_EQ(c->Name, "News");
+    EXPECT_EQ(rows(), QStringList{"News"});
+    EXPECT_EQ(c->FolderName, "News - " + c->Serial);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+  }
+
+  // A pasted tab reaches the cell, not the name.
+  page_->PodcastListbox->setCell(0, 0, "News\tDesk");
+  QString alerted;
+  answerModal<QMessageBox>([&alerted](QMessageBox* box) {
+    alerted = box->text();
+    box->accept();
+  });
+  page_->PodcastListbox_CellLostFocus(0, 0);
+  EXPECT_EQ(alerted,
+            "The podcast cannot be named \"News\tDesk\": it holds a tab, a line break or another "
+            "control character");
+  EXPECT_EQ(rows(), QStringList{"News"});
+  EXPECT_EQ(c->FolderName, "News - " + c->Serial);
+
+  page_->PodcastListbox->edit(page_->PodcastListbox->model()->index(0, 0));
+  ASSERT_NE(editor(), nullptr);
+  editor()->selectAll();
+  QTest::keyClicks(editor(), ".News");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(c->Name, ".News");
+  EXPECT_EQ(c->FolderName, ".News - " + c->Serial);
+  EXPECT_TRUE(QFileInfo(QDir(PodcastModule::PodcastsFolder()).filePath(c->FolderName)).isDir());
 }
 
 TEST_F(PodcastsChannelListTest, removingSelectsTheRowAboveAndTrashesTheFolder) {
