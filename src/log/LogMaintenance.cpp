@@ -132,7 +132,10 @@ void OrganizeLogsByYear() {
 bool ReadLog() {
   ResetSavedLogState();
   // A trim of a log killed before its rename left a work file beside the log.
-  store::FinishInterruptedSave(LogsFolder(), QStringLiteral("logs"));
+  // The logs folder holds other files too: an older version's work file only beside a log.
+  store::FinishInterruptedSave(
+      LogsFolder(), QStringLiteral("logs"),
+      QStringList{QStringLiteral("Errors.log"), QStringLiteral("Silence Sensor.log")});
   if (!platform::Folders::ensure(preferencesFolder())) return true;
   const QString path = SavedLogPath();
   if (!QFileInfo::exists(path)) return true;

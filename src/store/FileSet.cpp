@@ -211,11 +211,15 @@ bool workFileLives(const QString& name, const struct stat& info, qint64 now) {
   return ownerLives(owner);
 }
 
-// An older version's "<name>.XXXXXX" beside the file it was replacing.
+// An older version's "<name>.XXXXXX" beside the file it was replacing. Its six characters
+// were random: six letters that make a word ("backup", "BACKUP", "Backup") are taken for a
+// name someone gave, never for a work file.
 bool isOldWorkFile(const QString& folder, const QString& name) {
-  static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+  static const QRegularExpression pattern(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
+  static const QRegularExpression word(QStringLiteral("^([a-z]{6}|[A-Z]{6}|[A-Z][a-z]{5})$"));
   const QRegularExpressionMatch match = pattern.match(name);
-  return match.hasMatch() && QFileInfo(folder + u'/' + match.captured(1)).isFile();
+  return match.hasMatch() && !word.match(match.captured(2)).hasMatch() &&
+         QFileInfo(folder + u'/' + match.captured(1)).isFile();
 }
 
 // Whether an older version's work file `name` was replacing one of `records`.

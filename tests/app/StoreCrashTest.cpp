@@ -124,7 +124,11 @@ TEST_P(StoreCrash, aKillAtAnyCallOfASaveLeavesTheOldStoreOrTheNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCrash,
                          ::testing::Values(StoreCase{"programs", "Music/Quillstone/Schedule"},
-                      StoreCase{"tasks", "Preferences/Quillstone/Tasks"}),
+                                           StoreCase{"tasks", "Preferences/Quillstone/Tasks"},
+                                           StoreCase{
+                                               "silence profiles",
+                                               "Preferences/Quillstone/Silence Sensor Profiles"},
+                                           StoreCase{"preferences", "Preferences/Quillstone"}),
                          [](const ::testing::TestParamInfo<StoreCase>& info) {
                            QString name = QString::fromLatin1(info.param.store);
                            name.replace(' ', '_');

@@ -136,13 +136,18 @@ TEST_F(FileSet, startUpRemovesOnlyTheWorkFilesOfEndedProcesses) {
   ASSERT_TRUE(writeFile(path(".hidden record"), "kept\n"));
   for (const QString& name : {dead, alive, QString("001 - A.JBgOwz"), QString(".qs-save-journal")})
     EXPECT_TRUE(store::IsSaveWorkFile(folder(), name)) << name.toStdString();
-  for (const QString& name : {QString("001 - A"), QString(".hidden record"), QString("A.Remix1")})
+  ASSERT_TRUE(writeFile(path("001 - A.backup"), "a copy\n"));
+  ASSERT_TRUE(writeFile(path("001 - A.Backup"), "a copy\n"));
+  for (const QString& name : {QString("001 - A"), QString(".hidden record"), QString("A.Remix1"),
+                              QString("001 - A.backup"), QString("001 - A.Backup")})
     EXPECT_FALSE(store::IsSaveWorkFile(folder(), name)) << name.toStdString();
 
   store::FinishInterruptedSave(folder(), "records");
   living.kill();
   living.waitForFinished();
-  EXPECT_EQ(contents(),
-            (QMap<QString, QByteArray>{
-                {"001 - A", "a\n"}, {".hidden record", "kept\n"}, {alive, "being written"}}));
+  EXPECT_EQ(contents(), (QMap<QString, QByteArray>{{"001 - A", "a\n"},
+                                                   {"001 - A.backup", "a copy\n"},
+                                                   {"001 - A.Backup", "a copy\n"},
+                                                   {".hidden record", "kept\n"},
+                                                   {alive, "being written"}}));
 }
