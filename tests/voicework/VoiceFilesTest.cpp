@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
+#include "log/Logging.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLabels.h"
 #include "platform/Folders.h"
@@ -75,8 +82,66 @@ class VoiceFiles : public TestStation {
     return all;
   }
 
+  // The file's permission bits.
+  static mode_t modeOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+  }
+  // The hidden entries of a folder: work files.
+  static QStringList hiddenFiles(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression("^\\."));
+  }
+
+  // This test again in a child whose hard links the link shim answers as `shim` says, with
+  // `folder` as its voice folder; the child's own station goes with this test's folder.
+  struct ChildEnd {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QString output;
+  };
+  ChildEnd runWithLinkShim(const QString& shim, const QString& folder) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QS_LINK_SHIM", shim);
+    environment.insert("QS_VOICE_FOLDER", folder);
+    environment.insert("LD_PRELOAD", QS_LINK_SHIM_LIBRARY);
+    // The sanitizer's runtime is not the first library once the shim is preloaded.
+    environment.insert("ASAN_OPTIONS",
+                       environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    QDir().mkpath(home() + "/child");
+    environment.insert("TMPDIR", home() + "/child");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ChildEnd end;
+    if (!child.waitForFinished(120000)) {
+      child.kill();
+      child.waitForFinished();
+    }
+    end.status = child.exitStatus();
+    end.code = child.exitCode();
+    end.output = QString::fromUtf8(child.readAll());
+    return end;
+  }
+  static bool inShimmedChild() { return qEnvironmentVariableIsSet("QS_LINK_SHIM"); }
+
   Voicework::PlainVoiceworkDisplay display;
   Chooser chooser;
+};
+
+// Sets the umask for a scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(before_); }
+
+ private:
+  mode_t before_;
 };
 
 }  // namespace
@@ -426,7 +491,7 @@ TEST_F(VoiceFiles, addMakesTheFirstFreeNameAndNeverReplacesAFile) {
     writeFile(intros + (n ? QString("/Full-%1.aif").arg(n) : "/Full.aif"), "");
   EXPECT_EQ(Voicework::AddVoiceFile(3, "Full"), "");
   EXPECT_EQ(Voicework::CopyInVoiceFile("Full.aif"), "");
-  EXPECT_EQ(QDir(intros).entryList(QDir::Hidden | QDir::Files).filter(".voicework").size(), 0);
+  EXPECT_EQ(hiddenFiles(intros), QStringList()) << "no work file stays behind";
 
   // No editor yet: the chooser asks; cancelled, the file stays unopened; chosen, it opens.
   Module1::AudioEditor1 = "…";
@@ -559,4 +624,100 @@ TEST_F(VoiceFiles, addTakesTheFirstNameNoFileHoldsByItsKey) {
     EXPECT_EQ(made, c.made.isEmpty() ? QString() : intros + "/" + c.made) << c.text.toStdString();
   }
   EXPECT_TRUE(QFileInfo(intros + "/Soul.aif").isDir());
+}
+
+// A new voice file takes the station's umask: a shared group folder's 007 keeps it from
+// other users.
+TEST_F(VoiceFiles, aNewVoiceFileTakesTheUmask) {
+  const QString intros = folder("Intros");
+  QDir().mkpath(intros);
+  Voicework::VoiceworkFolder = intros;
+  Module1::AudioEditor1 = "…";
+  const struct {
+    mode_t umask, mode;
+    QString made;
+  } cases[] = {{007, 0660, "Blue.aif"}, {022, 0644, "Blue-1.aif"}, {077, 0600, "Blue-2.aif"}};
+  for (const auto& c : cases) {
+    const ScopedUmask umask(c.umask);
+    ASSERT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/" + c.made);
+    EXPECT_EQ(modeOf(intros + "/" + c.made), c.mode) << c.made.toStdString();
+  }
+  EXPECT_EQ(hiddenFiles(intros), QStringList());
+}
+
+// Where the file system refuses hard links, Add copies the template into a name it
+// creates exclusively: the new file is whole and takes the umask, and an existing file is
+// still never replaced.
+TEST_F(VoiceFiles, addCopiesTheTemplateWhereHardLinksAreRefused) {
+  if (inShimmedChild()) {
+    const QString intros = QString::fromUtf8(qgetenv("QS_VOICE_FOLDER"));
+    ASSERT_TRUE(writeFile(home() + "/linked", ""));
+    ASSERT_NE(::link(QFile::encodeName(home() + "/linked").constData(),
+                     QFile::encodeName(home() + "/link").constData()),
+              0)
+        << "the shim is not in place";
+    Voicework::VoiceworkFolder = intros;
+    Module1::AudioEditor1 = "…";
+    const ScopedUmask umask(027);
+    ASSERT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/Blue-1.aif");
+    EXPECT_EQ(readFile(intros + "/Blue-1.aif"),
+              readFile(platform::Folders::resource("voicework-stub.aif")));
+    EXPECT_EQ(modeOf(intros + "/Blue-1.aif"), 0640u);
+    EXPECT_EQ(Voicework::CopyInVoiceFile("Blue.aif"), "");
+    return;
+  }
+  for (const char* refusal : {"EPERM", "EXDEV", "ENOTSUP"}) {
+    SCOPED_TRACE(refusal);
+    const QString intros = folder(QString("Intros ") + refusal);
+    QDir().mkpath(intros);
+    ASSERT_TRUE(writeFile(intros + "/Blue.aif", "a fresh recording"));
+    const ChildEnd end = runWithLinkShim(refusal, intros);
+    EXPECT_EQ(end.status, QProcess::NormalExit) << end.output.toStdString();
+    EXPECT_EQ(end.code, 0) << end.output.toStdString();
+    EXPECT_TRUE(end.output.contains("[  PASSED  ] 1 test.")) << end.output.toStdString();
+    EXPECT_EQ(readFile(intros + "/Blue.aif"), "a fresh recording");
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"Blue-1.aif", "Blue.aif"}));
+  }
+}
+
+// An Add killed just before or just after its link leaves the folder without the new file
+// or with it whole, in the umask's mode; its work file goes at the next Add, logged.
+TEST_F(VoiceFiles, aKilledAddLeavesNoHalfMadeFileAndTheNextAddRemovesItsWorkFile) {
+  if (inShimmedChild()) {
+    Voicework::VoiceworkFolder = QString::fromUtf8(qgetenv("QS_VOICE_FOLDER"));
+    Voicework::AddVoiceFile(3, "Blue");
+    FAIL() << "the Add was not killed";
+  }
+  Logging::Install();
+  const QByteArray stub = readFile(platform::Folders::resource("voicework-stub.aif"));
+  const struct {
+    const char* kill;
+    QStringList afterKill;
+  } cases[] = {{"KILL_BEFORE", {}}, {"KILL_AFTER", {"Blue.aif"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kill);
+    const QString intros = folder(QString("Intros ") + c.kill);
+    QDir().mkpath(intros);
+    ChildEnd end;
+    {
+      const ScopedUmask umask(027);
+      end = runWithLinkShim(c.kill, intros);
+    }
+    ASSERT_EQ(end.status, QProcess::CrashExit) << end.output.toStdString();
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files), c.afterKill);
+    for (const QString& made : c.afterKill) {
+      EXPECT_EQ(readFile(intros + "/" + made), stub);
+      EXPECT_EQ(modeOf(intros + "/" + made), 0640u);
+    }
+    EXPECT_EQ(hiddenFiles(intros).size(), 1) << hiddenFiles(intros).join(", ").toStdString();
+
+    Voicework::VoiceworkFolder = intros;
+    Module1::AudioEditor1 = "…";
+    EXPECT_EQ(Voicework::AddVoiceFile(3, "Red"), intros + "/Red.aif");
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              c.afterKill + QStringList{"Red.aif"});
+    const QString log = QString::fromUtf8(readFile(Logging::DailyLogPath(Logging::Now().date())));
+    EXPECT_TRUE(log.contains("Removed 1 voice file work files")) << log.toStdString();
+  }
 }
