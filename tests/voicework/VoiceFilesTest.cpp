@@ -130,6 +130,8 @@ class VoiceFiles : public TestStation {
   }
   static bool inShimmedChild() { return qEnvironmentVariableIsSet("QS_LINK_SHIM"); }
 
+  // The counts are shown with the locale's grouping: the tests read en_US's.
+  ScopedEnv locale{"QUILLSTONE_LOCALE", "en_US"};
   Voicework::PlainVoiceworkDisplay display;
   Chooser chooser;
 };
