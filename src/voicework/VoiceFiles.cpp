@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/voice/VoiceInserts.h"
@@ -85,23 +86,33 @@ bool copyIntoNewFile(const QByteArray& target, const QByteArray& bytes, QString*
 }
 
 // True for the answers of a file system that keeps no hard links (FAT, exFAT, many
-// network and FUSE mounts), where a copy has to do.
+// network and FUSE mounts).
 bool linksRefused(int error) {
   return error == EPERM || error == EXDEV || error == ENOTSUP || error == ENOSYS;
 }
 
-// The new file at `target` from the work copy: a hard link, which fails when the name is
-// taken; where links are refused, an exclusive create and a copy, which fails the same way.
+// True for the answers of a file system without renames that refuse to replace.
+bool noReplaceUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+// The new file at `target` from the work copy, never over a file: a hard link, which
+// fails when the name is taken; where links are refused, a rename that refuses to replace;
+// where that is not supported either, an exclusive create and a copy.
 bool placeNewFile(const QByteArray& work, const QString& target, const QByteArray& bytes,
                   QString* why) {
   const QByteArray native = QFile::encodeName(target);
   if (::link(work.constData(), native.constData()) == 0) return true;
-  const int error = errno;
-  if (!linksRefused(error)) {
-    *why = errnoText(error);
-    return false;
+  int error = errno;
+  if (linksRefused(error)) {
+    if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) ==
+        0)
+      return true;
+    error = errno;
+    if (noReplaceUnsupported(error)) return copyIntoNewFile(native, bytes, why);
   }
-  return copyIntoNewFile(native, bytes, why);
+  *why = errnoText(error);
+  return false;
 }
 
 // The voice's folder for the DJ voice menu's text.

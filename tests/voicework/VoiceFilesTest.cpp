@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -32,6 +31,7 @@
 #include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
+#include "voicework/shim/ShimChild.h"
 
 namespace {
 
@@ -94,41 +94,6 @@ class VoiceFiles : public TestStation {
         .entryList(QDir::Files | QDir::Hidden | QDir::System)
         .filter(QRegularExpression("^\\."));
   }
-
-  // This test again in a child whose hard links the link shim answers as `shim` says, with
-  // `folder` as its voice folder; the child's own station goes with this test's folder.
-  struct ChildEnd {
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QString output;
-  };
-  ChildEnd runWithLinkShim(const QString& shim, const QString& folder) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QS_LINK_SHIM", shim);
-    environment.insert("QS_VOICE_FOLDER", folder);
-    environment.insert("LD_PRELOAD", QS_LINK_SHIM_LIBRARY);
-    // The sanitizer's runtime is not the first library once the shim is preloaded.
-    environment.insert("ASAN_OPTIONS",
-                       environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-    QDir().mkpath(home() + "/child");
-    environment.insert("TMPDIR", home() + "/child");
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    ChildEnd end;
-    if (!child.waitForFinished(120000)) {
-      child.kill();
-      child.waitForFinished();
-    }
-    end.status = child.exitStatus();
-    end.code = child.exitCode();
-    end.output = QString::fromUtf8(child.readAll());
-    return end;
-  }
-  static bool inShimmedChild() { return qEnvironmentVariableIsSet("QS_LINK_SHIM"); }
 
   // The counts are shown with the locale's grouping: the tests read en_US's.
   ScopedEnv locale{"QUILLSTONE_LOCALE", "en_US"};
@@ -647,79 +612,99 @@ TEST_F(VoiceFiles, aNewVoiceFileTakesTheUmask) {
   EXPECT_EQ(hiddenFiles(intros), QStringList());
 }
 
-// Where the file system refuses hard links, Add copies the template into a name it
-// creates exclusively: the new file is whole and takes the umask, and an existing file is
-// still never replaced.
-TEST_F(VoiceFiles, addCopiesTheTemplateWhereHardLinksAreRefused) {
-  if (inShimmedChild()) {
-    const QString intros = QString::fromUtf8(qgetenv("QS_VOICE_FOLDER"));
+// Where the file system refuses hard links, Add makes the new file by a rename that
+// refuses to replace, or where that is not supported either by an exclusive create and a
+// copy: the file is whole and takes the umask, and an existing file is never replaced.
+TEST_F(VoiceFiles, addMakesTheFileWhereHardLinksAreRefused) {
+  const QByteArray stub = readFile(platform::Folders::resource("voicework-stub.aif"));
+  if (shimchild::inChild()) {
+    const QString intros = qEnvironmentVariable("QS_VOICE_FOLDER");
     ASSERT_TRUE(writeFile(home() + "/linked", ""));
     ASSERT_NE(::link(QFile::encodeName(home() + "/linked").constData(),
                      QFile::encodeName(home() + "/link").constData()),
               0)
-        << "the shim is not in place";
+        << "links are not refused";
     Voicework::VoiceworkFolder = intros;
     Module1::AudioEditor1 = "…";
     const ScopedUmask umask(027);
     ASSERT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/Blue-1.aif");
-    EXPECT_EQ(readFile(intros + "/Blue-1.aif"),
-              readFile(platform::Folders::resource("voicework-stub.aif")));
+    EXPECT_EQ(readFile(intros + "/Blue-1.aif"), stub);
     EXPECT_EQ(modeOf(intros + "/Blue-1.aif"), 0640u);
     EXPECT_EQ(Voicework::CopyInVoiceFile("Blue.aif"), "");
     return;
   }
   for (const char* refusal : {"EPERM", "EXDEV", "ENOTSUP"}) {
-    SCOPED_TRACE(refusal);
-    const QString intros = folder(QString("Intros ") + refusal);
-    QDir().mkpath(intros);
-    ASSERT_TRUE(writeFile(intros + "/Blue.aif", "a fresh recording"));
-    const ChildEnd end = runWithLinkShim(refusal, intros);
-    EXPECT_EQ(end.status, QProcess::NormalExit) << end.output.toStdString();
-    EXPECT_EQ(end.code, 0) << end.output.toStdString();
-    EXPECT_TRUE(end.output.contains("[  PASSED  ] 1 test.")) << end.output.toStdString();
-    EXPECT_EQ(readFile(intros + "/Blue.aif"), "a fresh recording");
-    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList({"Blue-1.aif", "Blue.aif"}));
+    for (const bool noReplace : {true, false}) {
+      const QString what = QString(refusal) + (noReplace ? "" : " without no-replace renames");
+      SCOPED_TRACE(what.toStdString());
+      const QString intros = folder("Intros " + what);
+      QDir().mkpath(intros);
+      ASSERT_TRUE(writeFile(intros + "/Blue.aif", "a fresh recording"));
+      shimchild::Variables variables{{"QS_SHIM_REFUSE_LINKS", refusal},
+                                     {"QS_VOICE_FOLDER", intros}};
+      if (!noReplace) variables.emplace_back("QS_SHIM_REFUSE_NOREPLACE", "1");
+      const shimchild::End end = shimchild::run(variables, home() + "/child");
+      EXPECT_TRUE(end.passed) << end.output.toStdString();
+      EXPECT_EQ(readFile(intros + "/Blue.aif"), "a fresh recording");
+      EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList({"Blue-1.aif", "Blue.aif"}));
+    }
   }
 }
 
-// An Add killed just before or just after its link leaves the folder without the new file
-// or with it whole, in the umask's mode; its work file goes at the next Add, logged.
-TEST_F(VoiceFiles, aKilledAddLeavesNoHalfMadeFileAndTheNextAddRemovesItsWorkFile) {
-  if (inShimmedChild()) {
-    Voicework::VoiceworkFolder = QString::fromUtf8(qgetenv("QS_VOICE_FOLDER"));
-    Voicework::AddVoiceFile(3, "Blue");
-    FAIL() << "the Add was not killed";
+// The kill proof of Add: killed at any of its file calls, it leaves the folder without the
+// new file or with it whole, in the umask's mode, beside at most a hidden work copy; the
+// next Add removes such a copy, logged.
+TEST_F(VoiceFiles, anAddKilledAtAnyFileCallLeavesNoFileOrAWholeOne) {
+  if (shimchild::inChild()) {
+    Voicework::VoiceworkFolder = qEnvironmentVariable("QS_VOICE_FOLDER");
+    Module1::AudioEditor1 = "…";
+    const ScopedUmask umask(027);
+    shimchild::arm();
+    EXPECT_NE(Voicework::AddVoiceFile(3, "Blue"), "");
+    return;
   }
   Logging::Install();
   const QByteArray stub = readFile(platform::Folders::resource("voicework-stub.aif"));
-  const struct {
-    const char* kill;
-    QStringList afterKill;
-  } cases[] = {{"KILL_BEFORE", {}}, {"KILL_AFTER", {"Blue.aif"}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.kill);
-    const QString intros = folder(QString("Intros ") + c.kill);
+  for (const char* links : {"", "EPERM"}) {
+    SCOPED_TRACE(*links ? "links refused" : "links made");
+    const QString intros = folder(QString("Intros ") + links);
     QDir().mkpath(intros);
-    ChildEnd end;
-    {
-      const ScopedUmask umask(027);
-      end = runWithLinkShim(c.kill, intros);
-    }
-    ASSERT_EQ(end.status, QProcess::CrashExit) << end.output.toStdString();
-    EXPECT_EQ(QDir(intros).entryList(QDir::Files), c.afterKill);
-    for (const QString& made : c.afterKill) {
-      EXPECT_EQ(readFile(intros + "/" + made), stub);
-      EXPECT_EQ(modeOf(intros + "/" + made), 0640u);
-    }
-    EXPECT_EQ(hiddenFiles(intros).size(), 1) << hiddenFiles(intros).join(", ").toStdString();
+    shimchild::Variables variables{{"QS_VOICE_FOLDER", intros}};
+    if (*links) variables.emplace_back("QS_SHIM_REFUSE_LINKS", links);
+    int leavesWorkCopy = 0;  // the first call whose kill left a work copy
+    const int kills = shimchild::killAtEachCall(variables, home() + "/child", [&](int call) {
+      const QStringList made = QDir(intros).entryList(QDir::Files);
+      ASSERT_TRUE(made.isEmpty() || made == QStringList{"Blue.aif"})
+          << made.join(", ").toStdString();
+      if (!made.isEmpty()) {
+        EXPECT_EQ(readFile(intros + "/Blue.aif"), stub);
+        EXPECT_EQ(modeOf(intros + "/Blue.aif"), 0640u);
+      }
+      const QStringList work = hiddenFiles(intros);
+      ASSERT_LE(work.size(), 1) << work.join(", ").toStdString();
+      if (!work.isEmpty() && leavesWorkCopy == 0) leavesWorkCopy = call;
+      // Every run starts from the old folder.
+      for (const QString& name : made + work) ASSERT_TRUE(QFile::remove(intros + "/" + name));
+    });
+    EXPECT_GE(kills, 3);
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"Blue.aif"});
 
+    // A kill that leaves a work copy, then an Add of this process.
+    ASSERT_GT(leavesWorkCopy, 0);
+    ASSERT_TRUE(QFile::remove(intros + "/Blue.aif"));
+    variables.emplace_back("QS_SHIM_KILL_AT", QString::number(leavesWorkCopy));
+    ASSERT_TRUE(shimchild::run(variables, home() + "/child").killed);
+    ASSERT_EQ(hiddenFiles(intros).size(), 1);
     Voicework::VoiceworkFolder = intros;
     Module1::AudioEditor1 = "…";
-    EXPECT_EQ(Voicework::AddVoiceFile(3, "Red"), intros + "/Red.aif");
+    const QString made = Voicework::AddVoiceFile(3, "Red");
     EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              c.afterKill + QStringList{"Red.aif"});
+              QDir(intros).entryList(QDir::Files));
+    EXPECT_TRUE(made.endsWith("/Red.aif")) << made.toStdString();
     const QString log = QString::fromUtf8(readFile(Logging::DailyLogPath(Logging::Now().date())));
     EXPECT_TRUE(log.contains("Removed 1 voice file work files")) << log.toStdString();
+    QFile::remove(made);
   }
 }
