@@ -2,11 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <climits>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "support/FileSizeLimit.h"
 #include "trackprep/Restore.h"
 #include "trackprep/Snapshots.h"
+#include "voicework/shim/ShimChild.h"
 
 using SaveRestoreResources::SnapshotRoad;
 using SaveRestoreResources::SnapshotTrackProperties;
@@ -252,33 +252,23 @@ TEST_F(SnapshotsTest, noSecondSnapshotOrRestoreStartsWhileOneRuns) {
 TEST_F(SnapshotsTest, aKilledSnapshotLeavesTheEarlierOneAndItsWorkFilesGoAtTheNextRun) {
   const TrackProperties a = properties("35");
   writeLibrary({{urlOf(makeAudio("a.wav", &a))}, {urlOf(makeAudio("b.wav", &a))}});
-  const QByteArray target = qgetenv("QS_KILLED_SNAPSHOT");
-  if (!target.isEmpty()) {
+  if (shimchild::inChild()) {
     // The child: killed in the middle of its run, once the first row is in the database.
     class KillingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
       void AppendReport(const QString& line) override {
         if (line.startsWith("file:")) ::raise(SIGKILL);
       }
     } killing;
-    SnapshotTrackProperties(QFile::decodeName(target), SnapshotRoad::LibraryXml, killing);
+    SnapshotTrackProperties(qEnvironmentVariable("QS_KILLED_SNAPSHOT"), SnapshotRoad::LibraryXml,
+                            killing);
     FAIL() << "the run was not killed";
   }
 
   ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
   const QByteArray earlier = readFile(snapshotPath());
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QS_KILLED_SNAPSHOT", snapshotPath());
-  // The child's own station goes with this test's folder.
-  QDir().mkpath(home() + "/child");
-  environment.insert("TMPDIR", home() + "/child");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=SnapshotsTest."
-               "aKilledSnapshotLeavesTheEarlierOneAndItsWorkFilesGoAtTheNextRun"});
-  ASSERT_TRUE(child.waitForFinished(120000));
-  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+  const shimchild::End end =
+      shimchild::run({{"QS_KILLED_SNAPSHOT", snapshotPath()}}, home() + "/child");
+  ASSERT_TRUE(end.killed) << end.output.toStdString();
   EXPECT_EQ(readFile(snapshotPath()), earlier);
   const QStringList left = filesBesideSnapshot();
   ASSERT_EQ(left.size(), 3) << left.join(", ").toStdString();
@@ -344,4 +334,42 @@ TEST_F(SnapshotsTest, aNewSnapshotTakesTheUmaskAndAReplacedOneKeepsItsMode) {
   ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
   ASSERT_EQ(::stat(QFile::encodeName(snapshotPath()).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+// The kill proof of a snapshot: killed at any of its file calls, the chosen file holds the
+// earlier snapshot or the whole new one, row for row, and no work file takes its name.
+TEST_F(SnapshotsTest, aSnapshotKilledAtAnyFileCallLeavesTheEarlierOrTheNewOne) {
+  if (shimchild::inChild()) {
+    Module1::iTunesXMLLocation = qEnvironmentVariable("QS_LIBRARY");
+    shimchild::arm();
+    EXPECT_TRUE(SnapshotTrackProperties(qEnvironmentVariable("QS_SNAPSHOT"),
+                                        SnapshotRoad::LibraryXml, display));
+    return;
+  }
+  const TrackProperties a = properties("35"), b = properties("-10", "Gold");
+  const QString fileA = urlOf(makeAudio("a.wav", &a)), fileB = urlOf(makeAudio("b.wav", &b));
+  writeLibrary({{fileA}});
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  const QByteArray earlier = readFile(snapshotPath());
+  const auto earlierRows = rowsOf(snapshotPath());
+  const QString library = writeLibrary({{fileA}, {fileB}});
+  const QString reference = home() + "/reference/snap.db";
+  QDir().mkpath(home() + "/reference");
+  ASSERT_TRUE(SnapshotTrackProperties(reference, SnapshotRoad::LibraryXml, display));
+  const auto newRows = rowsOf(reference);
+  ASSERT_EQ(newRows.size(), 2u);
+
+  const int kills = shimchild::killAtEachCall(
+      {{"QS_LIBRARY", library}, {"QS_SNAPSHOT", snapshotPath()}}, home() + "/child", [&](int) {
+        const QStringList names = filesBesideSnapshot();
+        ASSERT_EQ(names.filter(QRegularExpression("^[^.]")), QStringList{"snap.db"});
+        const auto rows = rowsOf(snapshotPath());
+        EXPECT_TRUE(rows == earlierRows || rows == newRows);
+        // Every run starts from the earlier snapshot alone.
+        for (const QString& name : names) ASSERT_TRUE(QFile::remove(home() + "/" + name));
+        ASSERT_TRUE(writeFile(snapshotPath(), earlier));
+      });
+  EXPECT_GE(kills, 5);
+  EXPECT_EQ(rowsOf(snapshotPath()), newRows);
+  EXPECT_EQ(filesBesideSnapshot(), QStringList({"snap.db"}));
 }
