@@ -136,8 +136,9 @@ class SnapshotWriter {
     if (old.exists()) QFile::setPermissions(workPath_, old.permissions());
   }
 
-  // The database and journal work files that killed snapshots left beside the chosen
-  // file: this version's, and an older version's "." + name + ".XXXXXX", once idle.
+  // The database and journal work files that killed snapshots left in the folder: this
+  // version's, whatever snapshot they were for, and an older version's "." + name +
+  // ".XXXXXX" beside the chosen file, once idle for an hour.
   static void removeLeftovers(const QString& folder, const QString& name) {
     const QRegularExpression pattern(
         QStringLiteral(
