@@ -14,10 +14,10 @@
 #include "engine/timing/TrackProperties.h"
 #include "library/LoadFrame.h"
 #include "log/Logging.h"
-#include "platform/AudioFile.h"
 #include "platform/DoEvents.h"
 #include "store/SafeFile.h"
 #include "store/Utilities.h"
+#include "trackprep/AudioCheck.h"
 #include "trackprep/ForkProperties.h"
 
 namespace SaveRestoreResources {
@@ -79,9 +79,7 @@ bool resolvesToAFile(const QString& location) {
 
 // A file a restore may write into: an audio file by its name that opens as audio.
 bool isAudioFile(const QString& path) {
-  if (!Module1::isValidAudioType(path)) return false;
-  auto file = std::make_unique<QFile>(path);
-  return store::openRegularFile(*file) && platform::AudioFile::open(std::move(file)) != nullptr;
+  return Module1::isValidAudioType(path) && trackprep::OpensAsAudio(path);
 }
 
 class RestoreRun {

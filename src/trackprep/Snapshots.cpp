@@ -5,10 +5,11 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "store/SafeFile.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
+#include "store/WorkLeftovers.h"
 #include "trackprep/ForkProperties.h"
 
 namespace SaveRestoreResources {
@@ -48,19 +50,22 @@ QString sqliteError(const SQLite::Exception& error) { return QString::fromUtf8(e
 // an earlier snapshot is replaced whole when the run ends, or kept whole when it fails.
 class SnapshotWriter {
  public:
+  static constexpr char kWorkStem[] = "snapshot";
+
   ~SnapshotWriter() { discard(); }
 
   bool create(const QString& path, QString* error) {
     path_ = path;
-    const QFileInfo chosen(path);
-    QTemporaryFile work(chosen.absolutePath() + "/." + chosen.fileName() + ".XXXXXX");
-    work.setAutoRemove(false);
-    if (!work.open()) {
-      *error = work.errorString();
-      return false;
-    }
-    workPath_ = work.fileName();
-    work.close();
+    const QString folder = QFileInfo(path).absolutePath();
+    removeLeftovers(folder, QFileInfo(path).fileName());
+    // A work name of its own, whatever the length of the chosen name; a new snapshot
+    // takes the umask.
+    QByteArray work;
+    const int fd = store::createWorkFile(QFile::encodeName(folder), kWorkStem, 0666,
+                                         store::ModeFrom::Umask, &work, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    workPath_ = QFile::decodeName(work);
     try {
       database_ =
           std::make_unique<SQLite::Database>(workPath_.toStdString(), SQLite::OPEN_READWRITE);
@@ -125,12 +130,22 @@ class SnapshotWriter {
   }
 
  private:
-  // A new snapshot gets the usual permissions of a new file; a replaced one keeps its own.
+  // A replaced snapshot keeps its own permissions.
   void keepPermissions() {
     const QFileInfo old(path_);
-    QFile::setPermissions(workPath_, old.exists() ? old.permissions()
-                                                  : QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ReadGroup | QFile::ReadOther);
+    if (old.exists()) QFile::setPermissions(workPath_, old.permissions());
+  }
+
+  // The database and journal work files that killed snapshots left in the folder: this
+  // version's, whatever snapshot they were for, and an older version's "." + name +
+  // ".XXXXXX" beside the chosen file, once idle for an hour.
+  static void removeLeftovers(const QString& folder, const QString& name) {
+    const QRegularExpression pattern(
+        QStringLiteral(
+            "^(?:\\.qsw-(?<owner>[0-9]+)-[0-9]+-%1|\\.%2\\.[A-Za-z0-9]{6})(?:-journal)?$")
+            .arg(QLatin1String(kWorkStem), QRegularExpression::escape(name)));
+    store::RemoveWorkLeftovers(folder, pattern, store::WorkEntry::File,
+                               QStringLiteral("snapshot work files"));
   }
 
   void discard() {

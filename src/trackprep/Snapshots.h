@@ -22,7 +22,8 @@ SnapshotRoad SnapshotRoadInUse();
 // A whole snapshot into `path`, without a dialog. The database is written into a work
 // file beside `path` and renamed over it when the run finishes or is cancelled; a run
 // that fails (reported on the page and in the log) or is refused leaves an earlier file
-// as it was. True when the snapshot is in place.
+// as it was. Work files that killed snapshots left in the folder go first (logged). True
+// when the snapshot is in place.
 bool SnapshotTrackProperties(const QString& path, SnapshotRoad road, BackupDisplay& display);
 
 // The save dialog, then a snapshot on the current display by the library XML road, or

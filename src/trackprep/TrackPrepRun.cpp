@@ -15,6 +15,7 @@
 #include "store/SystemServices.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
+#include "trackprep/AudioCheck.h"
 #include "trackprep/ForkProperties.h"
 #include "trackprep/LevelAnalysis.h"
 #include "trackprep/PageSettings.h"
@@ -227,6 +228,9 @@ void processFile(const QString& path, const RunSettings& settings) {
 void setRampOf(const QString& path) {
   TrackProperties values;
   QString error;
+  // A trailer appended to a file that is no audio would only damage it.
+  if (!trackprep::OpensAsAudio(path, &error))
+    return fileFailed(kModeSetRamp, path, QStringLiteral("it does not open as audio: ") + error);
   ResourceQualifies(path, ProcessSetting, values, &error);
   if (!error.isEmpty()) return fileFailed(kModeSetRamp, path, error);
   if (!values.ramp.isEmpty() && Module1::RampOnlyToNotYetSet)

@@ -1,13 +1,15 @@
 #include "voicework/VoiceFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/voice/VoiceInserts.h"
@@ -19,6 +21,8 @@
 #include "settings/PreferenceValues.h"
 #include "store/DJFolderLists.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
+#include "store/WorkLeftovers.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
 
@@ -28,6 +32,87 @@ namespace {
 
 void logVoiceFiles(const QString& message) {
   Logging::LogIt(QStringLiteral("<time>Intros & Outros: ") + message);
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The work copies of Adds that were killed: this version's, named with the process's id,
+// and an older version's ".voicework-XXXXXX.aif", once idle for an hour.
+void removeLeftoverWorkFiles(const QString& folder) {
+  static const QRegularExpression pattern(
+      QStringLiteral("^(?:\\.qsw-(?<owner>[0-9]+)-[0-9]+-.*|\\.voicework-[A-Za-z0-9]{6}\\.aif)$"));
+  store::RemoveWorkLeftovers(folder, pattern, store::WorkEntry::File,
+                             QStringLiteral("voice file work files"));
+}
+
+// Writes all of `bytes` to the new file `fd` at `path`, syncs and closes it; a file that
+// could not be written whole is removed again, with the reason in `why`.
+bool finishNewFile(int fd, const QByteArray& path, const QByteArray& bytes, QString* why) {
+  int error = 0;
+  for (qsizetype written = 0; error == 0 && written < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n > 0)
+      written += n;
+    else if (n == 0 || errno != EINTR)
+      error = n == 0 ? ENOSPC : errno;
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return true;
+  ::unlink(path.constData());
+  *why = errnoText(error);
+  return false;
+}
+
+// The template under a new hidden work name of the folder, written whole and synced; the
+// file takes the umask, as every new file does. Its path in `work`.
+bool writeWorkCopy(const QString& folder, const QString& name, const QByteArray& bytes,
+                   QByteArray* work, QString* why) {
+  const int fd = store::createWorkFile(QFile::encodeName(folder), QFile::encodeName(name), 0666,
+                                       store::ModeFrom::Umask, work, why);
+  return fd >= 0 && finishNewFile(fd, *work, bytes, why);
+}
+
+// A new file at `target` holding `bytes`, created exclusively (never over a file, never
+// through a link).
+bool copyIntoNewFile(const QByteArray& target, const QByteArray& bytes, QString* why) {
+  const int fd =
+      ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *why = errnoText(errno);
+    return false;
+  }
+  return finishNewFile(fd, target, bytes, why);
+}
+
+// True for the answers of a file system that keeps no hard links (FAT, exFAT, many
+// network and FUSE mounts).
+bool linksRefused(int error) {
+  return error == EPERM || error == EXDEV || error == ENOTSUP || error == ENOSYS;
+}
+
+// True for the answers of a file system without renames that refuse to replace.
+bool noReplaceUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+// The new file at `target` from the work copy, never over a file: a hard link, which
+// fails when the name is taken; where links are refused, a rename that refuses to replace;
+// where that is not supported either, an exclusive create and a copy.
+bool placeNewFile(const QByteArray& work, const QString& target, const QByteArray& bytes,
+                  QString* why) {
+  const QByteArray native = QFile::encodeName(target);
+  if (::link(work.constData(), native.constData()) == 0) return true;
+  int error = errno;
+  if (linksRefused(error)) {
+    if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) ==
+        0)
+      return true;
+    error = errno;
+    if (noReplaceUnsupported(error)) return copyIntoNewFile(native, bytes, why);
+  }
+  *why = errnoText(error);
+  return false;
 }
 
 // The voice's folder for the DJ voice menu's text.
@@ -78,10 +163,12 @@ void DetermineVoiceworkFolder() {
 QString CopyInVoiceFile(const QString& name) {
   const int label = Display().IntroOutroRow() == 1 ? 6 : 2;
   const QString stub = platform::Folders::resource(QStringLiteral("voicework-stub.aif"));
-  if (!QFileInfo(stub).isFile()) {
+  QFile source(stub);
+  if (!QFileInfo(stub).isFile() || !source.open(QIODevice::ReadOnly)) {
     logVoiceFiles(QStringLiteral("the voice file template is missing: ") + stub);
     return {};
   }
+  const QByteArray bytes = source.readAll();
   if (VoiceworkFolder.isEmpty() || !QFileInfo(VoiceworkFolder).isDir()) {
     logVoiceFiles(QStringLiteral("no voice folder to add ") + name + QStringLiteral(" to"));
     return {};
@@ -92,26 +179,24 @@ QString CopyInVoiceFile(const QString& name) {
     return {};
   }
   const QString target = VoiceworkFolder + u'/' + name;
+  removeLeftoverWorkFiles(VoiceworkFolder);
 
-  // A copy under a hidden name, then a link to the final name, which fails when that name
-  // is taken: an existing voice file is never replaced.
-  QTemporaryFile copy(VoiceworkFolder + QStringLiteral("/.voicework-XXXXXX.aif"));
-  QFile source(stub);
-  if (!copy.open() || !source.open(QIODevice::ReadOnly) ||
-      copy.write(source.readAll()) != source.size() || !copy.flush()) {
-    logVoiceFiles(QStringLiteral("cannot copy the template into ") + VoiceworkFolder);
+  // A whole copy under a hidden work name, then the final name made from it in a way that
+  // fails when that name is taken: an existing voice file is never replaced.
+  QByteArray work;
+  QString why;
+  if (!writeWorkCopy(VoiceworkFolder, name, bytes, &work, &why)) {
+    logVoiceFiles(QStringLiteral("cannot copy the template into ") + VoiceworkFolder +
+                  QStringLiteral(": ") + why);
     return {};
   }
-  copy.close();
-  if (::link(QFile::encodeName(copy.fileName()).constData(),
-             QFile::encodeName(target).constData()) != 0) {
-    logVoiceFiles(QStringLiteral("cannot make ") + target + QStringLiteral(": ") +
-                  QString::fromLocal8Bit(std::strerror(errno)));
+  const bool made = placeNewFile(work, target, bytes, &why);
+  ::unlink(work.constData());
+  if (!made) {
+    logVoiceFiles(QStringLiteral("cannot make ") + target + QStringLiteral(": ") + why);
     return {};
   }
-  copy.remove();
-  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  store::syncFolder(VoiceworkFolder);
   if (!platform::FileLabels::setLabel(target, label))
     logVoiceFiles(QStringLiteral("cannot label ") + target);
 

@@ -12,9 +12,11 @@ namespace Voicework {
 void DetermineVoiceworkFolder();
 
 // Makes the voice file `name` in VoiceworkFolder from the template, never over an
-// existing file, labels it by the kind menu (2 intros, 6 outros) and opens it in the
-// audio editor (asking for one first when none is set). The new file's path; empty when
-// nothing was made (logged).
+// existing file: a hard link from a work copy; where the file system refuses links, a
+// rename that refuses to replace, else an exclusive create and copy. The file takes the
+// umask. Labels it by the kind menu (2 intros, 6 outros) and opens it in the audio editor
+// (asking for one first when none is set). Work copies that killed Adds left go first.
+// The new file's path; empty when nothing was made (logged).
 QString CopyInVoiceFile(const QString& name);
 
 // The Add command of a key column (2 to 6) for its cell text: the first of the key's ten

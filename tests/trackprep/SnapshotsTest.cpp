@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <climits>
+#include <csignal>
 
 #include "BackupStation.h"
 #include "support/FileSizeLimit.h"
 #include "trackprep/Restore.h"
 #include "trackprep/Snapshots.h"
+#include "voicework/shim/ShimChild.h"
 
 using SaveRestoreResources::SnapshotRoad;
 using SaveRestoreResources::SnapshotTrackProperties;
@@ -237,4 +245,131 @@ TEST_F(SnapshotsTest, noSecondSnapshotOrRestoreStartsWhileOneRuns) {
   EXPECT_TRUE(errorLog().contains("A snapshot was not started: a snapshot or restore runs"));
   EXPECT_TRUE(errorLog().contains("A restore was not started: a snapshot or restore runs"));
   EXPECT_EQ(rowsOf(snapshotPath()).size(), 1u);
+}
+
+// A snapshot killed while it writes leaves its database and SQLite's journal under work
+// names; the earlier snapshot stands, and the next snapshot into the folder removes them.
+TEST_F(SnapshotsTest, aKilledSnapshotLeavesTheEarlierOneAndItsWorkFilesGoAtTheNextRun) {
+  const TrackProperties a = properties("35");
+  writeLibrary({{urlOf(makeAudio("a.wav", &a))}, {urlOf(makeAudio("b.wav", &a))}});
+  if (shimchild::inChild()) {
+    // The child: killed in the middle of its run, once the first row is in the database.
+    class KillingDisplay : public SaveRestoreResources::RecordingBackupDisplay {
+      void AppendReport(const QString& line) override {
+        if (line.startsWith("file:")) ::raise(SIGKILL);
+      }
+    } killing;
+    SnapshotTrackProperties(qEnvironmentVariable("QS_KILLED_SNAPSHOT"), SnapshotRoad::LibraryXml,
+                            killing);
+    FAIL() << "the run was not killed";
+  }
+
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  const QByteArray earlier = readFile(snapshotPath());
+  const shimchild::End end =
+      shimchild::run({{"QS_KILLED_SNAPSHOT", snapshotPath()}}, home() + "/child");
+  ASSERT_TRUE(end.killed) << end.output.toStdString();
+  EXPECT_EQ(readFile(snapshotPath()), earlier);
+  const QStringList left = filesBesideSnapshot();
+  ASSERT_EQ(left.size(), 3) << left.join(", ").toStdString();
+  EXPECT_EQ(left.filter("-journal").size(), 1) << left.join(", ").toStdString();
+
+  display = {};
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  EXPECT_EQ(filesBesideSnapshot(), QStringList({"snap.db"}));
+  EXPECT_TRUE(schedulerLog().contains("Removed 2 snapshot work files")) << schedulerLog();
+  EXPECT_EQ(rowsOf(snapshotPath()).size(), 2u);
+}
+
+// Only work files of this snapshot's name whose process has ended go: those of a live
+// process stay, and so do an older version's until they have been idle for an hour.
+TEST_F(SnapshotsTest, theNextSnapshotRemovesOnlyWorkFilesNoLiveProcessOwns) {
+  writeLibrary({});
+  const QString dead = QString::number(INT_MAX - 7);  // no process has this id
+  const QString live = QString::number(::getppid());
+  const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+  const struct {
+    QString name;
+    bool old;
+    bool goes;
+  } cases[] = {
+      {".qsw-" + dead + "-0-snapshot", false, true},
+      {".qsw-" + dead + "-0-snapshot-journal", false, true},
+      {".qsw-" + live + "-1-snapshot", false, false},
+      {".snap.db.Ab12Cd", true, true},
+      {".snap.db.Ab12Cd-journal", true, true},
+      {".snap.db.Zy98Xw", false, false},
+      {".other.db.Ab12Cd", true, false},
+      {"notes.Ab12Cd", true, false},
+  };
+  for (const auto& c : cases) {
+    const QString path = home() + "/" + c.name;
+    ASSERT_TRUE(writeFile(path, "work"));
+    if (c.old) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    }
+  }
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  for (const auto& c : cases)
+    EXPECT_EQ(QFileInfo::exists(home() + "/" + c.name), !c.goes) << c.name.toStdString();
+  EXPECT_TRUE(schedulerLog().contains("Removed 4 snapshot work files")) << schedulerLog();
+}
+
+// A new snapshot takes the station's umask, as every file the application makes does; one
+// written over an earlier snapshot keeps that file's mode.
+TEST_F(SnapshotsTest, aNewSnapshotTakesTheUmaskAndAReplacedOneKeepsItsMode) {
+  writeLibrary({});
+  {
+    const mode_t before = ::umask(007);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(snapshotPath()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u);
+
+  ASSERT_EQ(::chmod(QFile::encodeName(snapshotPath()).constData(), 0604), 0);
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  ASSERT_EQ(::stat(QFile::encodeName(snapshotPath()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+// The kill proof of a snapshot: killed at any of its file calls, the chosen file holds the
+// earlier snapshot or the whole new one, row for row, and no work file takes its name.
+TEST_F(SnapshotsTest, aSnapshotKilledAtAnyFileCallLeavesTheEarlierOrTheNewOne) {
+  if (shimchild::inChild()) {
+    Module1::iTunesXMLLocation = qEnvironmentVariable("QS_LIBRARY");
+    shimchild::arm();
+    EXPECT_TRUE(SnapshotTrackProperties(qEnvironmentVariable("QS_SNAPSHOT"),
+                                        SnapshotRoad::LibraryXml, display));
+    return;
+  }
+  const TrackProperties a = properties("35"), b = properties("-10", "Gold");
+  const QString fileA = urlOf(makeAudio("a.wav", &a)), fileB = urlOf(makeAudio("b.wav", &b));
+  writeLibrary({{fileA}});
+  ASSERT_TRUE(SnapshotTrackProperties(snapshotPath(), SnapshotRoad::LibraryXml, display));
+  const QByteArray earlier = readFile(snapshotPath());
+  const auto earlierRows = rowsOf(snapshotPath());
+  const QString library = writeLibrary({{fileA}, {fileB}});
+  const QString reference = home() + "/reference/snap.db";
+  QDir().mkpath(home() + "/reference");
+  ASSERT_TRUE(SnapshotTrackProperties(reference, SnapshotRoad::LibraryXml, display));
+  const auto newRows = rowsOf(reference);
+  ASSERT_EQ(newRows.size(), 2u);
+
+  const int kills = shimchild::killAtEachCall(
+      {{"QS_LIBRARY", library}, {"QS_SNAPSHOT", snapshotPath()}}, home() + "/child", [&](int) {
+        const QStringList names = filesBesideSnapshot();
+        ASSERT_EQ(names.filter(QRegularExpression("^[^.]")), QStringList{"snap.db"});
+        const auto rows = rowsOf(snapshotPath());
+        EXPECT_TRUE(rows == earlierRows || rows == newRows);
+        // Every run starts from the earlier snapshot alone.
+        for (const QString& name : names) ASSERT_TRUE(QFile::remove(home() + "/" + name));
+        ASSERT_TRUE(writeFile(snapshotPath(), earlier));
+      });
+  EXPECT_GE(kills, 5);
+  EXPECT_EQ(rowsOf(snapshotPath()), newRows);
+  EXPECT_EQ(filesBesideSnapshot(), QStringList({"snap.db"}));
 }

@@ -447,6 +447,43 @@ TEST_F(TrackPrepRunTest, setRampRunsOnlyWhenTheDialogWasConfirmed) {
   EXPECT_EQ(trailer(song).ramp, "23");
 }
 
+// Set Ramp writes only into files that open as audio: an empty ".mp3" and text files, by an
+// audio name or not, keep every byte, each is logged by name, and the run goes on.
+TEST_F(TrackPrepRunTest, setRampLeavesFilesThatAreNoAudioAsTheyAre) {
+  const QString wav = tone("song.wav", 3, 1);
+  const QString mp3 = audio + "/encoded.mp3";
+  ASSERT_TRUE(testaudio::makeEncoded(mp3, 3));
+  const QByteArray text("Station notes: run the promo at the top of the hour.\n");
+  const struct {
+    QString name;
+    QByteArray bytes;
+  } notAudio[] = {{"empty.mp3", ""}, {"notes.txt", text}, {"notes.wav", text.repeated(40)}};
+  QStringList files{wav};
+  for (const auto& file : notAudio) {
+    ASSERT_TRUE(writeFile(audio + "/" + file.name, file.bytes));
+    files << audio + "/" + file.name;
+  }
+  files << mp3;
+  trackprep::HoldDroppedFiles(files);
+  display.rampAnswer = [] { ProcessOverlaps::ramp = 45; };
+  ProcessOverlaps::SetRamp();
+  ASSERT_TRUE(drainJobs());
+
+  EXPECT_EQ(statuses(),
+            QStringList({"Set ramp to 4.5", "Unable to write to file", "Unable to write to file",
+                         "Unable to write to file", "Set ramp to 4.5"}));
+  EXPECT_EQ(trailer(wav).ramp, "45");
+  EXPECT_EQ(trailer(mp3).ramp, "45");
+  for (const auto& file : notAudio) {
+    const QString path = audio + "/" + file.name;
+    EXPECT_EQ(readFile(path), file.bytes) << file.name.toStdString();
+    EXPECT_TRUE(errorLog().contains("Track prep could not handle " + path + ": "))
+        << file.name.toStdString() << "\n"
+        << errorLog().toStdString();
+  }
+  expectIdle();
+}
+
 // "tprp": the preset and the track source are chosen when the request's turn comes; the
 // answer comes when the run has ended.
 TEST_F(TrackPrepRunTest, presetRequestsChooseTheirPresetAndSourceAndAnswerAfterTheRun) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "engine/voice/VoiceInserts.h"
+#include "log/Logging.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLabels.h"
 #include "platform/Folders.h"
@@ -25,6 +31,7 @@
 #include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
+#include "voicework/shim/ShimChild.h"
 
 namespace {
 
@@ -75,8 +82,33 @@ class VoiceFiles : public TestStation {
     return all;
   }
 
+  // The file's permission bits.
+  static mode_t modeOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+  }
+  // The hidden entries of a folder: work files.
+  static QStringList hiddenFiles(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression("^\\."));
+  }
+
+  // The counts are shown with the locale's grouping: the tests read en_US's.
+  ScopedEnv locale{"QUILLSTONE_LOCALE", "en_US"};
   Voicework::PlainVoiceworkDisplay display;
   Chooser chooser;
+};
+
+// Sets the umask for a scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(before_); }
+
+ private:
+  mode_t before_;
 };
 
 }  // namespace
@@ -426,7 +458,7 @@ TEST_F(VoiceFiles, addMakesTheFirstFreeNameAndNeverReplacesAFile) {
     writeFile(intros + (n ? QString("/Full-%1.aif").arg(n) : "/Full.aif"), "");
   EXPECT_EQ(Voicework::AddVoiceFile(3, "Full"), "");
   EXPECT_EQ(Voicework::CopyInVoiceFile("Full.aif"), "");
-  EXPECT_EQ(QDir(intros).entryList(QDir::Hidden | QDir::Files).filter(".voicework").size(), 0);
+  EXPECT_EQ(hiddenFiles(intros), QStringList()) << "no work file stays behind";
 
   // No editor yet: the chooser asks; cancelled, the file stays unopened; chosen, it opens.
   Module1::AudioEditor1 = "…";
@@ -559,4 +591,120 @@ TEST_F(VoiceFiles, addTakesTheFirstNameNoFileHoldsByItsKey) {
     EXPECT_EQ(made, c.made.isEmpty() ? QString() : intros + "/" + c.made) << c.text.toStdString();
   }
   EXPECT_TRUE(QFileInfo(intros + "/Soul.aif").isDir());
+}
+
+// A new voice file takes the station's umask: a shared group folder's 007 keeps it from
+// other users.
+TEST_F(VoiceFiles, aNewVoiceFileTakesTheUmask) {
+  const QString intros = folder("Intros");
+  QDir().mkpath(intros);
+  Voicework::VoiceworkFolder = intros;
+  Module1::AudioEditor1 = "…";
+  const struct {
+    mode_t umask, mode;
+    QString made;
+  } cases[] = {{007, 0660, "Blue.aif"}, {022, 0644, "Blue-1.aif"}, {077, 0600, "Blue-2.aif"}};
+  for (const auto& c : cases) {
+    const ScopedUmask umask(c.umask);
+    ASSERT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/" + c.made);
+    EXPECT_EQ(modeOf(intros + "/" + c.made), c.mode) << c.made.toStdString();
+  }
+  EXPECT_EQ(hiddenFiles(intros), QStringList());
+}
+
+// Where the file system refuses hard links, Add makes the new file by a rename that
+// refuses to replace, or where that is not supported either by an exclusive create and a
+// copy: the file is whole and takes the umask, and an existing file is never replaced.
+TEST_F(VoiceFiles, addMakesTheFileWhereHardLinksAreRefused) {
+  const QByteArray stub = readFile(platform::Folders::resource("voicework-stub.aif"));
+  if (shimchild::inChild()) {
+    const QString intros = qEnvironmentVariable("QS_VOICE_FOLDER");
+    ASSERT_TRUE(writeFile(home() + "/linked", ""));
+    ASSERT_NE(::link(QFile::encodeName(home() + "/linked").constData(),
+                     QFile::encodeName(home() + "/link").constData()),
+              0)
+        << "links are not refused";
+    Voicework::VoiceworkFolder = intros;
+    Module1::AudioEditor1 = "…";
+    const ScopedUmask umask(027);
+    ASSERT_EQ(Voicework::AddVoiceFile(3, "Blue"), intros + "/Blue-1.aif");
+    EXPECT_EQ(readFile(intros + "/Blue-1.aif"), stub);
+    EXPECT_EQ(modeOf(intros + "/Blue-1.aif"), 0640u);
+    EXPECT_EQ(Voicework::CopyInVoiceFile("Blue.aif"), "");
+    return;
+  }
+  for (const char* refusal : {"EPERM", "EXDEV", "ENOTSUP"}) {
+    for (const bool noReplace : {true, false}) {
+      const QString what = QString(refusal) + (noReplace ? "" : " without no-replace renames");
+      SCOPED_TRACE(what.toStdString());
+      const QString intros = folder("Intros " + what);
+      QDir().mkpath(intros);
+      ASSERT_TRUE(writeFile(intros + "/Blue.aif", "a fresh recording"));
+      shimchild::Variables variables{{"QS_SHIM_REFUSE_LINKS", refusal},
+                                     {"QS_VOICE_FOLDER", intros}};
+      if (!noReplace) variables.emplace_back("QS_SHIM_REFUSE_NOREPLACE", "1");
+      const shimchild::End end = shimchild::run(variables, home() + "/child");
+      EXPECT_TRUE(end.passed) << end.output.toStdString();
+      EXPECT_EQ(readFile(intros + "/Blue.aif"), "a fresh recording");
+      EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList({"Blue-1.aif", "Blue.aif"}));
+    }
+  }
+}
+
+// The kill proof of Add: killed at any of its file calls, it leaves the folder without the
+// new file or with it whole, in the umask's mode, beside at most a hidden work copy; the
+// next Add removes such a copy, logged.
+TEST_F(VoiceFiles, anAddKilledAtAnyFileCallLeavesNoFileOrAWholeOne) {
+  if (shimchild::inChild()) {
+    Voicework::VoiceworkFolder = qEnvironmentVariable("QS_VOICE_FOLDER");
+    Module1::AudioEditor1 = "…";
+    const ScopedUmask umask(027);
+    shimchild::arm();
+    EXPECT_NE(Voicework::AddVoiceFile(3, "Blue"), "");
+    return;
+  }
+  Logging::Install();
+  const QByteArray stub = readFile(platform::Folders::resource("voicework-stub.aif"));
+  for (const char* links : {"", "EPERM"}) {
+    SCOPED_TRACE(*links ? "links refused" : "links made");
+    const QString intros = folder(QString("Intros ") + links);
+    QDir().mkpath(intros);
+    shimchild::Variables variables{{"QS_VOICE_FOLDER", intros}};
+    if (*links) variables.emplace_back("QS_SHIM_REFUSE_LINKS", links);
+    int leavesWorkCopy = 0;  // the first call whose kill left a work copy
+    const int kills = shimchild::killAtEachCall(variables, home() + "/child", [&](int call) {
+      const QStringList made = QDir(intros).entryList(QDir::Files);
+      ASSERT_TRUE(made.isEmpty() || made == QStringList{"Blue.aif"})
+          << made.join(", ").toStdString();
+      if (!made.isEmpty()) {
+        EXPECT_EQ(readFile(intros + "/Blue.aif"), stub);
+        EXPECT_EQ(modeOf(intros + "/Blue.aif"), 0640u);
+      }
+      const QStringList work = hiddenFiles(intros);
+      ASSERT_LE(work.size(), 1) << work.join(", ").toStdString();
+      if (!work.isEmpty() && leavesWorkCopy == 0) leavesWorkCopy = call;
+      // Every run starts from the old folder.
+      for (const QString& name : made + work) ASSERT_TRUE(QFile::remove(intros + "/" + name));
+    });
+    EXPECT_GE(kills, 3);
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"Blue.aif"});
+
+    // A kill that leaves a work copy, then an Add of this process.
+    ASSERT_GT(leavesWorkCopy, 0);
+    ASSERT_TRUE(QFile::remove(intros + "/Blue.aif"));
+    variables.emplace_back("QS_SHIM_KILL_AT", QString::number(leavesWorkCopy));
+    ASSERT_TRUE(shimchild::run(variables, home() + "/child").killed);
+    ASSERT_EQ(hiddenFiles(intros).size(), 1);
+    Voicework::VoiceworkFolder = intros;
+    Module1::AudioEditor1 = "…";
+    const QString made = Voicework::AddVoiceFile(3, "Red");
+    EXPECT_EQ(QDir(intros).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QDir(intros).entryList(QDir::Files));
+    EXPECT_TRUE(made.endsWith("/Red.aif")) << made.toStdString();
+    const QString log = QString::fromUtf8(readFile(Logging::DailyLogPath(Logging::Now().date())));
+    EXPECT_TRUE(log.contains("Removed 1 voice file work files")) << log.toStdString();
+    QFile::remove(made);
+  }
 }

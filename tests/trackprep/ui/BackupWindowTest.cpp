@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
+#include "support/ScopedEnv.h"
 #include "trackprep/BackupDisplay.h"
 #include "trackprep/TrackPrepRun.h"
 #include "trackprep/ui/TrackPrepWindow.h"
@@ -27,6 +28,9 @@ class BackupWindow : public TrackPrepWindowTest {
     TrackPrepWindowTest::SetUp();
     Logging::Install();
   }
+
+  // The counters are shown with the locale's grouping: the tests read en_US's.
+  ScopedEnv locale{"QUILLSTONE_LOCALE", "en_US"};
 
   // A library XML listing one WAV file whose trailer holds an overlap.
   QString libraryWithOneFile() {
