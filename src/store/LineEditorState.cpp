@@ -184,6 +184,11 @@ void composeRow(LineEditorState& state, ScriptRow& row) {
   row.cells[6] = fallback.chosen < 0 ? cut(fallback.text) : fallback.chosenValue();
   row.cells[7] = state.fallbackSteps.text;
   row.cells[8] = state.appleScript.text;
+  // A name from the lists (a playlist, a script, a stream) may hold a TAB or a line end:
+  // it must not add a field or a line to the stored script.
+  for (int c = 0; c <= 8; ++c) row.cells[c] = comboText(row.cells[c]);
+  row.studioTimer = comboText(row.studioTimer);
+  row.streamProfile = comboText(row.streamProfile);
 }
 
 void composeUnknownRow(LineEditorState& state, ScriptRow& row) {

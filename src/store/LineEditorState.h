@@ -86,7 +86,8 @@ namespace LineEditor {
 // Writes the controls into columns 0 to 8 and the two tags of `row`: the command, the
 // times, the marks (or a spot line's count), the parameter, the fallback playlist and
 // steps, the AppleScript. The silence-break row of the parameter empties Min and Max in the
-// state before they are read. Column 9 and the audit marks are left as they are.
+// state before they are read. Column 9 and the audit marks are left as they are. A TAB, CR
+// or LF in any text written becomes a blank (comboText).
 void composeRow(LineEditorState& state, ScriptRow& row);
 
 // The same for a line whose command the editor does not know: a column (or tag) keeps the

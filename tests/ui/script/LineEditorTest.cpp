@@ -302,4 +302,27 @@ TEST_F(LineEditor, aSpotLineGivenAnotherCommandStartsWithItsFirstRowNotACategory
   }
 }
 
+TEST_F(LineEditor, aNameFromTheListsWithATabOrLineEndIsStoredWithBlanksInTheirPlace) {
+  // Names as a library can give them: the menus offer them as they are.
+  Module1::ITPlaylists << "Tab\tName [2]"
+                       << "Line\nEnd [1]";
+  Module1::ExistingPlaylists << "Tab\tName"
+                             << "Line\nEnd";
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock\tJazz && Blues"});
+  selectLine(0);
+  const int tab = s.PlaylistMenu->findText("Tab\tName [2]");
+  ASSERT_GE(tab, 0);
+  s.PlaylistMenu->setCurrentIndex(tab);
+  emit s.PlaylistMenu->activated(tab);
+  const int end = s.FallbackplaylistMenu->findText("Line\nEnd [1]");
+  ASSERT_GE(end, 0);
+  s.FallbackplaylistMenu->setCurrentIndex(end);
+  emit s.FallbackplaylistMenu->activated(end);
+  ASSERT_EQ(storedLines().size(), 1);
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  EXPECT_EQ(fields.size(), 14);
+  EXPECT_EQ(fields.value(5), "Tab Name");
+  EXPECT_EQ(fields.value(6), "Line End");
+}
+
 }  // namespace
