@@ -94,6 +94,8 @@ class FlightSaveKill : public TrafficStation {
     env.insert(kHome, root);
     // The leak check traces the process itself, which a tracer already does.
     env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    // A killed child cannot remove its temporary folder: it is made inside this test's.
+    env.insert("TMPDIR", QFileInfo(root).absolutePath() + QStringLiteral("/tmp"));
     return env;
   }
 
@@ -196,6 +198,7 @@ TEST_F(FlightSaveKill, aKillAtAnyStepOfASaveLeavesTheOldOrTheNewFlights) {
     return;
   }
 
+  ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/tmp")));
   const QString station = home() + QStringLiteral("/old");
   writeOldStation(station);
   qputenv(kHome, station.toUtf8());
