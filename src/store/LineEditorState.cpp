@@ -184,6 +184,24 @@ void composeRow(LineEditorState& state, ScriptRow& row) {
   row.cells[6] = fallback.chosen < 0 ? cut(fallback.text) : fallback.chosenValue();
   row.cells[7] = state.fallbackSteps.text;
   row.cells[8] = state.appleScript.text;
+  // A name from the lists (a playlist, a script, a stream) may hold a TAB or a line end:
+  // it must not add a field or a line to the stored script.
+  for (int c = 0; c <= 8; ++c) row.cells[c] = comboText(row.cells[c]);
+  row.studioTimer = comboText(row.studioTimer);
+  row.streamProfile = comboText(row.streamProfile);
+}
+
+void composeUnknownRow(LineEditorState& state, ScriptRow& row) {
+  LineEditorState shown = state;
+  stateFromRow(shown, row, nullptr);
+  ScriptRow asShown = row;
+  composeRow(shown, asShown);
+  ScriptRow now = row;
+  composeRow(state, now);
+  for (int c = 0; c <= 8; ++c)
+    if (now.cells[c] != asShown.cells[c]) row.cells[c] = now.cells[c];
+  if (now.studioTimer != asShown.studioTimer) row.studioTimer = now.studioTimer;
+  if (now.streamProfile != asShown.streamProfile) row.streamProfile = now.streamProfile;
 }
 
 void stateFromRow(LineEditorState& state, const ScriptRow& row, const ParameterRowsFor& rowsFor) {
@@ -290,8 +308,14 @@ void commandResets(LineEditorState& state, const QString& oldCommand) {
   for (const auto& group : groups) {
     if (!inGroup(now, group)) continue;
     if (inGroup(old, group)) return;
-    state.playlist.choose(0);
-    if (same(now, QStringLiteral("spot"))) state.spotCount.choose(0);
+    // The box still holds the old command's rows, whose first row may be a category or a
+    // podcast; the playlist, program and voice menus begin with the empty row.
+    if (same(now, QStringLiteral("spot"))) {
+      state.playlist.choose(0);
+      state.spotCount.choose(0);
+    } else {
+      state.playlist.chooseNone();
+    }
     return;
   }
 }
@@ -329,6 +353,12 @@ QString comboText(const QString& typed) {
   QString text = typed;
   for (QChar& c : text)
     if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  return text;
+}
+
+QString timeFieldText(const QString& typed) {
+  QString text = typed;
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
   return text;
 }
 

@@ -86,8 +86,14 @@ namespace LineEditor {
 // Writes the controls into columns 0 to 8 and the two tags of `row`: the command, the
 // times, the marks (or a spot line's count), the parameter, the fallback playlist and
 // steps, the AppleScript. The silence-break row of the parameter empties Min and Max in the
-// state before they are read. Column 9 and the audit marks are left as they are.
+// state before they are read. Column 9 and the audit marks are left as they are. A TAB, CR
+// or LF in any text written becomes a blank (comboText).
 void composeRow(LineEditorState& state, ScriptRow& row);
+
+// The same for a line whose command the editor does not know: a column (or tag) keeps the
+// row's own text unless the controls now write it otherwise than they write the row as shown,
+// so an edit changes only what it touched.
+void composeUnknownRow(LineEditorState& state, ScriptRow& row);
 
 // Shows the row in the controls. When the row's command needs other parameter rows than
 // the state holds, `rowsFor` gives them. A stored name that a menu lacks is kept as that
@@ -99,8 +105,9 @@ void stateFromRow(LineEditorState& state, const ScriptRow& row, const ParameterR
 void stateForNoRow(LineEditorState& state);
 
 // The command menu changed from `oldCommand` (the row's command) to the one it shows: the
-// parameter goes back to its first row when the new command takes another kind of
-// parameter, and a spot line starts with one spot.
+// parameter goes back to the first row of the new command's menu when it takes another kind
+// of parameter (the empty row, or a spot line's first category), and a spot line starts with
+// one spot.
 void commandResets(LineEditorState& state, const QString& oldCommand);
 
 // The boxes and buttons of which at most one may be on.
@@ -114,6 +121,10 @@ bool textMatchesARow(const MenuState& box);
 // Text typed or pasted into a combo box, with TAB, CR and LF made blanks, so that it can
 // never shift a field or split a line.
 QString comboText(const QString& typed);
+
+// Text typed, pasted or dropped into a time field without its control characters (TAB, line
+// ends), so that it can never shift a field or split a line.
+QString timeFieldText(const QString& typed);
 
 // Sets the controls the layout empties, ticks or clears.
 void applyLayout(LineEditorState& state, const CommandLayout::Layout& layout);

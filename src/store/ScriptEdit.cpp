@@ -19,15 +19,29 @@ void writeSelectedRow(LineEditorState& state, ScriptList& list) {
   const int row = list.selectedIndex();
   if (row < 0 || row >= int(list.rows.size())) return;
   ScriptRow& written = list.rows[std::size_t(row)];
+  const bool one = list.selected.size() == 1;
+  if (one && !CommandLayout::isKnown(state.command.text)) {
+    LineEditor::composeUnknownRow(state, written);
+    return;
+  }
   LineEditor::composeRow(state, written);
-  if (list.selected.size() == 1) CommandLayout::applyCellRules(state.command.text, written);
+  if (one) CommandLayout::applyCellRules(state.command.text, written);
 }
 
-// Lays the controls out for the command shown.
-CommandLayout::Layout layOut(LineEditorState& state) {
+void keepValues(CommandLayout::Layout& layout) {
+  layout.untickAttributes = layout.tickTwinAttributes = layout.clearStream = false;
+  layout.emptyLengthLimits = layout.emptyFallbackPlaylist = false;
+  layout.clearAppleScript = layout.clearFallbackSteps = false;
+}
+
+// Lays the controls out for the command shown, `oneRow` when they show one row.
+CommandLayout::Layout layOut(LineEditorState& state, bool oneRow) {
   const MenuState& parameter = state.playlist;
   const bool breakChosen = parameter.chosen == 1 && !parameter.extraChosen();
   CommandLayout::Layout layout = CommandLayout::layoutFor(state.command.text, breakChosen);
+  // A command the editor does not know is laid out as a plain one, but its line's values stay
+  // shown: none of them may be lost by an edit of another control.
+  if (oneRow && !CommandLayout::isKnown(state.command.text)) keepValues(layout);
   LineEditor::applyLayout(state, layout);
   return layout;
 }
@@ -57,7 +71,7 @@ CommandLayout::Layout lineEdited(LineEditorState& state, ScriptEditTarget target
     state.fallbackPlaylist.dropExtra();
   }
   store(target);
-  return layOut(state);
+  return layOut(state, list.selected.size() == 1);
 }
 
 CommandLayout::Layout commandChosen(LineEditorState& state, ScriptEditTarget target) {
@@ -70,7 +84,7 @@ CommandLayout::Layout commandChosen(LineEditorState& state, ScriptEditTarget tar
 CommandLayout::Layout selectionChanged(LineEditorState& state, const ScriptList& list,
                                        const ParameterRowsFor& rowsFor) {
   showSelection(state, list, rowsFor);
-  return layOut(state);
+  return layOut(state, list.selected.size() == 1);
 }
 
 CommandLayout::Layout add(LineEditorState& state, ScriptEditTarget target,
@@ -91,7 +105,7 @@ CommandLayout::Layout add(LineEditorState& state, ScriptEditTarget target,
   state.fallbackSteps.choose(2);
   writeSelectedRow(state, list);
   store(target);
-  return layOut(state);
+  return layOut(state, true);
 }
 
 bool remove(ScriptEditTarget target) {

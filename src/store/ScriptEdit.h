@@ -24,7 +24,9 @@ struct ScriptEditTarget {
 namespace ScriptEdit {
 
 // A control of the line editor changed (the caller has put its new value, reset or
-// exclusion into `state`): the selected row is written from the controls.
+// exclusion into `state`): the selected row is written from the controls. A line whose
+// command the editor does not know keeps every field the change did not touch, and its
+// layout empties none of the values shown.
 CommandLayout::Layout lineEdited(LineEditorState& state, ScriptEditTarget target);
 
 // The command menu changed (its new choice is in `state`): the parameter resets of a

@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/Folders.h"
+#include "store/FileSet.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/PathComponent.h"
 #include "store/SafeFile.h"
 #include "traffic/CategoryLabels.h"
 #include "traffic/TrafficModule.h"
@@ -16,6 +22,7 @@
 namespace {
 
 constexpr qint64 kLastCategory = 20;
+const QString kWhat = QStringLiteral("traffic flights");
 
 QString trafficFolder() {
   return platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder) +
@@ -77,14 +84,122 @@ bool readFlightFile(const QFileInfo& file, const QString& accountName,
   return true;
 }
 
-// Removes a file the store wrote earlier, and its account folder once that is empty.
-bool removeStaleFile(const QString& path) {
-  if (!QFile::remove(path) && QFileInfo::exists(path)) {
-    LogHook::LogError(QStringLiteral("Could not remove the old traffic flight file ") + path);
-    return false;
+// One flight file of a save: its name under the Traffic folder ("account/serial").
+struct FlightFile {
+  QString serial;
+  QString name;
+  QByteArray bytes;
+};
+
+struct FlightSave {
+  std::vector<FlightFile> files;
+  QSet<QString> unsaved;  // serials of flights whose new file is not written
+};
+
+// Why nothing can be written at `path`: an item that is no file is in its place.
+QString whyInTheWay(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return {};
+  if (info.isDir()) return QStringLiteral("a folder of that name is in the way");
+  if (!info.isFile() && !info.isSymLink())
+    return QStringLiteral("an item of that name that is not a file is in the way");
+  return {};
+}
+
+// The flight's file for the save, or why it cannot be written (logged by the caller).
+std::optional<FlightFile> flightFile(const TrafficFlight& flight, const QString& root,
+                                     QString* why) {
+  const QString path = flight.FilePath();
+  if (PathComponent(flight.Serial).isEmpty()) {
+    *why = QStringLiteral("Traffic flight of account \"%1\" has no serial; not saved")
+               .arg(flight.AccountName);
+    return std::nullopt;
   }
-  QDir().rmdir(QFileInfo(path).absolutePath());  // fails, as it should, while not empty
-  return true;
+  if (TrafficModule::SetAsideFlightFiles.contains(path)) {
+    *why = QStringLiteral("Traffic flight %1 not saved: %2 holds another flight's file")
+               .arg(flight.Serial, path);
+    return std::nullopt;
+  }
+  if (!platform::Folders::ensure(QFileInfo(path).absolutePath())) {
+    *why = QStringLiteral("Could not create the traffic folder for ") + path;
+    return std::nullopt;
+  }
+  if (const QString blocked = whyInTheWay(path); !blocked.isEmpty()) {
+    *why = QStringLiteral("Could not write traffic flight file %1 (%2); its last file is kept")
+               .arg(path, blocked);
+    return std::nullopt;
+  }
+  return FlightFile{flight.Serial, path.mid(root.size() + 1), flight.FileText()};
+}
+
+FlightSave flightsToWrite(const QString& root) {
+  FlightSave save;
+  QSet<QString> names;
+  for (const auto& flight : TrafficModule::Flight) {
+    if (!flight) continue;
+    QString why;
+    std::optional<FlightFile> file = flightFile(*flight, root, &why);
+    if (file && names.contains(file->name)) {
+      why = QStringLiteral("Traffic flight %1 not saved: %2 holds another flight's file")
+                .arg(flight->Serial, flight->FilePath());
+      file.reset();
+    }
+    if (!file) {
+      LogHook::LogError(why);
+      save.unsaved.insert(flight->Serial);
+      continue;
+    }
+    names.insert(file->name);
+    save.files.push_back(std::move(*file));
+  }
+  return save;
+}
+
+std::vector<store::FileSetWrite> writesOf(const FlightSave& save) {
+  std::vector<store::FileSetWrite> writes;
+  for (const FlightFile& file : save.files) writes.push_back({file.name, file.bytes, {}});
+  return writes;
+}
+
+// The files the store read or wrote whose flight is gone or lives elsewhere now; a flight
+// left unsaved keeps its last file.
+QStringList removesOf(const FlightSave& save, const QString& root) {
+  QSet<QString> written;
+  for (const FlightFile& file : save.files) written.insert(file.name);
+  QStringList removes;
+  const auto& stored = TrafficModule::StoredFlightFiles;
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+    const QString name = it.key().mid(root.size() + 1);
+    if (!written.contains(name) && !save.unsaved.contains(it.value())) removes << name;
+  }
+  return removes;
+}
+
+// The store's files once the save is done; account folders it emptied are removed.
+QHash<QString, QString> storedAfter(const FlightSave& save, const QString& root) {
+  QHash<QString, QString> kept;
+  for (const FlightFile& file : save.files) kept.insert(root + u'/' + file.name, file.serial);
+  const auto& stored = TrafficModule::StoredFlightFiles;
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+    if (kept.contains(it.key())) continue;
+    if (save.unsaved.contains(it.value()))
+      kept.insert(it.key(), it.value());
+    else
+      QDir().rmdir(QFileInfo(it.key()).absolutePath());  // fails, as it should, while not empty
+  }
+  return kept;
+}
+
+// A save that failed on no flight's file (its journal, a rename or removal): logged. Once
+// its journal is committed the new set is the store, finished at the next save or start.
+bool saveStopped(const FlightSave& save, const QString& root, const store::FileSetResult& result) {
+  const bool committed = QFileInfo::exists(root + u'/' + store::SaveJournalName());
+  LogHook::LogError(QStringLiteral("Traffic save in %1 stopped at %2 (%3); %4")
+                        .arg(root, result.failedName, result.error,
+                             committed ? QStringLiteral("it is finished at the next save or start")
+                                       : QStringLiteral("the flights saved last are kept")));
+  if (committed) TrafficModule::StoredFlightFiles = storedAfter(save, root);
+  return false;
 }
 
 }  // namespace
@@ -123,15 +238,21 @@ bool ReadTrafficFiles() {
     LogHook::LogError(QStringLiteral("Could not read the Traffic folder ") + root);
     return false;
   }
+  // A save a kill interrupted is finished first, then the work files of dead saves go.
+  store::FinishInterruptedSave(root, kWhat);
   TrafficModule::SerialsInUse inUse;
+  // Hidden too: an account whose name begins with "." is a folder of that name.
   const QFileInfoList accounts =
-      QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+      QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& account : accounts) {
+    const QString folder = account.filePath();
+    store::FinishInterruptedSave(folder, kWhat);
     const QFileInfoList files =
         // System too: a FIFO or a dangling link is listed, refused and logged, not passed over.
-        QDir(account.filePath())
-            .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& file : files) readFlightFile(file, account.fileName(), inUse);
+        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files)
+      if (!store::IsSaveWorkFile(folder, file.fileName()))
+        readFlightFile(file, account.fileName(), inUse);
   }
   return true;
 }
@@ -146,41 +267,37 @@ bool SaveTraffic() {
     TrafficSaveRefusalLogged = true;
     return false;
   }
-  if (!platform::Folders::ensure(trafficFolder())) {
-    LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + trafficFolder());
+  const QString root = trafficFolder();
+  if (!platform::Folders::ensure(root)) {
+    LogHook::LogError(QStringLiteral("Could not create the Traffic folder ") + root);
     return false;
   }
-  QHash<QString, QString> written;
-  QSet<QString> unsaved;  // serials of flights whose new file could not be written
-  bool writeFailed = false;
-  for (const auto& flight : Flight) {
-    if (!flight) continue;
-    const QString path = flight->FilePath();
-    if (SetAsideFlightFiles.contains(path) || written.contains(path)) {
-      LogHook::LogError(
-          QStringLiteral("Traffic flight %1 not saved: %2 holds another flight's file")
-              .arg(flight->Serial, path));
-      unsaved.insert(flight->Serial);
+  FlightSave save = flightsToWrite(root);
+  // All flights in one step, so a kill leaves the old flights or the new ones; a flight
+  // whose file cannot be written is retried, then left out with its last file kept.
+  int attempts = TrafficFlight::kWriteAttempts;
+  for (;;) {
+    const store::FileSetResult result =
+        store::SaveFileSet(root, writesOf(save), removesOf(save, root));
+    if (result.ok) break;
+    const auto failed =
+        std::find_if(save.files.begin(), save.files.end(),
+                     [&](const FlightFile& f) { return f.name == result.failedName; });
+    if (failed == save.files.end()) return saveStopped(save, root, result);
+    if (--attempts > 0) {
+      QThread::msleep(FlightWriteRetryPauseMs);
       continue;
     }
-    // Once a flight has failed through all its retries (a full disk, a read-only folder),
-    // the others get one attempt each, so the save cannot hold the window for minutes.
-    if (flight->SaveSettings(writeFailed ? 1 : TrafficFlight::kWriteAttempts)) {
-      written.insert(path, flight->Serial);
-    } else {
-      unsaved.insert(flight->Serial);
-      writeFailed = true;
-    }
+    LogHook::LogError(
+        QStringLiteral("Could not write traffic flight file %1 (%2); its last file is kept")
+            .arg(root + u'/' + failed->name, result.error));
+    save.unsaved.insert(failed->serial);
+    save.files.erase(failed);
+    // The others get one attempt each, so a full disk cannot hold the window for minutes.
+    attempts = 1;
   }
-  // Stale files go last, so a failure above never leaves a flight without any file.
-  QHash<QString, QString> kept = written;
-  for (auto it = StoredFlightFiles.cbegin(); it != StoredFlightFiles.cend(); ++it) {
-    if (written.contains(it.key())) continue;
-    if (unsaved.contains(it.value()) || !removeStaleFile(it.key()))
-      kept.insert(it.key(), it.value());
-  }
-  StoredFlightFiles = kept;
-  return unsaved.isEmpty();
+  StoredFlightFiles = storedAfter(save, root);
+  return save.unsaved.isEmpty();
 }
 
 }  // namespace Module1

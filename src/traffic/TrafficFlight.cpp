@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
@@ -17,9 +18,37 @@ namespace TrafficModule {
 
 int FlightWriteRetryPauseMs = 300;
 
+namespace {
+constexpr qsizetype kMaxFolderNameBytes = 255;
+}  // namespace
+
 QString AccountFolderName(const QString& accountName) {
   const QString name = PathComponent(accountName);
   return name.isEmpty() ? QStringLiteral("Account") : name;
+}
+
+bool IsStartOfAccountName(const QString& name) {
+  return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+QString AccountNameRefusal(const QString& name) {
+  if (IsStartOfAccountName(name))
+    return QStringLiteral("An account cannot be named \"%1\": that names no folder").arg(name);
+  if (name.contains(u'/'))
+    return QStringLiteral("An account name cannot hold \"/\": the name is its folder's name");
+  if (std::any_of(name.begin(), name.end(),
+                  [](QChar c) { return c.category() == QChar::Other_Control; }))
+    return QStringLiteral(
+        "An account name cannot hold a TAB, a line end or another control character");
+  if (QString::fromUtf8(name.toUtf8()) != name)
+    return QStringLiteral("An account name cannot hold a broken character");
+  if (const qsizetype bytes = name.toUtf8().size(); bytes > kMaxFolderNameBytes)
+    return QStringLiteral(
+               "An account name is at most %1 bytes long as a folder name; this one "
+               "would be %2")
+        .arg(kMaxFolderNameBytes)
+        .arg(bytes);
+  return {};
 }
 
 }  // namespace TrafficModule

@@ -63,4 +63,10 @@ extern int FlightWriteRetryPauseMs;
 // The account's folder name under Traffic: one path component, "Account" when empty.
 QString AccountFolderName(const QString& accountName);
 
+// Why the account name cannot be its folder's name exactly, so that it would not come back
+// as typed after a save and a restart; empty when it can. "." and ".." are refused too,
+// though typing on may still make a name of them (IsStartOfAccountName).
+QString AccountNameRefusal(const QString& name);
+bool IsStartOfAccountName(const QString& name);
+
 }  // namespace TrafficModule

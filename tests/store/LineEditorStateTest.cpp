@@ -390,8 +390,9 @@ TEST(LineEditorState, aCommandChangeResetsTheParameterOnlyAcrossKinds) {
     state.spotCount.choose(4);
     state.command.chooseText(c.to);
     LineEditor::commandResets(state, c.from);
-    EXPECT_EQ(state.playlist.chosen, c.reset ? 0 : 3);
     const bool toSpot = c.reset && QString(c.to) == "spot";
+    // The new menu's first row: a spot line's first category, else the empty row.
+    EXPECT_EQ(state.playlist.chosen, !c.reset ? 3 : toSpot ? 0 : -1);
     EXPECT_EQ(state.spotCount.text, toSpot ? "1" : "5");
   }
 }

@@ -168,10 +168,11 @@ TEST_F(FlightStore, aFullDiskKeepsTheOldFileOfAFlightThatNoLongerFits) {
   writeFlight("Alpha", "1.001", old);
   writeFlight("Alpha", "1.002", "Serial=1.002\n");
   Module1::ReadTrafficFiles();
-  TrafficModule::Flight[0]->FlightInfo = QString(300, 'x');  // its new file is too big
+  TrafficModule::Flight[0]->FlightInfo = QString(1000, 'x');  // its new file is too big
   TrafficModule::Flight[1]->AccountName = QStringLiteral("Bravo");
   {
-    FileSizeLimit limit(200);
+    // Room for a small file (the save's journal among them), not for that one.
+    FileSizeLimit limit(700);
     EXPECT_FALSE(TrafficModule::Flight[0]->SaveSettings(1));
     Module1::SaveTraffic();
   }
@@ -183,7 +184,7 @@ TEST_F(FlightStore, aFullDiskKeepsTheOldFileOfAFlightThatNoLongerFits) {
 
   // With room again, the next save writes it.
   Module1::SaveTraffic();
-  EXPECT_TRUE(readFile(traffic() + "/Alpha/1.001").contains(QByteArray(300, 'x')));
+  EXPECT_TRUE(readFile(traffic() + "/Alpha/1.001").contains(QByteArray(1000, 'x')));
 }
 
 TEST_F(FlightStore, savedFlightsReadBackTheSame) {
@@ -262,6 +263,38 @@ TEST_F(FlightStore, savingAnEmptyStoreRemovesNothingItDidNotWrite) {
   writeFlight("Acme", "1.001", "Serial=1.001\n");
   Module1::SaveTraffic();  // the store was never read
   EXPECT_EQ(filesOnDisk(), QStringList({"Acme/1.001"}));
+}
+
+TEST_F(FlightStore, aKilledSavesWorkFilesAreNeverFlightsAndHiddenAccountsComeBack) {
+  TrafficFlight flight;
+  flight.Serial = "1.001";
+  flight.category = 2;
+  const QByteArray bakery = flight.FileText();
+  writeFlight("Harbor Bakery", "1.001", bakery);
+  // What killed saves leave: an older version's work file beside the flight it replaced,
+  // and a work file of this version's whose process is gone.
+  writeFlight("Harbor Bakery", "1.001.JBgOwz", "Serial=1.001\nCategory=3\n");
+  writeFlight("Harbor Bakery", ".qsw-999999999-1-1.001", "Serial=1.001\nCategory=4\n");
+  flight.Serial = "2.001";
+  const QByteArray hidden = flight.FileText();
+  writeFlight(".Night Owls", "2.001", hidden);
+
+  ASSERT_TRUE(Module1::ReadTrafficFiles());
+  EXPECT_EQ(serials(), QStringList({"2.001", "1.001"}));
+  ASSERT_EQ(TrafficModule::Flight.size(), 2u);
+  EXPECT_EQ(TrafficModule::Flight[0]->AccountName, ".Night Owls");
+  EXPECT_EQ(TrafficModule::Flight[1]->category, 2);
+  EXPECT_EQ(QDir(traffic() + "/Harbor Bakery").entryList(QDir::Files | QDir::Hidden),
+            QStringList({"1.001"}));
+  EXPECT_FALSE(logLines.filter("work file").isEmpty());
+
+  // A save with nothing changed leaves every file as it was, the hidden account's too.
+  EXPECT_TRUE(Module1::SaveTraffic());
+  EXPECT_EQ(readFile(traffic() + "/Harbor Bakery/1.001"), bakery);
+  EXPECT_EQ(readFile(traffic() + "/.Night Owls/2.001"), hidden);
+  TrafficModule::ResetState();
+  ASSERT_TRUE(Module1::ReadTrafficFiles());
+  EXPECT_EQ(serials(), QStringList({"2.001", "1.001"}));
 }
 
 }  // namespace

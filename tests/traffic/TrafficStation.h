@@ -9,6 +9,7 @@
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "support/ScopedEnv.h"
 #include "support/TestStation.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficViews.h"
@@ -111,6 +112,8 @@ class TrafficStation : public TestStation {
     return found;
   }
 
+  // The editor's date captions in the form the tests write, whatever the machine's locale.
+  ScopedEnv locale_{"QUILLSTONE_LOCALE", "en_US"};
   RecordingFlightsList list;
   FixedTrafficPage page;
   QStringList logLines, errorLines;

@@ -122,6 +122,8 @@ class TrafficEditorPage : public QObject,
   bool AccountNameField_KeyDown(const QString& key);
   void AccountNameField_TextChange();
   void AccountNameField_LostFocus();
+  // Shows why the name typed cannot be the account's (beside the field) and logs it.
+  void AccountNameRefused(const QString& why);
   void FlightInfoTextArea_TextChange();
   void FlightCategoryMenu_Change();
   void TrafficStartMenu_Change();

@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTextDocument>
+#include <QToolTip>
 #include <initializer_list>
 
 #include "platform/Calendar.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
+#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
@@ -191,7 +193,20 @@ bool TrafficEditorPage::FocusInTrafficText() const {
 void TrafficEditorPage::ShowRunOverbookings(bool on) { RunOverbookingsCheckbox->setChecked(on); }
 
 bool TrafficEditorPage::AccountNameField_KeyDown(const QString& key) {
-  if (key != QStringLiteral(":")) return false;
+  // Keys that insert nothing (Tab, Return, arrows) are the field's own.
+  if (key.isEmpty() || !key.front().isPrint()) return false;
+  const bool colon = key == QStringLiteral(":");
+  QString name = AccountNameField->text();
+  const bool selection = AccountNameField->hasSelectedText();
+  name.replace(selection ? AccountNameField->selectionStart() : AccountNameField->cursorPosition(),
+               selection ? AccountNameField->selectedText().size() : 0,
+               colon ? QStringLiteral("-") : key);
+  if (const QString why = TrafficModule::AccountNameRefusal(name);
+      !why.isEmpty() && !TrafficModule::IsStartOfAccountName(name)) {
+    AccountNameRefused(why);
+    return true;
+  }
+  if (!colon) return false;
   // Replaces the selection, as typing does, and counts as the user's edit.
   AccountNameField->insert(QStringLiteral("-"));
   return true;
@@ -207,15 +222,38 @@ void TrafficEditorPage::AccountNameField_TextChange() {
     AccountNameField->setText(AccountNameField->text().replace(u':', u'-'));
     AccountNameField->setCursorPosition(cursor);
   }
-  flight->AccountName = AccountNameField->text();
+  const QString name = AccountNameField->text();
+  if (const QString why = TrafficModule::AccountNameRefusal(name); !why.isEmpty()) {
+    AccountNameRefused(why);
+    // "." and ".." stay in the field while more is typed; the flight keeps its name.
+    if (!TrafficModule::IsStartOfAccountName(name)) AccountNameField->setText(flight->AccountName);
+    return;
+  }
+  flight->AccountName = name;
   FlightsListBox->setCell(FlightsListBox->listIndex(), kAccountColumn, flight->AccountName);
 }
 
 void TrafficEditorPage::AccountNameField_LostFocus() {
-  if (host().trafficInterfaceIsChanging() || !AccountNameField->text().isEmpty()) return;
+  if (host().trafficInterfaceIsChanging()) return;
+  const QString name = AccountNameField->text();
+  if (TrafficModule::IsStartOfAccountName(name)) {
+    // Left as "." or "..": the field shows the flight's name again.
+    AccountNameRefused(TrafficModule::AccountNameRefusal(name));
+    if (const TrafficFlight* flight = CurrentFlight())
+      AccountNameField->setText(flight->AccountName);
+  }
+  if (!AccountNameField->text().isEmpty()) return;
   // Setting the text runs the change handler, which names the flight.
   AccountNameField->setText(QStringLiteral("Account"));
   AccountNameField_TextChange();
+}
+
+void TrafficEditorPage::AccountNameRefused(const QString& why) {
+  QToolTip::showText(AccountNameField->mapToGlobal(QPoint(0, AccountNameField->height())), why,
+                     AccountNameField);
+  const TrafficFlight* flight = CurrentFlight();
+  LogHook::LogIt(QStringLiteral("The account name typed for traffic flight %1 was refused: %2")
+                     .arg(flight ? flight->Serial : QString(), why));
 }
 
 void TrafficEditorPage::FlightInfoTextArea_TextChange() {

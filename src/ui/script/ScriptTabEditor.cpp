@@ -102,6 +102,17 @@ void setText(QLineEdit* field, const QString& text) {
   if (field->text() != text) field->setText(text);
 }
 
+// The field's text as `clean` makes it, the cursor after the same characters as before.
+void cleanEdited(QLineEdit* field, QString (*clean)(const QString&)) {
+  const QString text = field->text();
+  const QString cleaned = clean(text);
+  if (cleaned == text) return;
+  const int at = int(clean(text.left(field->cursorPosition())).size());
+  const QSignalBlocker blocker(field);
+  field->setText(cleaned);
+  field->setCursorPosition(at);
+}
+
 }  // namespace
 
 // The time fields' keys, focus and leaving.
@@ -204,7 +215,11 @@ void ScriptTab::connectEditorHandlers() {
   };
   for (const auto& [field, kind] : timeFields) {
     new TimeFieldEvents(this, field, kind);
-    connect(field, &QLineEdit::textEdited, this, [this] { ScriptListInterfaceChange(); });
+    connect(field, &QLineEdit::textEdited, this, [this, field = field] {
+      // Pasted or dropped: control characters go before the line is written.
+      cleanEdited(field, &LineEditor::timeFieldText);
+      ScriptListInterfaceChange();
+    });
   }
   const std::pair<ui::BevelButton*, ui::TextField*> noneButtons[] = {
       {InterruptNoneBtn, InterruptField},
@@ -233,12 +248,7 @@ void ScriptTab::connectEditorHandlers() {
     if (QLineEdit* text = box->lineEdit())
       connect(text, &QLineEdit::textEdited, this, [this, text] {
         // Typed or pasted: TAB, CR and LF become blanks.
-        const QString clean = LineEditor::comboText(text->text());
-        if (clean != text->text()) {
-          const int at = text->cursorPosition();
-          text->setText(clean);
-          text->setCursorPosition(at);
-        }
+        cleanEdited(text, &LineEditor::comboText);
         ComboBox_Change();
       });
   }

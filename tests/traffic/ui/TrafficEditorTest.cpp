@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "clock/ClockHooks.h"
 #include "clock/ClockTimers.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
+#include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
+#include "support/FreshProcess.h"
 #include "support/QtPrinters.h"
 #include "traffic/TrafficFlight.h"
 #include "traffic/TrafficModule.h"
@@ -444,6 +447,78 @@ TEST_F(TrafficEditor, runOverbookingsWritesThePreferencesOnlyWhenClicked) {
   QTest::mouseClick(p.RunOverbookingsCheckbox, Qt::LeftButton);
   EXPECT_FALSE(Module1::RunOverbookings);
   EXPECT_TRUE(readFile(file).contains("RunOverbookings=False"));
+}
+
+// Account names as a station types them. One a folder can be named exactly is kept and comes
+// back so after a save and a restart; one it cannot is refused as it is typed, with the
+// reason beside the field, and the flight keeps its name.
+TEST_F(TrafficEditor, anAccountNameThatCannotComeBackAsTypedIsRefusedAsItIsTyped) {
+  struct Case {
+    QString typed;
+    bool pasted;
+    QString kept;    // the flight's account name after the field is left, and after a restart
+    QString reason;  // part of the reason shown, when a key or the paste was refused
+  };
+  const QString e = QString(QChar(0xE9));
+  const std::vector<Case> cases = {
+      {".", false, "Case 0", "named \".\""},
+      {"..", false, "Case 1", "named \"..\""},
+      {"Ads\tBakery", true, "Case 2", "control character"},
+      {"Ads\nBakery", true, "Case 3", "control character"},
+      {e.repeated(200), false, e.repeated(127), "255 bytes"},
+      {"a/b", false, "ab", "\"/\""},
+      {".Night Owls", false, ".Night Owls", ""},
+      {"...", false, "...", ""},
+      {e.repeated(127) + "x", true, e.repeated(127) + "x", ""},
+  };
+  const auto serial = [](size_t i) { return QStringLiteral("3,880,051,200.%1").arg(100 + i); };
+  if (InFreshProcess()) {
+    qputenv("QUILLSTONE_HOME", qgetenv("QS_ACCOUNTS_HOME"));
+    platform::Folders::forgetKept();
+    ASSERT_TRUE(Module1::ReadTrafficFiles());
+    ASSERT_EQ(TrafficModule::Flight.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const int index = TrafficModule::GetFlightIndexFromSerial(serial(i));
+      ASSERT_GE(index, 0) << i;
+      EXPECT_EQ(TrafficModule::Flight[size_t(index)]->AccountName, cases[i].kept) << i;
+    }
+    return;
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    TrafficFlight flight;
+    flight.Serial = serial(i);
+    flight.AccountName = QStringLiteral("Case %1").arg(i);
+    ASSERT_TRUE(flight.SaveSettings());
+  }
+  TrafficEditorPage& p = openEditor();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const int row = select(QStringLiteral("Case %1").arg(i));
+    p.AccountNameField->setFocus();
+    QApplication::processEvents();
+    p.AccountNameField->selectAll();
+    if (c.pasted) {
+      QGuiApplication::clipboard()->setText(c.typed);
+      QTest::keyClick(p.AccountNameField, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      // Key by key, each with its text (QTest::keyClicks takes only ASCII).
+      for (const QChar ch : c.typed)
+        QTest::sendKeyEvent(QTest::Click, p.AccountNameField, Qt::Key(ch.toUpper().unicode()),
+                            QString(ch), Qt::NoModifier);
+    }
+    if (!c.reason.isEmpty()) EXPECT_TRUE(QToolTip::text().contains(c.reason)) << QToolTip::text();
+    p.FlightsListBox->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(p.AccountNameField->text(), c.kept);
+    EXPECT_EQ(flightAt(row).AccountName, c.kept);
+    EXPECT_EQ(cell(row, kAccount), c.kept);
+  }
+  ASSERT_TRUE(store::SaveStores({QStringLiteral("traffic")}));
+  qputenv("QS_ACCOUNTS_HOME", home().toUtf8());
+  ExpectPassesInFreshProcess(
+      "TrafficEditor.anAccountNameThatCannotComeBackAsTypedIsRefusedAsItIsTyped");
+  qunsetenv("QS_ACCOUNTS_HOME");
 }
 
 }  // namespace

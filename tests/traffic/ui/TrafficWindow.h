@@ -5,6 +5,7 @@
 #include "settings/Preferences.h"
 #include "store/Stores.h"
 #include "support/ProgramsWindow.h"
+#include "support/ScopedEnv.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/TrafficEditorPage.h"
@@ -52,4 +53,8 @@ class TrafficWindowTest : public ProgramsWindowTest {
   }
 
   static TrafficEditorPage& traffic() { return *ProgramList::instance().trafficPage(); }
+
+ private:
+  // The date captions in the form the tests write, whatever the machine's locale.
+  ScopedEnv locale_{"QUILLSTONE_LOCALE", "en_US"};
 };

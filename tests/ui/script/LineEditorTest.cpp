@@ -228,4 +228,101 @@ TEST_F(LineEditor, choosingSpotLaysTheEditorOutAndStoresTheBlankedFieldsAtOnce) 
   EXPECT_EQ(stored(), before);
 }
 
+TEST_F(LineEditor, controlCharactersPastedIntoATimeFieldNeverReachTheStoredLine) {
+  ScriptTab& s = openScript(
+      {line({"pick", "", "", "", "t", "Rock", "Jazz && Blues", "a off", "", "", "", "1,03:00"})});
+  selectLine(0);
+  for (QLineEdit* field : {s.InterruptField, s.MinimumField, s.MaximumField, s.StudioTimerField}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    ASSERT_TRUE(field->isEnabled());
+    field->setFocus();
+    QApplication::processEvents();
+    field->selectAll();
+    // A real paste, by the field's own shortcut, of as many characters as the field takes.
+    QGuiApplication::clipboard()->setText("5\t:0\n0");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "5:00");
+    EXPECT_EQ(field->cursorPosition(), 4);
+    const QString stored = storedLines().value(0);
+    EXPECT_EQ(storedLines().size(), 1);
+    const QStringList fields = stored.split(u'\t');
+    EXPECT_EQ(fields.size(), 14) << stored.toStdString();
+    EXPECT_EQ(fields.value(0), "pick");
+    EXPECT_EQ(fields.value(5), "Rock");
+    EXPECT_EQ(fields.value(6), "Jazz && Blues");
+    EXPECT_EQ(fields.value(7), "a off");
+  }
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  // Each field was left for the next one, which completes its time.
+  for (int f : {1, 2, 3}) EXPECT_EQ(fields.value(f), "05:00") << f;
+  EXPECT_EQ(fields.value(11), "1,5:00");
+}
+
+TEST_F(LineEditor, aLineWithAnUnknownCommandKeepsEveryFieldItsEditDidNotTouch) {
+  const QString unknown = line({"shout", "00:30", "05:00", "10:00", "urx", "Rock", "Jazz && Blues",
+                                "a off", "Alarm.sh", "", "", "1,05:00", "Main"});
+  ScriptTab& s = openScript({unknown});
+  selectLine(0);
+  EXPECT_EQ(s.CommandMenu->currentText(), "shout");
+  EXPECT_EQ(stored(), unknown);
+  // The one control such a line offers: its parameter.
+  const int jazz = s.PlaylistMenu->findText("Jazz && Blues [3]");
+  ASSERT_GE(jazz, 0);
+  s.PlaylistMenu->setCurrentIndex(jazz);
+  emit s.PlaylistMenu->activated(jazz);
+  QStringList fields = unknown.split(u'\t');
+  fields[5] = "Jazz && Blues";
+  EXPECT_EQ(stored(), fields.join(u'\t'));
+  // Shown again, it keeps them for the next edit too.
+  selectLine(0);
+  EXPECT_EQ(s.MinimumField->text(), "05:00");
+  const int rock = s.PlaylistMenu->findText("Rock [12]");
+  s.PlaylistMenu->setCurrentIndex(rock);
+  emit s.PlaylistMenu->activated(rock);
+  EXPECT_EQ(stored(), unknown);
+}
+
+TEST_F(LineEditor, aSpotLineGivenAnotherCommandStartsWithItsFirstRowNotACategoryNumber) {
+  Module1::SpotCategories[0] = QStringLiteral("Default");
+  Module1::SpotCategories[3] = QStringLiteral("Autos");
+  ScriptTab& s = openScript({"spot\t\t\t\t2\t3-Autos"});
+  const QString before = stored();
+  for (const char* command : {"play", "pick", "load", "time", "intro"}) {
+    SCOPED_TRACE(command);
+    selectLine(0);
+    const int row = s.CommandMenu->findText(command);
+    s.CommandMenu->setCurrentIndex(row);
+    emit s.CommandMenu->activated(row);
+    const QStringList fields = storedLines().value(0).split(u'\t');
+    EXPECT_EQ(fields.value(0), command);
+    EXPECT_EQ(fields.value(5), "");
+    EXPECT_EQ(s.PlaylistMenu->currentText(), "");
+    s.BacktoSnapshot();
+    ASSERT_EQ(stored(), before);
+  }
+}
+
+TEST_F(LineEditor, aNameFromTheListsWithATabOrLineEndIsStoredWithBlanksInTheirPlace) {
+  // Names as a library can give them: the menus offer them as they are.
+  Module1::ITPlaylists << "Tab\tName [2]"
+                       << "Line\nEnd [1]";
+  Module1::ExistingPlaylists << "Tab\tName"
+                             << "Line\nEnd";
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock\tJazz && Blues"});
+  selectLine(0);
+  const int tab = s.PlaylistMenu->findText("Tab\tName [2]");
+  ASSERT_GE(tab, 0);
+  s.PlaylistMenu->setCurrentIndex(tab);
+  emit s.PlaylistMenu->activated(tab);
+  const int end = s.FallbackplaylistMenu->findText("Line\nEnd [1]");
+  ASSERT_GE(end, 0);
+  s.FallbackplaylistMenu->setCurrentIndex(end);
+  emit s.FallbackplaylistMenu->activated(end);
+  ASSERT_EQ(storedLines().size(), 1);
+  const QStringList fields = storedLines().value(0).split(u'\t');
+  EXPECT_EQ(fields.size(), 14);
+  EXPECT_EQ(fields.value(5), "Tab Name");
+  EXPECT_EQ(fields.value(6), "Line End");
+}
+
 }  // namespace
