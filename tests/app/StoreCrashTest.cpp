@@ -124,7 +124,8 @@ TEST_P(StoreCrash, aKillAtAnyCallOfASaveLeavesTheOldStoreOrTheNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCrash,
                          ::testing::Values(StoreCase{"programs", "Music/Quillstone/Schedule"},
-                                           StoreCase{"tasks", "Preferences/Quillstone/Tasks"},
+                                           StoreCase{"traffic", "Music/Quillstone/Traffic"},
+                      StoreCase{"tasks", "Preferences/Quillstone/Tasks"},
                                            StoreCase{
                                                "silence profiles",
                                                "Preferences/Quillstone/Silence Sensor Profiles"},
