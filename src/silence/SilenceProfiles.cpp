@@ -62,56 +62,6 @@ QString oneLine(QString value) {
   return value;
 }
 
-// The name part of a file name as written: "%" and ":" (which stands for "/"), control
-// characters and a last "~" (a backup copy's mark) as %XX, so that every name reads back
-// exactly; "/" itself stays ":" as older versions wrote it.
-QString encodedName(const QString& name) {
-  QString out;
-  out.reserve(name.size());
-  for (qsizetype i = 0; i < name.size(); ++i) {
-    const char16_t c = name[i].unicode();
-    const bool lastTilde = c == u'~' && i == name.size() - 1;
-    if (c == u'%' || c == u':' || c < 0x20 || c == 0x7f || lastTilde)
-      out += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
-    else
-      out += QChar(c);
-  }
-  return out;
-}
-
-// The character of an escape encodedName writes: two upper-case hex digits.
-std::optional<QChar> escapedChar(QStringView hex) {
-  if (hex.size() != 2) return std::nullopt;
-  int code = 0;
-  for (const QChar digit : hex) {
-    const int value = digit.isDigit()                  ? digit.unicode() - u'0'
-                      : digit >= u'A' && digit <= u'F' ? digit.unicode() - u'A' + 10
-                                                       : -1;
-    if (value < 0) return std::nullopt;
-    code = code * 16 + value;
-  }
-  if (code == '%' || code == ':' || code == '~' || code < 0x20 || code == 0x7f) return QChar(code);
-  return std::nullopt;
-}
-
-// The name as read back: other "%" sequences are kept as they stand, as older versions
-// wrote them.
-QString decodedName(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const std::optional<QChar> escaped =
-        text[i] == u'%' ? escapedChar(QStringView(text).mid(i + 1, 2)) : std::nullopt;
-    if (escaped) {
-      out += *escaped;
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // Profile files: digits, " - ", a name; not hidden (work files, system leftovers), not a
 // backup copy.
 bool isProfileFileName(const QString& name) {
@@ -358,11 +308,9 @@ QString SilenceProfilesFolder() {
 
 QString SilenceProfileFileName(int number, const QString& name) {
   if (!SilenceProfileNameRefusal(name).isEmpty()) return {};
-  const QString encoded = encodedName(name);
-  const QString fileName = ProgramFileName(number, encoded);
+  const QString fileName = ProgramFileName(number, name);
   // Cut to fit: this name would not read back.
-  if (!ParseProgramFileName(fileName) || decodedName(ParseProgramFileName(fileName)->name) != name)
-    return {};
+  if (!ParseProgramFileName(fileName) || ParseProgramFileName(fileName)->name != name) return {};
   return fileName;
 }
 
@@ -371,7 +319,7 @@ QString SilenceProfileNameRefusal(const QString& name) {
     return QStringLiteral(
         "a line break cannot be part of it, as a program names its silence "
         "profile on one line");
-  const qsizetype bytes = encodedName(name).toUtf8().size();
+  const qsizetype bytes = EscapedNameInFile(name).toUtf8().size();
   if (bytes > kMaxSilenceProfileNameBytes)
     return QStringLiteral("it would take %1 bytes of its file name, and %2 fit")
         .arg(bytes)
@@ -433,9 +381,7 @@ std::vector<ProfileEntry> profileEntries(const QDir& dir) {
                                        "and not read; without its last \"~\" it is read")
                             .arg(dir.filePath(name)));
     if (!isProfileFileName(name)) continue;
-    Module1::ProgramFileTitle title = *Module1::ParseProgramFileName(name);
-    title.name = decodedName(title.name);
-    entries.push_back({name, title});
+    entries.push_back({name, *Module1::ParseProgramFileName(name)});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return a.title.number < b.title.number; });

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <climits>
+#include <optional>
 
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
@@ -319,6 +320,39 @@ void logNotRead(const QString& filePath, const QString& reason) {
   LogHook::LogError(QStringLiteral("Program file \"%1\" not read: %2").arg(filePath, reason));
 }
 
+// The character of an escape EscapedNameInFile writes: two upper-case hex digits.
+std::optional<QChar> escapedChar(QStringView hex) {
+  if (hex.size() != 2) return std::nullopt;
+  int code = 0;
+  for (const QChar digit : hex) {
+    const int value = digit.isDigit()                  ? digit.unicode() - u'0'
+                      : digit >= u'A' && digit <= u'F' ? digit.unicode() - u'A' + 10
+                                                       : -1;
+    if (value < 0) return std::nullopt;
+    code = code * 16 + value;
+  }
+  if (code == '%' || code == ':' || code == '~' || code < 0x20 || code == 0x7f) return QChar(code);
+  return std::nullopt;
+}
+
+// The name as read back from a file name: other "%" sequences are kept as they stand, as
+// older versions wrote them.
+QString unescapedName(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const std::optional<QChar> escaped =
+        text[i] == u'%' ? escapedChar(QStringView(text).mid(i + 1, 2)) : std::nullopt;
+    if (escaped) {
+      out += *escaped;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 QByteArray FormatSegment::FileBytes() const {
@@ -359,8 +393,23 @@ QString ScheduleFolder() {
          QStringLiteral("/Schedule");
 }
 
+QString EscapedNameInFile(const QString& name) {
+  QString out;
+  out.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool lastTilde = c == u'~' && i == name.size() - 1;
+    if (c == u'%' || c == u':' || c < 0x20 || c == 0x7f || lastTilde)
+      out += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+    else
+      out += QChar(c);
+  }
+  return out;
+}
+
 QString ProgramFileName(int number, const QString& name) {
-  return PathComponent(QStringLiteral("%1 - ").arg(number, 3, 10, QChar(u'0')) + name, u':');
+  return PathComponent(
+      QStringLiteral("%1 - ").arg(number, 3, 10, QChar(u'0')) + EscapedNameInFile(name), u':');
 }
 
 std::optional<ProgramFileTitle> ParseProgramFileName(const QString& fileName) {
@@ -370,7 +419,7 @@ std::optional<ProgramFileTitle> ParseProgramFileName(const QString& fileName) {
   ProgramFileTitle title;
   const long long number = digits > 9 ? LLONG_MAX : fileName.left(digits).toLongLong();
   title.number = number > kMaxProgramNumber ? kMaxProgramNumber + 1 : static_cast<int>(number);
-  title.name = fileName.mid(digits + 3).replace(u':', u'/');
+  title.name = unescapedName(fileName.mid(digits + 3).replace(u':', u'/'));
   return title;
 }
 

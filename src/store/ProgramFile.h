@@ -16,15 +16,19 @@ QString ScheduleFolder();
 
 // "005 - Rock:Pop Hour": the number with at least three digits (more when it needs
 // them), " - ", and the name with "/" as ":", kept to one component of the folder.
+// "%", ":", control characters and a last "~" (an editor's backup mark) are written as
+// %XX, so that every name reads back exactly; a name without them is written as it is.
 QString ProgramFileName(int number, const QString& name);
+// The name as ProgramFileName writes it, before "/" becomes ":" and the cut to 255 bytes.
+QString EscapedNameInFile(const QString& name);
 
 // Numbers above this are not given a slot of their own: a stray file name must not
 // grow the set to millions of programs.
 constexpr int kMaxProgramNumber = 9999;
 
 // What a file name says: the leading digits before " - " and the name after, with ":"
-// back to "/". None when the name does not begin that way. A number too long to hold
-// reads as kMaxProgramNumber + 1.
+// back to "/" and the escapes ProgramFileName writes read back. None when the name does not begin
+// that way. A number too long to hold reads as kMaxProgramNumber + 1.
 struct ProgramFileTitle {
   int number = 0;
   QString name;

@@ -333,7 +333,9 @@ TEST_F(ProgramFile, fileNamesCarryNumberAndName) {
   EXPECT_EQ(Module1::ProgramFileName(5, "Rock/Pop Hour"), "005 - Rock:Pop Hour");
   EXPECT_EQ(Module1::ProgramFileName(12, "News"), "012 - News");
   EXPECT_EQ(Module1::ProgramFileName(1000, "Big"), "1000 - Big");
-  EXPECT_EQ(Module1::ProgramFileName(1, "a\nb"), "001 - ab");
+  EXPECT_EQ(Module1::ProgramFileName(1, "a\nb"), "001 - a%0Ab");
+  EXPECT_EQ(Module1::ProgramFileName(1, "News: Morning"), "001 - News%3A Morning");
+  EXPECT_EQ(Module1::ProgramFileName(1, "50% Off~"), "001 - 50%25 Off%7E");
   EXPECT_EQ(Module1::ProgramFileName(1, "../x"), "001 - ..:x");
 
   struct Parsed {
@@ -348,6 +350,9 @@ TEST_F(ProgramFile, fileNamesCarryNumberAndName) {
       {"12345678901 - Huge", Module1::kMaxProgramNumber + 1, "Huge"},
       {"News", std::nullopt, ""},
       {"005-Rock", std::nullopt, ""},
+      // Older versions' names with "%" read as they did.
+      {"001 - 50% Off", 1, "50% Off"},
+      {"001 - News%3A Morning", 1, "News: Morning"},
   };
   for (const Parsed& row : table) {
     SCOPED_TRACE(row.fileName);

@@ -338,3 +338,18 @@ TEST_F(ProgramSet, aKilledSavesWorkFilesAreNoProgramsAndAreRemovedAtTheNextLoad)
   EXPECT_EQ(listing(schedule()), (QStringList{"001 - A", "002 - Morning Drive"}));
   EXPECT_TRUE(logLines.join('\n').contains("Removed 2 work file(s)")) << logLines;
 }
+
+// Names staff type come back from their files exactly.
+TEST_F(ProgramSet, everyNameIsReadBackExactlyAfterASave) {
+  const QStringList names{"News: Morning", "50% Off", "Rock/Pop", "%3A", "Gold~", "Tab\there"};
+  for (const QString& name : names) {
+    auto program = std::make_shared<FormatSegment>();
+    program->name = name;
+    Module1::FormatSet.push_back(program);
+  }
+  ASSERT_TRUE(Module1::SaveSettings());
+  load();
+  QStringList read;
+  for (const auto& program : Module1::FormatSet) read << program->name;
+  EXPECT_EQ(read, names);
+}
