@@ -147,30 +147,9 @@ std::optional<StagedFile> stage(const QByteArray& target, const QByteArray& byte
   const qsizetype slash = target.lastIndexOf('/');
   StagedFile staged;
   staged.target = target;
-  const int fd = createWorkFile(folderOf(target), target.mid(slash + 1), createMode, from,
-                                &staged.work, error);
-  if (fd < 0) return std::nullopt;
-  auto fail = [&](int why) {
-    ::close(fd);
-    ::unlink(staged.work.constData());
-    *error = errnoText(why);
+  if (!writeWorkFile(folderOf(target), target.mid(slash + 1), bytes, createMode, from, &staged.work,
+                     error))
     return std::nullopt;
-  };
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
-    written += n;
-  }
-  // A file system that cannot sync at all is no error; one that reports a failed write is.
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) return fail(errno);
-  if (::close(fd) != 0) {
-    const int why = errno;
-    ::unlink(staged.work.constData());
-    *error = errnoText(why);
-    return std::nullopt;
-  }
   return staged;
 }
 

@@ -125,46 +125,47 @@ bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error) 
   return writeFileSafely(target, bytes, 0666, error, FolderSync::Now, ModeFrom::Umask);
 }
 
-bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error,
-                     FolderSync folderSync, ModeFrom modeFrom) {
-  auto failed = [error](const QString& why) {
+bool writeWorkFile(const QByteArray& folder, const QByteArray& name, QByteArrayView bytes,
+                   mode_t mode, ModeFrom modeFrom, QByteArray* work, QString* error) {
+  const int fd = createWorkFile(folder, name, mode, modeFrom, work, error);
+  if (fd < 0) return false;
+  auto abandon = [&](const QString& why) {
+    ::close(fd);
+    ::unlink(work->constData());
     if (error) *error = why;
     return false;
-  };
-  const QByteArray target = QFile::encodeName(path);
-  const qsizetype slash = target.lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
-  const QByteArray name = target.mid(slash + 1);
-  QByteArray work;
-  const int fd = createWorkFile(folder, name, mode, modeFrom, &work, error);
-  if (fd < 0) return false;
-  auto abandon = [&](int why) {
-    ::close(fd);
-    ::unlink(work.constData());
-    return failed(errnoText(why));
   };
   qsizetype written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return abandon(n < 0 ? errno : ENOSPC);
+    if (n <= 0) return abandon(errnoText(n < 0 ? errno : ENOSPC));
     written += n;
   }
   QString why;
-  if (!syncedToDisk(fd, &why)) {
-    ::close(fd);
-    ::unlink(work.constData());
-    return failed(why);
-  }
+  if (!syncedToDisk(fd, &why)) return abandon(why);
   if (::close(fd) != 0) {
     const int closeError = errno;
-    ::unlink(work.constData());
-    return failed(errnoText(closeError));
+    ::unlink(work->constData());
+    if (error) *error = errnoText(closeError);
+    return false;
   }
+  return true;
+}
+
+bool writeFileSafely(const QString& path, QByteArrayView bytes, mode_t mode, QString* error,
+                     FolderSync folderSync, ModeFrom modeFrom) {
+  const QByteArray target = QFile::encodeName(path);
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
+  QByteArray work;
+  if (!writeWorkFile(folder, target.mid(slash + 1), bytes, mode, modeFrom, &work, error))
+    return false;
   if (::rename(work.constData(), target.constData()) != 0) {
     const int renameError = errno;
     ::unlink(work.constData());
-    return failed(errnoText(renameError));
+    if (error) *error = errnoText(renameError);
+    return false;
   }
   if (folderSync == FolderSync::Now) syncFolderNamed(folder);
   return true;

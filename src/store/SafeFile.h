@@ -35,6 +35,10 @@ bool isWorkFileName(QByteArrayView name);
 // returns its descriptor, its path in `work`; -1 with `error` set on failure.
 int createWorkFile(const QByteArray& folder, const QByteArray& name, mode_t mode, ModeFrom modeFrom,
                    QByteArray* work, QString* error);
+// Writes `bytes` whole into a new work file for `name` and syncs it, its path in `work`;
+// on failure no work file is left and `error` says why.
+bool writeWorkFile(const QByteArray& folder, const QByteArray& name, QByteArrayView bytes,
+                   mode_t mode, ModeFrom modeFrom, QByteArray* work, QString* error);
 // Syncs `folder` itself, so that the renames made in it survive a crash.
 void syncFolder(const QString& folder);
 // Whether `path` is already a regular file (not a link) of this user with exactly `mode`
