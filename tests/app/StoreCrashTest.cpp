@@ -19,7 +19,8 @@ struct StoreCase {
 
 void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.store; }
 
-// Small stores as the demo station writes them.
+// Small stores as the demo station writes them; the task is numbered 3, so that the save
+// renumbers it as well as renaming it.
 const QString kFixture = QStringLiteral(QS_TEST_DATA "/store-crash");
 // More calls than any of these saves makes: a run that is still killed here never ends.
 constexpr int kMostCalls = 400;
@@ -125,7 +126,7 @@ TEST_P(StoreCrash, aKillAtAnyCallOfASaveLeavesTheOldStoreOrTheNewOne) {
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCrash,
                          ::testing::Values(StoreCase{"programs", "Music/Quillstone/Schedule"},
                                            StoreCase{"traffic", "Music/Quillstone/Traffic"},
-                      StoreCase{"tasks", "Preferences/Quillstone/Tasks"},
+                                           StoreCase{"tasks", "Preferences/Quillstone/Tasks"},
                                            StoreCase{
                                                "silence profiles",
                                                "Preferences/Quillstone/Silence Sensor Profiles"},

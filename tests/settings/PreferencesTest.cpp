@@ -12,7 +12,6 @@
 #include "settings/WindowSettings.h"
 #include "store/Module1.h"
 #include "support/FileSizeLimit.h"
-#include "support/KillAtCall.h"
 #include "support/TestStation.h"
 
 using Preferences::Window;
@@ -641,42 +640,3 @@ TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(readFile(home() + "/Preferences/Blocked"), QByteArray("a file"));
 }
 
-// Killed at each of its renames, syncs, writes and removals in turn, a save leaves the
-// old file or the new one, and the next read leaves no work file.
-TEST_F(PreferencesTest, aSaveKilledAtAnyFileCallLeavesTheOldFileOrTheNewOne) {
-  const auto changeAndSave = [] {
-    Module1::MonitorDJ = true;
-    Module1::SpotCategories[1] = "Automotive";
-    return Module1::WritePreferences();
-  };
-  if (killat::InChild()) {
-    qputenv("QUILLSTONE_HOME", killat::ChildHome());
-    platform::Folders::forgetKept();
-    ASSERT_TRUE(Module1::ReadPreferences());
-    EXPECT_TRUE(changeAndSave());
-    return;
-  }
-  ASSERT_TRUE(Module1::WritePreferences());
-  const QByteArray oldBytes = readFile(file());
-  ASSERT_TRUE(Module1::ReadPreferences());
-  ASSERT_TRUE(changeAndSave());
-  const QByteArray newBytes = readFile(file());
-  ASSERT_NE(oldBytes, newBytes);
-  const auto entries = [this] {
-    return QDir(preferencesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  };
-  const int kills = killat::AtEachCall(
-      home(),
-      [&] {
-        QDir(preferencesFolder()).removeRecursively();
-        ASSERT_TRUE(writeFile(file(), oldBytes));
-      },
-      [&](bool ended) {
-        const QByteArray after = readFile(file());
-        EXPECT_TRUE(after == oldBytes || after == newBytes);
-        if (ended) EXPECT_EQ(after, newBytes);
-        Module1::ReadPreferences();
-        EXPECT_EQ(entries(), QStringList{"Quillstone Scheduler Preferences"});
-      });
-  EXPECT_GT(kills, 3);
-}

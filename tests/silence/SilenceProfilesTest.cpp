@@ -7,7 +7,6 @@
 #include "silence/SilenceStation.h"
 #include "store/Stores.h"
 #include "support/FreshProcess.h"
-#include "support/KillAtCall.h"
 
 namespace {
 
@@ -365,56 +364,5 @@ TEST_F(SilenceProfiles, theInputNameSurvivesAStartWithoutTheDeviceAndBindsWhenIt
 
 // The profiles as a fresh read gives them: each name, a line end and its file's bytes.
 using StoredProfiles = QStringList;
-
-// Kills the save of a renamed, renumbered and changed set at each of its renames, removals,
-// syncs and writes in turn: every time, the next read gives the old set or the new one,
-// profile for profile, and no work file is left or read.
-TEST_F(SilenceProfiles, aSaveKilledAtAnyFileCallLeavesTheOldSetOrTheNewOne) {
-  const auto changeAndSave = [] {
-    SilenceSense::Profiles[0]->Name = "A: Morning";
-    SilenceSense::Profiles[1]->ThresholdDB = 250;
-    std::swap(SilenceSense::Profiles[0], SilenceSense::Profiles[2]);
-    return Module1::SaveSilenceSensor();
-  };
-  if (killat::InChild()) {
-    qputenv("QUILLSTONE_HOME", killat::ChildHome());
-    platform::Folders::forgetKept();
-    readProfiles();
-    EXPECT_TRUE(changeAndSave());
-    return;
-  }
-  const auto stored = [this] {
-    readProfiles();
-    StoredProfiles out;
-    for (const auto& p : SilenceSense::Profiles)
-      out.append(p->Name + u'\n' + QString::fromUtf8(p->FileBytes()));
-    return out;
-  };
-  readProfiles();
-  for (const char* name : {"A", "B", "C"}) profile(name)->ThresholdDB = 100;
-  ASSERT_TRUE(Module1::SaveSilenceSensor());
-  QMap<QString, QByteArray> oldFiles;
-  for (const QString& name : filesInFolder()) oldFiles[name] = readFile(folder() + "/" + name);
-  const StoredProfiles oldSet = stored();
-  ASSERT_TRUE(changeAndSave());
-  const StoredProfiles newSet = stored();
-  const QStringList newFiles = filesInFolder();
-  ASSERT_EQ(newFiles, (QStringList{"001 - C", "002 - B", "003 - A%3A Morning"}));
-
-  const int kills = killat::AtEachCall(
-      home(),
-      [&] {
-        QDir(folder()).removeRecursively();
-        for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it)
-          writeProfile(it.key(), it.value());
-      },
-      [&](bool ended) {
-        const StoredProfiles after = stored();
-        EXPECT_TRUE(after == oldSet || after == newSet) << after;
-        EXPECT_EQ(filesInFolder(), after == oldSet ? oldFiles.keys() : newFiles);
-        if (ended) EXPECT_EQ(after, newSet);
-      });
-  EXPECT_GT(kills, 8);
-}
 
 }  // namespace
