@@ -53,6 +53,14 @@ float levelAt(qint64 i) {
 
 QByteArray number(qint64 value) { return QByteArray::number(value); }
 
+// The frames a freshly opened file holds. An MP3 without a frame count reports a length
+// estimated from its first frames' bit rate, tens of seconds off for a VBR file: its
+// frame headers give the frames that decoding it delivers.
+qint64 lengthOf(const platform::AudioFile& file) {
+  if (const auto extent = file.extentFromFrameHeaders()) return extent->arriving;
+  return file.length();
+}
+
 // The tenths of the span at frame i of `last`.
 qint64 tenthsAt(qint64 i, qint64 last) {
   return qint64(double(i) / double(last) * ChunkLenthInTenths);
@@ -74,7 +82,7 @@ bool GetWave(const QString& path, int seconds) {
   }
   const qint64 rate = file->sampleRate();
   const int channels = file->channels();
-  const qint64 length = file->length();
+  const qint64 length = lengthOf(*file);
   const qint64 frames = length > kLongestHours * 3600 * rate ? kSubstituteSeconds * rate : length;
   duration = double(frames) / double(rate);
 

@@ -20,7 +20,8 @@ struct AnalysisSettings {
 
 // Reads the first `seconds` seconds of the file (seconds >= 1) or its last |seconds|
 // seconds (seconds <= 0) into memFloatL and memFloatR, in the file's own rate, and sets
-// ChunkLenthInTenths from the frames that arrived and duration from the file's length.
+// ChunkLenthInTenths from the frames that arrived and duration from the file's length (an
+// MP3 without a frame count: the frames its headers give).
 // False, with the blocks empty, for a path that names no audio type, a file that cannot
 // be opened (logged), or a span where nothing arrives.
 bool GetWave(const QString& path, int seconds);

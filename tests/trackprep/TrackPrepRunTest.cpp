@@ -284,6 +284,45 @@ TEST_F(TrackPrepRunTest, theLengthLimitLeavesExactlyTheLimitToPlay) {
   EXPECT_DOUBLE_EQ(trailer(path).stop.toDouble(), foundStop);
 }
 
+// An MP3 without a Xing or Info frame count, whose first frames (noise) take far more bits
+// than the rest: its length is that of its frames, not an estimate from its first bit
+// rate (about 34 s for these 75 s), so the tail window ends at the file's real end and the
+// length limit leaves exactly the limit to play.
+TEST_F(TrackPrepRunTest, anMp3WithoutAFrameCountIsMeasuredByItsFrames) {
+  const QString noise = audio + "/noise.wav", body = audio + "/body.wav",
+                wav = audio + "/whole.wav", mp3 = audio + "/whole.mp3";
+  ASSERT_TRUE(testaudio::run("sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", noise,
+                                     "synth", "3", "whitenoise", "vol", "-12dB"}));
+  ASSERT_TRUE(
+      testaudio::run("sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", body, "synth", "60",
+                             "sine", "440", "vol", "-6dB", "pad", "0", "12"}));
+  ASSERT_TRUE(testaudio::run("sox", {"-D", noise, body, wav}));
+  ASSERT_TRUE(testaudio::run("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", wav, "-c:a",
+                                        "libmp3lame", "-q:a", "2", "-write_xing", "0", mp3}));
+  const QByteArray head = readFile(mp3).left(8192);
+  ASSERT_FALSE(head.contains("Xing") || head.contains("Info")) << "the file has no frame count";
+
+  ProcessOverlaps::ProcessiTunesSelection(kModeProcess, mp3, true);
+  ASSERT_TRUE(drainJobs());
+  ASSERT_EQ(statuses(), QStringList{"Changed properties"});
+  // The last 30 s hold 12 s of silence: the overlap is capped and the rest cut.
+  const TrackProperties found = trailer(mp3);
+  EXPECT_EQ(found.chain, "50");
+  EXPECT_NEAR(found.stop.toDouble(), 73, 1) << found.stop.toStdString();
+  EXPECT_EQ(found.fade, "20");
+  EXPECT_EQ(found.start, "");
+  EXPECT_EQ(display.rows[0][2], "5.0");
+
+  ProcessOverlaps::Page().OverrideCheckbox = true;
+  ProcessOverlaps::Page().MaxTrimBox = true;
+  ProcessOverlaps::Page().MaxLengthField = "60";
+  ProcessOverlaps::ProcessiTunesSelection(kModeProcess, mp3, true);
+  ASSERT_TRUE(drainJobs());
+  const TrackProperties limited = trailer(mp3);
+  EXPECT_NEAR(75.0 - limited.stop.toDouble() / 10, 60.0, 0.2) << limited.stop.toStdString();
+  EXPECT_EQ(limited.chain, "50");
+}
+
 // A cancel stops the run after the file in work; one asked after a run's last look does not
 // stop the next run.
 TEST_F(TrackPrepRunTest, aCancelStopsAfterTheFileInWorkAndNeverReachesTheNextRun) {
