@@ -144,8 +144,8 @@ void valuesRow(const QString& status, const TrackProperties& values, const QStri
       path);
 }
 
-void writeFailed(const QString& path) {
-  Logging::LogError(QStringLiteral("Unable to write to file: ") + path);
+void writeFailed(const QString& path, const QString& reason) {
+  Logging::LogError(QStringLiteral("Unable to write to file: ") + reason + u' ' + path);
   statusRow(QStringLiteral("Unable to write to file"), path);
 }
 
@@ -175,10 +175,10 @@ void removeProperties(const QString& path) {
   values.fadein.clear();
   values.chain.clear();
   values.process.clear();
-  if (SaveRestoreResources::WriteProperties(path, values)) {
+  if (SaveRestoreResources::WriteProperties(path, values, &error)) {
     statusRow(QStringLiteral("Removed properties"), path);
   } else {
-    writeFailed(path);
+    writeFailed(path, error);
   }
 }
 
@@ -222,7 +222,7 @@ void processFile(const QString& path, const RunSettings& settings) {
   if (settings.page.MaxTrimBox) applyLengthLimit(settings, values);
   valuesRow(QStringLiteral("Changed properties"), values, path);
   values.process = ProcessSetting.toUtf8();
-  if (!SaveRestoreResources::WriteProperties(path, values)) writeFailed(path);
+  if (!SaveRestoreResources::WriteProperties(path, values, &error)) writeFailed(path, error);
 }
 
 void setRampOf(const QString& path) {
@@ -236,7 +236,7 @@ void setRampOf(const QString& path) {
   if (!values.ramp.isEmpty() && Module1::RampOnlyToNotYetSet)
     return statusRow(QStringLiteral("Ramp already set to ") + tenths(values.ramp, u"#.0"), path);
   values.ramp = QByteArray::number(ramp);
-  if (!SaveRestoreResources::WriteProperties(path, values)) return writeFailed(path);
+  if (!SaveRestoreResources::WriteProperties(path, values, &error)) return writeFailed(path, error);
   valuesRow(QStringLiteral("Set ramp to ") + store::formatNumber(ramp / 10.0, u"##.0"), values,
             path);
 }

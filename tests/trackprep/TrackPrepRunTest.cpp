@@ -18,6 +18,7 @@
 #include "store/TextValues.h"
 #include "support/AudioFixtures.h"
 #include "support/Fifo.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestStation.h"
 #include "trackprep/PageSettings.h"
 #include "trackprep/ProcessOverlaps.h"
@@ -361,6 +362,47 @@ TEST_F(TrackPrepRunTest, unreadableAndFalseAudioFilesAreReportedAndTheRunEndsIdl
   EXPECT_TRUE(errorLog().contains(fifo));
   EXPECT_EQ(readFile(text), QByteArray("not audio at all\n").repeated(20));
   expectIdle();
+}
+
+// A FIFO, or a link to a device, under an audio name is logged in every mode with the
+// reason it cannot be used, not with whatever error an earlier call left behind.
+TEST_F(TrackPrepRunTest, filesThatAreNoRegularFilesAreLoggedWithTheirOwnReason) {
+  const QString fifo = audio + "/fifo.wav";
+  ASSERT_TRUE(makeFifo(fifo));
+  const QString device = audio + "/device.mp3";
+  ASSERT_TRUE(QFile::link("/dev/null", device));
+  ProcessOverlaps::ramp = 20;
+  for (const int mode : {kModeProcess, kModeRemove, kModeSetRamp}) runOver({fifo, device}, mode);
+  const QStringList lines = errorLog().split('\n', Qt::SkipEmptyParts);
+  for (const QString& path : {fifo, device}) {
+    SCOPED_TRACE(path.toStdString());
+    const QStringList about = lines.filter(path);
+    EXPECT_EQ(about.size(), 3) << errorLog().toStdString();
+    for (const QString& line : about)
+      EXPECT_TRUE(line.contains(path + ": not a regular file") ||
+                  line.contains(path + ": it does not open as audio: not a regular file"))
+          << line.toStdString();
+  }
+  EXPECT_EQ(readFile("/dev/null"), QByteArray());
+}
+
+// A trailer that cannot be written (the disk is full) is logged with the reason; the file
+// keeps every byte.
+TEST_F(TrackPrepRunTest, aTrailerThatCannotBeWrittenIsLoggedWithTheReason) {
+  const QString path = tone("full.wav", 3, 1);
+  const QByteArray before = readFile(path);
+  ProcessOverlaps::ramp = 20;
+  for (const int mode : {kModeProcess, kModeSetRamp}) {
+    SCOPED_TRACE(mode);
+    {
+      const FileSizeLimit full(rlim_t(before.size() + 100));
+      runOver({path}, mode);
+    }
+    EXPECT_EQ(statuses().last(), "Unable to write to file");
+    EXPECT_EQ(readFile(path), before);
+  }
+  EXPECT_EQ(errorLog().count("Unable to write to file: File too large " + path), 2)
+      << errorLog().toStdString();
 }
 
 // An episode's preparation asked for during a run waits for it and runs with its own preset.

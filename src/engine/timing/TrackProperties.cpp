@@ -110,29 +110,34 @@ std::optional<TrailerText> trailerNearSize(int fd, qint64 sizeHint) {
 TrailerText FindTrailerAt(const QByteArray& nativePath, qint64 sizeHint) {
   TrailerText result;
   if (nativePath.isEmpty()) return result;
-  auto failed = [&](int error) {
+  auto failedBecause = [&](const QString& why) {
     result.status = TrailerStatus::Failed;
-    result.error =
-        QString::fromLocal8Bit(std::strerror(error)) + " " + QFile::decodeName(nativePath);
+    result.error = why + " " + QFile::decodeName(nativePath);
     return result;
+  };
+  auto failed = [&](int error) {
+    return failedBecause(QString::fromLocal8Bit(std::strerror(error)));
   };
   // Non-blocking, so that a FIFO in place of an audio file cannot hold the caller.
   const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? result : failed(errno);
   if (sizeHint >= 0) {
-    // A read that does not settle it leaves errno as the open left it.
-    const int openErrno = errno;
     if (std::optional<TrailerText> near = trailerNearSize(fd, sizeHint)) {
       ::close(fd);
       return *near;
     }
-    errno = openErrno;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
     return failed(error);
+  }
+  // A FIFO or device opened fine: errno holds nothing of its own.
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(info.st_mode) ? failed(EISDIR)
+                                 : failedBecause(QStringLiteral("not a regular file"));
   }
   const qint64 length = info.st_size;
   constexpr qint64 kTail = 384;
@@ -219,17 +224,37 @@ TrailerStatus ReadProperties(const QString& path, TrackProperties& values, QStri
   return found.status;
 }
 
-bool WriteProperties(const QString& path, const TrackProperties& values) {
+bool WriteProperties(const QString& path, const TrackProperties& values, QString* error) {
   if (path.isEmpty()) return false;
   const QByteArray block = values.block();
   QFile file(path);
+  // The reason of the first step that failed (a cut after a failed append may clear it).
+  QString why;
+  auto failing = [&file, &why] {
+    if (why.isEmpty())
+      why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                 : QStringLiteral("the file changed meanwhile");
+    return false;
+  };
+  auto failed = [&failing, &why, error] {
+    failing();
+    if (error) *error = why;
+    return false;
+  };
   // Unbuffered, so that a failed write leaves nothing behind to be written at close.
   if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-    return false;
+    return failed();
   const qint64 length = file.size();
 
-  auto writeAt = [&file](qint64 offset, const QByteArray& bytes) {
-    return file.seek(offset) && file.write(bytes) == bytes.size();
+  // A write cut short by a full disk says nothing; the write of the rest gives the reason.
+  auto writeAt = [&file, &failing](qint64 offset, const QByteArray& bytes) {
+    if (!file.seek(offset)) return failing();
+    for (qint64 done = 0; done < bytes.size();) {
+      const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+      if (n <= 0) return failing();
+      done += n;
+    }
+    return true;
   };
   // Bytes added past the end: a write that fails (a full disk) is cut off again, so the
   // file keeps its old end.
@@ -239,23 +264,23 @@ bool WriteProperties(const QString& path, const TrackProperties& values) {
     return false;
   };
   const auto atBlock = readAt(file, length - 256, 5);
-  if (!atBlock) return false;
+  if (!atBlock) return failed();
   bool written;
   if (isMagic(*atBlock)) {
     written = writeAt(length - 256, block);
   } else {
     const auto tag = readAt(file, length - 128, 3);
-    if (!tag) return false;
+    if (!tag) return failed();
     if (tag->compare(QByteArrayView("TAG"), Qt::CaseInsensitive) != 0) {
       written = append(block);
     } else {
       const auto beforeTag = readAt(file, length - 384, 5);
-      if (!beforeTag) return false;
+      if (!beforeTag) return failed();
       if (isMagic(*beforeTag)) {
         written = writeAt(length - 384, block);
       } else {
         const auto id3 = readAt(file, length - 128, 128);
-        if (!id3 || id3->size() != 128) return false;
+        if (!id3 || id3->size() != 128) return failed();
         // The tag's copy goes to the new end first, so the old tag is overwritten only
         // once the file has grown by the block; that last write needs no new space.
         const QByteArray moved = block + *id3;
@@ -263,7 +288,8 @@ bool WriteProperties(const QString& path, const TrackProperties& values) {
       }
     }
   }
-  return written && file.flush();
+  if (!written || !file.flush()) return failed();
+  return true;
 }
 
 }  // namespace SaveRestoreResources

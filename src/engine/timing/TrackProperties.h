@@ -60,7 +60,7 @@ TrailerStatus ReadProperties(const QString& path, TrackProperties& values,
 
 // Writes the block of `values` into the file in place: over an old block, else before a
 // final ID3v1 tag (which moves to the new end), else appended. False when the path is
-// empty or the file cannot be opened, read or written.
-bool WriteProperties(const QString& path, const TrackProperties& values);
+// empty or the file cannot be opened, read or written, with the reason in `error`.
+bool WriteProperties(const QString& path, const TrackProperties& values, QString* error = nullptr);
 
 }  // namespace SaveRestoreResources
