@@ -121,8 +121,9 @@ class RestoreRun {
       return;
     }
     // The trailer first: a fork is erased only once its values are safe in the file.
-    if (!WriteProperties(*path, values)) {
-      report(QStringLiteral("Unable to write to file: ") + found);
+    QString why;
+    if (!WriteProperties(*path, values, &why)) {
+      report(QStringLiteral("Unable to write to file: ") + why + u' ' + found);
       return;
     }
     EraseResourceFork(*path);

@@ -168,12 +168,13 @@ TEST_F(RestoreTest, aFailedWriteIsReportedAndNotCountedAsApplied) {
     const FileSizeLimit limit(QFileInfo(big).size());
     ASSERT_TRUE(RestoreTrackProperties(snapshotPath(), display));
   }
-  EXPECT_EQ(display.report, QStringList({"Restoring Track Properties from Snapshot",
-                                         "Unable to write to file: " + urlOf(big), urlOf(small),
-                                         "Applied properties to 1 files found of 2 in snapshot",
-                                         "0 switched to mp3, 0 switched to m4a",
-                                         "See Log tab for concise list of 1 missing files."}));
-  EXPECT_TRUE(schedulerLog().contains("Unable to write to file: " + urlOf(big)));
+  EXPECT_EQ(display.report,
+            QStringList({"Restoring Track Properties from Snapshot",
+                         "Unable to write to file: File too large " + urlOf(big), urlOf(small),
+                         "Applied properties to 1 files found of 2 in snapshot",
+                         "0 switched to mp3, 0 switched to m4a",
+                         "See Log tab for concise list of 1 missing files."}));
+  EXPECT_TRUE(schedulerLog().contains("Unable to write to file: File too large " + urlOf(big)));
   EXPECT_FALSE(hasTrailer(big));
 }
 
@@ -221,7 +222,7 @@ TEST_F(RestoreTest, theForkGoesOnlyOnceTheTrailerIsWritten) {
     const FileSizeLimit limit(QFileInfo(big).size());
     ASSERT_TRUE(RestoreTrackProperties(snapshotPath(), display));
   }
-  EXPECT_TRUE(display.report.contains("Unable to write to file: " + urlOf(big)));
+  EXPECT_TRUE(display.report.contains("Unable to write to file: File too large " + urlOf(big)));
   EXPECT_TRUE(hasFork(big));
   EXPECT_FALSE(hasTrailer(big));
   EXPECT_FALSE(hasFork(small));
