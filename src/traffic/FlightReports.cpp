@@ -86,7 +86,8 @@ QString FlightReportText(const TrafficFlight& flight, const QByteArray& logBytes
                                          QString::number(CountRunLines(logBytes)) +
                                          QStringLiteral(" actual runs for ") + flight.AccountName);
   const QString log = QString::fromUtf8(logBytes);
-  QString previousDate;
+  // No group yet: the first run always opens one, even one whose date part is empty.
+  std::optional<QString> previousDate;
   qint64 skipped = 0;
   for (QStringView line : QStringView(log).tokenize(u'\n', Qt::SkipEmptyParts)) {
     for (QStringView entry : line.tokenize(u'\r', Qt::SkipEmptyParts)) {
@@ -100,7 +101,7 @@ QString FlightReportText(const TrafficFlight& flight, const QByteArray& logBytes
         const qsizetype second = stamp.indexOf(u' ', space + 1);
         time = second < 0 ? stamp.mid(space + 1) : stamp.mid(space + 1, second - space - 1);
       }
-      if (date != previousDate) {
+      if (!previousDate || date != *previousDate) {
         const std::optional<QDate> day = sqlDate(date);
         if (!day) {
           ++skipped;

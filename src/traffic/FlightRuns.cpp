@@ -218,13 +218,16 @@ class CandidateCache {
 // Gives the event loop a turn after about 10 ticks (1/60 s), then every 5 ticks.
 class Yielder {
  public:
-  explicit Yielder(CandidateCache& cache) : cache_(cache) { timer_.start(); }
+  explicit Yielder(CandidateCache& cache)
+      : cache_(cache), nextMs_(FlightRunsTurnOften ? -1 : 10 * 1000 / 60) {
+    timer_.start();
+  }
 
   // False when the housekeeping timer asked the evaluation to stop.
   bool step() {
     // The clock is read every 32 steps: far finer than a tick, and cheap.
     if (++steps_ % 32 != 0 || timer_.elapsed() <= nextMs_) return true;
-    nextMs_ = timer_.elapsed() + 5 * 1000 / 60;
+    nextMs_ = FlightRunsTurnOften ? -1 : timer_.elapsed() + 5 * 1000 / 60;
     platform::DoEvents();
     cache_.forget();
     if (RedoRefreshWeek) return false;
@@ -237,7 +240,7 @@ class Yielder {
  private:
   CandidateCache& cache_;
   QElapsedTimer timer_;
-  qint64 nextMs_ = 10 * 1000 / 60;
+  qint64 nextMs_;
   unsigned steps_ = 0;
 };
 
@@ -356,18 +359,35 @@ bool passesThrottle() {
   return RefreshAllFlightsSkipCounter == 1;
 }
 
-// The flights are held for the whole call, so a flight deleted while the event loop runs
-// is finished on its own copy and no index goes stale.
-void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, double now) {
+// The Serials of the flights to evaluate: every flight's, or those never counted.
+QStringList serialsOf(bool uncountedOnly) {
+  QStringList serials;
+  for (const auto& flight : Flight)
+    if (flight && !(uncountedOnly && flight->CountedRuns)) serials << flight->Serial;
+  return serials;
+}
+
+// The flight of a Serial as the store holds it now; nullptr when none.
+std::shared_ptr<TrafficFlight> storedFlight(const QString& serial) {
+  const int index = GetFlightIndexFromSerial(serial);
+  return index < 0 ? nullptr : Flight[static_cast<size_t>(index)];
+}
+
+// Handlers add and delete flights while the scan yields, so no index or reference into
+// the store is kept across it: each flight is looked up by its Serial before its scan and
+// again after it, and a flight no longer stored by then gets nothing written.
+void evaluateFlights(const QStringList& serials, double now) {
+  if (serials.isEmpty()) return;
   RedoRefreshWeek = false;
   DoingRefresh = true;
   CandidateCache cache(static_cast<int>(Module1::FormatSet.size()) - 1);
   DayTable days(now);
   Yielder yielder(cache);
-  for (const auto& flight : chosen) {
+  for (const QString& serial : serials) {
+    const std::shared_ptr<TrafficFlight> flight = storedFlight(serial);
     if (!flight) continue;
     RefreshAllFlightsSkipCounter = 1;
-    if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(flight->Serial);
+    if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(serial);
     Runs runs;
     if (flight->Start && flight->Stop && !flight->AudioFile.isEmpty()) {
       const WeeklyPattern pattern = patternOf(*flight, cache);
@@ -378,11 +398,13 @@ void evaluateFlights(const std::vector<std::shared_ptr<TrafficFlight>>& chosen, 
         return;
       }
     }
+    if (storedFlight(serial) != flight) continue;
     // Built apart and set whole, so an evaluation nested in a yield never leaves entries
     // twice, and a report during a yield shows the last finished list.
     flight->FutureFlightTimes = std::move(runs.entries);
+    flight->CountedRuns = TrafficFlight::RunCounts{runs.past, runs.future};
     if (auto* list = CurrentFlightsListView())
-      list->SetRunsCell(flight->Serial, RunsCellText(runs.past, flight->Completed, runs.future));
+      list->SetRunsCell(serial, RunsCellText(runs.past, flight->Completed, runs.future));
   }
   DoingRefresh = false;
 }
@@ -410,11 +432,11 @@ void EvalFlightRunsPerFlight(int index) {
 
 void EvalFlightRunsPerFlight(int index, double now) {
   if (index < 0 || static_cast<size_t>(index) >= Flight.size()) return;
-  if (RefreshAllFlights) {
-    if (passesThrottle()) evaluateFlights(Flight, now);
-    return;
-  }
-  evaluateFlights({Flight[index]}, now);
+  // Between the throttle's full evaluations, flights never counted are counted at once.
+  if (RefreshAllFlights)
+    evaluateFlights(serialsOf(!passesThrottle()), now);
+  else if (Flight[index])
+    evaluateFlights({Flight[index]->Serial}, now);
 }
 
 void EvalAllFlightRuns() { EvalAllFlightRuns(platform::LocalSeconds::now()); }
@@ -422,7 +444,21 @@ void EvalAllFlightRuns() { EvalAllFlightRuns(platform::LocalSeconds::now()); }
 void EvalAllFlightRuns(double now) {
   const TrafficPage* page = CurrentTrafficPage();
   if (!page || !page->TrafficPageShown()) return;
-  if (passesThrottle()) evaluateFlights(Flight, now);
+  evaluateFlights(serialsOf(!passesThrottle()), now);
 }
+
+void EvalUncountedFlightRuns(double now) {
+  const TrafficPage* page = CurrentTrafficPage();
+  if (!page || !page->TrafficPageShown()) return;
+  evaluateFlights(serialsOf(true), now);
+}
+
+void EvalUncountedFlightRuns() { EvalUncountedFlightRuns(platform::LocalSeconds::now()); }
+
+void EvalFlightRuns(const QString& serial) {
+  evaluateFlights({serial}, platform::LocalSeconds::now());
+}
+
+bool FlightRunsTurnOften = false;
 
 }  // namespace TrafficModule

@@ -18,17 +18,31 @@ QString RunsCellText(qint64 past, qint64 completed, qint64 future);
 QString FutureRunEntry(double moment, const QString& programName, qint64 lengthMins);
 
 // Counts the runs of the flight at index against now, rebuilds its FutureFlightTimes and
-// writes its runs cell. While RefreshAllFlights is set it evaluates every flight instead,
-// throttled as EvalAllFlightRuns is. An index that names no flight (such as the -1 of a
-// serial that no flight carries) does nothing at all. Yields to the event loop now and
-// then, and stops early when RedoRefreshWeek is set meanwhile.
+// CountedRuns and writes its runs cell. While RefreshAllFlights is set it evaluates every
+// flight instead, throttled as EvalAllFlightRuns is. An index that names no flight (such
+// as the -1 of a serial that no flight carries) does nothing at all. Yields to the event
+// loop now and then, and stops early when RedoRefreshWeek is set meanwhile; a flight
+// deleted meanwhile gets nothing written.
 void EvalFlightRunsPerFlight(int index, double now);
 // The same against the current time.
 void EvalFlightRunsPerFlight(int index);
 
 // Evaluates every flight as above. Does nothing while the Traffic page is hidden, and
-// goes through only once in 99 calls (the first call after start-up goes through).
+// goes through only once in 99 calls (the first call after start-up goes through); the
+// other calls evaluate the flights never counted, so no flight on show lacks its runs.
 void EvalAllFlightRuns(double now);
 void EvalAllFlightRuns();
+
+// Evaluates the flights never counted (read at start-up, new or copied) at once, without
+// the throttle. Does nothing while the Traffic page is hidden.
+void EvalUncountedFlightRuns(double now);
+void EvalUncountedFlightRuns();
+
+// Evaluates the flight of a Serial now, whatever the flags; nothing for a Serial that no
+// flight carries. Yields as above: look the flight up again afterwards.
+void EvalFlightRuns(const QString& serial);
+
+// Tests set it: the evaluation gives the event loop a turn every 32 steps.
+extern bool FlightRunsTurnOften;
 
 }  // namespace TrafficModule

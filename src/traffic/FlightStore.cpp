@@ -15,6 +15,7 @@
 #include "store/PathComponent.h"
 #include "store/SafeFile.h"
 #include "traffic/CategoryLabels.h"
+#include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"
@@ -206,6 +207,16 @@ bool saveStopped(const FlightSave& save, const QString& root, const store::FileS
 
 namespace TrafficModule {
 
+namespace {
+
+// The runs its last evaluation counted; empty until one has.
+QString runsCell(const TrafficFlight& flight) {
+  if (!flight.CountedRuns) return {};
+  return RunsCellText(flight.CountedRuns->past, flight.Completed, flight.CountedRuns->future);
+}
+
+}  // namespace
+
 QStringList FlightRowCells(const TrafficFlight& flight) {
   // The path's last name, as QFileInfo::fileName gives it, without building a QFileInfo.
   const QString audio = flight.AudioFile.isEmpty()
@@ -214,7 +225,7 @@ QStringList FlightRowCells(const TrafficFlight& flight) {
   return {flight.AccountName,
           ListDateText(flight.Start),
           ListDateText(flight.Stop),
-          QString(),
+          runsCell(flight),
           QString::number(flight.category) + '-' + CategoryLabel(flight.category),
           audio,
           flight.Serial};

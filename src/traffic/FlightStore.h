@@ -26,8 +26,8 @@ bool SaveTraffic();
 
 namespace TrafficModule {
 
-// The flights-list row of a flight: account, start, stop, runs (empty), category, audio
-// name or "None", Serial.
+// The flights-list row of a flight: account, start, stop, runs (as last counted; empty
+// until counted), category, audio name or "None", Serial.
 QStringList FlightRowCells(const TrafficFlight& flight);
 
 }  // namespace TrafficModule

@@ -25,6 +25,13 @@ class TrafficFlight {
   QString FlightInfo;             // notes, lines separated by CR
   qint64 category = 0;            // index into Module1::SpotCategories
   QStringList FutureFlightTimes;  // runs to come, rebuilt by the runs evaluation
+  // The runs before and after now that the last finished evaluation counted; none until
+  // one has. Not stored.
+  struct RunCounts {
+    qint64 past = 0;
+    qint64 future = 0;
+  };
+  std::optional<RunCounts> CountedRuns;
   qint64 folderRotation = 0;      // next spot of a folder
   qint64 MultiplePerSegment = 0;  // not 0: may be placed more than once in one build
 

@@ -7,6 +7,7 @@
 
 #include "store/PathComponent.h"
 #include "store/StateReset.h"
+#include "traffic/FlightRuns.h"
 #include "traffic/TrafficText.h"
 #include "traffic/TrafficViews.h"
 
@@ -109,6 +110,7 @@ void ResetState() {
   trafficPage = nullptr;
   flightEditor = nullptr;
   FlightWriteRetryPauseMs = 300;
+  FlightRunsTurnOften = false;
 }
 
 }  // namespace TrafficModule

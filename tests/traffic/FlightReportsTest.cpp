@@ -153,6 +153,15 @@ TEST_F(FlightReports, theLogsLinesAsRunsByDate) {
   EXPECT_EQ(errorLines.size(), 1);
 }
 
+TEST_F(FlightReports, aFirstStampWithoutADateIsPassedOverNotJoinedToTheRule) {
+  const TrafficFlight flight = bareFlight("A");
+  const QString text = lf(TrafficModule::FlightReportText(
+      flight, " 07:30:12\tx\n2026-03-02 08:00:00\tx\n 09:00:00\tx\n"));
+  EXPECT_EQ(text, "Flight report of 3 actual runs for A, Category: 0-Default\n" + QString(47, '-') +
+                      "\n\n2026-03-02 (Mon)\n08:00:00");
+  EXPECT_EQ(errorsWith({"2 lines"}).size(), 1) << errorLines.join('\n').toStdString();
+}
+
 TEST_F(FlightReports, theLogIsReadWhenItIsARegularFileAndOtherwiseGivesNoRuns) {
   const QString serial = QStringLiteral("3,880,051,200.001");
   // No folder yet: made, and no log.

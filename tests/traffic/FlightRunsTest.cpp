@@ -136,6 +136,28 @@ TEST_F(FlightRuns, fullEvaluationsAreGatedAndThrottled) {
   EXPECT_FALSE(TrafficModule::DoingRefresh);
 }
 
+TEST_F(FlightRuns, betweenFullEvaluationsOnlyFlightsNeverCountedAreCounted) {
+  addProgram("Show", "12", "SMTWTFS");
+  auto counted = listedFlight("a", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  const double now = at(2025, 1, 15);
+  TrafficModule::EvalAllFlightRuns(now);
+  ASSERT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
+
+  // The week refresh's throttled call, and the page's own: the new flight at once, the
+  // counted one left to the next full evaluation.
+  counted->Completed = 7;
+  listedFlight("b", at(2025, 1, 1), at(2025, 3, 1), {"012"});
+  TrafficModule::RefreshAllFlights = true;
+  EvalFlightRunsPerFlight(0, now);
+  EXPECT_EQ(list.runsOf("b"), QStringLiteral("2/0/6"));
+  listedFlight("c", at(2025, 1, 1), at(2025, 2, 1), {"012"});
+  TrafficModule::EvalUncountedFlightRuns(now);
+  EXPECT_EQ(list.runsOf("c"), QStringLiteral("2/0/2"));
+  EXPECT_EQ(list.runsOf("a"), QStringLiteral("2/0/2"));
+  // Rows made again from the store show the runs last counted.
+  EXPECT_EQ(TrafficModule::FlightRowCells(*counted)[3], QStringLiteral("2/7/2"));
+}
+
 TEST_F(FlightRuns, aSerialThatNoFlightCarriesStartsNoEvaluation) {
   addProgram("Show", "12", "SMTWTFS");
   listedFlight("a", at(2025, 1, 1), at(2025, 2, 1), {"012"});

@@ -54,7 +54,8 @@ PreflightWindow& PreflightWindow::instance() {
 }
 
 PreflightWindow& PreflightWindow::ShowReport(const QString& title, const QString& text) {
-  Menu::instance().setCaption(kMenuItem, title);
+  // The menu reads "&" as a mnemonic: an account's own shows as typed.
+  Menu::instance().setCaption(kMenuItem, ui::doubleAmpersands(title));
   PreflightWindow& window = instance();
   window.showFront();
   window.setWindowTitle(title);

@@ -9,6 +9,7 @@
 
 #include "clock/Housekeeping.h"
 #include "store/LocalizedStrings.h"
+#include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
@@ -67,6 +68,8 @@ TrafficEditorPage::TrafficEditorPage(QWidget* page)
            ViewFlightLogButton,    ResetActualButton})
     w->setEnabled(false);
 
+  // The page coming into view counts what it shows.
+  page_->installEventFilter(this);
   connectHandlers();
 }
 
@@ -299,7 +302,23 @@ void TrafficEditorPage::connectHandlers() {
   connectReportHandlers();
 }
 
-void TrafficEditorPage::AddRow(const QStringList& cells) { FlightsListBox->addRow(cells); }
+void TrafficEditorPage::AddRow(const QStringList& cells) {
+  FlightsListBox->addRow(cells);
+  countNewRunsSoon();
+}
+
+void TrafficEditorPage::countNewRunsSoon() {
+  // Many rows added at once (a read, a search) ask for one count.
+  if (newRunsAsked_) return;
+  newRunsAsked_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        newRunsAsked_ = false;
+        TrafficModule::EvalUncountedFlightRuns();
+      },
+      Qt::QueuedConnection);
+}
 
 int TrafficEditorPage::RowOfSerial(const QString& serial) const {
   for (int r = 0; r < FlightsListBox->listCount(); ++r)

@@ -222,6 +222,9 @@ class TrafficEditorPage : public QObject,
   void createFlightsList();
   void connectHandlers();
   void decorateFlightTimesRow(int row, const WeekGrid::FlightTimesRow& values);
+  // Counts the runs of the flights never counted at the event loop's next turn, so that
+  // rows just added or shown get their runs without waiting for the throttle.
+  void countNewRunsSoon();
 
   // The flights list.
   void connectListHandlers();
@@ -253,4 +256,5 @@ class TrafficEditorPage : public QObject,
   // The host until the window sets itself.
   std::unique_ptr<TrafficEditorPageHost> standAloneHost_;
   int flightTimesTopRow_ = 0;
+  bool newRunsAsked_ = false;
 };

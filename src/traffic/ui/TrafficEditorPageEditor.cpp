@@ -106,6 +106,7 @@ void TrafficEditorPage::clearEditorHooks() {
 }
 
 bool TrafficEditorPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == page_ && event->type() == QEvent::Show) countNewRunsSoon();
   if (watched == AccountNameField) {
     if (event->type() == QEvent::KeyPress &&
         AccountNameField_KeyDown(static_cast<QKeyEvent*>(event)->text()))

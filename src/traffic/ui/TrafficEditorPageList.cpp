@@ -91,6 +91,7 @@ void TrafficEditorPage::SearchFlights(const QString& text) {
   flightsDragAllowed_ = text.isEmpty();
   FlightsListBox->setDragEnabled(flightsDragAllowed_);
   FlightsListBox->replaceRows(TrafficModule::SearchFlightRows(text));
+  countNewRunsSoon();
   // A reset empties the selection without a signal: the editor follows here.
   FlightsListBox_Change();
 }

@@ -4,6 +4,7 @@
 #include "settings/WindowSettings.h"
 #include "traffic/CategoryLabels.h"
 #include "traffic/FlightReports.h"
+#include "traffic/FlightRuns.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/CategoriesWindow.h"
@@ -29,11 +30,18 @@ void TrafficEditorPage::connectReportHandlers() {
 }
 
 void TrafficEditorPage::PreflightButton_Action() {
-  TrafficFlight* flight = CurrentFlight();
-  if (!flight) return;
+  const TrafficFlight* selected = CurrentFlight();
+  if (!selected) return;
+  // The runs are counted now: the report never shows a count that was not, nor one made
+  // before the last edit. The count yields, so the flight is found again afterwards.
+  const QString serial = selected->Serial;
+  TrafficModule::EvalFlightRuns(serial);
+  const int index = TrafficModule::GetFlightIndexFromSerial(serial);
+  if (index < 0) return;
+  TrafficFlight& flight = *TrafficModule::Flight[static_cast<size_t>(index)];
   // The whole report first: the window shows it in one piece.
-  const QString text = TrafficModule::PreflightReportText(*flight);
-  PreflightWindow::ShowReport(QStringLiteral("Preflight for ") + flight->AccountName, text);
+  const QString text = TrafficModule::PreflightReportText(flight);
+  PreflightWindow::ShowReport(QStringLiteral("Preflight for ") + flight.AccountName, text);
 }
 
 void TrafficEditorPage::ViewFlightLogButton_Action() {

@@ -125,7 +125,8 @@ TEST_F(TrafficListTest, TheSearchMatchesAccountsOnlyAndLeavesNothingSelected) {
   harbor.category = 2;
   harbor.AudioFile = QStringLiteral("/spots/abc.mp3");
   TrafficModule::Flight[3]->Serial = QStringLiteral("abc.1");
-  EXPECT_EQ(list()->cell(0, 3), QString());
+  // Counted as soon as shown: no audio, so no runs.
+  EXPECT_EQ(list()->cell(0, 3), QStringLiteral("0/0/0"));
   EXPECT_EQ(qvariant_cast<Qt::Alignment>(list()->model()->index(0, 3).data(Qt::TextAlignmentRole)),
             Qt::AlignHCenter | Qt::AlignVCenter);
 

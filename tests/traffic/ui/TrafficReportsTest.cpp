@@ -150,6 +150,24 @@ TEST_F(TrafficReportsTest, eachReportReplacesTheOtherInOneWindowThatCtrlWCloses)
   EXPECT_TRUE(preflightItemShown());
 }
 
+TEST_F(TrafficReportsTest, theWindowMenuShowsAnAmpersandOfTheAccountAsTyped) {
+  writeFlight("Tom & Jerry", "3,880,051,200.103", 0);
+  TrafficEditorPage& page = openPage();
+  selectFlight(0);
+  for (const bool preflight : {true, false}) {
+    if (preflight)
+      page.PreflightButton_Action();
+    else
+      page.ViewFlightLogButton_Action();
+    const QString kind = preflight ? "Preflight for " : "Flight report for ";
+    // The menu shows the caption without its mnemonic marks.
+    EXPECT_EQ(Menu::instance().item(QStringLiteral("WindowPreflight"))->iconText(),
+              kind + "Tom & Jerry");
+    ASSERT_TRUE(PreflightWindow::existing());
+    EXPECT_EQ(PreflightWindow::existing()->windowTitle(), kind + "Tom & Jerry");
+  }
+}
+
 TEST_F(TrafficReportsTest, aRowThatNamesNoFlightOrNoRowMakesNoReport) {
   writeFlight("Acme", "3,880,051,200.102", 0);
   TrafficEditorPage& page = openPage();

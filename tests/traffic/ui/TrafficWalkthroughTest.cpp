@@ -195,7 +195,8 @@ TEST_F(TrafficWalkthrough, theBakeryIsBookedLabelledReportedCopiedAndSaved) {
   const int copy = flights()->listIndex();
   EXPECT_NE(copy, bakery);
   EXPECT_EQ(flights()->cell(copy, 0), "Harbor Bakery");
-  EXPECT_EQ(flights()->cell(copy, kRunsColumn), "0/0/0");
+  // The copy's runs are counted at once: the bakery's, without its logged runs.
+  EXPECT_EQ(flights()->cell(copy, kRunsColumn), flights()->cell(bakery, kRunsColumn));
   EXPECT_EQ(page.AccountNameField->selectedText(), "Harbor Bakery");
   // "-" > Cancel keeps it; "-" > OK removes it and selects the row above.
   answerModal<SureDialog>([](SureDialog* d) { d->PushButton2->click(); });
