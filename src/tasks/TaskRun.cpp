@@ -139,10 +139,7 @@ bool TaskRun::startTransfer() {
     transferSkipped_ = true;
     return false;
   }
-  if (manual_) {
-    if (TasksView* view = CurrentTasksView()) view->ShowTransferBusy(task_->Upload);
-    FTModule::Test = true;
-  }
+  if (manual_) FTModule::Test = true;
   connect(&thread, &FTModule::FTThread::transferEnded, this, &TaskRun::transferEnded);
   transferId_ = FTModule::StartTaskTransfer(*task_, manual_);
   if (transferId_ == 0) {
@@ -150,6 +147,9 @@ bool TaskRun::startTransfer() {
     if (manual_) FTModule::Test = false;
     return false;
   }
+  // Once the transfer has its id: the page's Cancel stops this one.
+  if (manual_)
+    if (TasksView* view = CurrentTasksView()) view->ShowTransferBusy(task_->Upload, transferId_);
   return true;
 }
 

@@ -237,7 +237,7 @@ namespace {
 // The Tasks page as the core sees it: what it was asked to show.
 struct RecordingView : TasksModule::TasksView {
   void ShowTasks() override { calls << QString("list of %1").arg(TasksModule::Tasks.size()); }
-  void ShowTransferBusy(bool upload) override {
+  void ShowTransferBusy(bool upload, quint64) override {
     calls << (upload ? "busy uploading" : "busy downloading");
   }
   QStringList calls;

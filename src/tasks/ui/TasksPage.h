@@ -49,8 +49,8 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   void ShowTasks() override;
   // A file transfer followed by this page has started: "Uploading" or "Downloading", then
   // the task list, the transfer's controls and the New and Delete buttons disabled and the
-  // run button's caption "Cancel".
-  void ShowTransferBusy(bool upload) override;
+  // run button's caption "Cancel", which stops the transfer `transferId`.
+  void ShowTransferBusy(bool upload, quint64 transferId) override;
   // The followed transfer's progress (0 to 100) on the bar.
   void ShowProgress(int percent);
   // The followed transfer has ended: its status, the bar back to 0, the run button's

@@ -138,13 +138,12 @@ void TasksPage::TasksFileTransferRunButton_Action() {
   const quint64 id = FTModule::StartTaskTransfer(*task, true);
   if (!id) return;
   testRun_ = id;
-  ShowTransferBusy(task->Upload);
+  ShowTransferBusy(task->Upload, id);
   FTModule::Test = true;
 }
 
-void TasksPage::ShowTransferBusy(bool upload) {
-  // The transfer just started is the one Cancel stops.
-  followedTransfer_ = FTModule::TransferThreadExists() ? FTModule::TransferThread().currentId() : 0;
+void TasksPage::ShowTransferBusy(bool upload, quint64 transferId) {
+  followedTransfer_ = transferId;
   TasksFileTransferStatusLabel->setText(upload ? QStringLiteral("Uploading")
                                                : QStringLiteral("Downloading"));
   TasksListBox->setEnabled(false);

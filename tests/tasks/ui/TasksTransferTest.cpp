@@ -136,6 +136,22 @@ TEST_F(TasksTransfer, runNowRunsTheWholeTaskAndFollowsItsTransfer) {
   expectBusy(false);
 }
 
+TEST_F(TasksTransfer, cancelStopsTheRunNowTransferAndThePageSaysSo) {
+  TasksPage& p = page();
+  // Two hundred bytes, one every 200 ms: forty seconds unless Cancel stops it.
+  task->URLPath = server.plainAddress("/trickle/200/200");
+  QTest::mouseClick(p.TaskRunButton, Qt::LeftButton);
+  ASSERT_TRUE(serveUntil([] { return status() == "Downloading"; }, 30000))
+      << status().toStdString();
+  ASSERT_TRUE(serveUntil([] { return FTModule::CurrentProgress().value_or(0) > 0; }, 30000));
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Aborted by callback (42)")) << status().toStdString();
+  expectBusy(false);
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(errors().contains("Task \"Fetch News\" File Transfer Error: Aborted by callback"))
+      << errors().toStdString();
+}
+
 }  // namespace
 
 namespace {
