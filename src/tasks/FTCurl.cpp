@@ -36,6 +36,17 @@ QString lastField(const QString& serverURL) {
   return serverURL.mid(serverURL.lastIndexOf(u'/') + 1);
 }
 
+// A known server that shows another key: said plainly, for it may be someone else.
+QString changedKeyText(const QString& host, int port, const QString& knownHosts) {
+  return QStringLiteral(
+             "the key of the SFTP server %1 (port %2) has changed since it was trusted: this "
+             "may be an attack, so nothing was sent or received; replace its line in %3 only "
+             "when the server's owner confirms the new key")
+      .arg(host)
+      .arg(port)
+      .arg(knownHosts);
+}
+
 }  // namespace
 
 int ProgressPercent(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal,
@@ -77,6 +88,7 @@ struct FTCURL::State {
   QString host;
   int port = 22;
   HostKey unknownKey;
+  bool keyChanged = false;
 
   // libcurl's callbacks, each handed this state.
   static size_t Read(char* buffer, size_t size, size_t count, void* data) {
@@ -125,6 +137,7 @@ struct FTCURL::State {
                       void* data) {
     auto* state = static_cast<State*>(data);
     if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
+    state->keyChanged = match == CURLKHMATCH_MISMATCH;
     if (match == CURLKHMATCH_MISSING && found && found->key) {
       HostKey& key = state->unknownKey;
       key.host = state->host;
@@ -285,6 +298,8 @@ TransferResult FTCURL::Perform() {
     if (detail.isEmpty()) detail = QString::fromUtf8(platform::curlEasy().strerror(code));
     result.detail = s.scrubbed(detail);
     if (code == CURLE_PEER_FAILED_VERIFICATION) result.unknownHostKey = s.unknownKey;
+    if (code == CURLE_PEER_FAILED_VERIFICATION && s.keyChanged)
+      result.detail = changedKeyText(s.host, s.port, QString::fromUtf8(knownHosts));
   }
   return result;
 }

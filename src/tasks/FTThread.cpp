@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "log/Logging.h"
 #include "tasks/FTCurl.h"
@@ -35,6 +36,15 @@ bool plainScheme(const QString& url) {
          url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
 }
 
+// The type name an SSH public key starts with: a 4-byte big-endian length, then the name.
+QString keyBlobTypeName(const QByteArray& blob) {
+  constexpr qsizetype kMaxNameBytes = 64;
+  if (blob.size() < 4) return {};
+  const quint32 length = qFromBigEndian<quint32>(blob.constData());
+  if (length == 0 || length > kMaxNameBytes || qsizetype(length) > blob.size() - 4) return {};
+  return QString::fromLatin1(blob.mid(4, qsizetype(length)));
+}
+
 }  // namespace
 
 QString HostKey::fingerprint() const {
@@ -44,13 +54,17 @@ QString HostKey::fingerprint() const {
 }
 
 QString HostKey::typeName() const {
+  // libcurl reports every ECDSA curve as one type: the curve is named in the key itself.
+  const QString named = keyBlobTypeName(key);
   switch (type) {
     case 2:  // CURLKHTYPE_RSA
       return QStringLiteral("ssh-rsa");
     case 3:  // CURLKHTYPE_DSS
       return QStringLiteral("ssh-dss");
     case 4:  // CURLKHTYPE_ECDSA
-      return QStringLiteral("ecdsa-sha2-nistp256");
+      for (const char* curve : {"nistp256", "nistp384", "nistp521"})
+        if (named == QLatin1String("ecdsa-sha2-") + QLatin1String(curve)) return named;
+      return {};
     case 5:  // CURLKHTYPE_ED25519
       return QStringLiteral("ssh-ed25519");
     default: return {};

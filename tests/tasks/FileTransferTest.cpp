@@ -352,7 +352,49 @@ TEST_F(FileTransfer, sftpTrustsOnlyKnownHostKeys) {
   result = transfer(download(ssh.address("/news/Hourly.mp3"), localFile("again.mp3")));
   EXPECT_EQ(result.status, "Unverified certificate (60)");
   EXPECT_TRUE(result.unknownHostKey.isEmpty());
+  EXPECT_TRUE(result.detail.contains("has changed") && result.detail.contains("attack"))
+      << result.detail;
   EXPECT_FALSE(QFileInfo::exists(localFile("again.mp3")));
+}
+
+// Each host key type is trusted under its own OpenSSH name, as the server's .pub file has
+// it, and the line written lets the next transfer through.
+TEST_F(FileTransfer, everyHostKeyTypeIsTrustedUnderItsOwnName) {
+  struct Case {
+    const char* type;
+    int bits;
+    const char* name;
+    // libssh2 1.10 shifts its RSA method list with an overlapping memcpy once known_hosts
+    // holds an RSA key, which AddressSanitizer stops: that row checks the line only.
+    bool transferOnceTrusted = true;
+  };
+  for (const Case& c : std::vector<Case>{{"ed25519", 0, "ssh-ed25519"},
+                                         {"ecdsa", 256, "ecdsa-sha2-nistp256"},
+                                         {"ecdsa", 384, "ecdsa-sha2-nistp384"},
+                                         {"ecdsa", 521, "ecdsa-sha2-nistp521"},
+                                         {"rsa", 2048, "ssh-rsa", false}}) {
+    SCOPED_TRACE(c.name);
+    SshServer ssh(c.type, c.bits);
+    QString error;
+    ASSERT_TRUE(ssh.start(&error)) << error;
+    const ScopedEnv homeForKeys("HOME", QFile::encodeName(ssh.clientHome()));
+    knownHosts = ssh.knownHosts();
+    ASSERT_TRUE(ssh.put("news/Hourly.mp3", "sftp news"));
+    TransferRequest request = download(ssh.address("/news/Hourly.mp3"), local());
+    request.username = SshServer::user();
+    const TransferResult unknown = transfer(request);
+    ASSERT_EQ(unknown.status, "Unverified certificate (60)") << unknown.detail;
+    EXPECT_EQ(unknown.unknownHostKey.typeName(), c.name);
+    const QList<QByteArray> pub = ssh.hostKeyLine().split(' ');
+    ASSERT_GE(pub.size(), 2);
+    EXPECT_EQ(unknown.unknownHostKey.knownHostsLine(),
+              QString("[127.0.0.1]:%1 ").arg(ssh.port()) + pub[0] + " " + pub[1]);
+    ASSERT_TRUE(FTModule::TrustHostKey(unknown.unknownHostKey, knownHosts, &error)) << error;
+    if (!c.transferOnceTrusted) continue;
+    EXPECT_EQ(transfer(request).status, "Success!");
+    EXPECT_EQ(readFile(localFile("Hourly.mp3")), "sftp news");
+    QFile::remove(localFile("Hourly.mp3"));
+  }
 }
 
 TEST_F(FileTransfer, trustingAKeyMakesTheSshFolderAndFileOwnerOnly) {
