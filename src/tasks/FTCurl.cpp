@@ -263,6 +263,9 @@ TransferResult FTCURL::Perform() {
   if (!username.isEmpty()) {
     QS_SET(CURLOPT_USERNAME, username.constData());
     QS_SET(CURLOPT_PASSWORD, password.constData());
+  } else if (!password.isEmpty() && !parsed.userName().isEmpty()) {
+    // The user name is in the URL only: the password goes with it.
+    QS_SET(CURLOPT_PASSWORD, password.constData());
   }
   QS_SET(CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
   QS_SET(CURLOPT_SSH_KEYFUNCTION, &State::CheckKey);

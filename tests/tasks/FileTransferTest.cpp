@@ -273,6 +273,14 @@ TEST_F(FileTransfer, ftpWithALoginAnonymousAndImplicitTls) {
   request.username.clear();
   EXPECT_EQ(transfer(download(ftp.address("/news/Hourly.mp3"), localFile("anon.mp3"))).status,
             "Success!");
+  // The user name only in the URL: the password goes with it.
+  TransferRequest urlUser = download(
+      QString("ftp://%1@127.0.0.1:%2/news/Hourly.mp3").arg(FtpServer::user()).arg(ftp.port()),
+      localFile("url-user.mp3"));
+  urlUser.password = FtpServer::password();
+  const TransferResult byUrlUser = transfer(urlUser);
+  EXPECT_EQ(byUrlUser.status, "Success!") << byUrlUser.detail;
+  EXPECT_EQ(readFile(localFile("url-user.mp3")), "ftp news");
   // An upload into a folder; then a wrong password.
   ASSERT_TRUE(writeFile(localFile("Log Sheet.txt"), "played"));
   TransferRequest up = upload(ftp.address("/news"), localFile("Log Sheet.txt"));
