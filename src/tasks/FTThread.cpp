@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 
 #include "log/Logging.h"
@@ -43,6 +45,19 @@ QString keyBlobTypeName(const QByteArray& blob) {
   const quint32 length = qFromBigEndian<quint32>(blob.constData());
   if (length == 0 || length > kMaxNameBytes || qsizetype(length) > blob.size() - 4) return {};
   return QString::fromLatin1(blob.mid(4, qsizetype(length)));
+}
+
+// The plain-scheme warning of each task (by run-time id): logged once a day, for a task
+// may run every minute.
+void warnOfPlainPassword(const TaskClass& task, const QString& serverURL) {
+  static QHash<int, QDate> warnedOn;
+  const QDate today = Logging::Now().date();
+  if (warnedOn.value(task.id) == today) return;
+  warnedOn.insert(task.id, today);
+  Logging::LogError(QStringLiteral("Task \"") + task.Name +
+                    QStringLiteral("\": its password may travel unencrypted over ") +
+                    serverURL.section(u':', 0, 0).toLower() +
+                    QStringLiteral("://; sftp, ftps or https keep it private"));
 }
 
 }  // namespace
@@ -136,10 +151,7 @@ quint64 StartTaskTransfer(const TaskClass& task, bool followed) {
   request.taskName = task.Name;
   if (adjuster()) adjuster()(request);
   if (!request.password.isEmpty() && plainScheme(request.serverURL))
-    Logging::LogError(QStringLiteral("Task \"") + task.Name +
-                      QStringLiteral("\": its password may travel unencrypted over ") +
-                      request.serverURL.section(u':', 0, 0).toLower() +
-                      QStringLiteral("://; sftp, ftps or https keep it private"));
+    warnOfPlainPassword(task, request.serverURL);
   return thread.Start(request);
 }
 
