@@ -122,6 +122,8 @@ void FTThread::run() {
     FTCURL curl(request_, cancel_);
     result = curl.Perform();
   }  // the handle and any temporary file are gone before the result is told
+  // Its progress goes with it: the bar of the next transfer starts empty.
+  ClearProgress();
   result.transferId = current_.load();
   HandOverResult(result);
   busy_.store(false);

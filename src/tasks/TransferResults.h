@@ -57,7 +57,7 @@ void HandOverResult(const TransferResult& result);
 QList<TransferResult> TakeResults();
 
 // The running transfer's progress, a whole percentage 0..100; nullopt when no transfer
-// object exists (before the first transfer, or after ClearProgress).
+// runs (before the first transfer, or after ClearProgress, which each transfer's end calls).
 void SetCurrentProgress(int percent);
 void ClearProgress();
 std::optional<int> CurrentProgress();

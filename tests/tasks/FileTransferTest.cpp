@@ -237,16 +237,19 @@ TEST_F(HttpTransfer, localSidesThatCannotServeAreRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(QFileInfo::exists(server.root() + "/in"));
 }
 
-TEST_F(HttpTransfer, cancelStopsTheTransferAndKeepsItsProgress) {
+TEST_F(HttpTransfer, cancelStopsTheTransferAndClearsItsProgress) {
+  int progressAtCancel = 0;
   const TransferResult result =
       transfer(download(server.address("/trickle/20/400"), localFile("slow.txt")),
-               [](FTModule::FTThread& t, quint64 id) {
+               [&progressAtCancel](FTModule::FTThread& t, quint64 id) {
                  serveUntil([] { return FTModule::CurrentProgress().value_or(0) > 0; });
+                 progressAtCancel = FTModule::CurrentProgress().value_or(0);
                  t.Cancel(id + 1);  // another id: ignored
                  t.Cancel(id);
                });
   EXPECT_EQ(result.status, "Aborted by callback (42)");
-  EXPECT_GT(FTModule::CurrentProgress().value_or(0), 0);
+  EXPECT_GT(progressAtCancel, 0);
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
   EXPECT_TRUE(localNames().isEmpty());
 }
 

@@ -78,6 +78,8 @@ TEST_F(TasksTransfer, aTestRunDownloadsIntoTheFolderAndShowsSuccess) {
   ASSERT_TRUE(endsWith("Success!")) << status().toStdString();
   expectBusy(false);
   EXPECT_EQ(p.TasksFileTransferProgressBar->value(), 0);
+  // The ended transfer's progress is gone: the next one starts from an empty bar.
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
   EXPECT_EQ(readFile(downloads + "/news.mp3"), news);
   EXPECT_FALSE(errors().contains("File Transfer"));
   EXPECT_TRUE(picture("transfer-ended"));
