@@ -88,7 +88,7 @@ struct FTCURL::State {
   QString host;
   int port = 22;
   HostKey unknownKey;
-  bool keyChanged = false;
+  HostKey changedKey;
 
   // libcurl's callbacks, each handed this state.
   static size_t Read(char* buffer, size_t size, size_t count, void* data) {
@@ -137,9 +137,8 @@ struct FTCURL::State {
                       void* data) {
     auto* state = static_cast<State*>(data);
     if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
-    state->keyChanged = match == CURLKHMATCH_MISMATCH;
-    if (match == CURLKHMATCH_MISSING && found && found->key) {
-      HostKey& key = state->unknownKey;
+    if (found && found->key && (match == CURLKHMATCH_MISSING || match == CURLKHMATCH_MISMATCH)) {
+      HostKey& key = match == CURLKHMATCH_MISSING ? state->unknownKey : state->changedKey;
       key.host = state->host;
       key.port = state->port;
       key.type = int(found->keytype);
@@ -300,8 +299,11 @@ TransferResult FTCURL::Perform() {
     QString detail = s.writeError.isEmpty() ? QString::fromUtf8(s.errorBuffer) : s.writeError;
     if (detail.isEmpty()) detail = QString::fromUtf8(platform::curlEasy().strerror(code));
     result.detail = s.scrubbed(detail);
-    if (code == CURLE_PEER_FAILED_VERIFICATION) result.unknownHostKey = s.unknownKey;
-    if (code == CURLE_PEER_FAILED_VERIFICATION && s.keyChanged)
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+      result.unknownHostKey = s.unknownKey;
+      result.changedHostKey = s.changedKey;
+    }
+    if (!result.changedHostKey.isEmpty())
       result.detail = changedKeyText(s.host, s.port, QString::fromUtf8(knownHosts));
   }
   return result;

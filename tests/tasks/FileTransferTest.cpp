@@ -356,13 +356,15 @@ TEST_F(FileTransfer, sftpTrustsOnlyKnownHostKeys) {
   EXPECT_EQ(transfer(request).status, "Login denied (67)");
   request.password.clear();
 
-  // A changed key is refused and never offered.
+  // A changed key is refused and never offered; the key the server sent is told.
+  const FTModule::HostKey trusted = result.unknownHostKey;
   FTModule::HostKey other = result.unknownHostKey;
   other.key[other.key.size() - 1] = char(other.key.back() ^ 0x55);
   ASSERT_TRUE(writeFile(knownHosts, other.knownHostsLine().toUtf8() + "\n"));
   result = transfer(download(ssh.address("/news/Hourly.mp3"), localFile("again.mp3")));
   EXPECT_EQ(result.status, "Unverified certificate (60)");
   EXPECT_TRUE(result.unknownHostKey.isEmpty());
+  EXPECT_EQ(result.changedHostKey.key, trusted.key);
   EXPECT_TRUE(result.detail.contains("has changed") && result.detail.contains("attack"))
       << result.detail;
   EXPECT_FALSE(QFileInfo::exists(localFile("again.mp3")));

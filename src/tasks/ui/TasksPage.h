@@ -231,6 +231,8 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   // An SFTP Test Run refused for an unknown server key: asks whether to trust it, and on
   // Trust adds it to the known hosts and runs the test again.
   void askToTrust(const FTModule::HostKey& key, int taskId);
+  // An SFTP Test Run refused because the server's key has changed: a warning, no offer.
+  void warnOfChangedKey(const FTModule::HostKey& key);
 
   QWidget* page_;
   // The shell command's Test Run while it runs.

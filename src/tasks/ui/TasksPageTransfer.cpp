@@ -179,8 +179,28 @@ void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
       const FTModule::HostKey key = result.unknownHostKey;
       const int taskId = result.taskId;
       QTimer::singleShot(0, this, [this, key, taskId] { askToTrust(key, taskId); });
+    } else if (!result.changedHostKey.isEmpty()) {
+      const FTModule::HostKey key = result.changedHostKey;
+      QTimer::singleShot(0, this, [this, key] { warnOfChangedKey(key); });
     }
   }
+}
+
+void TasksPage::warnOfChangedKey(const FTModule::HostKey& key) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("The server's key has changed"),
+                  QStringLiteral("The server's key has changed"), QMessageBox::Ok, page_->window());
+  box.setObjectName(QStringLiteral("ChangedHostKeyWarning"));
+  box.setWindowModality(Qt::WindowModal);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(
+      QStringLiteral("The SFTP server %1 (port %2) sent a key other than the one your known "
+                     "hosts hold for it: this may be an attack, so nothing was sent or "
+                     "received.\nIts new key's fingerprint is %3.\nReplace its line in %4 only "
+                     "when the server's owner confirms this fingerprint.")
+          .arg(key.host)
+          .arg(key.port)
+          .arg(key.fingerprint(), FTModule::DefaultKnownHostsFile()));
+  box.exec();
 }
 
 void TasksPage::askToTrust(const FTModule::HostKey& key, int taskId) {

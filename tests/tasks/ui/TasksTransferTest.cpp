@@ -201,6 +201,19 @@ TEST_F(TasksTransfer, anUnknownSftpHostIsTrustedOnlyWhenTheUserSaysSo) {
                   .startsWith(QString("[127.0.0.1]:%1 ssh-ed25519 ").arg(ssh.port()).toUtf8()));
   EXPECT_EQ(readFile(downloads + "/Hourly.mp3"), "sftp news");
   expectBusy(false);
+
+  // A key other than the trusted one: a warning that it changed, never an offer to trust.
+  QByteArray line = readFile(ssh.knownHosts()).trimmed();
+  line[line.size() - 3] = line[line.size() - 3] == 'A' ? 'B' : 'A';
+  ASSERT_TRUE(writeFile(ssh.knownHosts(), line + "\n"));
+  asked.clear();
+  answer("OK");
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Unverified certificate (60)")) << status().toStdString();
+  ASSERT_TRUE(serveUntil([&] { return !asked.isEmpty(); }, 30000));
+  EXPECT_TRUE(asked.startsWith("The server's key has changed\n")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("attack")) << asked.toStdString();
+  EXPECT_EQ(readFile(ssh.knownHosts()), line + "\n");
 }
 
 }  // namespace
