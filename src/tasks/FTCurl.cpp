@@ -36,6 +36,17 @@ QString lastField(const QString& serverURL) {
   return serverURL.mid(serverURL.lastIndexOf(u'/') + 1);
 }
 
+// A known server that shows another key: said plainly, for it may be someone else.
+QString changedKeyText(const QString& host, int port, const QString& knownHosts) {
+  return QStringLiteral(
+             "the key of the SFTP server %1 (port %2) has changed since it was trusted: this "
+             "may be an attack, so nothing was sent or received; replace its line in %3 only "
+             "when the server's owner confirms the new key")
+      .arg(host)
+      .arg(port)
+      .arg(knownHosts);
+}
+
 }  // namespace
 
 int ProgressPercent(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal,
@@ -77,6 +88,7 @@ struct FTCURL::State {
   QString host;
   int port = 22;
   HostKey unknownKey;
+  HostKey changedKey;
 
   // libcurl's callbacks, each handed this state.
   static size_t Read(char* buffer, size_t size, size_t count, void* data) {
@@ -125,8 +137,8 @@ struct FTCURL::State {
                       void* data) {
     auto* state = static_cast<State*>(data);
     if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
-    if (match == CURLKHMATCH_MISSING && found && found->key) {
-      HostKey& key = state->unknownKey;
+    if (found && found->key && (match == CURLKHMATCH_MISSING || match == CURLKHMATCH_MISMATCH)) {
+      HostKey& key = match == CURLKHMATCH_MISSING ? state->unknownKey : state->changedKey;
       key.host = state->host;
       key.port = state->port;
       key.type = int(found->keytype);
@@ -250,6 +262,9 @@ TransferResult FTCURL::Perform() {
   if (!username.isEmpty()) {
     QS_SET(CURLOPT_USERNAME, username.constData());
     QS_SET(CURLOPT_PASSWORD, password.constData());
+  } else if (!password.isEmpty() && !parsed.userName().isEmpty()) {
+    // The user name is in the URL only: the password goes with it.
+    QS_SET(CURLOPT_PASSWORD, password.constData());
   }
   QS_SET(CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
   QS_SET(CURLOPT_SSH_KEYFUNCTION, &State::CheckKey);
@@ -284,7 +299,12 @@ TransferResult FTCURL::Perform() {
     QString detail = s.writeError.isEmpty() ? QString::fromUtf8(s.errorBuffer) : s.writeError;
     if (detail.isEmpty()) detail = QString::fromUtf8(platform::curlEasy().strerror(code));
     result.detail = s.scrubbed(detail);
-    if (code == CURLE_PEER_FAILED_VERIFICATION) result.unknownHostKey = s.unknownKey;
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+      result.unknownHostKey = s.unknownKey;
+      result.changedHostKey = s.changedKey;
+    }
+    if (!result.changedHostKey.isEmpty())
+      result.detail = changedKeyText(s.host, s.port, QString::fromUtf8(knownHosts));
   }
   return result;
 }

@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QtEndian>
 
 #include "log/Logging.h"
 #include "tasks/FTCurl.h"
@@ -35,6 +38,28 @@ bool plainScheme(const QString& url) {
          url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
 }
 
+// The type name an SSH public key starts with: a 4-byte big-endian length, then the name.
+QString keyBlobTypeName(const QByteArray& blob) {
+  constexpr qsizetype kMaxNameBytes = 64;
+  if (blob.size() < 4) return {};
+  const quint32 length = qFromBigEndian<quint32>(blob.constData());
+  if (length == 0 || length > kMaxNameBytes || qsizetype(length) > blob.size() - 4) return {};
+  return QString::fromLatin1(blob.mid(4, qsizetype(length)));
+}
+
+// The plain-scheme warning of each task (by run-time id): logged once a day, for a task
+// may run every minute.
+void warnOfPlainPassword(const TaskClass& task, const QString& serverURL) {
+  static QHash<int, QDate> warnedOn;
+  const QDate today = Logging::Now().date();
+  if (warnedOn.value(task.id) == today) return;
+  warnedOn.insert(task.id, today);
+  Logging::LogError(QStringLiteral("Task \"") + task.Name +
+                    QStringLiteral("\": its password may travel unencrypted over ") +
+                    serverURL.section(u':', 0, 0).toLower() +
+                    QStringLiteral("://; sftp, ftps or https keep it private"));
+}
+
 }  // namespace
 
 QString HostKey::fingerprint() const {
@@ -44,13 +69,17 @@ QString HostKey::fingerprint() const {
 }
 
 QString HostKey::typeName() const {
+  // libcurl reports every ECDSA curve as one type: the curve is named in the key itself.
+  const QString named = keyBlobTypeName(key);
   switch (type) {
     case 2:  // CURLKHTYPE_RSA
       return QStringLiteral("ssh-rsa");
     case 3:  // CURLKHTYPE_DSS
       return QStringLiteral("ssh-dss");
     case 4:  // CURLKHTYPE_ECDSA
-      return QStringLiteral("ecdsa-sha2-nistp256");
+      for (const char* curve : {"nistp256", "nistp384", "nistp521"})
+        if (named == QLatin1String("ecdsa-sha2-") + QLatin1String(curve)) return named;
+      return {};
     case 5:  // CURLKHTYPE_ED25519
       return QStringLiteral("ssh-ed25519");
     default: return {};
@@ -93,6 +122,8 @@ void FTThread::run() {
     FTCURL curl(request_, cancel_);
     result = curl.Perform();
   }  // the handle and any temporary file are gone before the result is told
+  // Its progress goes with it: the bar of the next transfer starts empty.
+  ClearProgress();
   result.transferId = current_.load();
   HandOverResult(result);
   busy_.store(false);
@@ -122,10 +153,7 @@ quint64 StartTaskTransfer(const TaskClass& task, bool followed) {
   request.taskName = task.Name;
   if (adjuster()) adjuster()(request);
   if (!request.password.isEmpty() && plainScheme(request.serverURL))
-    Logging::LogError(QStringLiteral("Task \"") + task.Name +
-                      QStringLiteral("\": its password may travel unencrypted over ") +
-                      request.serverURL.section(u':', 0, 0).toLower() +
-                      QStringLiteral("://; sftp, ftps or https keep it private"));
+    warnOfPlainPassword(task, request.serverURL);
   return thread.Start(request);
 }
 

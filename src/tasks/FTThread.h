@@ -72,7 +72,7 @@ bool TransferThreadExists();
 // its URL path, login, local file and direction, followed or not; `adjust` (tests) may
 // change the request first. 0 when the thread is busy or the task has no URL path or no
 // local file. A password about to travel over plain ftp:// or http:// is warned of in the
-// error log, once per call.
+// error log, once per task and day.
 quint64 StartTaskTransfer(const TaskClass& task, bool followed);
 // Tests set their limits and trust files for every task transfer; empty: none.
 void SetRequestAdjuster(std::function<void(TransferRequest&)> adjust);

@@ -8,6 +8,7 @@
 #include "platform/ScriptRunner.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "store/PathComponent.h"
 #include "store/SystemServices.h"
 #include "tasks/FTThread.h"
 #include "tasks/TaskClass.h"
@@ -98,7 +99,10 @@ bool TaskRun::startStep(Step step) {
 
 bool TaskRun::startScript(const QString& name, const QString& label) {
   const QString path = Module1::FindNamedAppleScript(name, label);
-  if (path.isEmpty()) return false;
+  if (path.isEmpty()) {
+    logMissingScript(name, label);
+    return false;
+  }
   auto* process = platform::ScriptRun::script(path, {}, Module1::ScriptTimeoutSecs, this);
   connect(process, &platform::ScriptRun::finished, this,
           [this, name, label](const platform::ScriptResult& result) {
@@ -107,6 +111,16 @@ bool TaskRun::startScript(const QString& name, const QString& label) {
   process_ = process;
   process->begin();
   return true;
+}
+
+void TaskRun::logMissingScript(const QString& name, const QString& label) {
+  // An empty name asks for no script; one that cannot be a file name was logged as refused.
+  if (name.isEmpty() || PathComponent(name).isEmpty()) return;
+  const QString text = QStringLiteral("Task ") + quoted(task_->Name) + u' ' + label +
+                       QStringLiteral(" Applescript not found: ") + name;
+  Logging::LogIt(QStringLiteral("<time>") + text);
+  Logging::LogError(text);
+  failedSteps_ = true;
 }
 
 void TaskRun::scriptEnded(const QString& name, const QString& label,
@@ -139,10 +153,7 @@ bool TaskRun::startTransfer() {
     transferSkipped_ = true;
     return false;
   }
-  if (manual_) {
-    if (TasksView* view = CurrentTasksView()) view->ShowTransferBusy(task_->Upload);
-    FTModule::Test = true;
-  }
+  if (manual_) FTModule::Test = true;
   connect(&thread, &FTModule::FTThread::transferEnded, this, &TaskRun::transferEnded);
   transferId_ = FTModule::StartTaskTransfer(*task_, manual_);
   if (transferId_ == 0) {
@@ -150,6 +161,9 @@ bool TaskRun::startTransfer() {
     if (manual_) FTModule::Test = false;
     return false;
   }
+  // Once the transfer has its id: the page's Cancel stops this one.
+  if (manual_)
+    if (TasksView* view = CurrentTasksView()) view->ShowTransferBusy(task_->Upload, transferId_);
   return true;
 }
 

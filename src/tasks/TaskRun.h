@@ -58,6 +58,8 @@ class TaskRun : public QObject {
   void next();
   bool startStep(Step step);
   bool startScript(const QString& name, const QString& label);
+  // A script the task names whose file is not in the Scripts folder: logged, a failed step.
+  void logMissingScript(const QString& name, const QString& label);
   bool startTransfer();
   bool startShell();
   void scriptEnded(const QString& name, const QString& label, const platform::ScriptResult& r);

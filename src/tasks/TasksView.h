@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // What the task core asks of the Tasks page. The page implements this and the window
 // registers it at start-up; without a page (the test driver, core tests) nothing is shown.
 namespace TasksModule {
@@ -9,10 +11,11 @@ class TasksView {
   virtual ~TasksView() = default;
   // Fills the task list's rows from TasksModule::Tasks, in their order.
   virtual void ShowTasks() = 0;
-  // A Run Now started a transfer that the page follows: the transfer panel reads
-  // "Uploading" or "Downloading" and its controls, the list and New and Delete are off
-  // until the result arrives (FTModule::Test is set by the caller).
-  virtual void ShowTransferBusy(bool upload) = 0;
+  // A Run Now started the transfer `transferId` that the page follows: the transfer panel
+  // reads "Uploading" or "Downloading", its Cancel stops that transfer, and its controls,
+  // the list and New and Delete are off until the result arrives (FTModule::Test is set
+  // by the caller).
+  virtual void ShowTransferBusy(bool upload, quint64 transferId) = 0;
 };
 
 // The registered view; none by default.

@@ -44,6 +44,9 @@ struct TransferResult {
   // An SFTP server refused because its key is unknown: the key, for the Tasks page's
   // question whether to trust it. Empty for every other end.
   HostKey unknownHostKey;
+  // An SFTP server refused because its key is not the one the known-hosts file holds for
+  // it (it may be another server posing as it): the key it sent. Empty otherwise.
+  HostKey changedHostKey;
 
   bool failed() const { return !status.isEmpty() && status != QLatin1String(kSuccessStatus); }
 };
@@ -57,7 +60,7 @@ void HandOverResult(const TransferResult& result);
 QList<TransferResult> TakeResults();
 
 // The running transfer's progress, a whole percentage 0..100; nullopt when no transfer
-// object exists (before the first transfer, or after ClearProgress).
+// runs (before the first transfer, or after ClearProgress, which each transfer's end calls).
 void SetCurrentProgress(int percent);
 void ClearProgress();
 std::optional<int> CurrentProgress();

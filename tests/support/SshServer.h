@@ -14,14 +14,16 @@
 #include "support/HttpsServer.h"
 
 // An SFTP server on 127.0.0.1 for a test: OpenSSH's sshd with a configuration of its own
-// (an ed25519 host key, keys only, no PAM, internal-sftp) on a free port. The client side
-// is clientHome(): a home folder with an ed25519 key saved as .ssh/id_rsa (the key libcurl
-// takes by default), authorised on the server, and an empty .ssh/known_hosts. The test
-// points HOME at clientHome() for libcurl to find the key. The user is the test's own
-// (root logs in by key).
+// (a host key of the type asked for, ed25519 by default, keys only, no PAM, internal-sftp) on a
+// free port. The client side is clientHome(): a home folder with an ed25519 key saved as
+// .ssh/id_rsa (the key libcurl takes by default), authorised on the server, and an empty
+// .ssh/known_hosts. The test points HOME at clientHome() for libcurl to find the key. The user is
+// the test's own (root logs in by key).
 class SshServer {
  public:
-  SshServer() = default;
+  // `hostKeyType` and `bits` as ssh-keygen takes them ("ecdsa", 384); 0 bits: its default.
+  explicit SshServer(QString hostKeyType = "ed25519", int bits = 0)
+      : hostKeyType_(std::move(hostKeyType)), bits_(bits) {}
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;
 
@@ -30,7 +32,7 @@ class SshServer {
     QDir().mkpath(ssh);
     QDir().mkpath(root());
     QFile::setPermissions(ssh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!keygen(hostKey()) || !keygen(ssh + "/id_rsa")) {
+    if (!keygen(hostKey(), hostKeyType_, bits_) || !keygen(ssh + "/id_rsa", "ed25519", 0)) {
       *error = "ssh-keygen made no key";
       return false;
     }
@@ -84,7 +86,7 @@ class SshServer {
   QString address(const QString& path = {}) const {
     return QString("sftp://127.0.0.1:%1").arg(port_) + root() + path;
   }
-  // The server's public host key line ("ssh-ed25519 AAAA… comment").
+  // The server's public host key line ("ssh-ed25519 AAAA… comment"), of the type asked for.
   QByteArray hostKeyLine() const {
     QFile file(hostKey() + ".pub");
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
@@ -94,15 +96,17 @@ class SshServer {
   }
 
  private:
-  QString hostKey() const { return dir_.path() + "/host_ed25519"; }
+  QString hostKey() const { return dir_.path() + "/host_key"; }
   QString authorizedKeys() const { return dir_.path() + "/authorized_keys"; }
   QString config() const { return dir_.path() + "/sshd_config"; }
 
-  static bool keygen(const QString& path) {
+  static bool keygen(const QString& path, const QString& type, int bits) {
     if (QFileInfo::exists(path)) return true;
+    QStringList arguments{"-q", "-t", type, "-N", "", "-C", "test", "-f", path};
+    if (bits > 0) arguments << "-b" << QString::number(bits);
     QProcess keygen;
     keygen.setProcessChannelMode(QProcess::MergedChannels);
-    keygen.start("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", path});
+    keygen.start("ssh-keygen", arguments);
     return keygen.waitForFinished(30000) && keygen.exitStatus() == QProcess::NormalExit &&
            keygen.exitCode() == 0;
   }
@@ -124,10 +128,15 @@ class SshServer {
                              "PermitRootLogin prohibit-password\n"
                              "Subsystem sftp internal-sftp\n")
                              .arg(port_)
-                             .arg(hostKey(), authorizedKeys(), dir_.path());
+                             .arg(hostKey(), authorizedKeys(), dir_.path()) +
+                         // Debian 12's libssh2 signs with an RSA host key only by SHA-1, which
+                         // sshd turns off by default.
+                         (hostKeyType_ == "rsa" ? "HostKeyAlgorithms +ssh-rsa\n" : "");
     return file.write(text.toUtf8()) > 0;
   }
 
+  QString hostKeyType_;
+  int bits_ = 0;
   QTemporaryDir dir_;
   ServerChild process_;
   int port_ = 0;

@@ -237,16 +237,19 @@ TEST_F(HttpTransfer, localSidesThatCannotServeAreRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(QFileInfo::exists(server.root() + "/in"));
 }
 
-TEST_F(HttpTransfer, cancelStopsTheTransferAndKeepsItsProgress) {
+TEST_F(HttpTransfer, cancelStopsTheTransferAndClearsItsProgress) {
+  int progressAtCancel = 0;
   const TransferResult result =
       transfer(download(server.address("/trickle/20/400"), localFile("slow.txt")),
-               [](FTModule::FTThread& t, quint64 id) {
+               [&progressAtCancel](FTModule::FTThread& t, quint64 id) {
                  serveUntil([] { return FTModule::CurrentProgress().value_or(0) > 0; });
+                 progressAtCancel = FTModule::CurrentProgress().value_or(0);
                  t.Cancel(id + 1);  // another id: ignored
                  t.Cancel(id);
                });
   EXPECT_EQ(result.status, "Aborted by callback (42)");
-  EXPECT_GT(FTModule::CurrentProgress().value_or(0), 0);
+  EXPECT_GT(progressAtCancel, 0);
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
   EXPECT_TRUE(localNames().isEmpty());
 }
 
@@ -273,6 +276,14 @@ TEST_F(FileTransfer, ftpWithALoginAnonymousAndImplicitTls) {
   request.username.clear();
   EXPECT_EQ(transfer(download(ftp.address("/news/Hourly.mp3"), localFile("anon.mp3"))).status,
             "Success!");
+  // The user name only in the URL: the password goes with it.
+  TransferRequest urlUser = download(
+      QString("ftp://%1@127.0.0.1:%2/news/Hourly.mp3").arg(FtpServer::user()).arg(ftp.port()),
+      localFile("url-user.mp3"));
+  urlUser.password = FtpServer::password();
+  const TransferResult byUrlUser = transfer(urlUser);
+  EXPECT_EQ(byUrlUser.status, "Success!") << byUrlUser.detail;
+  EXPECT_EQ(readFile(localFile("url-user.mp3")), "ftp news");
   // An upload into a folder; then a wrong password.
   ASSERT_TRUE(writeFile(localFile("Log Sheet.txt"), "played"));
   TransferRequest up = upload(ftp.address("/news"), localFile("Log Sheet.txt"));
@@ -345,14 +356,58 @@ TEST_F(FileTransfer, sftpTrustsOnlyKnownHostKeys) {
   EXPECT_EQ(transfer(request).status, "Login denied (67)");
   request.password.clear();
 
-  // A changed key is refused and never offered.
+  // A changed key is refused and never offered; the key the server sent is told.
+  const FTModule::HostKey trusted = result.unknownHostKey;
   FTModule::HostKey other = result.unknownHostKey;
   other.key[other.key.size() - 1] = char(other.key.back() ^ 0x55);
   ASSERT_TRUE(writeFile(knownHosts, other.knownHostsLine().toUtf8() + "\n"));
   result = transfer(download(ssh.address("/news/Hourly.mp3"), localFile("again.mp3")));
   EXPECT_EQ(result.status, "Unverified certificate (60)");
   EXPECT_TRUE(result.unknownHostKey.isEmpty());
+  EXPECT_EQ(result.changedHostKey.key, trusted.key);
+  EXPECT_TRUE(result.detail.contains("has changed") && result.detail.contains("attack"))
+      << result.detail;
   EXPECT_FALSE(QFileInfo::exists(localFile("again.mp3")));
+}
+
+// Each host key type is trusted under its own OpenSSH name, as the server's .pub file has
+// it, and the line written lets the next transfer through.
+TEST_F(FileTransfer, everyHostKeyTypeIsTrustedUnderItsOwnName) {
+  struct Case {
+    const char* type;
+    int bits;
+    const char* name;
+    // libssh2 1.10 shifts its RSA method list with an overlapping memcpy once known_hosts
+    // holds an RSA key, which AddressSanitizer stops: that row checks the line only.
+    bool transferOnceTrusted = true;
+  };
+  for (const Case& c : std::vector<Case>{{"ed25519", 0, "ssh-ed25519"},
+                                         {"ecdsa", 256, "ecdsa-sha2-nistp256"},
+                                         {"ecdsa", 384, "ecdsa-sha2-nistp384"},
+                                         {"ecdsa", 521, "ecdsa-sha2-nistp521"},
+                                         {"rsa", 2048, "ssh-rsa", false}}) {
+    SCOPED_TRACE(c.name);
+    SshServer ssh(c.type, c.bits);
+    QString error;
+    ASSERT_TRUE(ssh.start(&error)) << error;
+    const ScopedEnv homeForKeys("HOME", QFile::encodeName(ssh.clientHome()));
+    knownHosts = ssh.knownHosts();
+    ASSERT_TRUE(ssh.put("news/Hourly.mp3", "sftp news"));
+    TransferRequest request = download(ssh.address("/news/Hourly.mp3"), local());
+    request.username = SshServer::user();
+    const TransferResult unknown = transfer(request);
+    ASSERT_EQ(unknown.status, "Unverified certificate (60)") << unknown.detail;
+    EXPECT_EQ(unknown.unknownHostKey.typeName(), c.name);
+    const QList<QByteArray> pub = ssh.hostKeyLine().split(' ');
+    ASSERT_GE(pub.size(), 2);
+    EXPECT_EQ(unknown.unknownHostKey.knownHostsLine(),
+              QString("[127.0.0.1]:%1 ").arg(ssh.port()) + pub[0] + " " + pub[1]);
+    ASSERT_TRUE(FTModule::TrustHostKey(unknown.unknownHostKey, knownHosts, &error)) << error;
+    if (!c.transferOnceTrusted) continue;
+    EXPECT_EQ(transfer(request).status, "Success!");
+    EXPECT_EQ(readFile(localFile("Hourly.mp3")), "sftp news");
+    QFile::remove(localFile("Hourly.mp3"));
+  }
 }
 
 TEST_F(FileTransfer, trustingAKeyMakesTheSshFolderAndFileOwnerOnly) {

@@ -149,6 +149,45 @@ TEST_F(TaskRuns, aFailedTransferOrCommandStopsNoLaterStepAndIsLoggedWithoutItsSe
   }
 }
 
+TEST_F(TaskRuns, aScriptNameWithoutItsFileIsLoggedByNameAndTheRestRuns) {
+  auto t = task("Morning Jobs");
+  t->ASName = "Gone Script";
+  t->ShellText = appendCommand("shell");
+  ASSERT_TRUE(runToEnd(t));
+  EXPECT_EQ(markerText(), "shell ");
+  const QString line = "Task \"Morning Jobs\" TaskScript1 Applescript not found: Gone Script";
+  EXPECT_TRUE(screenLog().contains(line)) << screenLog();
+  EXPECT_EQ(errorLog().count(line), 1) << errorLog();
+}
+
+// A task that runs every minute warns of its plain-scheme password once a day, not each run.
+TEST_F(TaskRuns, thePlainSchemePasswordWarningIsLoggedOncePerTaskAndDay) {
+  QDateTime now(QDate(2026, 3, 2), QTime(23, 58));
+  Logging::SetClock([&now] { return now; });
+  auto first = task("Push Page");
+  auto second = task("Push Logs");
+  for (const auto& t : {first, second}) {
+    t->URLPath = "ftp://127.0.0.1:1/pages";  // nothing listens on port 1
+    t->LocalFile = home() + "/missing.html";
+    t->Upload = true;
+    t->Password = "Pa55-word";
+  }
+  const auto warnings = [this](const QString& name) {
+    return errorLog().count("Task \"" + name + "\": its password may travel unencrypted");
+  };
+  for (int minute = 0; minute < 3; ++minute) {
+    ASSERT_TRUE(runToEnd(first));
+    ASSERT_TRUE(runToEnd(second));
+  }
+  EXPECT_EQ(warnings("Push Page"), 1);
+  EXPECT_EQ(warnings("Push Logs"), 1);
+  now = now.addSecs(180);  // the next day
+  ASSERT_TRUE(runToEnd(first));
+  EXPECT_EQ(warnings("Push Page"), 2);
+  EXPECT_EQ(warnings("Push Logs"), 1);
+  Logging::SetClock({});
+}
+
 TEST_F(TaskRuns, aHungCommandIsStoppedWithItsChildrenAtTheTimeOut) {
   Module1::TaskShellTimeoutSecs = 1;
   const QString pidFile = home() + "/child.pid";
@@ -237,7 +276,7 @@ namespace {
 // The Tasks page as the core sees it: what it was asked to show.
 struct RecordingView : TasksModule::TasksView {
   void ShowTasks() override { calls << QString("list of %1").arg(TasksModule::Tasks.size()); }
-  void ShowTransferBusy(bool upload) override {
+  void ShowTransferBusy(bool upload, quint64) override {
     calls << (upload ? "busy uploading" : "busy downloading");
   }
   QStringList calls;

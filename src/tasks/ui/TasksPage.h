@@ -49,8 +49,8 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   void ShowTasks() override;
   // A file transfer followed by this page has started: "Uploading" or "Downloading", then
   // the task list, the transfer's controls and the New and Delete buttons disabled and the
-  // run button's caption "Cancel".
-  void ShowTransferBusy(bool upload) override;
+  // run button's caption "Cancel", which stops the transfer `transferId`.
+  void ShowTransferBusy(bool upload, quint64 transferId) override;
   // The followed transfer's progress (0 to 100) on the bar.
   void ShowProgress(int percent);
   // The followed transfer has ended: its status, the bar back to 0, the run button's
@@ -231,6 +231,8 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   // An SFTP Test Run refused for an unknown server key: asks whether to trust it, and on
   // Trust adds it to the known hosts and runs the test again.
   void askToTrust(const FTModule::HostKey& key, int taskId);
+  // An SFTP Test Run refused because the server's key has changed: a warning, no offer.
+  void warnOfChangedKey(const FTModule::HostKey& key);
 
   QWidget* page_;
   // The shell command's Test Run while it runs.

@@ -138,13 +138,12 @@ void TasksPage::TasksFileTransferRunButton_Action() {
   const quint64 id = FTModule::StartTaskTransfer(*task, true);
   if (!id) return;
   testRun_ = id;
-  ShowTransferBusy(task->Upload);
+  ShowTransferBusy(task->Upload, id);
   FTModule::Test = true;
 }
 
-void TasksPage::ShowTransferBusy(bool upload) {
-  // The transfer just started is the one Cancel stops.
-  followedTransfer_ = FTModule::TransferThreadExists() ? FTModule::TransferThread().currentId() : 0;
+void TasksPage::ShowTransferBusy(bool upload, quint64 transferId) {
+  followedTransfer_ = transferId;
   TasksFileTransferStatusLabel->setText(upload ? QStringLiteral("Uploading")
                                                : QStringLiteral("Downloading"));
   TasksListBox->setEnabled(false);
@@ -180,8 +179,28 @@ void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
       const FTModule::HostKey key = result.unknownHostKey;
       const int taskId = result.taskId;
       QTimer::singleShot(0, this, [this, key, taskId] { askToTrust(key, taskId); });
+    } else if (!result.changedHostKey.isEmpty()) {
+      const FTModule::HostKey key = result.changedHostKey;
+      QTimer::singleShot(0, this, [this, key] { warnOfChangedKey(key); });
     }
   }
+}
+
+void TasksPage::warnOfChangedKey(const FTModule::HostKey& key) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("The server's key has changed"),
+                  QStringLiteral("The server's key has changed"), QMessageBox::Ok, page_->window());
+  box.setObjectName(QStringLiteral("ChangedHostKeyWarning"));
+  box.setWindowModality(Qt::WindowModal);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(
+      QStringLiteral("The SFTP server %1 (port %2) sent a key other than the one your known "
+                     "hosts hold for it: this may be an attack, so nothing was sent or "
+                     "received.\nIts new key's fingerprint is %3.\nReplace its line in %4 only "
+                     "when the server's owner confirms this fingerprint.")
+          .arg(key.host)
+          .arg(key.port)
+          .arg(key.fingerprint(), FTModule::DefaultKnownHostsFile()));
+  box.exec();
 }
 
 void TasksPage::askToTrust(const FTModule::HostKey& key, int taskId) {

@@ -379,7 +379,7 @@ namespace {
 TEST_F(TasksEditor, aFollowedTransferHoldsTheListAndPanelUntilItsEnd) {
   TasksPage& p = page();
   selectTask(0);
-  p.ShowTransferBusy(true);
+  p.ShowTransferBusy(true, 0);
   EXPECT_EQ(p.TasksFileTransferStatusLabel->text(), "Uploading");
   EXPECT_EQ(p.TasksFileTransferRunButton->text(), "Cancel");
   EXPECT_TRUE(p.TasksFileTransferRunButton->isEnabled());
@@ -411,7 +411,7 @@ TEST_F(TasksEditor, aFollowedTransferHoldsTheListAndPanelUntilItsEnd) {
 
   // Without a local file the released panel keeps Test Run off.
   selectTask(1);
-  p.ShowTransferBusy(false);
+  p.ShowTransferBusy(false, 0);
   EXPECT_EQ(p.TasksFileTransferStatusLabel->text(), "Downloading");
   p.ShowTransferEnded({"Task Name", true, "Success!"});
   EXPECT_EQ(p.TasksFileTransferStatusLabel->text(), "Success!");

@@ -78,6 +78,8 @@ TEST_F(TasksTransfer, aTestRunDownloadsIntoTheFolderAndShowsSuccess) {
   ASSERT_TRUE(endsWith("Success!")) << status().toStdString();
   expectBusy(false);
   EXPECT_EQ(p.TasksFileTransferProgressBar->value(), 0);
+  // The ended transfer's progress is gone: the next one starts from an empty bar.
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
   EXPECT_EQ(readFile(downloads + "/news.mp3"), news);
   EXPECT_FALSE(errors().contains("File Transfer"));
   EXPECT_TRUE(picture("transfer-ended"));
@@ -136,6 +138,22 @@ TEST_F(TasksTransfer, runNowRunsTheWholeTaskAndFollowsItsTransfer) {
   expectBusy(false);
 }
 
+TEST_F(TasksTransfer, cancelStopsTheRunNowTransferAndThePageSaysSo) {
+  TasksPage& p = page();
+  // Two hundred bytes, one every 200 ms: forty seconds unless Cancel stops it.
+  task->URLPath = server.plainAddress("/trickle/200/200");
+  QTest::mouseClick(p.TaskRunButton, Qt::LeftButton);
+  ASSERT_TRUE(serveUntil([] { return status() == "Downloading"; }, 30000))
+      << status().toStdString();
+  ASSERT_TRUE(serveUntil([] { return FTModule::CurrentProgress().value_or(0) > 0; }, 30000));
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Aborted by callback (42)")) << status().toStdString();
+  expectBusy(false);
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(errors().contains("Task \"Fetch News\" File Transfer Error: Aborted by callback"))
+      << errors().toStdString();
+}
+
 }  // namespace
 
 namespace {
@@ -183,6 +201,19 @@ TEST_F(TasksTransfer, anUnknownSftpHostIsTrustedOnlyWhenTheUserSaysSo) {
                   .startsWith(QString("[127.0.0.1]:%1 ssh-ed25519 ").arg(ssh.port()).toUtf8()));
   EXPECT_EQ(readFile(downloads + "/Hourly.mp3"), "sftp news");
   expectBusy(false);
+
+  // A key other than the trusted one: a warning that it changed, never an offer to trust.
+  QByteArray line = readFile(ssh.knownHosts()).trimmed();
+  line[line.size() - 3] = line[line.size() - 3] == 'A' ? 'B' : 'A';
+  ASSERT_TRUE(writeFile(ssh.knownHosts(), line + "\n"));
+  asked.clear();
+  answer("OK");
+  QTest::mouseClick(p.TasksFileTransferRunButton, Qt::LeftButton);
+  ASSERT_TRUE(endsWith("Unverified certificate (60)")) << status().toStdString();
+  ASSERT_TRUE(serveUntil([&] { return !asked.isEmpty(); }, 30000));
+  EXPECT_TRUE(asked.startsWith("The server's key has changed\n")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("attack")) << asked.toStdString();
+  EXPECT_EQ(readFile(ssh.knownHosts()), line + "\n");
 }
 
 }  // namespace
