@@ -616,8 +616,10 @@ bool SilenceSensorPage::SilenceProfileListbox_DragReorderRows(int target) {
   const size_t at = std::min(size_t(std::max(target, 0)), SilenceSense::Profiles.size());
   SilenceSense::Profiles.insert(SilenceSense::Profiles.begin() + long(at), moving.begin(),
                                 moving.end());
+  // The moved profiles stay selected: the editor keeps what it shows.
   const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
-  SilenceProfileListbox->moveRowsTo(rows, target);
+  const int landed = SilenceProfileListbox->moveRowsTo(rows, target);
+  SilenceProfileListbox->selectRowRangeQuietly(landed, landed + int(moving.size()) - 1);
   return true;
 }
 

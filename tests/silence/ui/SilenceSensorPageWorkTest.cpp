@@ -207,6 +207,39 @@ TEST_F(SilencePageWork, deletingSelectsTheNeighbourAndStopsTheWatchedProfile) {
   EXPECT_EQ(SilenceSense::SelectedSilenceProfile, nullptr);
 }
 
+// A drag moves the profile the editor shows: its row stays the highlighted one, so edits
+// and "-" go to it.
+TEST_F(SilencePageWork, aDraggedProfileStaysTheHighlightedAndEditedOne) {
+  struct Case {
+    int selected;
+    int target;
+    QStringList after;
+  };
+  const Case cases[] = {{0, 2, {"B", "C", "A"}},
+                        {2, 0, {"C", "A", "B"}},
+                        {1, 0, {"B", "A", "C"}},
+                        {1, 2, {"A", "C", "B"}},
+                        {0, 1, {"B", "A", "C"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected * 10 + c.target);
+    restartSensor();
+    threeProfiles();
+    page->SelectProfileRow(c.selected);
+    const auto shown = SilenceSense::SelectedSilenceProfile;
+    ASSERT_TRUE(page->SilenceProfileListbox_DragReorderRows(c.target));
+    EXPECT_EQ(rows(), c.after);
+    EXPECT_EQ(SilenceSense::ProfileNames(), c.after);
+    const int highlighted = page->SilenceProfileListbox->listIndex();
+    EXPECT_EQ(page->SilenceProfileListbox->selectedCount(), 1);
+    EXPECT_EQ(rows().value(highlighted), shown->Name);
+    EXPECT_EQ(SilenceSense::SelectedSilenceProfile, shown);
+    // "-" removes the profile in the editor.
+    page->DeleteSilenceProfileButton->click();
+    EXPECT_FALSE(SilenceSense::ProfileNames().contains(shown->Name));
+    EXPECT_EQ(SilenceSense::ProfileNames().size(), 2);
+  }
+}
+
 TEST_F(SilencePageWork, plusAddsOnTopAndTypingRenamesOnlyTheNewProfile) {
   threeProfiles();
   page->SelectProfileRow(2);
