@@ -317,7 +317,6 @@ void Stop(const QString& source) {
     d->SetMeterValue(0);
     d->SetLevelText(QStringLiteral("-60.0dB"));
     d->SetQuietText(QStringLiteral("0.0s"));
-    d->RepaintBar();
     d->ShowButton(false);
   }
   if (!source.isEmpty() && ActiveSilenceProfile)
@@ -326,6 +325,8 @@ void Stop(const QString& source) {
                false);
   ActiveSilenceProfile.reset();
   setAllEnabled(nullptr);
+  // The bar once nothing is watched: drawn empty.
+  if (display()) display()->RepaintBar();
   if (display()) display()->RepaintList();
 }
 

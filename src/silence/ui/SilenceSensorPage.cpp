@@ -374,6 +374,8 @@ void SilenceSensorPage::ShowButton(bool down) {
   const QSignalBlocker blocker(SilenceButton);
   SilenceButton->setChecked(down);
   SilenceButton->setText(down ? QStringLiteral("On") : QStringLiteral("Off"));
+  // The bar shows only under a button that is down.
+  RepaintBar();
 }
 
 int SilenceSensorPage::MeterValue() const { return audioLevelMeter->value(); }

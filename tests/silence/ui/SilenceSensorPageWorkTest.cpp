@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,20 @@ class SilencePageWork : public SilenceStation {
   // The bar's drawn width: the gradient's pixels on the canvas's middle row.
   int barWidth() {
     const QImage image = page->SilenceTimeCanvas->grab().toImage();
+    int w = 0;
+    for (int x = 1; x < image.width() - 1; ++x)
+      if (image.pixelColor(x, 10) != image.pixelColor(image.width() - 2, 10)) w = x + 1;
+    return w;
+  }
+
+  // The bar's width as the window shows it now: the screen's pixels, no new paint.
+  int shownBarWidth() {
+    QWidget* canvas = page->SilenceTimeCanvas;
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint(0, 0));
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(canvas->window()->winId(), at.x(), at.y(),
+                                          canvas->width(), canvas->height())
+                             .toImage();
     int w = 0;
     for (int x = 1; x < image.width() - 1; ++x)
       if (image.pixelColor(x, 10) != image.pixelColor(image.width() - 2, 10)) w = x + 1;
@@ -133,6 +148,28 @@ TEST_F(SilencePageWork, theButtonWatchesTheShownProfileAndTheBarFills) {
   page->SilenceButton->click();
   EXPECT_FALSE(SilenceSense::IsRunning());
   EXPECT_EQ(logMessages().last(), "Profile A Off (from button press)");
+}
+
+// The clock's stop, and a profile change, leave the shown bar empty.
+TEST_F(SilencePageWork, theBarEmptiesWhenTheClockOrAProfileChangeStopsTheSensor) {
+  for (const bool profileChange : {false, true}) {
+    SCOPED_TRACE(profileChange ? "profile change" : "clock stop");
+    restartSensor();
+    threeProfiles(tone(120, "0"));
+    harness.show();
+    page->SelectProfileRow(0);
+    page->SilenceButton->click();
+    run(9975);
+    QApplication::processEvents();
+    ASSERT_NEAR(shownBarWidth(), 225, 2);
+    if (profileChange)
+      SilenceSense::SwitchForProgram("B", "Late Show");
+    else
+      SilenceSense::SwitchForProgram("\u2022Off\u2022", "News");
+    QApplication::processEvents();
+    EXPECT_EQ(page->SilenceButton->text(), "Off");
+    EXPECT_EQ(shownBarWidth(), 0);
+  }
 }
 
 // Counts the paints a widget gets.
