@@ -723,6 +723,11 @@ void SilenceSensorPage::SilenceProfileListbox_CellTextPaint(QPainter& g, int row
 void SilenceSensorPage::FillScriptMenus(const MenuFill& fill) {
   ui::fillMenu(SilenceOnErrorMenu, fill);
   ui::fillMenu(SilenceOnRestoreMenu, fill);
+  // Edit opens the chosen script: a refill that dropped it leaves nothing to open.
+  for (auto [menu, edit] : {std::pair{SilenceOnErrorMenu, SilenceOnErrEdit},
+                            std::pair{SilenceOnRestoreMenu, SilenceOnRestoreEdit}})
+    edit->setEnabled(SilenceSense::SelectedSilenceProfile && menu->listIndex() >= 1 &&
+                     !ui::isExtraRow(menu, menu->listIndex()));
 }
 
 void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {

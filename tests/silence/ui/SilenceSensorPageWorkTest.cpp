@@ -446,6 +446,39 @@ TEST_F(SilencePageScripts, aPickIsStoredAndEditOpensItAsOneArgument) {
   EXPECT_TRUE(page->SilenceOnErrNew->isEnabled());
 }
 
+// A refill that drops the chosen scripts leaves nothing for Edit to open: both go grey at
+// once, and the profile keeps the names it stores.
+TEST_F(SilencePageScripts, aRefillThatDropsTheChosenScriptDisablesEdit) {
+  page->SelectProfileRow(0);
+  auto a = SilenceSense::Profiles[0];
+  page->SilenceOnErrorMenu->setListIndex(
+      Module1::ScriptMenuRow(ui::menuTexts(page->SilenceOnErrorMenu), "Call the engineer.sh"));
+  page->SilenceOnRestoreMenu->setListIndex(
+      Module1::ScriptMenuRow(ui::menuTexts(page->SilenceOnRestoreMenu), "Back on air.sh"));
+  ASSERT_TRUE(page->SilenceOnErrEdit->isEnabled());
+  ASSERT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  QFile::remove(scripts + "/Call the engineer.sh");
+  QFile::remove(scripts + "/Back on air.sh");
+  refill();
+  EXPECT_NE(ui::menuRowValue(page->SilenceOnErrorMenu, page->SilenceOnErrorMenu->listIndex()),
+            "Call the engineer.sh");
+  EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
+  EXPECT_FALSE(page->SilenceOnRestoreEdit->isEnabled());
+  EXPECT_TRUE(page->SilenceOnErrNew->isEnabled());
+  EXPECT_EQ(a->OnError, "Call the engineer.sh");
+  EXPECT_EQ(a->OnRestore, "Back on air.sh");
+  // A refill that keeps a script keeps its Edit.
+  ASSERT_TRUE(writeFile(scripts + "/Back on air.sh", "#!/bin/sh\n"));
+  refill();
+  page->SelectProfileRow(1);
+  page->SelectProfileRow(0);
+  ASSERT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  ASSERT_TRUE(writeFile(scripts + "/Another.sh", "#!/bin/sh\n"));
+  refill();
+  EXPECT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
+}
+
 TEST_F(SilencePageScripts, newCopiesTheSilenceTemplateAndChoosesTheListedScript) {
   page->SelectProfileRow(1);
   auto b = SilenceSense::Profiles[1];
