@@ -195,7 +195,8 @@ void Init(QTimer* timer) {
   UpdateAudioInDevices();
   // The sound server is reached once per process: one started later is never seen.
   if (audioDevices.isEmpty())
-    Logging::LogIt(QStringLiteral("No sound server: the silence sensor has no inputs"));
+    Logging::LogIt(QStringLiteral("The silence sensor has no inputs: ") +
+                   e.input->noInputsReason());
 }
 
 void SetAudioInput(std::unique_ptr<platform::AudioInput> source) {

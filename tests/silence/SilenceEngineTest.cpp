@@ -274,6 +274,15 @@ TEST_F(SilenceEngine, anUnpluggedInputIsNotConnectedAndBindsAgainWhenItReturns) 
   EXPECT_EQ(logMessages().count("Input \"Studio\" gives no sound for profile P: not connected"), 1);
 }
 
+// No input listed: the day's log says why, in the words of the input's source.
+TEST_F(SilenceEngine, noInputsIsLoggedWithTheSourcesReason) {
+  SilenceSense::Init();
+  const QString day = QString::fromUtf8(readFile(Logging::DailyLogPath(now.date())));
+  EXPECT_TRUE(day.contains("The silence sensor has no inputs: no input is listed"))
+      << day.toStdString();
+  EXPECT_FALSE(day.contains("No sound server"));
+}
+
 TEST_F(SilenceEngine, startAndStopEdgeCases) {
   addDevice("a", "Mic", soxFile("tone.wav", tone(20)));
   addDevice("b", "Mic", soxFile("tone2.wav", tone(20)));

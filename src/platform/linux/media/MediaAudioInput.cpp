@@ -84,6 +84,13 @@ class SystemAudioInput final : public platform::AudioInput {
     return list;
   }
 
+  // A server that lists outputs is there; with nothing listed, none was reached.
+  QString noInputsReason() override {
+    return QMediaDevices::audioOutputs().isEmpty()
+               ? QStringLiteral("no sound server (or one that lists no audio device)")
+               : QStringLiteral("the sound server lists no audio input");
+  }
+
   bool start(const QByteArray& id) override {
     stop();
     failure_.clear();
