@@ -53,6 +53,8 @@ class AudioInput {
 
   // The inputs in the system's order.
   virtual QList<AudioInputDevice> devices() = 0;
+  // Why devices() lists none (no sound server, or a server without inputs), for the log.
+  virtual QString noInputsReason() { return QStringLiteral("no input is listed"); }
   // Starts capturing the input `id` (a running capture is stopped first). False with
   // failure() set when it cannot be opened.
   virtual bool start(const QByteArray& id) = 0;

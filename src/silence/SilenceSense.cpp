@@ -27,6 +27,10 @@ namespace {
 
 // The level timer's period while a profile is watched.
 constexpr int kLevelPeriodMs = 75;
+// A lost input is looked for in the device list this often (ticks).
+constexpr qint64 kRebindTicks = 60;
+// A failure is logged again only after the input has given sound this long (ticks).
+constexpr qint64 kHealthyTicks = 600;
 
 struct Engine {
   SilenceDisplay* display = nullptr;
@@ -38,8 +42,12 @@ struct Engine {
   QMetaObject::Connection tick;
   // Why the capture of the active profile did not open; empty when it did.
   QString openFailure;
-  // The failure already written to the logs, until samples return.
+  // The failure already written to the logs, until the input has been healthy a while.
   bool failureLogged = false;
+  // The tick since which the input gives sound without a failure; -1 while it fails.
+  qint64 healthySince = -1;
+  // The tick of the last look for a lost input.
+  qint64 lastRebind = 0;
 };
 
 Engine& engine() {
@@ -84,6 +92,36 @@ void logInputFailure(const SilenceProfileClass& profile, const QString& reason) 
   e.failureLogged = true;
   LogProblem(QStringLiteral("Input \"%1\" gives no sound for profile %2: %3")
                  .arg(profile.InputName, profile.Name, reason));
+}
+
+// Re-arms the failure line once the input has given sound without a failure for a while,
+// so a flapping input is logged once, not at every flap.
+void noteHealth(const QString& failure, bool hasChannels, qint64 now) {
+  Engine& e = engine();
+  if (!failure.isEmpty()) {
+    e.healthySince = -1;
+    return;
+  }
+  if (!hasChannels) return;
+  if (e.healthySince < 0) e.healthySince = now;
+  if (now - e.healthySince >= kHealthyTicks) e.failureLogged = false;
+}
+
+// A watched input that is gone or did not open is looked for once a second: back in the
+// list (under its id or its name), it is captured again.
+void rebindLostInput(qint64 now) {
+  Engine& e = engine();
+  if (now - e.lastRebind < kRebindTicks) return;
+  e.lastRebind = now;
+  const QList<platform::AudioInputDevice> devices = e.input->devices();
+  bool changed = devices.size() != audioDevices.size();
+  for (qsizetype i = 0; !changed && i < devices.size(); ++i)
+    changed = devices[i].id != audioDevices[i].id || devices[i].name != audioDevices[i].name;
+  if (changed)
+    UpdateAudioInDevices();
+  else if (ActiveSilenceProfile && deviceRow(ActiveSilenceProfile->InputDevice) >= 0 &&
+           (!e.input->running() || !e.openFailure.isEmpty()))
+    setAudioDevice();
 }
 
 QString timeText(const std::optional<QDateTime>& moment) {
@@ -157,7 +195,8 @@ void Init(QTimer* timer) {
   UpdateAudioInDevices();
   // The sound server is reached once per process: one started later is never seen.
   if (audioDevices.isEmpty())
-    Logging::LogIt(QStringLiteral("No sound server: the silence sensor has no inputs"));
+    Logging::LogIt(QStringLiteral("The silence sensor has no inputs: ") +
+                   e.input->noInputsReason());
 }
 
 void SetAudioInput(std::unique_ptr<platform::AudioInput> source) {
@@ -207,7 +246,6 @@ void setAudioDevice() {
   if (!e.input) return;
   e.input->stop();
   e.openFailure.clear();
-  e.failureLogged = false;
   if (!ActiveSilenceProfile) return;
   const SilenceProfileClass& p = *ActiveSilenceProfile;
   if (p.InputDevice.isEmpty() || deviceRow(p.InputDevice) < 0) {
@@ -227,6 +265,8 @@ void Start(const std::shared_ptr<SilenceProfileClass>& profile, const QString& s
   Engine& e = engine();
   if (IsRunning()) Stop(QStringLiteral("profile change"));
   profile->Alarm = false;
+  e.failureLogged = false;
+  e.healthySince = -1;
   LogSilence(
       QStringLiteral("Profile ") + profile->Name + QStringLiteral(" On (from ") + source + u')',
       false);
@@ -278,7 +318,6 @@ void Stop(const QString& source) {
     d->SetMeterValue(0);
     d->SetLevelText(QStringLiteral("-60.0dB"));
     d->SetQuietText(QStringLiteral("0.0s"));
-    d->RepaintBar();
     d->ShowButton(false);
   }
   if (!source.isEmpty() && ActiveSilenceProfile)
@@ -287,6 +326,8 @@ void Stop(const QString& source) {
                false);
   ActiveSilenceProfile.reset();
   setAllEnabled(nullptr);
+  // The bar once nothing is watched: drawn empty.
+  if (display()) display()->RepaintBar();
   if (display()) display()->RepaintList();
 }
 
@@ -301,10 +342,12 @@ void updateAudioLevels() {
   const platform::AudioReading reading =
       e.openFailure.isEmpty() ? e.input->reading() : platform::AudioReading{};
   const QString failure = e.openFailure.isEmpty() ? e.input->failure() : e.openFailure;
-  if (!failure.isEmpty())
+  const qint64 now = Ticks();
+  noteHealth(failure, !reading.channelDb.empty(), now);
+  if (!failure.isEmpty()) {
     logInputFailure(p, failure);
-  else if (!reading.channelDb.empty())
-    e.failureLogged = false;
+    rebindLostInput(now);
+  }
   const bool hasChannels = !reading.channelDb.empty();
   double level = -60.0;
   for (double db : reading.channelDb) level = std::max(level, db);
@@ -316,7 +359,6 @@ void updateAudioLevels() {
     if (SilenceButton && display()) display()->SetLevelText(DbText(int(std::lround(level * 10))));
   }
 
-  const qint64 now = Ticks();
   QString timeText;
   if (meter >= p.ThresholdDB) {
     if (p.Alarm) restoreActions(p);
@@ -356,6 +398,7 @@ void DeviceChosen(int row) {
   if (SilenceButton && ActiveSilenceProfile && ActiveSilenceProfile->InputDevice != device.id) {
     ActiveSilenceProfile->InputDevice = device.id;
     ActiveSilenceProfile->InputName = device.name;
+    engine().failureLogged = false;
     setAudioDevice();
   }
   if (SelectedSilenceProfile) {
@@ -436,6 +479,8 @@ void ResetState() {
   e.ticks = nullptr;
   e.openFailure.clear();
   e.failureLogged = false;
+  e.healthySince = -1;
+  e.lastRebind = 0;
   Profiles.clear();
   ActiveSilenceProfile.reset();
   SelectedSilenceProfile.reset();

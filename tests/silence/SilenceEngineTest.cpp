@@ -254,17 +254,33 @@ TEST_F(SilenceEngine, anUnpluggedInputIsNotConnectedAndBindsAgainWhenItReturns) 
   startWatching(p);
   run(750);
   files->removeDevice("in1");
-  SilenceSense::UpdateAudioInDevices();
   run(750);
   EXPECT_EQ(logMessages().last(), "Input \"Studio\" gives no sound for profile P: not connected");
-  // Back under a new id: the profile binds to it by name and is watched again.
+  // Back under a new id: the sensor's own ticks bind the profile to it by name, and the
+  // input menu lists it.
   addDevice("in1b", "studio", path);
-  SilenceSense::UpdateAudioInDevices();
+  run(1500);
   EXPECT_EQ(p->InputDevice, "in1b");
   EXPECT_EQ(p->InputName, "Studio");
-  run(750);
   EXPECT_EQ(SilenceSense::input()->failure(), "");
   EXPECT_TRUE(SilenceSense::input()->running());
+  EXPECT_EQ(display.deviceRows.value(0).id, "in1b");
+  // Gone and back under its own id: captured again, the failure logged once in all.
+  files->removeDevice("in1b");
+  run(1500);
+  addDevice("in1b", "Studio", path);
+  run(1500);
+  EXPECT_TRUE(SilenceSense::input()->running());
+  EXPECT_EQ(logMessages().count("Input \"Studio\" gives no sound for profile P: not connected"), 1);
+}
+
+// No input listed: the day's log says why, in the words of the input's source.
+TEST_F(SilenceEngine, noInputsIsLoggedWithTheSourcesReason) {
+  SilenceSense::Init();
+  const QString day = QString::fromUtf8(readFile(Logging::DailyLogPath(now.date())));
+  EXPECT_TRUE(day.contains("The silence sensor has no inputs: no input is listed"))
+      << day.toStdString();
+  EXPECT_FALSE(day.contains("No sound server"));
 }
 
 TEST_F(SilenceEngine, startAndStopEdgeCases) {

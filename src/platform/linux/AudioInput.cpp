@@ -15,6 +15,7 @@ class NoAudioInput final : public AudioInput {
  public:
   explicit NoAudioInput(QString reason) : reason_(std::move(reason)) {}
   QList<AudioInputDevice> devices() override { return {}; }
+  QString noInputsReason() override { return reason_; }
   bool start(const QByteArray&) override { return false; }
   void stop() override {}
   bool running() const override { return false; }

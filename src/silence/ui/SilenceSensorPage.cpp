@@ -374,6 +374,8 @@ void SilenceSensorPage::ShowButton(bool down) {
   const QSignalBlocker blocker(SilenceButton);
   SilenceButton->setChecked(down);
   SilenceButton->setText(down ? QStringLiteral("On") : QStringLiteral("Off"));
+  // The bar shows only under a button that is down.
+  RepaintBar();
 }
 
 int SilenceSensorPage::MeterValue() const { return audioLevelMeter->value(); }
@@ -616,8 +618,10 @@ bool SilenceSensorPage::SilenceProfileListbox_DragReorderRows(int target) {
   const size_t at = std::min(size_t(std::max(target, 0)), SilenceSense::Profiles.size());
   SilenceSense::Profiles.insert(SilenceSense::Profiles.begin() + long(at), moving.begin(),
                                 moving.end());
+  // The moved profiles stay selected: the editor keeps what it shows.
   const QSignalBlocker blocker(SilenceProfileListbox->selectionModel());
-  SilenceProfileListbox->moveRowsTo(rows, target);
+  const int landed = SilenceProfileListbox->moveRowsTo(rows, target);
+  SilenceProfileListbox->selectRowRangeQuietly(landed, landed + int(moving.size()) - 1);
   return true;
 }
 
@@ -719,6 +723,11 @@ void SilenceSensorPage::SilenceProfileListbox_CellTextPaint(QPainter& g, int row
 void SilenceSensorPage::FillScriptMenus(const MenuFill& fill) {
   ui::fillMenu(SilenceOnErrorMenu, fill);
   ui::fillMenu(SilenceOnRestoreMenu, fill);
+  // Edit opens the chosen script: a refill that dropped it leaves nothing to open.
+  for (auto [menu, edit] : {std::pair{SilenceOnErrorMenu, SilenceOnErrEdit},
+                            std::pair{SilenceOnRestoreMenu, SilenceOnRestoreEdit}})
+    edit->setEnabled(SilenceSense::SelectedSilenceProfile && menu->listIndex() >= 1 &&
+                     !ui::isExtraRow(menu, menu->listIndex()));
 }
 
 void SilenceSensorPage::ShowSilenceLog(const Logging::LogChange& change) {

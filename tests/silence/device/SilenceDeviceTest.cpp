@@ -49,10 +49,14 @@ QProcessEnvironment serverEnvironment() {
   return env;
 }
 
+// Starts the server in serverRoot (made when there is none), as a start or a restart.
 bool startServer() {
-  serverDir = new QTemporaryDir;
-  serverRoot = serverDir->path();
+  if (!serverDir) {
+    serverDir = new QTemporaryDir;
+    serverRoot = serverDir->path();
+  }
   QDir().mkpath(serverRoot + "/run");
+  delete server;
   server = new QProcess;
   // Off the session bus, so servers of tests running side by side do not see each other.
   QProcessEnvironment env = serverEnvironment();
@@ -75,12 +79,17 @@ bool startServer() {
   return false;
 }
 
-void stopServer() {
+// Stops the server; its folder stays for a restart.
+void stopServerProcess() {
   if (server && server->state() != QProcess::NotRunning) {
     ::kill(pid_t(server->processId()), SIGTERM);
     if (!server->waitForFinished(20000)) server->kill();
     server->waitForFinished(5000);
   }
+}
+
+void stopServer() {
+  stopServerProcess();
   delete server;
   delete serverDir;
 }
@@ -194,9 +203,9 @@ TEST_F(SilenceDevice, twoInputsOfOneNameAreListedApartAndTheToneReads) {
   EXPECT_NEAR(reading.channelDb[0], -23.01, 0.1);
   EXPECT_NEAR(reading.channelDb[1], -23.01, 0.1);
   EXPECT_EQ(input->failure(), "");
-  // The writer gone: no frame for a second is a stall, with no channel.
+  // The writer gone: no fragment for three seconds is a stall, with no channel.
   feed.close();
-  readFor(*input, 2000);
+  readFor(*input, 4000);
   EXPECT_TRUE(input->reading().channelDb.empty());
   EXPECT_EQ(input->failure(), "stalled");
   input->stop();
@@ -218,7 +227,7 @@ TEST_F(SilenceDevice, silenceAlarmsOnTheRealTimerAndAStallIsLoggedFirst) {
               (QStringList{"Profile Studio On (from test)",
                            "!!! Audio low for profile Studio below -30.0dB for 5 seconds"}));
   }
-  serveFor(2000);
+  serveFor(4000);
   EXPECT_EQ(logMessages().value(2), "Input \"Studio\" gives no sound for profile Studio: stalled");
   SilenceSense::Stop("test");
   SilenceSense::ResetState();
@@ -248,6 +257,66 @@ TEST_F(SilenceDevice, anUnloadedSourceIsNotConnectedAndNoOtherSourceIsRead) {
     EXPECT_TRUE(input->reading().channelDb.empty()) << "no level from in2";
   }
   EXPECT_FALSE(input->running());
+}
+
+// The server's own sine source, as steady as an input gets, watched for a minute: no
+// failure line, in the silence log or the error log.
+TEST_F(SilenceDevice, aHealthySineSourceIsNeverLoggedAsFailing) {
+  QString module;
+  ASSERT_EQ(
+      pactl({"load-module", "module-sine-source", "source_name=sine rate=48000 frequency=440"},
+            &module),
+      0);
+  SilenceSense::Init();
+  ASSERT_TRUE(waitUntilListed(*SilenceSense::input(), "sine"));
+  SilenceSense::UpdateAudioInDevices();
+  auto p = std::make_shared<SilenceProfileClass>();
+  p->Name = "Studio";
+  p->InputName = "Sine";
+  p->InputDevice = "sine";
+  SilenceSense::Profiles.push_back(p);
+  SilenceSense::SelectedSilenceProfile = p;
+  SilenceSense::Start(p, "test");
+  serveFor(60000);
+  EXPECT_EQ(logMessages(), QStringList{"Profile Studio On (from test)"});
+  EXPECT_FALSE(QString::fromUtf8(readFile(Logging::ErrorLogPath())).contains("gives no sound"));
+  EXPECT_GT(display.meter, 0) << "the tone was read";
+  SilenceSense::Stop("test");
+  SilenceSense::ResetState();
+  pactl({"unload-module", module});
+}
+
+// The sound server stops under a watching sensor: one failure line and the alarm, never
+// the end of the process.
+TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
+  SilenceSense::Init();
+  auto p = std::make_shared<SilenceProfileClass>();
+  p->Name = "Studio";
+  p->InputName = "Studio";
+  p->InputDevice = "in1";
+  p->ThresholdDuration = 0;
+  SilenceSense::Profiles.push_back(p);
+  {
+    Feeder feed(fifoPath("in1"), 0.1);
+    SilenceSense::Start(p, "test");
+    serveFor(1500);
+    stopServerProcess();
+    serveFor(8000);
+  }
+  const QStringList lines = logMessages();
+  ASSERT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
+  EXPECT_EQ(lines[0], "Profile Studio On (from test)");
+  EXPECT_TRUE(lines[1].startsWith("Input \"Studio\" gives no sound for profile Studio: "))
+      << lines[1].toStdString();
+  EXPECT_EQ(lines[2], "!!! Audio low for profile Studio below -30.0dB for 5 seconds");
+
+  // The sensor goes on trying the input once a second; the retries add no line. (Qt's
+  // sound-server connection of this process does not come back after a restart.)
+  ASSERT_TRUE(startServer());
+  serveFor(4000);
+  EXPECT_EQ(logMessages(), lines);
+  SilenceSense::Stop("test");
+  SilenceSense::ResetState();
 }
 
 // One unplug in a child process: its own source, captured, unloaded, the capture ended.

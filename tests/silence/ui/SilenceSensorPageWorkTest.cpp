@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,20 @@ class SilencePageWork : public SilenceStation {
   // The bar's drawn width: the gradient's pixels on the canvas's middle row.
   int barWidth() {
     const QImage image = page->SilenceTimeCanvas->grab().toImage();
+    int w = 0;
+    for (int x = 1; x < image.width() - 1; ++x)
+      if (image.pixelColor(x, 10) != image.pixelColor(image.width() - 2, 10)) w = x + 1;
+    return w;
+  }
+
+  // The bar's width as the window shows it now: the screen's pixels, no new paint.
+  int shownBarWidth() {
+    QWidget* canvas = page->SilenceTimeCanvas;
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint(0, 0));
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(canvas->window()->winId(), at.x(), at.y(),
+                                          canvas->width(), canvas->height())
+                             .toImage();
     int w = 0;
     for (int x = 1; x < image.width() - 1; ++x)
       if (image.pixelColor(x, 10) != image.pixelColor(image.width() - 2, 10)) w = x + 1;
@@ -135,6 +150,28 @@ TEST_F(SilencePageWork, theButtonWatchesTheShownProfileAndTheBarFills) {
   EXPECT_EQ(logMessages().last(), "Profile A Off (from button press)");
 }
 
+// The clock's stop, and a profile change, leave the shown bar empty.
+TEST_F(SilencePageWork, theBarEmptiesWhenTheClockOrAProfileChangeStopsTheSensor) {
+  for (const bool profileChange : {false, true}) {
+    SCOPED_TRACE(profileChange ? "profile change" : "clock stop");
+    restartSensor();
+    threeProfiles(tone(120, "0"));
+    harness.show();
+    page->SelectProfileRow(0);
+    page->SilenceButton->click();
+    run(9975);
+    QApplication::processEvents();
+    ASSERT_NEAR(shownBarWidth(), 225, 2);
+    if (profileChange)
+      SilenceSense::SwitchForProgram("B", "Late Show");
+    else
+      SilenceSense::SwitchForProgram("\u2022Off\u2022", "News");
+    QApplication::processEvents();
+    EXPECT_EQ(page->SilenceButton->text(), "Off");
+    EXPECT_EQ(shownBarWidth(), 0);
+  }
+}
+
 // Counts the paints a widget gets.
 class PaintCounter : public QObject {
  public:
@@ -205,6 +242,39 @@ TEST_F(SilencePageWork, deletingSelectsTheNeighbourAndStopsTheWatchedProfile) {
   EXPECT_EQ(logMessages().last(), "Profile Solo Off (from profile deleted)");
   EXPECT_FALSE(page->SilenceButton->isEnabled());
   EXPECT_EQ(SilenceSense::SelectedSilenceProfile, nullptr);
+}
+
+// A drag moves the profile the editor shows: its row stays the highlighted one, so edits
+// and "-" go to it.
+TEST_F(SilencePageWork, aDraggedProfileStaysTheHighlightedAndEditedOne) {
+  struct Case {
+    int selected;
+    int target;
+    QStringList after;
+  };
+  const Case cases[] = {{0, 2, {"B", "C", "A"}},
+                        {2, 0, {"C", "A", "B"}},
+                        {1, 0, {"B", "A", "C"}},
+                        {1, 2, {"A", "C", "B"}},
+                        {0, 1, {"B", "A", "C"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected * 10 + c.target);
+    restartSensor();
+    threeProfiles();
+    page->SelectProfileRow(c.selected);
+    const auto shown = SilenceSense::SelectedSilenceProfile;
+    ASSERT_TRUE(page->SilenceProfileListbox_DragReorderRows(c.target));
+    EXPECT_EQ(rows(), c.after);
+    EXPECT_EQ(SilenceSense::ProfileNames(), c.after);
+    const int highlighted = page->SilenceProfileListbox->listIndex();
+    EXPECT_EQ(page->SilenceProfileListbox->selectedCount(), 1);
+    EXPECT_EQ(rows().value(highlighted), shown->Name);
+    EXPECT_EQ(SilenceSense::SelectedSilenceProfile, shown);
+    // "-" removes the profile in the editor.
+    page->DeleteSilenceProfileButton->click();
+    EXPECT_FALSE(SilenceSense::ProfileNames().contains(shown->Name));
+    EXPECT_EQ(SilenceSense::ProfileNames().size(), 2);
+  }
 }
 
 TEST_F(SilencePageWork, plusAddsOnTopAndTypingRenamesOnlyTheNewProfile) {
@@ -374,6 +444,39 @@ TEST_F(SilencePageScripts, aPickIsStoredAndEditOpensItAsOneArgument) {
   EXPECT_EQ(page->SilenceOnErrorMenu->listIndex(), -1);
   EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
   EXPECT_TRUE(page->SilenceOnErrNew->isEnabled());
+}
+
+// A refill that drops the chosen scripts leaves nothing for Edit to open: both go grey at
+// once, and the profile keeps the names it stores.
+TEST_F(SilencePageScripts, aRefillThatDropsTheChosenScriptDisablesEdit) {
+  page->SelectProfileRow(0);
+  auto a = SilenceSense::Profiles[0];
+  page->SilenceOnErrorMenu->setListIndex(
+      Module1::ScriptMenuRow(ui::menuTexts(page->SilenceOnErrorMenu), "Call the engineer.sh"));
+  page->SilenceOnRestoreMenu->setListIndex(
+      Module1::ScriptMenuRow(ui::menuTexts(page->SilenceOnRestoreMenu), "Back on air.sh"));
+  ASSERT_TRUE(page->SilenceOnErrEdit->isEnabled());
+  ASSERT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  QFile::remove(scripts + "/Call the engineer.sh");
+  QFile::remove(scripts + "/Back on air.sh");
+  refill();
+  EXPECT_NE(ui::menuRowValue(page->SilenceOnErrorMenu, page->SilenceOnErrorMenu->listIndex()),
+            "Call the engineer.sh");
+  EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
+  EXPECT_FALSE(page->SilenceOnRestoreEdit->isEnabled());
+  EXPECT_TRUE(page->SilenceOnErrNew->isEnabled());
+  EXPECT_EQ(a->OnError, "Call the engineer.sh");
+  EXPECT_EQ(a->OnRestore, "Back on air.sh");
+  // A refill that keeps a script keeps its Edit.
+  ASSERT_TRUE(writeFile(scripts + "/Back on air.sh", "#!/bin/sh\n"));
+  refill();
+  page->SelectProfileRow(1);
+  page->SelectProfileRow(0);
+  ASSERT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  ASSERT_TRUE(writeFile(scripts + "/Another.sh", "#!/bin/sh\n"));
+  refill();
+  EXPECT_TRUE(page->SilenceOnRestoreEdit->isEnabled());
+  EXPECT_FALSE(page->SilenceOnErrEdit->isEnabled());
 }
 
 TEST_F(SilencePageScripts, newCopiesTheSilenceTemplateAndChoosesTheListedScript) {

@@ -20,9 +20,22 @@ using platform::AudioInputDevice;
 using platform::AudioReading;
 using platform::ChannelLevels;
 
-// A capture that delivered no frame for this long is stalled: an unfed source stays
-// "active" and says nothing.
-constexpr int kStallMs = 1000;
+// The capture's buffer: the sound server delivers a fragment about this often.
+constexpr int kBufferUs = 100000;
+// A capture that delivered no fragment for this long is stalled: an unfed source stays
+// "active" and says nothing. Well above the fragment period, so a healthy input never is.
+constexpr int kStallMs = 3000;
+
+// Why Qt stopped a stream, in words.
+QString errorText(QAudio::Error error) {
+  switch (error) {
+    case QAudio::OpenError: return QStringLiteral("it could not be opened");
+    case QAudio::IOError: return QStringLiteral("reading it failed");
+    case QAudio::UnderrunError: return QStringLiteral("it ran dry");
+    case QAudio::FatalError: return QStringLiteral("the sound server failed or stopped");
+    default: return QStringLiteral("it stopped");
+  }
+}
 
 // Interleaved samples of any of Qt's formats as floats in -1..1.
 void toFloats(const QAudioFormat& format, const char* bytes, qsizetype count,
@@ -71,6 +84,13 @@ class SystemAudioInput final : public platform::AudioInput {
     return list;
   }
 
+  // A server that lists outputs is there; with nothing listed, none was reached.
+  QString noInputsReason() override {
+    return QMediaDevices::audioOutputs().isEmpty()
+               ? QStringLiteral("no sound server (or one that lists no audio device)")
+               : QStringLiteral("the sound server lists no audio input");
+  }
+
   bool start(const QByteArray& id) override {
     stop();
     failure_.clear();
@@ -81,6 +101,7 @@ class SystemAudioInput final : public platform::AudioInput {
     }
     format_ = device.preferredFormat();
     source_ = std::make_unique<QAudioSource>(device, format_);
+    source_->setBufferSize(format_.bytesForDuration(kBufferUs));
     io_ = source_->start();
     if (!io_ || source_->error() != QAudio::NoError) {
       failure_ = QStringLiteral("the capture did not start (error %1)").arg(int(source_->error()));
@@ -91,6 +112,11 @@ class SystemAudioInput final : public platform::AudioInput {
     levels_.reset(format_.channelCount());
     pending_.clear();
     sinceFrames_.start();
+    // A stall counts from the last fragment the server delivered, not from the last reading.
+    // Qt signals on its own timer too, so only a signal with bytes waiting counts.
+    QObject::connect(io_, &QIODevice::readyRead, io_, [this] {
+      if (source_ && source_->bytesAvailable() > 0) sinceFrames_.restart();
+    });
     openSink();
     return true;
   }
@@ -128,12 +154,15 @@ class SystemAudioInput final : public platform::AudioInput {
     // A removed source raises no error: PulseAudio moves the stream elsewhere. Gone
     // from the list is gone; its capture ends at once.
     if (listed(id_).isNull()) {
-      destroySource();
-      closeSink();
-      failure_ = QStringLiteral("not connected");
+      endCapture(QStringLiteral("not connected"));
       return {};
     }
-    const QByteArray bytes = io_ ? io_->readAll() : QByteArray();
+    // A failed stream (the sound server stopped) has its reading device freed by Qt.
+    if (!io_ || source_->state() == QAudio::StoppedState || source_->error() != QAudio::NoError) {
+      endCapture(QStringLiteral("the capture ended: ") + errorText(source_->error()));
+      return {};
+    }
+    const QByteArray bytes = io_->readAll();
     if (!bytes.isEmpty()) {
       sinceFrames_.restart();
       feedSink(bytes);
@@ -156,6 +185,12 @@ class SystemAudioInput final : public platform::AudioInput {
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
       if (device.id() == id) return device;
     return {};
+  }
+
+  void endCapture(const QString& why) {
+    destroySource();
+    closeSink();
+    failure_ = why;
   }
 
   void destroySource() {
@@ -188,7 +223,12 @@ class SystemAudioInput final : public platform::AudioInput {
   }
 
   void feedSink(const QByteArray& bytes) {
-    if (!sink_ || !sinkIo_) return;
+    if (!sink_) return;
+    // A failed output is freed by Qt like the capture; it opens again at the next start.
+    if (!sinkIo_) {
+      closeSink();
+      return;
+    }
     const qsizetype room = std::min<qsizetype>(sink_->bytesFree(), bytes.size());
     if (room > 0) sinkIo_->write(bytes.constData(), room);
   }
@@ -202,9 +242,10 @@ class SystemAudioInput final : public platform::AudioInput {
   QByteArray id_;
   QAudioFormat format_;
   std::unique_ptr<QAudioSource> source_;
-  QIODevice* io_ = nullptr;
+  // Qt frees both devices when their stream fails: guarded, never dangling.
+  QPointer<QIODevice> io_;
   std::unique_ptr<QAudioSink> sink_;
-  QIODevice* sinkIo_ = nullptr;
+  QPointer<QIODevice> sinkIo_;
   double volume_ = 0;
   bool sinkNoted_ = false;
   QString note_;
