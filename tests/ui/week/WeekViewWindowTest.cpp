@@ -301,6 +301,29 @@ TEST_F(WeekViewWindow, theSelectedProgramsConflictMarksFollowEachRefresh) {
     EXPECT_TRUE(programs.WeekdayConflictIcon[day]->isHidden()) << day;
 }
 
+// A run past midnight that meets a program on the next day: the editor names the start of
+// the day before, on its own weekday.
+TEST_F(WeekViewWindow, aConflictAfterMidnightIsNamedAtTheStartOfTheDayBefore) {
+  ProgramFileFields early;  // Tuesdays 00:30
+  early.startSlots = QStringLiteral("1");
+  early.masks = QStringLiteral("__T____");
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Early"), early));
+  ProgramFileFields late;  // Mondays 11:00 PM for two hours, and Mondays 6:00 AM
+  late.startSlots = QStringLiteral("46/12");
+  late.masks = QStringLiteral("_M_____/_M_____");
+  late.lengthMins = 120;
+  ASSERT_TRUE(writeProgramFile(2, QStringLiteral("Late"), late));
+  openWeek();
+  ASSERT_TRUE(week().grid().at(1, 3).conflict);
+  ProgramsPage& programs = page();
+  selectProgram(1);
+  programs.TimeListbox->setListIndex(0);
+  EXPECT_EQ(programs.TimeListbox->rowTag(0).toString(), QStringLiteral("2"));
+  EXPECT_EQ(programs.TimeListbox->rowTag(1).toString(), QString());
+  for (std::size_t day = 1; day <= 7; ++day)
+    EXPECT_EQ(programs.WeekdayConflictIcon[day]->isHidden(), day != 2) << day;
+}
+
 // "Done when": the demo station's week as a new user sees it.
 TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
   ASSERT_TRUE(writeDemoPrograms(musicFolder() + QStringLiteral("/Schedule")));
