@@ -191,6 +191,9 @@ class ScriptTab : public QObject {
   QLabel* Label8 = nullptr;
 
  private:
+  // A text that equals a row (its completion taken, case ignored): that row is chosen and
+  // the line written with it, unless the box already shows it as chosen.
+  void acceptCompletion(ui::ComboBox* box);
   void createHeadingStrip();
   void createScriptList();
   void createCommandRow();
