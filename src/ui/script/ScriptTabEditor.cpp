@@ -474,6 +474,12 @@ void ScriptTab::ComboBox_CheckText(ui::ComboBox* box, bool returnKey) {
   if (text) text->end(false);
 }
 
+void ScriptTab::checkTypedName() {
+  for (ui::ComboBox* box : {PlaylistMenu, FallbackplaylistMenu})
+    if (box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus()))
+      ComboBox_CheckText(box, false);
+}
+
 void ScriptTab::acceptCompletion(ui::ComboBox* box) {
   // The row the text completed to is the one the line names, whatever the typing stored.
   const int row = box->findText(box->currentText(), Qt::MatchFixedString);

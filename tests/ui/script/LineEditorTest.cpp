@@ -379,4 +379,23 @@ TEST_F(LineEditor, aRefillWhileTypingKeepsTheTextAndLeavingStoresTheCompletedRow
   EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "");
 }
 
+// "+" takes no focus, so the box is never left: the name its text completed to is the one the
+// line and its copy store, not the letters typed.
+TEST_F(LineEditor, aNameCompletedInTheBoxIsTheOneTheLineAndItsCopyStore) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock"});
+  selectLine(0);
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  s.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  text->selectAll();
+  QTest::keyClicks(text, "Ja");
+  ASSERT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+  QTest::mouseClick(s.AddScriptLineButton, Qt::LeftButton);
+  ASSERT_EQ(storedLines().size(), 2);
+  for (const QString& stored : storedLines())
+    EXPECT_EQ(stored.section(u'\t', 5, 5), "Jazz && Blues");
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+}
+
 }  // namespace
