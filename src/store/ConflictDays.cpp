@@ -24,26 +24,40 @@ bool readRecord(QStringView text, Record& record) {
 
 bool holdsDay(const QString& mask, int day) { return day <= mask.size() && mask[day - 1] != u'_'; }
 
+constexpr int kSlotsPerDay = 48;
+constexpr int kSlotsPerWeek = 7 * kSlotsPerDay;
+
+// The start `back` half hours before the record's cell, back across midnight and from Sunday
+// into the Saturday before, as the grid runs a program on into the next day.
+Record startBefore(const Record& record, int back) {
+  int at = (record.day - 1) * kSlotsPerDay + record.slot - back;
+  if (at < 0) at += kSlotsPerWeek;
+  return {at % kSlotsPerDay, at / kSlotsPerDay + 1};
+}
+
 }  // namespace
 
 QStringList ForRows(const QString& conflicts, const std::vector<StartRow>& rows, int lengthIndex,
                     const QStringList& hourTexts) {
   QStringList lists(qsizetype(rows.size()), QString());
   if (conflicts.isEmpty()) return lists;
-  const int reach = std::clamp(lengthIndex, 0, 3);  // half hours before the slot
+  // Half hours before the cell: as far back as the program's length reaches.
+  const int reach = std::max(lengthIndex, 0);
   for (QStringView text : QStringView(conflicts).split(u'\r')) {
     Record record;
     if (!readRecord(text, record)) continue;
     for (std::size_t j = 0; j < rows.size(); ++j) {
-      bool matches = false;
-      for (int d = 0; d <= reach && !matches; ++d) {
-        const int slot = record.slot - d;
-        matches = slot >= 0 && slot < hourTexts.size() && rows[j].timeText == hourTexts[slot];
+      for (int back = 0; back <= reach; ++back) {
+        const Record start = startBefore(record, back);
+        if (start.slot >= hourTexts.size() || rows[j].timeText != hourTexts[start.slot] ||
+            !holdsDay(rows[j].mask, start.day))
+          continue;
+        // The day whose start runs into the conflict: its weekday box holds the marker.
+        QString& list = lists[qsizetype(j)];
+        if (!list.isEmpty()) list += u',';
+        list += QString::number(start.day);
+        break;
       }
-      if (!matches || !holdsDay(rows[j].mask, record.day)) continue;
-      QString& list = lists[qsizetype(j)];
-      if (!list.isEmpty()) list += u',';
-      list += QString::number(record.day);
     }
   }
   return lists;

@@ -58,7 +58,9 @@ void showSelection(LineEditorState& state, const ScriptList& list,
 }  // namespace
 
 CommandLayout::Layout lineEdited(LineEditorState& state, ScriptEditTarget target) {
-  takeSnapshot(target);
+  // A control set to what it showed (a row picked again) changes nothing: the snapshot of
+  // the real previous state stays for undo.
+  const QString scriptBefore = target.storedScript ? *target.storedScript : QString();
   const ScriptList& list = target.list;
   const int row = list.selectedIndex();
   const QString before =
@@ -70,6 +72,8 @@ CommandLayout::Layout lineEdited(LineEditorState& state, ScriptEditTarget target
     state.playlist.dropExtra();
     state.fallbackPlaylist.dropExtra();
   }
+  if (target.storedScript && ScriptText::fromRows(list.rows) != scriptBefore)
+    target.undo.take(scriptBefore, list);
   store(target);
   return layOut(state, list.selected.size() == 1);
 }

@@ -148,13 +148,16 @@ class Placement {
         weeks_(weeks) {}
 
   void placeAll() {
-    if (program_.daysoftheweek.isEmpty()) return;
+    if (program_.daysoftheweek.isEmpty() || program_.starttime.isEmpty()) return;
     const QList<QStringView> masks = QStringView(program_.daysoftheweek).split(u'/');
     const QList<QStringView> slotFields = QStringView(program_.starttime).split(u'/');
-    for (qsizetype k = 0; k < masks.size(); ++k) {
+    // A start entry needs both its mask and its start time, as the clock reads them: a mask
+    // without a start time is never built.
+    const qsizetype entries = std::min(masks.size(), slotFields.size());
+    for (qsizetype k = 0; k < entries; ++k) {
       const QStringView mask = masks[k];
       if (mask.startsWith(u"_______")) continue;
-      const QStringView slotField = slotFields.value(k);
+      const QStringView slotField = slotFields[k];
       const int slot = store::leadingInteger(slotField);
       if (slot < 0 || slot >= kSlots) {
         logOnce(program_, "slot",
@@ -164,6 +167,7 @@ class Placement {
         continue;
       }
       for (int day = 1; day <= 7; ++day) placeOccurrence(mask, slot, day);
+      if (displayed_) placeWeekWrap(mask, slot);
     }
   }
 
@@ -217,7 +221,7 @@ class Placement {
     const double occurrence = weekStart_ + (day - 1) * LocalSeconds::kDay + slot * 1800.0;
     if (!activeOn(occurrence, mask)) return;
     placeStart(slot, day);
-    if (displayed_) placeRun(mask, slot, day);
+    if (displayed_) placeRun(slot, day);
   }
 
   void placeStart(int slot, int day) {
@@ -238,7 +242,7 @@ class Placement {
   }
 
   // The half hours after the start cell, on the same day and after midnight.
-  void placeRun(QStringView mask, int slot, int day) {
+  void placeRun(int slot, int day) {
     const int halfHours = program_.Lengthmins / 30;
     for (int m = 2; m <= halfHours; ++m) {
       if (slot + m <= kSlots) {
@@ -256,10 +260,11 @@ class Placement {
                     .arg(program_.Lengthmins));
         return;
       }
+      if (row == 0) markRunsOn(day);
       if (day <= 6)
         placeNextDay(row, slot, day);
       else
-        placeWeekWrap(row, mask, slot);
+        cell(row, 1).centred = true;  // that run is the next week's; Sunday shows the last one
     }
   }
 
@@ -273,7 +278,6 @@ class Placement {
 
   void placeAfterMidnight(int row, int column, int startSlot, int startDay) {
     if (row == 0) {
-      markRunsOn(startDay);
       if (cell(0, column).text.isEmpty())
         fill(0, column, kContinued + cellText(startDay, startSlot), kContinued + program_.name,
              false);
@@ -289,15 +293,20 @@ class Placement {
     placeAfterMidnight(row, day + 1, slot, day);
   }
 
-  // Saturday's run goes on at the top of Sunday when the program also ran on the Saturday
-  // before the week shown; all of Sunday's rows are then placed with row 0.
-  void placeWeekWrap(int row, QStringView mask, int slot) {
-    cell(row, 1).centred = true;
-    if (row != 0 || !activeOn(weekStart_ - LocalSeconds::kDay, mask)) return;
+  // The run of the Saturday before the week shown goes on at the top of Sunday, whether or
+  // not this week's Saturday is active: it is that Saturday's start that the clock builds.
+  void placeWeekWrap(QStringView mask, int slot) {
+    const int halfHours = program_.Lengthmins / 30;
+    if (halfHours <= kSlots - slot || mask.size() < 7 || mask[6] == u'_') return;
+    if (!activeOn(weekStart_ - LocalSeconds::kDay + slot * 1800.0, mask)) return;
+    cell(0, 1).centred = true;
     placeAfterMidnight(0, 1, slot, 7);
-    // The run's own rows stop at the column's end, and log it when they get there.
-    const int lastRow = std::min(program_.Lengthmins / 30 - 1 - (kSlots - slot), kSlots - 1);
-    for (int q = 1; q <= lastRow; ++q) fillOrCollide(q, 1, kBlank, kBlank, false);
+    // The run's own rows stop at the column's end.
+    const int lastRow = std::min(halfHours - 1 - (kSlots - slot), kSlots - 1);
+    for (int q = 1; q <= lastRow; ++q) {
+      cell(q, 1).centred = true;
+      fillOrCollide(q, 1, kBlank, kBlank, false);
+    }
   }
 
   void addFlightTimesRow(int slot, int day) {

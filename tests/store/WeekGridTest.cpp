@@ -108,13 +108,9 @@ TEST_F(WeekGridTest, startEntriesLengthsMasksAndSpotsPlaceAsTheClockReadsThem) {
       {"a short mask", "10", "SM", 30, {}, {"1:10=P", "2:10=P"}, {"010", "110"}},
       {"a slot without digits", "x9", "_M_____", 30, {}, {"2:0=P"}, {"100"}},
       {"a fraction of a slot", "47.9", "_M_____", 30, {}, {"2:47=P"}, {"147"}},
-      {"fewer slots than masks",
-       "10",
-       "_M_____/__T____",
-       30,
-       {},
-       {"2:10=P", "3:0=P"},
-       {"110", "200"}},
+      // The clock builds no start for a mask without a start time.
+      {"fewer slots than masks", "10", "_M_____/__T____", 30, {}, {"2:10=P"}, {"110"}},
+      {"no start times", "", "_M_____", 30, {}, {}, {}},
       {"an empty slot field",
        "/10",
        "_M_____/__T____",
@@ -184,8 +180,8 @@ TEST_F(WeekGridTest, theFlightTimesColumnShowsTheFiguresAlsoWhenBothAreZero) {
   EXPECT_EQ(grid.at(10, 2).scheduleText, "Spots");
 }
 
-// Saturday's run reaches the top of Sunday only when the program also ran on the Saturday
-// before the week shown (00:00 of that day).
+// Sunday's top shows the run of the Saturday before the week shown, when the program started
+// then; this week's Saturday marks its own run past midnight.
 TEST_F(WeekGridTest, theWeekWrapNeedsTheSaturdayBefore) {
   const double saturdayBefore = june14 - LocalSeconds::kDay;
   const struct {
@@ -197,7 +193,10 @@ TEST_F(WeekGridTest, theWeekWrapNeedsTheSaturdayBefore) {
       {"from that Saturday's 00:00",
        saturdayBefore,
        {"1:0=\u2937 Sat", "1:1= ", "7:46=Sat", "7:47=\u2935"}},
-      {"from a second later", saturdayBefore + 1, {"7:46=Sat", "7:47= "}},
+      {"from that Saturday's start",
+       saturdayBefore + 23 * 3600,
+       {"1:0=\u2937 Sat", "1:1= ", "7:46=Sat", "7:47=\u2935"}},
+      {"from a second later", saturdayBefore + 23 * 3600 + 1, {"7:46=Sat", "7:47=\u2935"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,6 +210,10 @@ TEST_F(WeekGridTest, theWeekWrapNeedsTheSaturdayBefore) {
     EXPECT_FALSE(grid.at(2, 1).centred);
     EXPECT_EQ(grid.at(1, 1).owner.index, c.cells.size() == 4 ? 0 : -1);
   }
+  // Only the Saturday before started it (this week's stops first): Sunday's top still shows.
+  auto p = program("Sat", "46", "______S", 120);
+  p->StopDate = june14 + 3 * LocalSeconds::kDay;
+  EXPECT_EQ(filledCells(BuildWeekGrid(june14, {p}, {})), QStringList({"1:0=\u2937 Sat", "1:1= "}));
 }
 
 TEST_F(WeekGridTest, badEntriesAndOverlongRunsStayInsideTheGridAndAreLoggedOncePerProgram) {

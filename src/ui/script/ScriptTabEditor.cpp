@@ -461,6 +461,7 @@ void ScriptTab::ComboBox_CheckText(ui::ComboBox* box, bool returnKey) {
   const MenuState& menu = menuState(box);
   QLineEdit* text = box->lineEdit();
   if (LineEditor::textMatchesARow(menu)) {
+    acceptCompletion(box);
     if (text) text->end(false);
     if (returnKey) box->clearFocus();
     return;
@@ -471,6 +472,23 @@ void ScriptTab::ComboBox_CheckText(ui::ComboBox* box, bool returnKey) {
   }
   ScriptListInterfaceChange();
   if (text) text->end(false);
+}
+
+void ScriptTab::checkTypedName() {
+  for (ui::ComboBox* box : {PlaylistMenu, FallbackplaylistMenu})
+    if (box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus()))
+      ComboBox_CheckText(box, false);
+}
+
+void ScriptTab::acceptCompletion(ui::ComboBox* box) {
+  // The row the text completed to is the one the line names, whatever the typing stored.
+  const int row = box->findText(box->currentText(), Qt::MatchFixedString);
+  if (row < 0 || (row == box->currentIndex() && box->itemText(row) == box->currentText())) return;
+  {
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(row);
+  }
+  ComboBox_Change();
 }
 
 void ScriptTab::TimeField_Replaced(ui::TextField* field, const TimeField::Edit& edit) {

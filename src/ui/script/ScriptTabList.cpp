@@ -242,6 +242,8 @@ bool ScriptTab::SelectAllScriptRows() {
 }
 
 void ScriptTab::AddScriptLineButton_Action() {
+  // The button takes no focus: a name being typed is checked as if its box was left.
+  checkTypedName();
   takeSelection();
   readControls();
   afterRowChange(ScriptEdit::add(state_, editTarget(), parameterRows()));

@@ -8,6 +8,7 @@
 
 #include "ScriptWindow.h"
 #include "library/MenuLists.h"
+#include "library/PopulateMenus.h"
 
 // The line editor on the real window: the selected row in its controls, each control
 // written back into the row and the stored script, one undo step per action.
@@ -323,6 +324,78 @@ TEST_F(LineEditor, aNameFromTheListsWithATabOrLineEndIsStoredWithBlanksInTheirPl
   EXPECT_EQ(fields.size(), 14);
   EXPECT_EQ(fields.value(5), "Tab Name");
   EXPECT_EQ(fields.value(6), "Line End");
+}
+
+// Choosing the row a box or menu already shows changes nothing, so the undo still holds the
+// state from before the real change.
+TEST_F(LineEditor, rePickingTheRowAMenuShowsKeepsTheUndoOfTheRealChange) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock\t\ta off"});
+  selectLine(0);
+  const QString before = stored();
+  const int jazz = s.PlaylistMenu->findText("Jazz && Blues [3]");
+  ASSERT_GE(jazz, 0);
+  s.PlaylistMenu->setCurrentIndex(jazz);
+  emit s.PlaylistMenu->activated(jazz);
+  const QString changed = stored();
+  ASSERT_NE(changed, before);
+  emit s.PlaylistMenu->activated(jazz);
+  emit s.FallbackStepsMenu->activated(s.FallbackStepsMenu->currentIndex());
+  EXPECT_EQ(stored(), changed);
+  s.BacktoSnapshot();
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Rock [12]");
+  s.BacktoSnapshot();
+  EXPECT_EQ(stored(), changed);
+}
+
+// The menus refilled while a name is being typed: the box keeps the typed text, so it and
+// the script agree, and leaving the box stores the row the text completed to, or nothing.
+TEST_F(LineEditor, aRefillWhileTypingKeepsTheTextAndLeavingStoresTheCompletedRow) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tJazz && Blues"});
+  selectLine(0);
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  const auto refill = [](const QString& name) {
+    Module1::ITPlaylists << name + " [4]";
+    Module1::ExistingPlaylists << name;
+    Module1::populateMenusState = 0;  // as the housekeeping tick does when new lists arrive
+    Module1::PopulateMenus();
+  };
+  const auto typeAfterRefill = [&](const char* typed, const QString& newList) {
+    s.PlaylistMenu->setFocus();
+    QApplication::processEvents();
+    text->selectAll();
+    QTest::keyClicks(text, typed);
+    const QString shown = s.PlaylistMenu->currentText();
+    refill(newList);
+    EXPECT_EQ(s.PlaylistMenu->currentText(), shown);
+    QTest::keyClick(text, Qt::Key_Tab);
+  };
+  typeAfterRefill("Ro", "Other");
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Rock [12]");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Rock");
+  typeAfterRefill("Nowh", "More");
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "");
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "");
+}
+
+// "+" takes no focus, so the box is never left: the name its text completed to is the one the
+// line and its copy store, not the letters typed.
+TEST_F(LineEditor, aNameCompletedInTheBoxIsTheOneTheLineAndItsCopyStore) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock"});
+  selectLine(0);
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  s.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  text->selectAll();
+  QTest::keyClicks(text, "Ja");
+  ASSERT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+  QTest::mouseClick(s.AddScriptLineButton, Qt::LeftButton);
+  ASSERT_EQ(storedLines().size(), 2);
+  for (const QString& stored : storedLines())
+    EXPECT_EQ(stored.section(u'\t', 5, 5), "Jazz && Blues");
+  EXPECT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
 }
 
 }  // namespace

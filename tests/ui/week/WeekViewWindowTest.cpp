@@ -13,6 +13,7 @@
 
 #include "clock/ClockState.h"
 #include "clock/Housekeeping.h"
+#include "clock/SlotWalk.h"
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "settings/PreferenceValues.h"
@@ -300,6 +301,29 @@ TEST_F(WeekViewWindow, theSelectedProgramsConflictMarksFollowEachRefresh) {
     EXPECT_TRUE(programs.WeekdayConflictIcon[day]->isHidden()) << day;
 }
 
+// A run past midnight that meets a program on the next day: the editor names the start of
+// the day before, on its own weekday.
+TEST_F(WeekViewWindow, aConflictAfterMidnightIsNamedAtTheStartOfTheDayBefore) {
+  ProgramFileFields early;  // Tuesdays 00:30
+  early.startSlots = QStringLiteral("1");
+  early.masks = QStringLiteral("__T____");
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Early"), early));
+  ProgramFileFields late;  // Mondays 11:00 PM for two hours, and Mondays 6:00 AM
+  late.startSlots = QStringLiteral("46/12");
+  late.masks = QStringLiteral("_M_____/_M_____");
+  late.lengthMins = 120;
+  ASSERT_TRUE(writeProgramFile(2, QStringLiteral("Late"), late));
+  openWeek();
+  ASSERT_TRUE(week().grid().at(1, 3).conflict);
+  ProgramsPage& programs = page();
+  selectProgram(1);
+  programs.TimeListbox->setListIndex(0);
+  EXPECT_EQ(programs.TimeListbox->rowTag(0).toString(), QStringLiteral("2"));
+  EXPECT_EQ(programs.TimeListbox->rowTag(1).toString(), QString());
+  for (std::size_t day = 1; day <= 7; ++day)
+    EXPECT_EQ(programs.WeekdayConflictIcon[day]->isHidden(), day != 2) << day;
+}
+
 // "Done when": the demo station's week as a new user sees it.
 TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
   ASSERT_TRUE(writeDemoPrograms(musicFolder() + QStringLiteral("/Schedule")));
@@ -350,6 +374,89 @@ TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
   EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 13, 2026"));
   tick();
   EXPECT_EQ(window().WeekBeginning->text(), QStringLiteral("Week Beginning Sun, Dec 20, 2026"));
+}
+
+// Whether the clock builds program 0 at `start`, by its own next-program check run a minute
+// before the start less the build lead: the 48 half hours it walks have a slot each, so the
+// slot it names is `start`'s only when the program is built then.
+bool clockBuildsAt(double start) {
+  Module1::NextProgramText.clear();
+  Module1::CheckForNextProgram(start - Module1::schBMins * 60.0 - 60);
+  const int slot = LocalSeconds::secondsOfDay(start) / 1800;
+  return Module1::NextProgramText.contains(u'(' + Module1::SlotText(slot) + u')');
+}
+
+// The cells of the week starting at `weekStart` that program 0 fills by the clock's builds:
+// every half hour from a build until its length ends, from the Saturday before on.
+std::array<std::array<bool, 8>, 48> cellsTheClockFills(double weekStart, int lengthMins) {
+  std::array<std::array<bool, 8>, 48> filled{};
+  const int halfHours = std::max(1, lengthMins / 30);
+  for (int n = -48; n < 7 * 48; ++n) {
+    if (!clockBuildsAt(weekStart + n * 1800.0)) continue;
+    for (int m = n; m < n + halfHours; ++m)
+      if (m >= 0 && m < 7 * 48) filled[std::size_t(m % 48)][std::size_t(1 + m / 48)] = true;
+  }
+  return filled;
+}
+
+// The grid shows each half hour in which the clock builds the program: over masks, week
+// codes, start and stop dates, runs past midnight and into the week's Sunday.
+TEST_F(WeekViewWindow, everyHalfHourTheGridFillsIsOneTheClockBuilds) {
+  ASSERT_TRUE(writeProgramFile(1, QStringLiteral("Late"), mornings()));
+  openWeek();
+  const double dec13 = LocalSeconds::from(QDate(2026, 12, 13));  // Saturdays the 12th and 19th
+  const double jan3 = LocalSeconds::from(QDate(2027, 1, 3));     // Saturdays Jan 2, Dec 26
+  const double day = LocalSeconds::kDay;
+  const struct {
+    const char* starts;
+    const char* masks;
+    int lengthMins;
+    double week;
+    std::optional<double> startDate, stopDate;  // from the week's Sunday
+  } cases[] = {
+      {"46", "______S", 120, dec13, {}, {}},
+      {"46", "______SE", 120, dec13, {}, {}},  // one of these two has only the Saturday before
+      {"46", "______SO", 120, dec13, {}, {}},
+      {"46", "______SE", 120, jan3, {}, {}},
+      {"46", "______SO", 120, jan3, {}, {}},
+      {"46", "______S2", 120, dec13, {}, {}},  // the 12th is the second Saturday, the 19th not
+      {"46", "______S3", 120, dec13, {}, {}},
+      {"46", "______S1", 120, jan3, {}, {}},
+      {"46", "______S5", 120, jan3, {}, {}},
+      {"47", "SMTWTFSE", 90, dec13, {}, {}},
+      {"47", "SMTWTFSO", 60, jan3, {}, {}},
+      {"44", "S_T_T_S", 240, dec13, {}, {}},
+      {"46", "______S", 120, dec13, {}, 3 * day},              // stops on Wednesday
+      {"46", "______S", 120, dec13, -day + 12 * 3600, {}},     // starts at noon the Saturday before
+      {"46", "______S", 120, dec13, -day + 23.5 * 3600, {}},   // after that Saturday's start
+      {"46", "______S", 120, dec13, -day, -day + 23 * 3600},   // only that Saturday's start
+      {"46", "______S", 120, dec13, 6 * day + 23 * 3600, {}},  // only this Saturday's
+      {"20", "SMTWTFS/_M_____", 60, dec13, {}, {}},            // a mask without a start time
+      {"", "_M_____", 60, dec13, {}, {}},                      // no start time at all
+      {"20/x", "__T____/___W___", 60, dec13, {}, {}},          // a start without a number: 00:00
+      {"20/40", "SM/_____", 60, dec13, {}, {}},                // a short mask, an empty one
+  };
+  for (const auto& c : cases) {
+    const QString trace = QStringLiteral("%1 %2 %3 min, week %4")
+                              .arg(c.starts, c.masks)
+                              .arg(c.lengthMins)
+                              .arg(LocalSeconds::date(c.week).toString(Qt::ISODate));
+    SCOPED_TRACE(trace.toStdString());
+    FormatSegment& p = program(0);
+    p.starttime = QString::fromLatin1(c.starts);
+    p.daysoftheweek = QString::fromLatin1(c.masks);
+    p.Lengthmins = c.lengthMins;
+    p.StartDate = c.startDate ? std::optional(c.week + *c.startDate) : std::nullopt;
+    p.StopDate = c.stopDate ? std::optional(c.week + *c.stopDate) : std::nullopt;
+    Module1::WeekViewDate = c.week;
+    window().refreshweek();
+    const auto expected = cellsTheClockFills(c.week, c.lengthMins);
+    const WeekGrid::Grid& built = week().grid();
+    for (int r = 0; r < 48; ++r)
+      for (int d = 1; d <= 7; ++d)
+        EXPECT_EQ(built.at(r, d).owner.index == 0, expected[std::size_t(r)][std::size_t(d)])
+            << "row " << r << ", day " << d;
+  }
 }
 
 // Every cell of a list: text, tag, alignment, font and tick, to compare two fills of it.
