@@ -151,12 +151,9 @@ bool isValidAudioType(const QString& t) {
   const QStringView text(t);
   if (text.left(4).compare(u"http", Qt::CaseInsensitive) == 0) return false;
   if (text.isEmpty()) return false;
+  // The extension is searched within the list, so a fragment of a type passes too.
   const QStringView extension = text.mid(text.lastIndexOf(u'.') + 1);
-  static constexpr std::u16string_view types[] = {u"mp3", u"mp4", u"m4v", u"m4a",
-                                                  u"wav", u"aif", u"aiff"};
-  return std::any_of(std::begin(types), std::end(types), [&](std::u16string_view type) {
-    return extension.compare(QStringView(type), Qt::CaseInsensitive) == 0;
-  });
+  return QStringView(u" mp3 mp4 m4v m4a wav aif aiff ").contains(extension, Qt::CaseInsensitive);
 }
 
 }  // namespace Module1

@@ -30,8 +30,8 @@ QString ConvertWebChars(const QString& text);
 std::string ConvertWebCharsUtf8(std::string_view utf8);
 // True when the pattern matches somewhere in the text; an invalid pattern is true too.
 bool RegExMatch(const QString& text, const QString& pattern);
-// True when the name's extension (the whole name when it has no ".") is one of
-// mp3 mp4 m4v m4a wav aif aiff, letter case ignored; web addresses are never audio.
+// True when the name's extension (the whole name when it has no ".") occurs within
+// " mp3 mp4 m4v m4a wav aif aiff ", letter case ignored; web addresses are never audio.
 bool isValidAudioType(const QString& nameOrAddress);
 
 }  // namespace Module1

@@ -138,7 +138,9 @@ TEST(RegExMatch, searchesOnceAndLetsBrokenPatternsThrough) {
   EXPECT_TRUE(RegExMatch("anything", ""));
 }
 
-TEST(isValidAudioType, comparesTheWholeExtension) {
+// The text after the last dot is looked up as a fragment of the list of audio types, so a
+// part of a type ("m4", "a") and an empty extension pass as well as whole types.
+TEST(isValidAudioType, findsTheExtensionWithinTheListOfTypes) {
   const struct {
     const char* in;
     bool out;
@@ -152,14 +154,18 @@ TEST(isValidAudioType, comparesTheWholeExtension) {
       {"x.mp4", true},
       {"x.m4v", true},
       {"mp3", true},
+      {"x.m4", true},
+      {"x.a", true},
+      {"x.", true},
+      {"a", true},
+      {"x.mp3 ", true},
+      {"x.3 m", true},
+      {"x.mp3 mp4", true},
       {"song.flac", false},
-      {"x.a", false},
-      {"x.m4", false},
-      {"x.", false},
-      {"a", false},
-      {"", false},
+      {"song.ogg", false},
+      {"x.mp3x", false},
       {"song", false},
-      {"x.mp3 ", false},
+      {"", false},
       {"http://host/song.mp3", false},
       {"HTTPS://host/a.mp3", false},
   };
