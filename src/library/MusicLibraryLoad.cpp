@@ -32,6 +32,14 @@ bool isUsable(const platform::MediaItem& item) {
   return Module1::isValidAudioType(item.location);
 }
 
+// The name a playlist is wanted under: the first two positions of the library stand for
+// the silence break and the rotated playlist, the others go by their own names.
+QString turnName(size_t position, const platform::LibraryPlaylist& playlist) {
+  if (position == 0) return store::kBreakPlaylistName;
+  if (position == 1) return Library::kRotatedName;
+  return playlist.name;
+}
+
 // The music application's order of a playlist in the library the load opened: its first
 // playlist of the name, else of the name without regard to case.
 class OrderFromLibrary {
@@ -77,18 +85,15 @@ bool FormatSegment::GetMusicLibrary() {
     }
     const Library::ReadOrder order = OrderFromLibrary(library);
 
-    // The silence break needs no library playlist, so it is taken apart from the walk
-    // and every library playlist is compared under its own name.
-    if (frame.isWanted(store::kBreakPlaylistName)) {
-      frame.mark = QStringLiteral("getting playlist data");
-      frame.takeBreak();
-    }
     Library::ContainerIndex holders(true);
     int counter = 0;
-    for (const platform::LibraryPlaylist& playlist : library->allPlaylists()) {
+    // The library is the load's own copy, so the events let run below cannot change it.
+    const std::vector<platform::LibraryPlaylist>& playlists = library->allPlaylists();
+    for (size_t position = 0; position < playlists.size(); ++position) {
       if (++counter % 4 == 0) platform::DoEvents();
       frame.mark = QStringLiteral("determing playlist duplicates and playlists we want");
-      const QString& name = playlist.name;
+      const platform::LibraryPlaylist& playlist = playlists[position];
+      const QString name = turnName(position, playlist);
       if (!frame.isWanted(name)) continue;
       const auto items = Library::FetchPlaylistItems(library, playlist);
       if (!items) throw std::runtime_error("the playlist's items could not be fetched");
@@ -99,6 +104,10 @@ bool FormatSegment::GetMusicLibrary() {
       }
 
       frame.mark = QStringLiteral("getting playlist data");
+      if (name == store::kBreakPlaylistName) {
+        frame.takeBreak();
+        continue;
+      }
       frame.take(name);
       const int index = int(PlaylistContents.size()) - 1;
       QStringList ids;

@@ -213,14 +213,41 @@ TEST_F(LibraryLoad, bothRoadsGiveTheSameCache) {
   EXPECT_TRUE(logged("<time>10 track entries found for 5 playlist(s)"));
 }
 
-TEST_F(LibraryLoad, frameworkRoadComparesTheFirstPlaylistsUnderTheirOwnNames) {
+// On the framework road the library's first two playlists stand for the silence break and
+// the rotated playlist: the break is taken when the first one has items, and neither is
+// ever taken under its own name.
+TEST_F(LibraryLoad, frameworkRoadGivesTheFirstTwoPlaylistsTheTurnsOfTheBreakAndTheRotation) {
+  auto program = programWith({"Library", "Music"});
+  EXPECT_TRUE(program->GetMusicLibrary());
+  EXPECT_EQ(containerNames(*program), QStringList());
+  EXPECT_TRUE(logged("No usable playlists found in script"));
+
+  // The break follows the items of the first playlist, wherever the script names it.
   LibraryXml xml = sampleLibrary(audio);
-  xml.playlists.erase(xml.playlists.begin(), xml.playlists.begin() + 2);  // "Rock & Roll" first
-  xml.playlists.insert(xml.playlists.begin(), XmlPlaylist{"Empty first", {}, false, true, false});
-  writeLibrary(xml.text());
-  auto program = programWith({"Empty first", "Rock & Roll", kBreak});
+  schedulerLog.clear();
+  program = programWith({"Last", kBreak});
   ASSERT_TRUE(attempt(*program, true));
-  EXPECT_EQ(containerNames(*program), QStringList({kBreak, "Rock & Roll"}));
+  EXPECT_EQ(containerNames(*program), QStringList({kBreak, "Last"}));
+  xml.playlists[0].trackIds.clear();
+  xml.playlists[0].hasItems = false;
+  writeLibrary(xml.text());
+  program = programWith({"Last", kBreak});
+  ASSERT_TRUE(attempt(*program, true));
+  EXPECT_EQ(containerNames(*program), QStringList({"Last"}));
+}
+
+TEST_F(LibraryLoad, frameworkRoadTakesALaterPlaylistOfTheNameTheFirstTwoCarry) {
+  platform::MusicApp::setInstance(std::make_unique<TableMusicApp>(QMap<QString, QString>{}));
+  LibraryXml xml = sampleLibrary(audio);
+  // "Rock & Roll" first, "Mixed" second, then "Rock & Roll" (track 108) and "mixed" (101).
+  xml.playlists.erase(xml.playlists.begin(), xml.playlists.begin() + 2);
+  writeLibrary(xml.text());
+  auto program = programWith({"Rock & Roll", "Mixed"});
+  ASSERT_TRUE(attempt(*program, true));
+  EXPECT_EQ(containerNames(*program), QStringList({"Rock & Roll", "mixed"}));
+  EXPECT_EQ(idsOf(*program, "Rock & Roll"), QStringList({pid(108)}));
+  EXPECT_EQ(idsOf(*program, "mixed"), QStringList({pid(101)}));
+  for (const QString& line : schedulerLog) EXPECT_FALSE(line.startsWith("Duplicate")) << line;
 }
 
 TEST_F(LibraryLoad, frameworkRoadFallsBackToTheLibraryOrder) {
@@ -616,8 +643,8 @@ TEST_F(LibraryLoad, wantedEntriesNearFarAndLargeKeepTheirValues) {
   for (int n = 0; n < kTracks; ++n) {
     XmlTrack& track = xml.tracks[size_t(n)];
     if (n % 10 == 3) track.comments = QString(6000, QChar('x'));  // beyond the gap
-    if (n == 80) track.comments = QString(2 << 20, QChar('z'));  // beyond the buffer, unwanted
-    if (n == 57) track.comments = QString(1500000, QChar('y'));  // beyond the buffer, wanted
+    if (n == 80) track.comments = QString(2 << 20, QChar('z'));   // beyond the buffer, unwanted
+    if (n == 57) track.comments = QString(1500000, QChar('y'));   // beyond the buffer, wanted
     if (n % 3 == 1 && n != 57) continue;
     wanted.append(track.trackId);
     if (n % 50 != 49) expected.append(n);  // streams give no row

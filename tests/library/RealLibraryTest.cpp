@@ -58,7 +58,9 @@ class RealLibrary : public LibraryStation {
     add(204, "Host", audioFile("host.mp3")).location =
         "file://localhost" + QUrl::fromLocalFile(audio + "/host.mp3").path(QUrl::FullyEncoded);
     add(205, "Bad Byte", audioFile("bad.mp3")).comments = "BADBYTE";
+    // The first two playlists as the Music app lists them: the library and its music.
     xml.playlists = {{"Library", {201, 202, 203, 204, 205}, true, false},
+                     {"Music", {201, 202, 204, 205}, false, true, true, 4},
                      {"Odd", {201, 299, 202, 203, 204, 205}},
                      {"Second", {205, 201}}};
     QByteArray text = xml.text();
@@ -250,7 +252,8 @@ TEST_F(RealLibrary, manyUnusableTracksLeaveTheirPlaylistsAtOnce) {
     xml.tracks.push_back(t);
     ids.append(id);
   }
-  xml.playlists = {{"Library", {}, true, false}, {"Big", ids}};
+  xml.playlists = {
+      {"Library", {}, true, false}, {"Music", {1, 2}, false, true, true, 4}, {"Big", ids}};
   writeLibrary(xml.text());
   for (bool framework : {false, true}) {
     SCOPED_TRACE(framework);
