@@ -231,11 +231,11 @@ void LoadFrame::finishRows() {
   times.index = MillisecondsSince(start);
 }
 
-bool LoadFrame::countPlaylists(const QString& noPlaylists) {
+bool LoadFrame::countPlaylists(const QString& hint) {
   program.playlistsinScriptNUM = int(program.PlaylistContents.size());
   if (program.PlaylistContents.empty()) {
-    LogHook::LogIt(noPlaylists.isEmpty() ? QStringLiteral("No usable playlists found in script")
-                                         : noPlaylists);
+    LogHook::LogIt(QStringLiteral("No usable playlists found in script"));
+    if (!hint.isEmpty()) LogHook::LogIt(hint);
     return false;
   }
   return true;

@@ -97,8 +97,8 @@ class LoadFrame {
   void finishRows();
 
   // Counts the containers; false when there is none (the load then returns true), after
-  // logging `noPlaylists` or else "No usable playlists found in script".
-  bool countPlaylists(const QString& noPlaylists = {});
+  // logging "No usable playlists found in script" and then `hint` when there is one.
+  bool countPlaylists(const QString& hint = {});
   // Logs the playable count of every container and sums the identifier total.
   void logPlayableCounts();
   void logTrackEntries() const;

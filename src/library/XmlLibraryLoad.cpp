@@ -465,8 +465,8 @@ class XmlRoad {
     file_.close();
   }
 
-  // The line logged in place of "No usable playlists found in script" when the file is
-  // not in the layout this road reads.
+  // The line logged after "No usable playlists found in script" when the file is not in
+  // the layout this road reads.
   QString layoutProblem() const {
     const bool playlistsOther = playlistsMark_ >= 0 &&
                                 playlists_.find(kNameKey, playlistsMark_) < 0 &&

@@ -188,12 +188,13 @@ TEST_F(RealLibrary, aLibraryInAnotherLayoutIsNamedAsSuch) {
   Module1::iTunesXMLLocation = defaultLibraryPath();
   auto program = programWith({"Odd"});
   EXPECT_FALSE(attempt(*program, false));
-  EXPECT_FALSE(logged("No usable playlists found in script"));
-  bool named = false;
-  for (const QString& line : schedulerLog)
-    named |= line.contains("is not in the layout") &&
-             line.contains("Set SystemVersion=10.15 in the preferences file");
-  EXPECT_TRUE(named) << schedulerLog.join('\n').toStdString();
+  // The load's own line, and the reason with its remedy on the line after it.
+  const qsizetype at = schedulerLog.indexOf("No usable playlists found in script");
+  ASSERT_GE(at, 0) << schedulerLog.join('\n').toStdString();
+  ASSERT_LT(at + 1, schedulerLog.size());
+  EXPECT_TRUE(schedulerLog[at + 1].contains("is not in the layout") &&
+              schedulerLog[at + 1].contains("Set SystemVersion=10.15 in the preferences file"))
+      << schedulerLog.join('\n').toStdString();
   // The other road reads it.
   EXPECT_TRUE(attempt(*program, true));
 }
