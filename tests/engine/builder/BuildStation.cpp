@@ -133,7 +133,8 @@ void BuildStation::writeLibrary(int count, const QStringList& morePlaylists) {
   }
   QString playlists;
   int playlistId = 9001;
-  for (const QString& name : QStringList{"Hits"} + morePlaylists) {
+  // The Music app lists the library and its music first; the scripts want "Hits" on.
+  for (const QString& name : QStringList{"Library", "Music", "Hits"} + morePlaylists) {
     playlists += QString(
                      "\t\t<dict>\n"
                      "\t\t\t<key>Name</key><string>%1</string>\n"
