@@ -93,6 +93,19 @@ TEST_F(DownloaderTest, aWholeAudioFileTakesTheEpisodesNameAndIsRecorded) {
     EXPECT_EQ(request.header(browserHeader), "") << browserHeader;
 }
 
+// An enclosure as feeds write it, with a literal space or "|" in its path, is fetched as
+// the feed itself would be: encoded, so the file of that name arrives.
+TEST_F(DownloaderTest, anEnclosureWithASpaceOrABarIsFetched) {
+  for (const QString name : {QStringLiteral("show one.mp3"), QStringLiteral("show|two.mp3")}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(server->put(name, "ID3" + QByteArray(20000, 'a')));
+    const PodcastEpisode episode = fetch("/" + name);
+    EXPECT_EQ(episode->downloaded, 20003);
+    EXPECT_EQ(readFile(episode->downloadedFilePath).size(), 20003);
+    EXPECT_FALSE(exists(episode->downloadedFilePath + ".failed"));
+  }
+}
+
 // After a download only the channels that changed are written again, not every channel.
 TEST_F(DownloaderTest, onlyTheChannelOfTheDownloadIsWrittenAgain) {
   const PodcastChannel other = addChannel("Other", "S2");
