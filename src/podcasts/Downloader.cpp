@@ -199,6 +199,10 @@ void PodcastDownloader::setTimeoutSeconds(int seconds) {
   timeoutSeconds_ = seconds > 0 ? seconds : kTimeoutSeconds;
 }
 
+void PodcastDownloader::setTotalLimitSeconds(int seconds) {
+  totalLimitSeconds_ = seconds > 0 ? seconds : kTotalLimitSeconds;
+}
+
 void PodcastDownloader::reset() {
   if (transfer_ != 0) http_->cancel(transfer_);
   transfer_ = 0;
@@ -206,6 +210,7 @@ void PodcastDownloader::reset() {
   Busy = false;
   UserInitiated = false;
   timeoutSeconds_ = kTimeoutSeconds;
+  totalLimitSeconds_ = kTotalLimitSeconds;
 }
 
 void PodcastDownloader::DownloadFile() {
@@ -239,6 +244,7 @@ void PodcastDownloader::DownloadFile() {
   request.maxBytes = kMaxEpisodeBytes;
   request.connectTimeoutMs = timeoutSeconds_ * 1000;
   request.lowSpeedSeconds = timeoutSeconds_;
+  request.totalTimeoutMs = totalLimitSeconds_ * 1000;
   request.reportProgress = true;
   transfer_ = http_->start(request);
 }

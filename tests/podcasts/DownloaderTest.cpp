@@ -200,6 +200,23 @@ TEST_F(DownloaderTest, failedTransfersAreCountedInTheirNoteUntilOneSucceeds) {
   EXPECT_FALSE(exists(episode->downloadedFilePath + ".failed"));
 }
 
+// A body that drips a byte at a time, never stalling, ends at the whole-transfer limit as
+// a failed transfer: noted and logged, no partial file, and the downloader free again.
+TEST_F(DownloaderTest, aDownloadThatOnlyDripsEndsAtTheTotalLimit) {
+  downloader().setTotalLimitSeconds(2);
+  const PodcastEpisode episode = fetch("/trickle/100/1000000", true);
+  EXPECT_FALSE(downloader().Busy);
+  EXPECT_TRUE(downloader().QueuedEpisodes.empty());
+  EXPECT_EQ(episode->downloaded, 1);
+  EXPECT_FALSE(exists(episode->downloadedFilePath));
+  EXPECT_FALSE(exists(episode->downloadedFilePath + ".download"));
+  const auto note = PodcastModule::ReadFailedDownload(episode->downloadedFilePath);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(note->count, 1);
+  EXPECT_TRUE(errorLog().contains("Podcast download error for Channel: Cast for Enclosure: " +
+                                  server->plainAddress("/trickle/100/1000000") + " : "));
+}
+
 // One transfer at a time: a second DownloadFile while one runs starts nothing, and the
 // end of a transfer never starts the next (the timer does). An episode whose channel was
 // removed meanwhile still gets its state, and nothing else changes.
