@@ -57,6 +57,10 @@ inline constexpr qint64 kArtworkMaxBytes = 16LL * 1024 * 1024;
 // child of the application object).
 platform::Http& PodcastHttp();
 
+// The address a request is made of: `text` read tolerantly (a literal space or "|" is
+// percent-encoded) when it is an absolute http or https address with a host; else empty.
+QString WebAddress(const QString& text);
+
 // A feed request for `url`: the seven browser headers in order, http and https only (on
 // redirects too), `maxBytes` decoded, ended by the stall time-out without progress.
 platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes);

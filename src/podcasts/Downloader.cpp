@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "platform/Http.h"
+#include "podcasts/ChannelFetch.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastObjects.h"
 #include "podcasts/PodcastPageView.h"
@@ -43,12 +43,6 @@ QByteArray firstBytes(const QString& path) {
   QFile file(path);
   if (!store::openRegularFile(file)) return {};
   return file.read(12);
-}
-
-bool isWebAddress(const QString& address) {
-  const QUrl url(address, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
 // Why an answer is not taken as the episode's audio; empty when it is.
@@ -205,6 +199,10 @@ void PodcastDownloader::setTimeoutSeconds(int seconds) {
   timeoutSeconds_ = seconds > 0 ? seconds : kTimeoutSeconds;
 }
 
+void PodcastDownloader::setTotalLimitSeconds(int seconds) {
+  totalLimitSeconds_ = seconds > 0 ? seconds : kTotalLimitSeconds;
+}
+
 void PodcastDownloader::reset() {
   if (transfer_ != 0) http_->cancel(transfer_);
   transfer_ = 0;
@@ -212,6 +210,7 @@ void PodcastDownloader::reset() {
   Busy = false;
   UserInitiated = false;
   timeoutSeconds_ = kTimeoutSeconds;
+  totalLimitSeconds_ = kTotalLimitSeconds;
 }
 
 void PodcastDownloader::DownloadFile() {
@@ -225,7 +224,8 @@ void PodcastDownloader::DownloadFile() {
   }
   Busy = true;
   showStatus(*head);
-  if (!isWebAddress(head->enclosure)) {
+  const QString address = PodcastModule::WebAddress(head->enclosure);
+  if (address.isEmpty()) {
     // Ends as a failed transfer does, from the event loop, unless the queue moved on.
     QMetaObject::invokeMethod(
         this,
@@ -237,13 +237,14 @@ void PodcastDownloader::DownloadFile() {
     return;
   }
   platform::HttpRequest request;
-  request.url = head->enclosure;
+  request.url = address;
   // The feed requests' user agent, and no other header.
   request.userAgent = PodcastModule::FeedUserAgent().toUtf8();
   request.toFile = head->downloadedFilePath + kPartialSuffix;
   request.maxBytes = kMaxEpisodeBytes;
   request.connectTimeoutMs = timeoutSeconds_ * 1000;
   request.lowSpeedSeconds = timeoutSeconds_;
+  request.totalTimeoutMs = totalLimitSeconds_ * 1000;
   request.reportProgress = true;
   transfer_ = http_->start(request);
 }

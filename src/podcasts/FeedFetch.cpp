@@ -30,12 +30,7 @@ int& stallSeconds() {
   return seconds;
 }
 
-// An absolute http or https address with a host: the only kind a feed is fetched from.
-bool isWebAddress(const QString& text) {
-  const QUrl url(text);
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
+bool isWebAddress(const QString& text) { return !PodcastModule::WebAddress(text).isEmpty(); }
 
 // Every answer, whichever channel it belongs to, enables Get again when the address
 // field holds an address.
@@ -271,9 +266,19 @@ QString FeedUserAgent() {
          QStringLiteral(") Quillstone Scheduler/") + Logging::ShortVersion();
 }
 
+QString WebAddress(const QString& text) {
+  const QUrl url(text.trimmed(), QUrl::TolerantMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    return {};
+  return QString::fromLatin1(url.toEncoded());
+}
+
 platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes) {
   platform::HttpRequest request;
-  request.url = url;
+  // libcurl refuses an address with a literal space: it goes out encoded.
+  const QString address = WebAddress(url);
+  request.url = address.isEmpty() ? url : address;
   request.headers = {
       {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
       {"Accept-Encoding", "gzip, deflate, br"},

@@ -30,6 +30,8 @@ class PodcastDownloader : public QObject {
   static constexpr qint64 kMaxEpisodeBytes = 4LL * 1024 * 1024 * 1024;
   // Connecting, and a transfer without progress, give up after this.
   static constexpr int kTimeoutSeconds = 60;
+  // A transfer that still drips after this gives up, so the channel is not held for ever.
+  static constexpr int kTotalLimitSeconds = 3 * 60 * 60;
 
   explicit PodcastDownloader(QObject* parent = nullptr);
   ~PodcastDownloader() override;
@@ -48,6 +50,8 @@ class PodcastDownloader : public QObject {
 
   // Shorter time-outs (tests); 0 restores kTimeoutSeconds.
   void setTimeoutSeconds(int seconds);
+  // A shorter limit on a whole transfer (tests); 0 restores kTotalLimitSeconds.
+  void setTotalLimitSeconds(int seconds);
   // Back to the state at start (tests): the queue, the flags, a transfer under way dropped.
   void reset();
 
@@ -62,6 +66,7 @@ class PodcastDownloader : public QObject {
   std::unique_ptr<platform::Http> http_;
   quint64 transfer_ = 0;  // the id of the transfer under way, 0 for none
   int timeoutSeconds_ = kTimeoutSeconds;
+  int totalLimitSeconds_ = kTotalLimitSeconds;
 };
 
 // The five-second timer that drives all automatic podcast work. A tick that finds an

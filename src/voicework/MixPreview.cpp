@@ -245,9 +245,10 @@ void MixPreview::Tick() {
   if (controls_.vplay.enabled) {
     controls_.vplay.picture = kPlay;
   } else {
+    // The player goes, but the mix's end below still runs: the button and the outro
+    // flag must not stay set.
     controls_.vplay.picture = kPlayDisabled;
     vplayer.reset();
-    return;
   }
   if (track() && intros && controls_.mixDown && !tplayer->isPlaying()) {
     if (introtriggered) {

@@ -93,6 +93,19 @@ TEST_F(DownloaderTest, aWholeAudioFileTakesTheEpisodesNameAndIsRecorded) {
     EXPECT_EQ(request.header(browserHeader), "") << browserHeader;
 }
 
+// An enclosure as feeds write it, with a literal space or "|" in its path, is fetched as
+// the feed itself would be: encoded, so the file of that name arrives.
+TEST_F(DownloaderTest, anEnclosureWithASpaceOrABarIsFetched) {
+  for (const QString name : {QStringLiteral("show one.mp3"), QStringLiteral("show|two.mp3")}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(server->put(name, "ID3" + QByteArray(20000, 'a')));
+    const PodcastEpisode episode = fetch("/" + name);
+    EXPECT_EQ(episode->downloaded, 20003);
+    EXPECT_EQ(readFile(episode->downloadedFilePath).size(), 20003);
+    EXPECT_FALSE(exists(episode->downloadedFilePath + ".failed"));
+  }
+}
+
 // After a download only the channels that changed are written again, not every channel.
 TEST_F(DownloaderTest, onlyTheChannelOfTheDownloadIsWrittenAgain) {
   const PodcastChannel other = addChannel("Other", "S2");
@@ -185,6 +198,23 @@ TEST_F(DownloaderTest, failedTransfersAreCountedInTheirNoteUntilOneSucceeds) {
   ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(episode->downloaded, 20000);
   EXPECT_FALSE(exists(episode->downloadedFilePath + ".failed"));
+}
+
+// A body that drips a byte at a time, never stalling, ends at the whole-transfer limit as
+// a failed transfer: noted and logged, no partial file, and the downloader free again.
+TEST_F(DownloaderTest, aDownloadThatOnlyDripsEndsAtTheTotalLimit) {
+  downloader().setTotalLimitSeconds(2);
+  const PodcastEpisode episode = fetch("/trickle/100/1000000", true);
+  EXPECT_FALSE(downloader().Busy);
+  EXPECT_TRUE(downloader().QueuedEpisodes.empty());
+  EXPECT_EQ(episode->downloaded, 1);
+  EXPECT_FALSE(exists(episode->downloadedFilePath));
+  EXPECT_FALSE(exists(episode->downloadedFilePath + ".download"));
+  const auto note = PodcastModule::ReadFailedDownload(episode->downloadedFilePath);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(note->count, 1);
+  EXPECT_TRUE(errorLog().contains("Podcast download error for Channel: Cast for Enclosure: " +
+                                  server->plainAddress("/trickle/100/1000000") + " : "));
 }
 
 // One transfer at a time: a second DownloadFile while one runs starts nothing, and the

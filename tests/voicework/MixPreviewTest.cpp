@@ -109,6 +109,26 @@ TEST_F(MixPreviewTest, theFourTimelines) {
   }
 }
 
+// An outro whose voice ends after the track, its Play disabled while it plays: the tick
+// that lets the voice player go still releases the mix and clears the outro.
+TEST_F(MixPreviewTest, releasingTheVoicePlayerStillEndsTheMix) {
+  load({0, 0, 20, 0, 0.3, 100, 1}, 1);
+  Voicework::MixPreview& preview = Voicework::Preview();
+  preview.controls().mixDown = true;
+  preview.MixPreviewPressed();
+  for (int tick = 0; tick < 200 && !Voicework::vplayer->isPlaying(); ++tick) {
+    preview.Tick();
+    players.deck.advance(0.05);
+  }
+  ASSERT_TRUE(Voicework::vplayer->isPlaying());
+  preview.controls().vplay.enabled = false;
+  MixTimeline rest(players);
+  EXPECT_EQ(rest.run(5), (QStringList{"0.15 track stop", "0.95 voice stop", "0.95 mix off"}));
+  EXPECT_EQ(Voicework::vplayer, nullptr);
+  EXPECT_FALSE(Voicework::outroTriggered);
+  EXPECT_EQ(preview.controls().vplay.picture, "playdisbtn");
+}
+
 TEST_F(MixPreviewTest, fadesCueRewindPausesAndTheSpaceBar) {
   // A fade of 2 s takes 40 ticks; after the first step the volume is 39/40.
   load({0, 0, 0, 20, 0, 20, 1}, 1);

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "podcasts/PodcastModule.h"
 #include "trackprep/Presets.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
@@ -134,4 +135,7 @@ void PodcastsPage::setTrackPrepPresetRows(const std::vector<trackprep::MenuRow>&
     menu->addItem(row.text);
   }
   menu->setListIndex(chosen);
+  // The blocker hides the change from the handler: a shown preset that is gone is stored in
+  // the shown channel here, so it never keeps a name the menu no longer offers.
+  if (!shown.isEmpty() && chosen < 0) PodcastModule::PodcastInterfaceChange();
 }

@@ -178,6 +178,28 @@ TEST_F(PodcastsChannelViewTest, settingsChangesStoreTheControlsAndRulesShowTheCh
   EXPECT_EQ(c->KeepEpisodes, 0);
 }
 
+// A refill of the presets keeps the shown channel's preset while its name is listed; once
+// it is gone the menu shows none and the channel holds none either, not the stale name.
+TEST_F(PodcastsChannelViewTest, aPresetRefillKeepsTheShownChannelInStepWithTheMenu) {
+  Module1::TPPreset morning;
+  morning.pname = "Morning";
+  page_->setTrackPrepPresetRows(trackprep::PodcastTrackPrepMenuRows({morning}));
+  const PodcastChannel c = addChannel("A");
+  c->TrackPrep = "Morning";
+  selectChannel(0);
+  ASSERT_EQ(shown(page_->PodcastTrackPrepMenu), "Morning");
+
+  Module1::TPPreset evening;
+  evening.pname = "Evening";
+  page_->setTrackPrepPresetRows(trackprep::PodcastTrackPrepMenuRows({evening, morning}));
+  EXPECT_EQ(shown(page_->PodcastTrackPrepMenu), "Morning");
+  EXPECT_EQ(c->TrackPrep, "Morning");
+
+  page_->setTrackPrepPresetRows(trackprep::PodcastTrackPrepMenuRows({evening}));
+  EXPECT_EQ(shown(page_->PodcastTrackPrepMenu), "<none>");
+  EXPECT_EQ(c->TrackPrep, "");
+}
+
 TEST_F(PodcastsChannelViewTest, theDurationFieldFiltersKeysAndIsTidiedWhenLeft) {
   const PodcastChannel c = addChannel("A");
   selectChannel(0);
