@@ -52,7 +52,10 @@ TEST_F(TasksList, newPutsAnOpenRowAtTheTopWhoseTypedNameIsItsTask) {
   EXPECT_EQ(TasksModule::SelectedTask, TasksModule::Tasks[0]);
   // The new task loads as a new task does.
   EXPECT_TRUE(p.TaskEnabledBox->isChecked());
-  EXPECT_EQ(p.TaskHourList->listCount(), 0);
+  // Its hours start at "Every", as the hour menu shows, so the task can run.
+  ASSERT_EQ(p.TaskHourList->listCount(), 1);
+  EXPECT_EQ(p.TaskHourList->cell(0, 0), "Every");
+  EXPECT_EQ(TasksModule::Tasks[0]->Hour, "0");
   // Its name is open for typing.
   QLineEdit* editor = openEditor();
   ASSERT_NE(editor, nullptr);
