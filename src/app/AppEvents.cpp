@@ -1,11 +1,13 @@
 #include "app/AppEvents.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 #include "clock/BuildStarter.h"
 #include "clock/BuildWatcher.h"
 #include "engine/builder/Builder.h"
 #include "log/Logging.h"
+#include "log/VisibleText.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -53,8 +55,22 @@ std::optional<int> findProgram(const QString& name) {
   return std::nullopt;
 }
 
-EventReply refusal(const QString& error, const QString& message) {
-  LogHook::LogBoth(QStringLiteral("Build Program event refused: ") + message);
+// A bus line's kind is its text without the numbers (of the caller, its user, a length).
+QString kindOfBusLine(const QString& line) {
+  QString kind = line;
+  kind.remove(QRegularExpression(QStringLiteral("[0-9]+")));
+  return QStringLiteral("bus:") + kind;
+}
+
+// Logs a refused build (of the kind `error`) through `refusals`, or directly once the
+// events have ended, and answers it.
+EventReply refuse(RefusalLog* refusals, const QString& error, const QString& message) {
+  const QString line = QStringLiteral("Build Program event refused: ") + message;
+  const auto write = [](const QString& text) { LogHook::LogBoth(text); };
+  if (refusals)
+    refusals->log(error, line, write);
+  else
+    write(line);
   return EventReply::error(kErrorPrefix + error, message);
 }
 
@@ -66,7 +82,12 @@ QString EventInstanceSuffix() {
   return name.mid(kExtraInstancePrefix.size());
 }
 
-AppEvents::AppEvents() = default;
+AppEvents::AppEvents() : refusals_(std::make_shared<RefusalLog>()) {}
+
+EventReply AppEvents::refusal(const QString& error, const QString& message) {
+  return refuse(refusals_.get(), error, message);
+}
+
 AppEvents::~AppEvents() = default;
 
 void AppEvents::setShowWindow(std::function<void()> show) { showWindow_ = std::move(show); }
@@ -80,7 +101,10 @@ bool AppEvents::start() {
   bus_ = std::make_unique<platform::EventBus>(
       [this](const QString& code, const QString& argument,
              const platform::EventBus::Respond& respond) { handle(code, argument, respond); },
-      [](const QString& message) { Logging::LogError(message); });
+      [this](const QString& line) {
+        refusals_->log(kindOfBusLine(line), Logging::VisibleText(line),
+                       [](const QString& text) { Logging::LogError(text); });
+      });
   QString error;
   if (bus_->start(EventInstanceSuffix(), &error)) return true;
   bus_.reset();
@@ -112,13 +136,14 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
   // a build's end starts no other.
   if (Module1::CancelButtonVisible() || Module1::QuitPending())
     return respond(refusal(QStringLiteral("Busy"), QStringLiteral("a build is running; \"") +
-                                                       argument +
+                                                       Logging::VisibleText(argument) +
                                                        QStringLiteral("\" was not started")));
   const BuildRequest request = parseBuildRequest(argument);
   const std::optional<int> index = findProgram(request.name);
   if (!index)
-    return respond(refusal(QStringLiteral("NoSuchProgram"),
-                           QStringLiteral("no program is named \"") + request.name + u'"'));
+    return respond(refusal(
+        QStringLiteral("NoSuchProgram"),
+        QStringLiteral("no program is named \"") + Logging::VisibleText(request.name) + u'"'));
   const FormatSegment& program = *Module1::FormatSet[size_t(*index)];
   // Empty entries count, as they do for the clock and the traffic slots; one is no number.
   const QStringList starts = program.starttime.split(u'/');
@@ -138,13 +163,15 @@ void AppEvents::buildProgram(const QString& argument, const platform::EventBus::
   // A start that failed on the station's own files (a build lock that cannot be written)
   // answers with the reason; other refusals answer false.
   engine::ForgetLastBuildOutcome();
-  Module1::StartBuild(*index, slot, true, [respond](bool started) {
+  // The build may end after the events have.
+  const std::weak_ptr<RefusalLog> refusals = refusals_;
+  Module1::StartBuild(*index, slot, true, [respond, refusals](bool started) {
     // The build's end is recorded now rather than at the build watcher's next tick, so a
     // caller that sends the next build on this answer finds the application free for it.
     if (started) Module1::BuildWatcherTick(platform::LocalSeconds::now());
     const QString startError = engine::LastBuildOutcome().startError;
     if (!started && !startError.isEmpty())
-      return respond(refusal(QStringLiteral("CannotBuild"), startError));
+      return respond(refuse(refusals.lock().get(), QStringLiteral("CannotBuild"), startError));
     respond(EventReply::boolean(started));
   });
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/RefusalLog.h"
 #include "platform/EventBus.h"
 
 namespace app {
@@ -40,12 +41,15 @@ class AppEvents {
               const platform::EventBus::Respond& respond);
 
  private:
+  // Logs the refusal (of the kind `error`) and answers it.
+  platform::EventReply refusal(const QString& error, const QString& message);
   void buildProgram(const QString& argument, const platform::EventBus::Respond& respond);
 
   std::function<void()> showWindow_;
   std::function<bool()> opening_;
   TrackPrep trackPrep_;
   std::function<QString()> silenceMessage_;
+  std::shared_ptr<RefusalLog> refusals_;  // outlives the bus, whose refusals it writes
   std::unique_ptr<platform::EventBus> bus_;
 };
 

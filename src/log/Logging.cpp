@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QSysInfo>
@@ -93,6 +94,32 @@ void reportUnopenedLog(const QString& path, const QString& why) {
                QFile::encodeName(path).constData(), why.toUtf8().constData());
 }
 
+// A log line that could not be written (a full disk) is said once a run, on standard
+// error and in the window, naming the folder: the lines after it are lost as well.
+bool& lostLinesReported() {
+  static bool reported = false;
+  return reported;
+}
+
+void reportLostLine(const QFile& file) {
+  if (lostLinesReported()) return;
+  lostLinesReported() = true;
+  const QString notice =
+      QStringLiteral(
+          "The logs in %1 cannot be written (%2: %3); lines are "
+          "shown here but not kept until it has room.")
+          .arg(LogsFolder(), QFileInfo(file.fileName()).fileName(), file.errorString());
+  std::fprintf(stderr, "%s\n", notice.toUtf8().constData());
+  OnScreen().appendLine(notice);
+}
+
+bool writeLine(QFile& file, const QString& line) {
+  const QByteArray bytes = line.toUtf8() + '\n';
+  if (file.write(bytes) == bytes.size()) return true;
+  reportLostLine(file);
+  return false;
+}
+
 // Opens a log to append to, as a regular file only: a FIFO in its place would otherwise
 // hold the application until something read it.
 bool openLog(QFile& file, const QString& folder, const QString& path) {
@@ -106,8 +133,7 @@ bool openLog(QFile& file, const QString& folder, const QString& path) {
 bool appendLine(const QString& folder, const QString& path, const QString& line) {
   QFile file;
   if (!openLog(file, folder, path)) return false;
-  const QByteArray bytes = line.toUtf8() + '\n';
-  return file.write(bytes) == bytes.size();
+  return writeLine(file, line);
 }
 
 // The file at `path` now, or none (-1 as its inode).
@@ -137,8 +163,7 @@ bool appendDailyLine(const QString& folder, const QString& path, const QString& 
     opened = ::fstat(file.handle(), &info) == 0 ? FileIdentity{info.st_dev, info.st_ino}
                                                 : FileIdentity{};
   }
-  const QByteArray bytes = line.toUtf8() + '\n';
-  if (file.write(bytes) == bytes.size()) return true;
+  if (writeLine(file, line)) return true;
   file.close();
   return false;
 }
@@ -246,6 +271,7 @@ void ResetState() {
   state() = State{};
   OnScreen().setText(QString());
   reportedLogs().clear();
+  lostLinesReported() = false;
   ResetSavedLogState();
 }
 

@@ -376,17 +376,23 @@ QStringList fileLines(const QString& text) {
   return lines;
 }
 
+// The preferences file and its folder, as the messages about it name them.
+QString fileAndFolder() {
+  return FilePath() + QStringLiteral(" (in the folder ") + folder() + QStringLiteral(")");
+}
+
 bool readFile() {
   QFile file(FilePath());
   QString error;
   if (!store::openRegularFile(file, &error)) {
-    Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") + error);
+    Logging::LogError(QStringLiteral("Preferences could not be opened, defaults kept: ") +
+                      fileAndFolder() + QStringLiteral(": ") + error);
     return false;
   }
   const QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     Logging::LogError(QStringLiteral("Preferences could not be read, defaults kept: ") +
-                      file.errorString());
+                      fileAndFolder() + QStringLiteral(": ") + file.errorString());
     return false;
   }
   for (const QString& line : fileLines(QString::fromUtf8(content))) applyLine(line);
@@ -470,7 +476,8 @@ bool WritePreferences() {
   }
   QString error;
   if (store::writeFileSafely(FilePath(), content, &error)) return true;
-  Logging::LogError(QStringLiteral("Preferences not saved, the previous file is kept: ") + error);
+  Logging::LogError(QStringLiteral("Preferences not saved, the previous file is kept: ") +
+                    fileAndFolder() + QStringLiteral(": ") + error);
   return false;
 }
 

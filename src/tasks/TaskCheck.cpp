@@ -85,6 +85,24 @@ int TimesDue(const TaskClass& task, double now) {
   return times;
 }
 
+QString WhyNeverQueued(const TaskClass& task, double now) {
+  QStringList reasons;
+  const auto inMenu = [](const QString& list, int highest) {
+    bool any = false;
+    forEachEntry(list, [&](int entry) { any = any || (entry >= 0 && entry <= highest); });
+    return any;
+  };
+  if (!hasWork(task)) reasons << QStringLiteral("it has nothing to do");
+  if (!inMenu(task.Hour, 24)) reasons << QStringLiteral("no hour is chosen");
+  if (!inMenu(task.Minute, 60)) reasons << QStringLiteral("no minute is chosen");
+  if (!task.DOTW.contains(u'1')) reasons << QStringLiteral("no day is ticked");
+  if (task.StopDate && *task.StopDate < std::floor(now))
+    reasons << QStringLiteral("its stop date has passed");
+  else if (task.StartDate && task.StopDate && *task.StopDate < *task.StartDate)
+    reasons << QStringLiteral("it stops before it starts");
+  return reasons.join(QStringLiteral("; "));
+}
+
 }  // namespace TasksModule
 
 namespace Module1 {

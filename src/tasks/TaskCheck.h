@@ -27,6 +27,10 @@ int ListEntryNumber(const QString& entry);
 // many times the scan would queue it (once per matching minute and hour pair).
 int TimesDue(const TaskClass& task, double now);
 
+// Why `task` can never be queued from `now` on ("no minute is chosen; no day is
+// ticked"), or empty when some minute can queue it. A task switched off is not counted.
+QString WhyNeverQueued(const TaskClass& task, double now);
+
 }  // namespace TasksModule
 
 namespace Module1 {

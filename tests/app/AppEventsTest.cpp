@@ -1,10 +1,15 @@
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -175,10 +180,69 @@ TEST_F(EventsOnBus, buildProgramFindsTheStartOrRefusesWithTheReason) {
       EXPECT_TRUE(builds[0].manual);
     }
   }
-  EXPECT_TRUE(
-      errorLog().contains("Build Program event refused: no program is named \"Evening "
-                          "News\""));
+  // Its line comes within a second of the other refusal of its kind.
+  EXPECT_TRUE(ServeEventsUntil([this] {
+    return errorLog().contains(
+        "Build Program event refused: no program is named \"Evening "
+        "News\"");
+  }));
   EXPECT_TRUE(errorLog().contains("Event \"Bpgm\" refused: its parameter of 1001 characters"));
+}
+
+TEST_F(EventsOnBus, aNameWithControlCharactersIsLoggedWithThemVisible) {
+  recordBuilds();
+  startEvents();
+  const QString name = QStringLiteral("Evil\n12:00:00 FORGED\r\x1b[31m\u202Eodd");
+  const SendRun run = send({"--send", "Bpgm", name});
+  EXPECT_EQ(run.exitCode, 1);
+  const QString visible = QStringLiteral("Evil\\n12:00:00 FORGED\\r\\e[31m\\u202Eodd");
+  for (const QString& text : {errorLog(), log()}) {
+    EXPECT_TRUE(text.contains("no program is named \"" + visible + '"')) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'\x1b'));
+    EXPECT_FALSE(text.contains(QChar(0x202E)));
+    EXPECT_FALSE(text.contains("FORGED\r"));
+    EXPECT_FALSE(text.contains("\n12:00:00 FORGED"));
+  }
+}
+
+// A flood of one refusal is one line a second; the calls left out are counted.
+TEST_F(EventsOnBus, aFloodOfOneRefusalIsLoggedOnceASecondWithACount) {
+  recordBuilds();
+  startEvents();
+  QDBusConnection caller = QDBusConnection::connectToBus(bus_->address(), "flood");
+  ASSERT_TRUE(caller.isConnected());
+  constexpr int kCalls = 500;
+  std::vector<QDBusPendingCall> calls;
+  for (int i = 0; i < kCalls; ++i) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.quillstone.Scheduler", "/org/quillstone/Scheduler",
+                                       "org.quillstone.Scheduler", "Bpgm");
+    call << QStringLiteral("Nobody");
+    calls.push_back(caller.asyncCall(call, 60000));
+  }
+  ASSERT_TRUE(ServeEventsUntil(
+      [&] {
+        return std::all_of(calls.begin(), calls.end(),
+                           [](const QDBusPendingCall& c) { return c.isFinished(); });
+      },
+      60000));
+  for (const QDBusPendingCall& c : calls) EXPECT_TRUE(c.isError());
+  const QRegularExpression line(
+      "(?:Refused (\\d+) more times within a second: )?Build Program event refused: no "
+      "program is named \"Nobody\"");
+  const auto counted = [&] {
+    int total = 0, lines = 0;
+    for (auto m = line.globalMatch(errorLog()); m.hasNext(); ++lines) {
+      const auto match = m.next();
+      total += match.captured(1).isEmpty() ? 1 : match.captured(1).toInt();
+    }
+    return std::pair{total, lines};
+  };
+  ServeEventsUntil([&] { return counted().first >= kCalls; }, 10000);
+  const auto [total, lines] = counted();
+  EXPECT_EQ(total, kCalls) << errorLog().toStdString();
+  EXPECT_LE(lines, 40);
+  QDBusConnection::disconnectFromBus("flood");
 }
 
 TEST_F(EventsOnBus, buildProgramReadsThePositionAsTheNumberItStartsWith) {

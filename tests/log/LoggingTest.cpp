@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <algorithm>
 #include <vector>
 
 #include "log/LogStation.h"
@@ -13,6 +14,7 @@
 #include "platform/Calendar.h"
 #include "store/Module1.h"
 #include "support/Fifo.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -131,6 +133,32 @@ TEST_F(LoggingTest, aFifoInPlaceOfALogIsSkippedAndReportedOnceOnStandardError) {
   Logging::LogIt("(three)");
   EXPECT_TRUE(readFile(Logging::ErrorLogPath()).endsWith(" : third\n"));
   EXPECT_EQ(readFile(daily), "(three)\n");
+}
+
+// A disk that fills up is said once on standard error and in the window, naming the
+// Logs folder; the lines go on showing.
+TEST_F(LoggingTest, aFullDiskUnderTheLogsIsSaidOnceNamingTheFolder) {
+  // Lines longer than the notice, as standard error is captured to a file under the limit.
+  Logging::LogIt("(before)" + QString(1000, u'.'));
+  Logging::LogError("before" + QString(1000, u'.'));
+  const QByteArray daily = readFile(Logging::DailyLogPath(now.date()));
+  const QByteArray errors = readFile(Logging::ErrorLogPath());
+  testing::internal::CaptureStderr();
+  {
+    const FileSizeLimit full(rlim_t(std::min(daily.size(), errors.size())));
+    Logging::LogIt("(lost one)");
+    Logging::LogError("lost one");
+    Logging::LogIt("(lost two)");
+    Logging::LogError("lost two");
+  }
+  const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+  const QString notice = "The logs in " + Logging::LogsFolder() + " cannot be written";
+  EXPECT_EQ(said.count(notice), 1) << said.toStdString();
+  const QString shown = Logging::OnScreen().text();
+  EXPECT_EQ(shown.count(notice), 1) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("(lost two)"));
+  EXPECT_EQ(readFile(Logging::ErrorLogPath()), errors);
+  EXPECT_EQ(readFile(Logging::DailyLogPath(now.date())), daily);
 }
 
 TEST_F(LoggingTest, theDailyLogFollowsTheFileAtItsPath) {

@@ -612,6 +612,26 @@ TEST_F(PreferencesTest, anUnreadableFileIsLoggedAndTheDefaultsStay) {
   EXPECT_TRUE(readFile(logsFolder() + "/Errors.log").contains("Preferences could not be"));
 }
 
+// A full disk under the preferences is logged naming the file and its folder.
+TEST_F(PreferencesTest, aWriteOnAFullDiskNamesTheFileAndFolder) {
+  Module1::WritePreferences();
+  const QByteArray previous = readFile(file());
+  const QString errorLog = logsFolder() + "/Errors.log";
+  const qint64 logged = QFileInfo(errorLog).size();
+  // Room for the error line below the limit, none for the preferences.
+  ASSERT_GT(previous.size(), logged + 600);
+  Module1::schBMins = 44;
+  {
+    FileSizeLimit limit(rlim_t(logged + 600));
+    EXPECT_FALSE(Module1::WritePreferences());
+  }
+  EXPECT_EQ(readFile(file()), previous);
+  const QString errors = QString::fromUtf8(readFile(errorLog));
+  EXPECT_TRUE(errors.contains("Preferences not saved, the previous file is kept: " + file() +
+                              " (in the folder " + preferencesFolder() + ")"))
+      << errors.toStdString();
+}
+
 TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   Module1::schBMins = 33;
   Module1::WritePreferences();
@@ -639,4 +659,3 @@ TEST_F(PreferencesTest, aFailedWriteLeavesThePreviousFile) {
   Module1::WritePreferences();
   EXPECT_EQ(readFile(home() + "/Preferences/Blocked"), QByteArray("a file"));
 }
-

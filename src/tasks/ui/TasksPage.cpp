@@ -109,6 +109,10 @@ void TasksPage::createSchedule() {
                     Qt::TabFocus);
   TaskRunButton->setEnabled(false);
 
+  TaskNeverRunsLabel =
+      ui::makeLabel(page_, QStringLiteral("TaskNeverRunsLabel"), QRect(226, 627, 807, 20),
+                    QString(), Qt::AlignLeft | Qt::AlignVCenter, kLeftBottom);
+
   TaskHourLabel = ui::makeLabel(page_, QStringLiteral("TaskHourLabel"), QRect(506, 51, 55, 20),
                                 QStringLiteral("Hour(s):"), Qt::AlignRight | Qt::AlignVCenter);
   TaskHourLabel->setEnabled(false);

@@ -140,6 +140,8 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   ui::BevelButton* TaskStopTimeButton = nullptr;
   ui::BevelButton* TaskRunButton = nullptr;
   QLabel* TaskHourLabel = nullptr;
+  // Says why the chosen task can never be queued; empty while it can.
+  QLabel* TaskNeverRunsLabel = nullptr;
   ui::PopupMenu* TaskHourMenu = nullptr;
   ui::BevelButton* TaskHourAddButton = nullptr;
   ui::BevelButton* TaskHourRemoveButton = nullptr;
@@ -211,6 +213,7 @@ class TasksPage : public QObject, public TasksModule::TasksView {
   // The task the store handlers write into: the selected one while exactly one row is
   // selected and no fill runs; null otherwise.
   TaskClass* editedTask() const;
+  void showWhetherItRuns();
   // The task of a row of the list; null for none.
   TaskClass* taskOfRow(int row) const;
   void applyEditorState(const TaskEditor::TaskEditorState& state);

@@ -181,6 +181,9 @@ bool TasksPage::TasksListBox_DragReorderRows(int target) {
 
 void TasksPage::NewTaskButton_Action() {
   auto task = std::make_shared<TaskClass>();
+  // Its hours start at "Every", the hour menu's first row, so that choosing minutes and
+  // days is enough for it to run.
+  task->Hour = QStringLiteral("0");
   TasksModule::Tasks.insert(TasksModule::Tasks.begin(), task);
   TasksListBox->insertRow(0, {task->Name, QString()});
   setTaskRow(TasksListBox, 0, *task);

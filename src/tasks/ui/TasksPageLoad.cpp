@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "platform/Calendar.h"
+#include "tasks/TaskCheck.h"
 #include "tasks/TaskClass.h"
 #include "tasks/TaskEditorState.h"
 #include "tasks/ui/TasksPage.h"
@@ -69,6 +71,18 @@ void TasksPage::applyEditorState(const TaskEditor::TaskEditorState& state) {
   applyScripts(state);
   DeleteTaskButton->setEnabled(state.deleteButton);
   applyTransfer(state);
+  showWhetherItRuns();
+}
+
+void TasksPage::showWhetherItRuns() {
+  // Also while a load fills the page, when editedTask() gives none.
+  const TaskClass* task =
+      TasksListBox->selectedCount() == 1 ? TasksModule::SelectedTask.get() : nullptr;
+  const QString why = task && task->Enabled
+                          ? TasksModule::WhyNeverQueued(*task, platform::LocalSeconds::now())
+                          : QString();
+  TaskNeverRunsLabel->setText(
+      why.isEmpty() ? QString() : QStringLiteral("This task never runs: ") + why + u'.');
 }
 
 void TasksPage::applySchedule(const TaskEditor::TaskEditorState& state) {
@@ -131,4 +145,5 @@ void TasksPage::TaskDayoftheWeekBoxes() {
   TaskEditor::Days days{};
   for (size_t i = 0; i < TaskDOTWBox.size(); ++i) days[i] = TaskDOTWBox[i]->isChecked();
   task->DOTW = TaskEditor::DayFlags(days);
+  showWhetherItRuns();
 }

@@ -120,6 +120,7 @@ void TasksPage::TaskEnabledBox_Action() {
   TaskClass* task = editedTask();
   if (!task) return;
   task->Enabled = TaskEnabledBox->isChecked();
+  showWhetherItRuns();
   // The row's text colour follows at once.
   TasksListBox->viewport()->update();
 }
@@ -148,6 +149,7 @@ void TasksPage::DateChosen(bool isStart, const QDate& day) {
   (isStart ? task->StartDate : task->StopDate) = LocalSeconds::from(day, time);
   ui::BevelButton* button = isStart ? TaskStartTimeButton : TaskStopTimeButton;
   button->setText(TaskEditor::DateCaption(LocalSeconds::from(day), isStart));
+  showWhetherItRuns();
 }
 
 void TasksPage::DateRemoved(bool isStart) {
@@ -156,6 +158,7 @@ void TasksPage::DateRemoved(bool isStart) {
   (isStart ? task->StartDate : task->StopDate).reset();
   ui::BevelButton* button = isStart ? TaskStartTimeButton : TaskStopTimeButton;
   button->setText(TaskEditor::DateCaption(std::nullopt, isStart));
+  showWhetherItRuns();
 }
 
 void TasksPage::TaskDOTWBox_Action(int) { TaskDayoftheWeekBoxes(); }
@@ -249,6 +252,7 @@ void TasksPage::addTime(bool hours) {
   if (!edit) return;
   task->*times.field = edit->field;
   showEdit(times, *edit);
+  showWhetherItRuns();
 }
 
 void TasksPage::removeTime(bool hours) {
@@ -259,6 +263,7 @@ void TasksPage::removeTime(bool hours) {
   if (!edit) return;
   task->*times.field = edit->field;
   showEdit(times, *edit);
+  showWhetherItRuns();
 }
 
 void TasksPage::timesListChange(bool hours) {
@@ -267,6 +272,7 @@ void TasksPage::timesListChange(bool hours) {
   const Times times = timesOf(*this, hours);
   times.remove->setEnabled(times.list->listIndex() >= 0);
   task->*times.field = TaskEditor::JoinedValues(rowsOf(times.list));
+  showWhetherItRuns();
 }
 
 void TasksPage::TimesList_CellBackgroundPaint(QPainter& g, int row) const {

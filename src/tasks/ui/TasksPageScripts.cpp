@@ -55,6 +55,7 @@ void TasksPage::scriptMenuChange(bool after) {
   // Row 0 is the empty row: no script.
   task->*line.name = line.menu->listIndex() >= 0 ? line.menu->currentText() : QString();
   line.edit->setEnabled(line.menu->listIndex() >= 1);
+  showWhetherItRuns();
 }
 
 void TasksPage::TaskASMenu_Change() { scriptMenuChange(false); }
@@ -93,6 +94,7 @@ void TasksPage::TaskShellEdit_TextChange() {
   text.remove(u'\n');
   text.remove(u'\r');
   task->ShellText = text;
+  showWhetherItRuns();
 }
 
 void TasksPage::TaskShellRunButton_Action() {

@@ -78,6 +78,7 @@ void TasksPage::TasksURLPathField_TextChange() {
   if (!task) return;
   // The field keeps the text as typed.
   task->URLPath = TasksModule::CleanURLPath(TasksURLPathField->text());
+  showWhetherItRuns();
   runButtonFollowsFields();
 }
 

@@ -52,7 +52,20 @@ TEST_F(TasksList, newPutsAnOpenRowAtTheTopWhoseTypedNameIsItsTask) {
   EXPECT_EQ(TasksModule::SelectedTask, TasksModule::Tasks[0]);
   // The new task loads as a new task does.
   EXPECT_TRUE(p.TaskEnabledBox->isChecked());
-  EXPECT_EQ(p.TaskHourList->listCount(), 0);
+  // Its hours start at "Every", as the hour menu shows, so the task can run.
+  ASSERT_EQ(p.TaskHourList->listCount(), 1);
+  EXPECT_EQ(p.TaskHourList->cell(0, 0), "Every");
+  EXPECT_EQ(TasksModule::Tasks[0]->Hour, "0");
+  // What it still lacks to run is said on the page, and goes as it is chosen.
+  EXPECT_EQ(p.TaskNeverRunsLabel->text(),
+            "This task never runs: it has nothing to do; no minute is chosen; no day is "
+            "ticked.");
+  QTest::keyClicks(p.TaskShellEdit, "true");
+  p.TaskMinuteMenu->setListIndex(0);
+  QTest::mouseClick(p.TaskMinuteAddButton, Qt::LeftButton);
+  EXPECT_EQ(p.TaskNeverRunsLabel->text(), "This task never runs: no day is ticked.");
+  QTest::mouseClick(p.TaskWeekdaysButton, Qt::LeftButton);
+  EXPECT_EQ(p.TaskNeverRunsLabel->text(), "");
   // Its name is open for typing.
   QLineEdit* editor = openEditor();
   ASSERT_NE(editor, nullptr);
