@@ -231,46 +231,12 @@ void ResetProfilesRead() {
 
 namespace {
 
-// A name free of the entries already in `folder`: "name", "name 2", "name 3", …
-QString freeName(const QDir& folder, const QString& name) {
-  QString candidate = name;
-  for (int n = 2; QFileInfo::exists(folder.filePath(candidate)) ||
-                  QFileInfo(folder.filePath(candidate)).isSymLink();
-       ++n)
-    candidate = name + u' ' + QString::number(n);
-  return candidate;
-}
-
 // Moves the files the read could not take into the Unread folder, so that no save
 // replaces or removes them; one that cannot be moved stays refused where it is.
 void moveRefusedAside(const QString& folder) {
   QStringList& refused = profileFiles().refused;
-  if (refused.isEmpty()) return;
-  const QString aside = folder + u'/' + kUnreadFolder;
-  if (!platform::Folders::ensure(aside)) {
-    Logging::LogError(
-        QStringLiteral("Silence profile folder \"%1\" could not be made; the files not read "
-                       "stay where they are")
-            .arg(aside));
-    return;
-  }
-  const QDir asideDir(aside);
-  QStringList kept;
-  for (const QString& name : std::as_const(refused)) {
-    const QString from = folder + u'/' + name;
-    if (!QFileInfo::exists(from) && !QFileInfo(from).isSymLink()) continue;
-    const QString to = asideDir.filePath(freeName(asideDir, name));
-    if (QFile::rename(from, to)) {
-      Logging::LogIt(QStringLiteral("Silence profile file \"%1\", which could not be read, is "
-                                    "moved to \"%2\"")
-                         .arg(from, to));
-    } else {
-      Logging::LogError(
-          QStringLiteral("Silence profile file \"%1\" could not be moved to \"%2\"").arg(from, to));
-      kept << name;
-    }
-  }
-  refused = kept;
+  refused = store::MoveRefusedAside(folder, refused, kUnreadFolder,
+                                    QStringLiteral("Silence profile file"));
 }
 
 // The files of the profiles in their rows; none (logged) when one cannot be named or would

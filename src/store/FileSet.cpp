@@ -240,6 +240,48 @@ void finishJournal(const QString& folder, const QString& what) {
 
 QString SaveJournalName() { return kJournal; }
 
+namespace {
+
+// A name free of the entries already in `folder`: "name", "name 2", "name 3", …
+QString freeName(const QDir& folder, const QString& name) {
+  QString candidate = name;
+  for (int n = 2; QFileInfo::exists(folder.filePath(candidate)) ||
+                  QFileInfo(folder.filePath(candidate)).isSymLink();
+       ++n)
+    candidate = name + u' ' + QString::number(n);
+  return candidate;
+}
+
+}  // namespace
+
+QStringList MoveRefusedAside(const QString& folder, const QStringList& names, const QString& aside,
+                             const QString& what) {
+  if (names.isEmpty()) return {};
+  const QString asideFolder = folder + u'/' + aside;
+  if (!QDir().mkpath(asideFolder)) {
+    LogHook::LogError(QStringLiteral("The folder \"%1\" could not be made; the %2s not read "
+                                     "stay where they are")
+                          .arg(asideFolder, what.toLower()));
+    return names;
+  }
+  const QDir asideDir(asideFolder);
+  QStringList kept;
+  for (const QString& name : names) {
+    const QString from = folder + u'/' + name;
+    if (!QFileInfo::exists(from) && !QFileInfo(from).isSymLink()) continue;
+    const QString to = asideDir.filePath(freeName(asideDir, name));
+    if (QFile::rename(from, to)) {
+      LogHook::LogIt(QStringLiteral("%1 \"%2\", which could not be read, is moved to \"%3\"")
+                         .arg(what, from, to));
+    } else {
+      LogHook::LogError(
+          QStringLiteral("%1 \"%2\" could not be moved to \"%3\"").arg(what, from, to));
+      kept << name;
+    }
+  }
+  return kept;
+}
+
 bool IsSaveWorkFile(const QString& folder, const QString& name) {
   return name == kJournal || isWorkFileName(native(name)) || isOldWorkFile(folder, name);
 }

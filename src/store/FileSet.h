@@ -54,6 +54,14 @@ void FinishInterruptedSave(const QString& folder, const QString& what,
 // beside the file they were replacing.
 bool IsSaveWorkFile(const QString& folder, const QString& name);
 
+// Moves the files `names` of `folder`, which a reader refused, into its sub-folder `aside`
+// under free names ("name", "name 2", …), so that no save replaces or removes them; each
+// move is logged as "<what> "<from>", which could not be read, is moved to "<to>"". The
+// names that could not be moved (they stay where they are), or all when `aside` cannot be
+// made.
+QStringList MoveRefusedAside(const QString& folder, const QStringList& names, const QString& aside,
+                             const QString& what);
+
 // The name of the journal file a save of `folder` commits.
 QString SaveJournalName();
 

@@ -106,35 +106,16 @@ bool ensureTasksFolder(const QString& folder) {
   return QFileInfo(folder).isDir();
 }
 
-// A name free of the files already in `folder`: "name", "name 2", "name 3", …
-QString freeName(const QDir& folder, const QString& name) {
-  QString candidate = name;
-  for (int n = 2; QFileInfo::exists(folder.filePath(candidate)); ++n)
-    candidate = name + u' ' + QString::number(n);
-  return candidate;
-}
-
 void moveUnreadAside(const QString& folder) {
   QStringList& unread = unreadFiles();
   if (unread.isEmpty()) return;
+  // Owner-only, as the Tasks folder: the files may hold logins.
   const QString aside = folder + QStringLiteral("/Unread");
   if (!ensureTasksFolder(aside)) {
     Logging::LogError(QStringLiteral("Task folder \"%1\" could not be made").arg(aside));
     return;
   }
-  const QDir asideDir(aside);
-  for (const QString& name : std::as_const(unread)) {
-    const QString from = folder + u'/' + name;
-    if (!QFileInfo(from).exists() && !QFileInfo(from).isSymLink()) continue;
-    const QString to = asideDir.filePath(freeName(asideDir, name));
-    if (!QFile::rename(from, to))
-      Logging::LogError(
-          QStringLiteral("Task file \"%1\" could not be moved to \"%2\"").arg(from, to));
-    else
-      Logging::LogIt(
-          QStringLiteral("Task file \"%1\", which could not be read, was moved to \"%2\"")
-              .arg(from, to));
-  }
+  store::MoveRefusedAside(folder, unread, QStringLiteral("Unread"), QStringLiteral("Task file"));
   unread.clear();
 }
 
