@@ -3,6 +3,8 @@
 // Timing helpers the window benchmarks share: wall and CPU milliseconds, medians and the
 // verdict printed beside each target.
 #include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -40,5 +42,35 @@ inline double worst(const std::vector<double>& values) {
 inline const char* verdict(double value, double target) {
   return value <= target ? "met" : "MISSED";
 }
+
+// How long the window's thread went without turning its event loop, measured by the loop
+// itself: a 1 ms timer that fires at every turn once it is due; the longest gap between
+// two firings is the longest the window was blocked. Run the work through the event loop
+// (a queued call or the page's own signals) while one of these lives.
+class LoopGap {
+ public:
+  LoopGap() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { mark(); });
+    restart();
+  }
+  void restart() {
+    longest_ = 0;
+    since_.start();
+    timer_.start();
+  }
+  // The longest gap so far, the wait since the last firing included.
+  double longestMs() const { return std::max(longest_, msSince(since_)); }
+
+ private:
+  void mark() {
+    longest_ = std::max(longest_, msSince(since_));
+    since_.restart();
+  }
+  QTimer timer_;
+  QElapsedTimer since_;
+  double longest_ = 0;
+};
 
 }  // namespace bench
