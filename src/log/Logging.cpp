@@ -12,6 +12,7 @@
 
 #include "log/LogMaintenance.h"
 #include "log/OnScreenLog.h"
+#include "log/VisibleText.h"
 #include "platform/Calendar.h"
 #include "platform/Folders.h"
 #include "store/LogHook.h"
@@ -203,7 +204,8 @@ QString ErrorLine(const QString& message, const QDateTime& now) {
 void LogIt(const QString& message) {
   try {
     LogIt1(message, Module1::CurrentScriptLine);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "A log line could not be written: %s\n", error.what());
   }
 }
 
@@ -220,8 +222,13 @@ void LogIt1(const QString& message, int lineNumber) {
 void LogError(const QString& message) {
   try {
     LogError1(message);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "A log line could not be written: %s\n", error.what());
   }
+}
+
+void LogQuietFailure(const QString& what, const std::exception& error) {
+  LogError(what + QStringLiteral(" failed: ") + VisibleText(QString::fromLocal8Bit(error.what())));
 }
 
 void LogError1(const QString& message) {

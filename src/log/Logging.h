@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class OnScreenLog;
@@ -20,6 +21,10 @@ void LogIt1(const QString& message, int lineNumber);
 // Appends one line to "Errors.log"; tags are not expanded.
 void LogError(const QString& message);
 void LogError1(const QString& message);
+
+// For a step that ends quietly when it fails: one error-log line "<what> failed: <reason>",
+// so a fault is never swallowed without a word.
+void LogQuietFailure(const QString& what, const std::exception& error);
 
 // Replaces the first of "<timebegin>", "<timeend>", "<time>", "<line>" found in the message
 // (every occurrence of that one tag), or indents an untagged message by 12 spaces unless it

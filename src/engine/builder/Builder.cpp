@@ -215,19 +215,23 @@ void FormatSegment::ScheduleMe() {
   } catch (const std::exception& error) {
     try {
       abortBuild(run, QString::fromLocal8Bit(error.what()));
-    } catch (...) {
+    } catch (const std::exception& second) {
+      Logging::LogQuietFailure(QStringLiteral("Ending the build after an error"), second);
     }
   } catch (...) {
+    // Not a standard exception: the build still ends as a failed one, so scheduling stops.
     try {
       abortBuild(run, QStringLiteral("an unknown error"));
-    } catch (...) {
+    } catch (const std::exception& second) {
+      Logging::LogQuietFailure(QStringLiteral("Ending the build after an error"), second);
     }
   }
   Module1::stopScheduling = true;
   // A build that ended before its program was written keeps the old bundle.
   try {
     engine::FinishBundle(*this, false);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Finishing the program's bundle"), error);
   }
   // A manual output file belongs to this build only, however it ended.
   programFile.clear();

@@ -53,7 +53,8 @@ void logHeader(FormatSegment& seg) {
                    QStringLiteral(" mins) started on <timebegin> ") +
                    (seg.ManualBuild ? QStringLiteral("(Manual)") : QStringLiteral("(Auto)")) +
                    QStringLiteral(" -----------"));
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Logging the build's header"), error);
   }
 }
 

@@ -122,7 +122,8 @@ bool FormatSegment::GetAlreadyQueued() {
       Logging::LogIt(*path);
     }
     return false;
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Reading the queued files"), error);
     return false;
   }
 }

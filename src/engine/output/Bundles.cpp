@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "log/Logging.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Utilities.h"
@@ -304,7 +305,9 @@ QString FinishBundle(FormatSegment& seg, bool written) {
 QString FormatSegment::BundleURL(const QString& path, bool cutPrefix) {
   try {
     return engine::copyIntoBundle(*this, path, cutPrefix);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Copying ") + path + QStringLiteral(" into the bundle"),
+                             error);
     return path;
   }
 }

@@ -120,7 +120,8 @@ void FormatSegment::WriteProgram() {
       if ((ProgramTo == 1 || ProgramTo == 2) && !ProgramFileCopy.isEmpty())
         writeProgramFile(*this, ProgramFileCopy, ProgramFileUse::Copy);
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Writing the program \"") + name + u'"', error);
   }
   programFile.clear();
 }

@@ -116,7 +116,8 @@ void FormatSegment::CreateUpNextAudio() {
                         : QStringLiteral("<time>Placed silent \"Up Next.aif\" audio file for the "
                                          "segment ")) +
                    key);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Updating \"Up Next.aif\""), error);
   }
 }
 
@@ -135,7 +136,8 @@ double FormatSegment::GetUpNext() {
     item.appendTo(*this);
     Logging::LogIt(QStringLiteral("<time>Added Up Next ") + file);
     return GetRealDuration(file, 5.0, true);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Adding \"Up Next.aif\""), error);
     return 0;
   }
 }

@@ -203,7 +203,8 @@ void PruneCombosFolder() {
       }
       QThread::yieldCurrentThread();
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Pruning the Combos folder"), error);
   }
 }
 

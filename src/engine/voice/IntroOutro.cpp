@@ -65,7 +65,8 @@ double FormatSegment::GetIntroOutro(const QStringList& texts, int kind) {
                                     : "<time>Added combo ";
     Logging::LogIt(QLatin1String(added) + file);
     return GetRealDuration(file, 1.0, false);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Adding an intro or outro"), error);
     return 0;
   }
 }

@@ -598,7 +598,8 @@ QString FormatSegment::GetIntroOutroFile(const QStringList& texts, int mode) {
     if (mode == 1) platform::FileLabels::setLabel(pick, 2);
     if (mode == 2) platform::FileLabels::setLabel(pick, 6);
     return pick;
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Choosing an intro or outro file"), error);
     return {};
   }
 }

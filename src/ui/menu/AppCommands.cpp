@@ -163,7 +163,7 @@ void _FilePruneCombosFolder_Action() {
 
 void _FileBackupScheduleTraffic_Action() { Module1::BackupProgramsAndTraffic(true); }
 
-// Errors of the two folder commands are dropped: nothing is logged and nothing shown.
+// Errors of the two folder commands go to the error log only; nothing is shown.
 void _FileShowBackups_Action() {
   try {
     const QString support =
@@ -171,7 +171,8 @@ void _FileShowBackups_Action() {
     const QString backups = support + QStringLiteral("/Backups");
     if (!platform::Folders::ensure(backups)) return;
     Module1::RevealinFinder(backups);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Showing the Backups folder"), error);
   }
 }
 
@@ -183,7 +184,8 @@ void _FileShowQuillstoneFolder_Action() {
     if (!QFileInfo(folder).isDir()) return;
     // A file URL as one argument of the opener: no shell sees the path.
     platform::Desktop::openUrl(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logging::LogQuietFailure(QStringLiteral("Showing the Quillstone folder"), error);
   }
 }
 
