@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "platform/linux/AudioExtent.h"
@@ -84,9 +84,9 @@ struct Loader {
   QString failure;  // empty when FFmpeg is usable, else the reason it is not
   std::mutex lock;
   bool started = false;
-  std::thread early;
+  std::unique_ptr<QThread> early;
   ~Loader() {
-    if (early.joinable()) early.join();
+    if (early) early->wait();
   }
 };
 
@@ -418,11 +418,8 @@ void AudioFile::preload() {
   const std::lock_guard<std::mutex> hold(loader.lock);
   if (loader.started) return;
   loader.started = true;
-  try {
-    loader.early = std::thread([] { loadFFmpeg(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: the first open loads the libraries itself.
-  }
+  loader.early.reset(QThread::create([] { loadFFmpeg(); }));
+  loader.early->start();
 }
 
 AudioFile::AudioFile(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}

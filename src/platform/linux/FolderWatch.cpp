@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QThreadPool>
 #include <cerrno>
-#include <system_error>
-#include <thread>
 
 namespace platform {
 
@@ -41,11 +40,8 @@ FolderWatch::~FolderWatch() {
   // Closing an inotify instance waits for the kernel to retire its watches, often 10 to
   // 20 ms: the caller (the event loop, say) does not wait for that.
   if (fd_ < 0) return;
-  try {
-    std::thread([fd = fd_] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    ::close(fd_);  // no thread to be had: closed here
-  }
+  const int fd = fd_;
+  QThreadPool::globalInstance()->start([fd] { ::close(fd); });
 }
 
 bool FolderWatch::entriesChanged() {

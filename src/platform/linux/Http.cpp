@@ -10,14 +10,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QUrl>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -273,67 +272,19 @@ HttpResult perform(const HttpRequest& request, Watch& watch) {
   return result;
 }
 
-// The threads that run the transfers of every Http object, each kept for a while after its
-// last one; every transfer has a thread to itself, as before. The caller starts a thread
-// only when none is free or on its way: a thread that takes a transfer starts the next
-// one, so a burst of fifty requests costs the event loop fifty queue pushes, not fifty
-// thread starts.
-class TransferThreads {
- public:
-  static TransferThreads& instance() {
-    static auto* threads = new TransferThreads;  // never destroyed: idle threads end on their own
-    return *threads;
-  }
-
-  void run(std::function<void()> job) {
-    std::unique_lock lock(mutex_);
-    jobs_.push_back(std::move(job));
-    if (idle_ > 0) {
-      lock.unlock();
-      wake_.notify_one();
-    } else if (starting_ == 0) {
-      startThreadLocked();
-    }
-    // Otherwise the thread on its way takes it, or starts one that does.
-  }
-
- private:
-  static constexpr auto kIdleTime = std::chrono::seconds(30);
-
-  void startThreadLocked() {
-    ++running_;
-    ++starting_;
-    std::thread([this] { work(); }).detach();
-  }
-
-  void work() {
-    std::unique_lock lock(mutex_);
-    --starting_;
-    for (;;) {
-      ++idle_;
-      const bool woken = wake_.wait_for(lock, kIdleTime, [this] { return !jobs_.empty(); });
-      --idle_;
-      if (!woken) break;
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      // Keeps one thread spare while transfers come in: the next one never waits for a
-      // thread to be started, and the caller seldom starts one.
-      if (qsizetype(jobs_.size()) >= idle_ + starting_) startThreadLocked();
-      lock.unlock();
-      job();
-      job = nullptr;  // what it holds goes before the thread waits again
-      lock.lock();
-    }
-    --running_;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  qsizetype idle_ = 0;      // threads waiting for a job
-  qsizetype starting_ = 0;  // threads started that have not yet looked for one
-  qsizetype running_ = 0;   // threads alive
-};
+// The threads that run the transfers of every Http object. A transfer holds its thread for
+// as long as it lasts, so transfers have a pool of their own, where every transfer gets a
+// thread as soon as it is asked for, and never take the shared pool's threads from short
+// jobs. A thread is kept for 30 s after its last transfer.
+QThreadPool& transferThreads() {
+  static QThreadPool* pool = [] {
+    auto* threads = new QThreadPool;  // never destroyed: idle threads end on their own
+    threads->setMaxThreadCount(1024);
+    threads->setExpiryTimeout(30000);
+    return threads;
+  }();
+  return *pool;
+}
 
 QString& defaultCertificates() {
   static QString path;
@@ -457,7 +408,7 @@ quint64 Http::start(const HttpRequest& request) {
     ++transfers->count;
   }
   const bool reportProgress = request.reportProgress;
-  TransferThreads::instance().run([this, id, taken, transfers, cancelled, reportProgress] {
+  transferThreads().start([this, id, taken, transfers, cancelled, reportProgress] {
     Watch watch;
     watch.stopping = &transfers->stopping;
     watch.cancelled = cancelled.get();
