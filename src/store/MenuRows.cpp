@@ -7,6 +7,7 @@
 #include "store/Module1.h"
 #include "store/SafeFile.h"
 #include "store/SystemServices.h"
+#include "store/TextValues.h"
 #include "store/Utilities.h"
 
 namespace MenuRows {
@@ -15,19 +16,17 @@ namespace {
 
 MenuRow plain(const QString& text) { return {text, text}; }
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // The row of the kept value by the fill's rule, compared from fill.firstCompared on.
 int matchingRow(const MenuFill& fill, const QString& value) {
   const MenuRowList& rows = fill.rows;
   switch (fill.match) {
     case MenuMatch::Last:
       for (int k = int(rows.size()) - 1; k >= fill.firstCompared; --k)
-        if (sameText(rows[k].value, value)) return k;
+        if (store::sameIgnoringCase(rows[k].value, value)) return k;
       return -1;
     case MenuMatch::First:
       for (int k = fill.firstCompared; k < rows.size(); ++k)
-        if (sameText(rows[k].value, value)) return k;
+        if (store::sameIgnoringCase(rows[k].value, value)) return k;
       return -1;
     case MenuMatch::ScriptName: {
       QStringList texts;

@@ -34,8 +34,6 @@ const QString kFileArtistOff = QStringLiteral("Artist Separation off");
 const QString kMemoryUniqueOff = QStringLiteral("a, h, then u off");
 const QString kFileUniqueOff = QStringLiteral("Artist off, Unique off");
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // A line break inside a single-line value would move every later line of the file.
 QString singleLine(QString text) {
   text.remove(kCR);
@@ -78,12 +76,12 @@ void readDateLine(const QString& line, std::optional<double>& date) {
 // another.
 std::optional<QString> keyedValue(const QString& line, const QString& key) {
   const qsizetype equals = line.indexOf(u'=');
-  if (equals < 0 || !same(line.left(equals), key)) return std::nullopt;
+  if (equals < 0 || !store::sameIgnoringCase(line.left(equals), key)) return std::nullopt;
   return line.mid(equals + 1);
 }
 
 QString copyPathFromFile(const QString& value) {
-  if (same(value, QStringLiteral("nopath"))) return {};
+  if (store::sameIgnoringCase(value, QStringLiteral("nopath"))) return {};
   const QString url = Module1::CleanURLPath(value);
   if (url.isEmpty()) return {};
   return QUrl(url, QUrl::StrictMode).toLocalFile();
@@ -141,7 +139,9 @@ QStringList definitionLines(const FormatSegment& p) {
 // Stores header line 8 to 21 (position = line number) into the record.
 void readHeaderLine(FormatSegment& p, int position, const QString& line) {
   switch (position) {
-    case 8: p.DJVoiceFolder = same(line, QStringLiteral("Default")) ? QString() : line; break;
+    case 8:
+      p.DJVoiceFolder = store::sameIgnoringCase(line, QStringLiteral("Default")) ? QString() : line;
+      break;
     case 9: readDateLine(line, p.StartDate); break;
     case 10: readDateLine(line, p.StopDate); break;
     case 11:
@@ -164,11 +164,11 @@ void readHeaderLine(FormatSegment& p, int position, const QString& line) {
     }
     case 15:
       if (auto v = keyedValue(line, QStringLiteral("Display")))
-        p.Display = !same(*v, QStringLiteral("false"));
+        p.Display = !store::sameIgnoringCase(*v, QStringLiteral("false"));
       break;
     case 16:
       if (auto v = keyedValue(line, QStringLiteral("PlayRotatediniTunes")))
-        p.PlayRotatediniTunes = !same(*v, QStringLiteral("false"));
+        p.PlayRotatediniTunes = !store::sameIgnoringCase(*v, QStringLiteral("false"));
       break;
     case 17:
       if (auto v = keyedValue(line, QStringLiteral("Notes")))
@@ -190,7 +190,7 @@ void readHeaderLine(FormatSegment& p, int position, const QString& line) {
       break;
     case 21:
       if (auto v = keyedValue(line, QStringLiteral("Enabled")))
-        p.enabled = !same(*v, QStringLiteral("False"));
+        p.enabled = !store::sameIgnoringCase(*v, QStringLiteral("False"));
       break;
   }
 }
@@ -208,7 +208,7 @@ void readScript(FormatSegment& p, const QStringList& lines, qsizetype at, const 
                                        "fewer than six fields; the missing ones read as empty")
                             .arg(path)
                             .arg(at + 1));
-    } else if (same(fields[5], store::kBreakPlaylistName)) {
+    } else if (store::sameIgnoringCase(fields[5], store::kBreakPlaylistName)) {
       fields[2].clear();
       fields[3].clear();
       line = fields.join(kTab);
@@ -271,14 +271,15 @@ void readDefinition(FormatSegment& p, const QStringList& lines, const QString& p
   bool inScript = false;
   for (int position = 8; position <= 21 && !inScript; ++position) {
     const QString line = next();
-    if (position != 10 && same(line, kBeginScript)) {
+    if (position != 10 && store::sameIgnoringCase(line, kBeginScript)) {
       if (position == 16 && !p.PlayiTunesPlaylist.isEmpty()) p.PlayRotatediniTunes = true;
       inScript = true;
     } else {
       readHeaderLine(p, position, line);
     }
   }
-  while (!inScript && at < lines.size()) inScript = same(lines[at++], kBeginScript);
+  while (!inScript && at < lines.size())
+    inScript = store::sameIgnoringCase(lines[at++], kBeginScript);
   readScript(p, lines, at, path);
 }
 
@@ -287,7 +288,7 @@ bool beginsWithHeader(QByteArray head) {
   if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
   qsizetype end = 0;
   while (end < head.size() && head[end] != '\r' && head[end] != '\n') ++end;
-  return same(QString::fromUtf8(head.left(end)), kHeader);
+  return store::sameIgnoringCase(QString::fromUtf8(head.left(end)), kHeader);
 }
 
 struct FileLines {

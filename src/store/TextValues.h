@@ -51,4 +51,9 @@ qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsiz
 // fall back to their exact text.
 bool naturalNameLess(const QString& a, const QString& b);
 
+// The comparison of names and keys the stores and menus match without regard to letter case.
+inline bool sameIgnoringCase(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace store
