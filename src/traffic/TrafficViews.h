@@ -20,6 +20,10 @@ class FlightsListView {
   virtual void MarkEvaluating(const QString& serial) = 0;
   // The first row whose Serial cell equals serial gets text in its runs cell.
   virtual void SetRunsCell(const QString& serial, const QString& text) = 0;
+  // A count of many flights that is taking a while: `done` of `total` counted so far.
+  virtual void ShowRunsProgress(int /*done*/, int /*total*/) {}
+  // The count is over (finished or stopped): no progress shown.
+  virtual void HideRunsProgress() {}
   virtual int SelectedRowCount() const = 0;
   // The Serial cell of a row; empty for a row that does not exist.
   virtual QString SerialOfRow(int row) const = 0;

@@ -11,6 +11,7 @@
 #include "store/LocalizedStrings.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
+#include "traffic/TrafficText.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
@@ -68,6 +69,7 @@ TrafficEditorPage::TrafficEditorPage(QWidget* page)
            ViewFlightLogButton,    ResetActualButton})
     w->setEnabled(false);
 
+  watchRowChanges();
   // The page coming into view counts what it shows.
   page_->installEventFilter(this);
   connectHandlers();
@@ -246,6 +248,10 @@ void TrafficEditorPage::createCategoryAndReports() {
   FlightStatic = ui::makeLabel(page_, QStringLiteral("FlightStatic"), QRect(21, 67, 133, 16),
                                QStringLiteral("Flights:"));
   FlightStatic->setFont(ui::systemFont(11, true));
+  RunsProgressStatic =
+      ui::makeLabel(page_, QStringLiteral("RunsProgressStatic"), QRect(160, 67, 300, 16), QString(),
+                    Qt::AlignLeft | Qt::AlignVCenter);
+  RunsProgressStatic->hide();
   PreflightButton =
       ui::makeBevelButton(page_, QStringLiteral("PreflightButton"), QRect(428, 352, 100, 23),
                           QStringLiteral("Preflight\u2026"), kRightBottom);
@@ -320,11 +326,40 @@ void TrafficEditorPage::countNewRunsSoon() {
       Qt::QueuedConnection);
 }
 
-int TrafficEditorPage::RowOfSerial(const QString& serial) const {
-  for (int r = 0; r < FlightsListBox->listCount(); ++r)
-    if (FlightsListBox->cell(r, kSerialColumn) == serial) return r;
-  return -1;
+void TrafficEditorPage::watchRowChanges() {
+  const QAbstractItemModel* rows = FlightsListBox->model();
+  const auto changed = [this] { rowsChanged_ = true; };
+  connect(rows, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(rows, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(rows, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(rows, &QAbstractItemModel::modelReset, this, changed);
+  connect(rows, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            if (from.column() <= kSerialColumn && kSerialColumn <= to.column()) rowsChanged_ = true;
+          });
 }
+
+int TrafficEditorPage::RowOfSerial(const QString& serial) const {
+  if (rowsChanged_) {
+    rowOfSerial_.clear();
+    // Backwards, so the first row of a Serial wins.
+    for (int r = FlightsListBox->listCount(); r-- > 0;)
+      rowOfSerial_.insert(FlightsListBox->cell(r, kSerialColumn), r);
+    rowsChanged_ = false;
+  }
+  const int row = rowOfSerial_.value(serial, -1);
+  return row >= 0 && FlightsListBox->cell(row, kSerialColumn) == serial ? row : -1;
+}
+
+void TrafficEditorPage::ShowRunsProgress(int done, int total) {
+  RunsProgressStatic->setText(
+      QStringLiteral("Counting runs: %1 of %2")
+          .arg(TrafficModule::GroupedDigits(done), TrafficModule::GroupedDigits(total)));
+  RunsProgressStatic->show();
+}
+
+void TrafficEditorPage::HideRunsProgress() { RunsProgressStatic->hide(); }
 
 void TrafficEditorPage::MarkEvaluating(const QString& serial) {
   const int row = RowOfSerial(serial);
