@@ -35,29 +35,25 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr double kHorizon = 200 * 365.25 * kDay;
 
 // The pieces of a FutureFlightTimes entry: "2025-03-03" + " 06:00 (Mon" + ") Show 60m".
-using DateText = std::array<char16_t, 10>;
-
-void putDigits(char16_t* at, int value, int digits) {
-  for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = u'0' + value % 10;
-}
+using DateText = std::array<QChar, 10>;
 
 DateText dateTextOf(const QDate& day) {
   DateText text;
   int year = 0, month = 0, dayOfMonth = 0;
   day.getDate(&year, &month, &dayOfMonth);
-  putDigits(text.data(), year % 10000, 4);
+  PutDigits(text.data(), year % 10000, 4);
   text[4] = text[7] = u'-';
-  putDigits(text.data() + 5, month, 2);
-  putDigits(text.data() + 8, dayOfMonth, 2);
+  PutDigits(text.data() + 5, month, 2);
+  PutDigits(text.data() + 8, dayOfMonth, 2);
   return text;
 }
 
 // weekday: 0 = Sunday … 6 = Saturday.
 QString timeAndWeekdayText(int secondsOfDay, int weekday) {
-  char16_t time[8] = {u' ', 0, 0, u':', 0, 0, u' ', u'('};
-  putDigits(time + 1, secondsOfDay / 3600, 2);
-  putDigits(time + 4, secondsOfDay / 60 % 60, 2);
-  QString text = QString::fromUtf16(time, 8);
+  QChar time[8] = {u' ', u'0', u'0', u':', u'0', u'0', u' ', u'('};
+  PutDigits(time + 1, secondsOfDay / 3600, 2);
+  PutDigits(time + 4, secondsOfDay / 60 % 60, 2);
+  QString text(time, 8);
   if (weekday >= 0 && weekday < Module1::WeekArray.size()) text += Module1::WeekArray[weekday];
   return text;
 }

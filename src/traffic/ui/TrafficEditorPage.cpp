@@ -9,6 +9,7 @@
 
 #include "clock/Housekeeping.h"
 #include "store/LocalizedStrings.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
@@ -18,14 +19,14 @@
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
 
+namespace FlightColumn = TrafficModule::FlightColumn;
+
 namespace {
 
 using ui::kLeftBottom;
 using ui::kRightBottom;
 using ui::kTopRight;
 
-constexpr int kSerialColumn = 6;
-constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
 
 // The host of a page built without its window: flags of its own, sheets on no window.
@@ -273,7 +274,7 @@ void TrafficEditorPage::createFlightsList() {
   FlightsListBox =
       ui::place(new ui::Listbox(page_, ui::Listbox::Rows::Values), QStringLiteral("FlightsListBox"),
                 QRect(21, 85, 606, 268), ui::kAllSides);
-  FlightsListBox->setColumnCount(kSerialColumn + 1);
+  FlightsListBox->setColumnCount(FlightColumn::Count);
   // Six widths for seven columns: the Serial column is never shown.
   FlightsListBox->setColumnWidths(QStringLiteral("125,170,170,119,120,300"));
   FlightsListBox->setHeadings(
@@ -336,7 +337,8 @@ void TrafficEditorPage::watchRowChanges() {
   connect(rows, &QAbstractItemModel::modelReset, this, changed);
   connect(rows, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& from, const QModelIndex& to) {
-            if (from.column() <= kSerialColumn && kSerialColumn <= to.column()) rowsChanged_ = true;
+            if (from.column() <= FlightColumn::Serial && FlightColumn::Serial <= to.column())
+              rowsChanged_ = true;
           });
 }
 
@@ -345,11 +347,11 @@ int TrafficEditorPage::RowOfSerial(const QString& serial) const {
     rowOfSerial_.clear();
     // Backwards, so the first row of a Serial wins.
     for (int r = FlightsListBox->listCount(); r-- > 0;)
-      rowOfSerial_.insert(FlightsListBox->cell(r, kSerialColumn), r);
+      rowOfSerial_.insert(FlightsListBox->cell(r, FlightColumn::Serial), r);
     rowsChanged_ = false;
   }
   const int row = rowOfSerial_.value(serial, -1);
-  return row >= 0 && FlightsListBox->cell(row, kSerialColumn) == serial ? row : -1;
+  return row >= 0 && FlightsListBox->cell(row, FlightColumn::Serial) == serial ? row : -1;
 }
 
 void TrafficEditorPage::ShowRunsProgress(int done, int total) {
@@ -364,20 +366,20 @@ void TrafficEditorPage::HideRunsProgress() { RunsProgressStatic->hide(); }
 void TrafficEditorPage::MarkEvaluating(const QString& serial) {
   const int row = RowOfSerial(serial);
   if (row < 0) return;
-  const QString runs = FlightsListBox->cell(row, kRunsColumn);
-  if (!runs.endsWith(kEllipsis)) FlightsListBox->setCell(row, kRunsColumn, runs + kEllipsis);
+  const QString runs = FlightsListBox->cell(row, FlightColumn::Runs);
+  if (!runs.endsWith(kEllipsis)) FlightsListBox->setCell(row, FlightColumn::Runs, runs + kEllipsis);
 }
 
 void TrafficEditorPage::SetRunsCell(const QString& serial, const QString& text) {
   const int row = RowOfSerial(serial);
-  if (row >= 0) FlightsListBox->setCell(row, kRunsColumn, text);
+  if (row >= 0) FlightsListBox->setCell(row, FlightColumn::Runs, text);
 }
 
 int TrafficEditorPage::SelectedRowCount() const { return FlightsListBox->selectedCount(); }
 
 QString TrafficEditorPage::SerialOfRow(int row) const {
   if (row < 0 || row >= FlightsListBox->listCount()) return {};
-  return FlightsListBox->cell(row, kSerialColumn);
+  return FlightsListBox->cell(row, FlightColumn::Serial);
 }
 
 bool TrafficEditorPage::TrafficPageShown() const {

@@ -49,7 +49,7 @@ class TrafficEditorPage : public QObject,
   // The flights list's column widths, as the window settings keep them.
   void SetFlightsColumnWidths(const QString& widths);
 
-  // TrafficModule::FlightsListView, on FlightsListBox (Serial in column 6, never shown).
+  // TrafficModule::FlightsListView, on FlightsListBox (its Serial column never shown).
   void AddRow(const QStringList& cells) override;
   void MarkEvaluating(const QString& serial) override;
   void SetRunsCell(const QString& serial, const QString& text) override;
