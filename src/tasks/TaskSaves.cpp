@@ -45,8 +45,9 @@ class TaskSaver {
   // The application's end: the saves in flight finish before the process goes.
   void stop() {
     if (!worker_) return;
-    wait();
+    // A save asked from here on (by an outcome's handler, say) runs at once, in its caller.
     stopped_ = true;
+    wait();
     worker_->deleteLater();
     worker_ = nullptr;
     thread_.quit();
@@ -55,8 +56,9 @@ class TaskSaver {
 
  private:
   bool start() {
+    if (stopped_) return false;
     if (worker_) return true;
-    if (stopped_ || !QCoreApplication::instance()) return false;
+    if (!QCoreApplication::instance()) return false;
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("task saves"));
