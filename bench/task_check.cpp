@@ -7,9 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -26,7 +31,11 @@
 //   a call in the same minute (target 2 µs, the mean of 1,000,000 calls);
 //   Module1::ReadTasks of the 200 files (target 100 ms, median of 5);
 //   Module1::SaveTasks of them, each file written safely and fsynced (target 1 s, median
-//   of 3), with the share that 200 plain writes with fsync of the same sizes take.
+//   of 3), with the share that 200 plain writes with fsync of the same sizes take;
+//   the window's save after one change, as the store list starts it: its time on the
+//   window's thread and the longest time the window went without an event-loop turn
+//   (target 50 ms each), on a quiet machine and with every core busy and four loops of
+//   synced writes running.
 // The figures are printed against their targets; a missed target does not fail the run.
 namespace {
 
@@ -39,6 +48,8 @@ constexpr double kScanTargetMs = 1;
 constexpr double kSameMinuteTargetUs = 2;
 constexpr double kReadTargetMs = 100;
 constexpr double kSaveTargetMs = 1000;
+constexpr double kWindowSaveTargetMs = 50;
+constexpr int kWindowSaves = 7;
 
 QString list(std::mt19937& random, int entries, int top) {
   QStringList parts;
@@ -84,6 +95,86 @@ double plainSyncedWritesMs(const QString& folder, qint64 bytes) {
     ::close(fd);
   }
   return msSince(timer);
+}
+
+// What the window's save after one change costs: the time its thread spends in the save
+// the store list starts, the longest time it went without an event-loop turn until the
+// save had ended on its worker, and that whole time.
+struct WindowSave {
+  double windowMs = 0;
+  double blockedMs = 0;
+  double wholeMs = 0;
+};
+
+WindowSave windowSave(int take) {
+  // The change: the first task renamed (its file renamed, the others as they were).
+  TasksModule::Tasks[0]->Name = QStringLiteral("Task 1 take %1").arg(take);
+  WindowSave save;
+  bool ended = false;
+  bench::LoopGap gap;
+  QElapsedTimer whole;
+  whole.start();
+  QTimer::singleShot(0, [&] {
+    save.windowMs = bench::timed([&] { Module1::StartTaskSave([&ended](bool) { ended = true; }); });
+  });
+  while (!ended && whole.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  save.wholeMs = msSince(whole);
+  save.blockedMs = gap.longestMs();
+  return save;
+}
+
+// Busy processes started here and ended by their ids: a CPU spinner per core and four
+// loops of synced 32 MB writes, for the loaded run.
+class MachineLoad {
+ public:
+  explicit MachineLoad(const QString& folder) {
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int c = 0; c < cores; ++c) start(QStringLiteral("while :; do :; done"));
+    for (int w = 0; w < 4; ++w)
+      start(QStringLiteral("while :; do dd if=/dev/zero of='%1/load%2' bs=1M count=32 "
+                           "conv=fsync status=none; done")
+                .arg(folder)
+                .arg(w));
+  }
+  ~MachineLoad() {
+    for (auto& process : processes_) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+
+ private:
+  void start(const QString& loop) {
+    auto process = std::make_unique<QProcess>();
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), loop});
+    process->waitForStarted(5000);
+    processes_.push_back(std::move(process));
+  }
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+double loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  return file.readLine().split(' ').value(0).toDouble();
+}
+
+void printWindowSaves(const char* label, const std::vector<WindowSave>& saves) {
+  std::vector<double> window, blocked, whole;
+  for (const WindowSave& save : saves) {
+    window.push_back(save.windowMs);
+    blocked.push_back(save.blockedMs);
+    whole.push_back(save.wholeMs);
+  }
+  std::printf(
+      "  SaveTasks after a change, %s: on the window's thread %.1f ms worst of %zu "
+      "(target %.0f ms) %s;\n"
+      "    the window went at most %.1f ms without an event-loop turn (bench::LoopGap) %s;"
+      " the save ended on its worker after %.1f ms (median)\n",
+      label, bench::worst(window), saves.size(), kWindowSaveTargetMs,
+      verdict(bench::worst(window), kWindowSaveTargetMs), bench::worst(blocked),
+      verdict(bench::worst(blocked), kWindowSaveTargetMs), median(whole));
 }
 
 }  // namespace
@@ -160,5 +251,21 @@ int main(int argc, char** argv) {
   std::printf("  SaveTasks unchanged:  %8.1f ms median of 3, no file changed\n", sameSaveMs);
   std::printf("    200 plain writes of %lld bytes with fsync: %.1f ms (%.0f %% of the save)\n",
               (long long)fileBytes, syncMs, saveMs > 0 ? 100.0 * syncMs / saveMs : 0.0);
+
+  // The window's save, as the store list starts it, on a quiet and then a loaded machine.
+  std::vector<WindowSave> quiet, loaded;
+  for (int k = 0; k < kWindowSaves; ++k) quiet.push_back(windowSave(k));
+  char label[64];
+  std::snprintf(label, sizeof label, "as the machine is (load average %.1f)", loadAverage());
+  printWindowSaves(label, quiet);
+  double load = 0;
+  {
+    MachineLoad busy(root.path());
+    QThread::sleep(3);
+    for (int k = 0; k < kWindowSaves; ++k) loaded.push_back(windowSave(kWindowSaves + k));
+    load = loadAverage();
+  }
+  std::snprintf(label, sizeof label, "loaded by this run (load average %.1f)", load);
+  printWindowSaves(label, loaded);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "traffic/ActualRuns.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/FlightStore.h"
@@ -43,7 +45,10 @@
 //       (target 20 ms, the count one higher); and the count alone in a process of its own
 //       beside `wc -l` on the same files (target: within 3 times wc's time);
 //   (c) the reports: Preflight… for a flight of 10,000 future runs and Flight Report… for
-//       one with a 10,000-line log, from the button to the text shown (target 100 ms each).
+//       one with a 10,000-line log, from the button to the text shown (target 100 ms each);
+//   (d) the first look at the Traffic page: 5,000 flights read from their files while
+//       another page shows, then the page shown, until every row's runs are counted
+//       (target 200 ms), with the longest time the window went without an event-loop turn.
 // The figures are printed against their targets; a missed target does not fail the run.
 namespace {
 
@@ -370,6 +375,91 @@ void timeReports(TrafficEditorPage& page) {
       preflightLines, kReportSize, flightReport, verdict(flightReport, 100), reportLines);
 }
 
+// (d) ---------------------------------------------------------------------------------
+
+constexpr int kFirstLookFlights = 5000;
+constexpr double kFirstLookTargetMs = 200;
+
+// Whether the count the page started has written the last row's runs and ended.
+bool lastRowCounted(const TrafficEditorPage& page) {
+  const int last = page.FlightsListBox->listCount() - 1;
+  if (last < 0 || TrafficModule::DoingRefresh) return false;
+  const QString runs = page.FlightsListBox->cell(last, TrafficModule::FlightColumn::Runs);
+  return !runs.isEmpty() && !runs.endsWith(QChar(0x2026));
+}
+
+int countedRows(const TrafficEditorPage& page) {
+  int counted = 0;
+  for (int row = 0; row < page.FlightsListBox->listCount(); ++row) {
+    const QString runs = page.FlightsListBox->cell(row, TrafficModule::FlightColumn::Runs);
+    if (!runs.isEmpty() && !runs.endsWith(QChar(0x2026))) ++counted;
+  }
+  return counted;
+}
+
+// 5,000 flights of four weeks each, two spots a day at start times of the 60 programs,
+// saved as the station's flight files; read as at start-up while another page shows, then
+// the Traffic page shown: from the click to every row's runs counted, with the longest
+// time the window went without an event-loop turn.
+void timeFirstLook(ProgramList& window, TrafficEditorPage& page, std::mt19937& random) {
+  TrafficModule::Flight.clear();
+  Module1::FormatSet.clear();
+  const QStringList startKeys = addPrograms(random);
+  const double today = platform::LocalSeconds::midnight(now());
+  for (int f = 0; f < kFirstLookFlights; ++f) {
+    QStringList keys;
+    for (int k = 0; k < 14; ++k) keys << startKeys[int(random() % startKeys.size())];
+    auto flight = addFlight(QString("3,786,049,000.%1").arg(f, 4, 10, QChar('0')),
+                            QString("Account %1").arg(f % 700), keys);
+    flight->Start = today - 14 * kDay + (f % 60) * kDay;
+    flight->Stop = *flight->Start + 28 * kDay;
+  }
+  if (!Module1::SaveTraffic()) std::printf("(d) the flight files could not be saved\n");
+
+  window.viewPrograms();
+  QApplication::processEvents();
+  TrafficModule::Flight.clear();
+  page.FlightsListBox->deleteAllRows();
+  TrafficModule::RefreshAllFlights = true;
+  TrafficModule::RefreshAllFlightsSkipCounter = 0;
+  Module1::ReadTrafficFiles();
+  QApplication::processEvents();
+
+  auto* progress = page.page()->findChild<QLabel*>(QStringLiteral("RunsProgressStatic"));
+  bool progressShown = false;
+  bench::LoopGap gap;
+  const double cpuBefore = cpuMs();
+  QElapsedTimer timer;
+  timer.start();
+  QTimer::singleShot(0, &window, [&window] { window.viewTraffic(); });
+  while (!lastRowCounted(page) && timer.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    progressShown = progressShown || (progress && progress->isVisible());
+  }
+  const double lookMs = msSince(timer);
+  const double lookCpu = cpuMs() - cpuBefore;
+  const double blockedMs = gap.longestMs();
+
+  // The count alone, every flight again, without the page's event loop around it.
+  TrafficModule::RefreshAllFlightsSkipCounter = 0;
+  const double countMs = timed([] { TrafficModule::EvalAllFlightRuns(); });
+  qint64 futureRuns = 0;
+  for (const auto& flight : TrafficModule::Flight) futureRuns += flight->FutureFlightTimes.size();
+  std::printf(
+      "(d) first look at the Traffic page, %d flights read from their files, %lld runs to "
+      "come:\n"
+      "    from the click to every runs cell: %.1f ms (target %.0f ms) %s, %.1f ms of CPU; "
+      "%d of %d rows counted; progress %s\n"
+      "    the window went at most %.1f ms without an event-loop turn (bench::LoopGap; "
+      "target %.0f ms) %s\n"
+      "    of it, the count of every flight alone: %.1f ms (the rest: the page's show and "
+      "layout)\n",
+      kFirstLookFlights, static_cast<long long>(futureRuns), lookMs, kFirstLookTargetMs,
+      verdict(lookMs, kFirstLookTargetMs), lookCpu, countedRows(page),
+      page.FlightsListBox->listCount(), progressShown ? "shown" : "not shown (under 0.5 s)",
+      blockedMs, kFirstLookTargetMs, verdict(blockedMs, kFirstLookTargetMs), countMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -398,6 +488,7 @@ int main(int argc, char** argv) {
   timeSearch(page, random);
   timeActualRuns(page, random);
   timeReports(page);
+  timeFirstLook(window, page, random);
 
   ProgramList::destroyInstance();
   return 0;

@@ -17,6 +17,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "traffic/Bookings.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
@@ -34,7 +35,9 @@ constexpr int kFreshProcesses = 7;
 class ListedFlights : public TrafficModule::FlightsListView {
  public:
   QHash<QString, QString> runs;
-  void AddRow(const QStringList& cells) override { runs.insert(cells.value(6), QString()); }
+  void AddRow(const QStringList& cells) override {
+    runs.insert(cells.value(TrafficModule::FlightColumn::Serial), QString());
+  }
   void MarkEvaluating(const QString& serial) override {
     auto it = runs.find(serial);
     if (it != runs.end() && !it->endsWith(QChar(0x2026))) *it += QChar(0x2026);

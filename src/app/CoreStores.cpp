@@ -24,8 +24,10 @@ void RegisterCoreStores() {
                        step(&Module1::SaveSettings));
   store::RegisterStore(QStringLiteral("traffic"), step(&Module1::ReadTrafficFiles),
                        step(&Module1::SaveTraffic));
-  store::RegisterStore(QStringLiteral("tasks"), step(&Module1::ReadTasks),
-                       step(&Module1::SaveTasks));
+  // The task files are written on their save worker: the window never waits on their syncs.
+  store::RegisterStore(QStringLiteral("tasks"), step(&Module1::ReadTasks), [] {
+    return store::StoreResult{Module1::StartTaskSave(), {}};
+  });
   store::RegisterStore(
       QStringLiteral("silence profiles"),
       [] {

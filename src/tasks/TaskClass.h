@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,8 +91,13 @@ QString TasksFolder();
 // written to are removed; a kill or a failure leaves the old set of files or the new one.
 // Files that could not be read are moved into its "Unread" folder first (logged); hidden
 // files, files that were not read and folders are left alone. False (logged, naming the
-// task or file and why) when the set was not saved.
+// task or file and why) when the set was not saved. Returns once it and every save asked
+// before it have ended.
 bool SaveTasks();
+// The same save with its disk work on the save worker: the files are made here and written
+// there, after every save asked before; `done` gets the outcome on this thread's event
+// loop (a failure is logged first). False at once (logged) when the set cannot be made.
+bool StartTaskSave(const std::function<void(bool saved)>& done = {});
 
 // Fills TasksModule::Tasks from the Tasks folder, once a save that a kill interrupted is
 // finished and its work files are removed. A file that cannot be read, or that is not

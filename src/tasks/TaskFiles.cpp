@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
@@ -24,6 +26,7 @@
 #include "store/StateReset.h"
 #include "store/TextValues.h"
 #include "tasks/TaskClass.h"
+#include "tasks/TaskSaves.h"
 #include "tasks/TasksView.h"
 
 namespace {
@@ -47,6 +50,11 @@ QStringList& unreadFiles() {
 QSet<QString>& ownedFiles() {
   static QSet<QString> names;
   return names;
+}
+// The save worker reads and sets them too.
+QMutex& ownedFilesMutex() {
+  static QMutex mutex;
+  return mutex;
 }
 
 // Values are stored unescaped, one line each.
@@ -264,10 +272,12 @@ std::shared_ptr<TaskClass> readTaskFile(const QString& path, const TaskFileEntry
 }
 
 void ResetTasks() {
+  TasksModule::WaitForTaskSaves();
   TasksModule::Tasks.clear();
   TasksModule::SelectedTask.reset();
   TasksModule::QueuedTasks.clear();
   unreadFiles().clear();
+  const QMutexLocker lock(&ownedFilesMutex());
   ownedFiles().clear();
 }
 
@@ -330,17 +340,12 @@ QString TasksFolder() {
          QStringLiteral("/Tasks");
 }
 
-bool SaveTasks() {
-  const QString folder = TasksFolder();
-  if (!ensureTasksFolder(folder)) {
-    Logging::LogError(QStringLiteral("Task folder \"%1\" could not be made").arg(folder));
-    return false;
-  }
-  moveUnreadAside(folder);
-  // The whole set or nothing: a task left out would keep its old file beside the new
-  // files of the others, and so be listed twice after a renumbering.
+namespace {
+
+// The task files of one save, made on the window's thread; nullopt (logged) when a task
+// cannot be written, which stops the whole save.
+std::optional<std::vector<store::FileSetWrite>> taskFileWrites() {
   std::vector<store::FileSetWrite> writes;
-  QSet<QString> written;
   for (size_t row = 0; row < TasksModule::Tasks.size(); ++row) {
     const auto& task = TasksModule::Tasks[row];
     if (!task) continue;
@@ -350,25 +355,68 @@ bool SaveTasks() {
                                        "the task files are left as they were")
                             .arg(row + 1)
                             .arg(task->Name));
-      return false;
+      return std::nullopt;
     }
-    written.insert(file->name);
     writes.push_back(std::move(*file));
   }
-  // Only files read as tasks, or written as such, ever go.
+  return writes;
+}
+
+// On the save worker: the set written in one step. Only files read as tasks, or written
+// as such, ever go.
+store::FileSetResult writeTaskFiles(const QString& folder,
+                                    const std::vector<store::FileSetWrite>& writes) {
+  QSet<QString> written;
+  for (const store::FileSetWrite& write : writes) written.insert(write.name);
   QStringList stale;
-  for (const QString& name : std::as_const(ownedFiles()))
-    if (!written.contains(name)) stale << name;
+  {
+    const QMutexLocker lock(&ownedFilesMutex());
+    for (const QString& name : std::as_const(ownedFiles()))
+      if (!written.contains(name)) stale << name;
+  }
   const store::FileSetResult saved = store::SaveFileSet(folder, writes, stale);
-  if (!saved.ok) {
-    Logging::LogError(QStringLiteral("Tasks not saved: the task file \"%1\" could not be written "
-                                     "in %2: %3")
-                          .arg(saved.failedName, folder, saved.error));
+  const QMutexLocker lock(&ownedFilesMutex());
+  if (saved.ok)
+    ownedFiles() = written;
+  else
     ownedFiles().unite(written);
+  return saved;
+}
+
+void logFailedSave(const QString& folder, const store::FileSetResult& saved) {
+  if (saved.ok) return;
+  Logging::LogError(QStringLiteral("Tasks not saved: the task file \"%1\" could not be written "
+                                   "in %2: %3")
+                        .arg(saved.failedName, folder, saved.error));
+}
+
+}  // namespace
+
+bool StartTaskSave(const std::function<void(bool)>& done) {
+  const QString folder = TasksFolder();
+  if (!ensureTasksFolder(folder)) {
+    Logging::LogError(QStringLiteral("Task folder \"%1\" could not be made").arg(folder));
     return false;
   }
-  ownedFiles() = written;
+  moveUnreadAside(folder);
+  // The whole set or nothing: a task left out would keep its old file beside the new
+  // files of the others, and so be listed twice after a renumbering.
+  std::optional<std::vector<store::FileSetWrite>> writes = taskFileWrites();
+  if (!writes) return false;
+  TasksModule::QueueTaskSave(
+      [folder, writes = std::move(*writes)] { return writeTaskFiles(folder, writes); },
+      [folder, done](const store::FileSetResult& saved) {
+        logFailedSave(folder, saved);
+        if (done) done(saved.ok);
+      });
   return true;
+}
+
+bool SaveTasks() {
+  bool saved = false;
+  if (!StartTaskSave([&saved](bool ok) { saved = ok; })) return false;
+  TasksModule::WaitForTaskSaves();
+  return saved;
 }
 
 bool ReadTasks() {
@@ -422,7 +470,10 @@ bool ReadTasks() {
       unreadFiles().append(entry.fileName);
       continue;
     }
-    ownedFiles().insert(entry.fileName);
+    {
+      const QMutexLocker lock(&ownedFilesMutex());
+      ownedFiles().insert(entry.fileName);
+    }
     TasksModule::Tasks.push_back(std::move(task));
   }
   return true;

@@ -79,9 +79,6 @@ void TaskRun::next() {
     Logging::LogError(QStringLiteral("Task ") + quoted(task_->Name) +
                       QStringLiteral(" run stopped by an error: ") +
                       QString::fromUtf8(error.what()));
-  } catch (...) {
-    Logging::LogError(QStringLiteral("Task ") + quoted(task_->Name) +
-                      QStringLiteral(" run stopped by an error"));
   }
   finish();
 }

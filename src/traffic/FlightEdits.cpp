@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Calendar.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightStore.h"
 #include "traffic/TrafficModule.h"
 
@@ -41,7 +42,7 @@ std::shared_ptr<TrafficFlight> DuplicateFlight(const QString& sourceSerial, doub
 
 QStringList NewFlightRowCells(const TrafficFlight& flight) {
   QStringList cells = FlightRowCells(flight);
-  cells[3] = QStringLiteral("0/0/0");
+  cells[FlightColumn::Runs] = QStringLiteral("0/0/0");
   return cells;
 }
 

@@ -35,29 +35,25 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr double kHorizon = 200 * 365.25 * kDay;
 
 // The pieces of a FutureFlightTimes entry: "2025-03-03" + " 06:00 (Mon" + ") Show 60m".
-using DateText = std::array<char16_t, 10>;
-
-void putDigits(char16_t* at, int value, int digits) {
-  for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = u'0' + value % 10;
-}
+using DateText = std::array<QChar, 10>;
 
 DateText dateTextOf(const QDate& day) {
   DateText text;
   int year = 0, month = 0, dayOfMonth = 0;
   day.getDate(&year, &month, &dayOfMonth);
-  putDigits(text.data(), year % 10000, 4);
+  PutDigits(text.data(), year % 10000, 4);
   text[4] = text[7] = u'-';
-  putDigits(text.data() + 5, month, 2);
-  putDigits(text.data() + 8, dayOfMonth, 2);
+  PutDigits(text.data() + 5, month, 2);
+  PutDigits(text.data() + 8, dayOfMonth, 2);
   return text;
 }
 
 // weekday: 0 = Sunday … 6 = Saturday.
 QString timeAndWeekdayText(int secondsOfDay, int weekday) {
-  char16_t time[8] = {u' ', 0, 0, u':', 0, 0, u' ', u'('};
-  putDigits(time + 1, secondsOfDay / 3600, 2);
-  putDigits(time + 4, secondsOfDay / 60 % 60, 2);
-  QString text = QString::fromUtf16(time, 8);
+  QChar time[8] = {u' ', u'0', u'0', u':', u'0', u'0', u' ', u'('};
+  PutDigits(time + 1, secondsOfDay / 3600, 2);
+  PutDigits(time + 4, secondsOfDay / 60 % 60, 2);
+  QString text(time, 8);
   if (weekday >= 0 && weekday < Module1::WeekArray.size()) text += Module1::WeekArray[weekday];
   return text;
 }
@@ -367,11 +363,58 @@ QStringList serialsOf(bool uncountedOnly) {
   return serials;
 }
 
-// The flight of a Serial as the store holds it now; nullptr when none.
-std::shared_ptr<TrafficFlight> storedFlight(const QString& serial) {
-  const int index = GetFlightIndexFromSerial(serial);
-  return index < 0 ? nullptr : Flight[static_cast<size_t>(index)];
-}
+// The flights of the store by Serial, for one evaluation: a lookup is checked against the
+// store as it is now and the table is built again when it no longer fits (a handler added,
+// moved or deleted flights during a yield), so a count of every flight stays linear.
+class FlightsBySerial {
+ public:
+  // The flight of a Serial as the store holds it now; nullptr when none.
+  std::shared_ptr<TrafficFlight> find(const QString& serial) {
+    if (const auto found = lookUp(serial)) return found;
+    rebuild();
+    return lookUp(serial);
+  }
+
+ private:
+  std::shared_ptr<TrafficFlight> lookUp(const QString& serial) const {
+    const auto at = indexes_.constFind(serial);
+    if (at == indexes_.constEnd() || *at >= Flight.size()) return nullptr;
+    const std::shared_ptr<TrafficFlight>& flight = Flight[*at];
+    return flight && flight->Serial == serial ? flight : nullptr;
+  }
+  void rebuild() {
+    indexes_.clear();
+    indexes_.reserve(static_cast<qsizetype>(Flight.size()));
+    // Walked backwards, so the first flight of a Serial wins, as GetFlightIndexFromSerial
+    // finds it.
+    for (size_t i = Flight.size(); i-- > 0;)
+      if (Flight[i]) indexes_[Flight[i]->Serial] = i;
+  }
+
+  QHash<QString, size_t> indexes_;
+};
+
+// The page's progress line for a count of many flights, shown once the count has taken
+// half a second (at once while tests turn the loop often) and hidden when it ends.
+class RunsProgress {
+ public:
+  explicit RunsProgress(int total) : total_(total) { timer_.start(); }
+  ~RunsProgress() {
+    if (!shown_) return;
+    if (auto* list = CurrentFlightsListView()) list->HideRunsProgress();
+  }
+  void at(int done) {
+    if (total_ < 2 || (!FlightRunsTurnOften && timer_.elapsed() < kAfterMs)) return;
+    if (auto* list = CurrentFlightsListView()) list->ShowRunsProgress(done, total_);
+    shown_ = true;
+  }
+
+ private:
+  static constexpr qint64 kAfterMs = 500;
+  QElapsedTimer timer_;
+  int total_;
+  bool shown_ = false;
+};
 
 // Handlers add and delete flights while the scan yields, so no index or reference into
 // the store is kept across it: each flight is looked up by its Serial before its scan and
@@ -383,8 +426,17 @@ void evaluateFlights(const QStringList& serials, double now) {
   CandidateCache cache(static_cast<int>(Module1::FormatSet.size()) - 1);
   DayTable days(now);
   Yielder yielder(cache);
+  RunsProgress progress(static_cast<int>(serials.size()));
+  FlightsBySerial stored;
+  int done = 0;
   for (const QString& serial : serials) {
-    const std::shared_ptr<TrafficFlight> flight = storedFlight(serial);
+    // A step between flights too: flights without times or audio never reach the scan's.
+    progress.at(done++);
+    if (!yielder.step()) {
+      DoingRefresh = false;
+      return;
+    }
+    const std::shared_ptr<TrafficFlight> flight = stored.find(serial);
     if (!flight) continue;
     RefreshAllFlightsSkipCounter = 1;
     if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(serial);
@@ -398,7 +450,7 @@ void evaluateFlights(const QStringList& serials, double now) {
         return;
       }
     }
-    if (storedFlight(serial) != flight) continue;
+    if (stored.find(serial) != flight) continue;
     // Built apart and set whole, so an evaluation nested in a yield never leaves entries
     // twice, and a report during a yield shows the last finished list.
     flight->FutureFlightTimes = std::move(runs.entries);

@@ -15,6 +15,7 @@
 #include "store/PathComponent.h"
 #include "store/SafeFile.h"
 #include "traffic/CategoryLabels.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
@@ -222,13 +223,16 @@ QStringList FlightRowCells(const TrafficFlight& flight) {
   const QString audio = flight.AudioFile.isEmpty()
                             ? QStringLiteral("None")
                             : flight.AudioFile.sliced(flight.AudioFile.lastIndexOf(u'/') + 1);
-  return {flight.AccountName,
-          ListDateText(flight.Start),
-          ListDateText(flight.Stop),
-          runsCell(flight),
-          QString::number(flight.category) + '-' + CategoryLabel(flight.category),
-          audio,
-          flight.Serial};
+  QStringList cells(FlightColumn::Count);
+  cells[FlightColumn::Account] = flight.AccountName;
+  cells[FlightColumn::Start] = ListDateText(flight.Start);
+  cells[FlightColumn::Stop] = ListDateText(flight.Stop);
+  cells[FlightColumn::Runs] = runsCell(flight);
+  cells[FlightColumn::Category] =
+      QString::number(flight.category) + '-' + CategoryLabel(flight.category);
+  cells[FlightColumn::Audio] = audio;
+  cells[FlightColumn::Serial] = flight.Serial;
+  return cells;
 }
 
 }  // namespace TrafficModule

@@ -21,14 +21,9 @@ QString GroupedDigits(qint64 value, int minDigits) {
   return negative ? '-' + out : out;
 }
 
-namespace {
-
-// `value` as `width` digits, zeros in front, at `out`.
-void putDigits(QChar* out, int value, int width) {
+void PutDigits(QChar* out, int value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
 }
-
-}  // namespace
 
 QString ListDateText(const std::optional<double>& moment) {
   if (!moment) return {};
@@ -45,17 +40,17 @@ QString ListDateText(const std::optional<double>& moment) {
   const int seconds = platform::LocalSeconds::secondsOfDay(*moment);
   QString text(22 + name.size(), Qt::Uninitialized);
   QChar* out = text.data();
-  putDigits(out, year, 4);
+  PutDigits(out, year, 4);
   out[4] = u'-';
-  putDigits(out + 5, month, 2);
+  PutDigits(out + 5, month, 2);
   out[7] = u'-';
-  putDigits(out + 8, dayOfMonth, 2);
+  PutDigits(out + 8, dayOfMonth, 2);
   out[10] = u' ';
-  putDigits(out + 11, seconds / 3600, 2);
+  PutDigits(out + 11, seconds / 3600, 2);
   out[13] = u':';
-  putDigits(out + 14, seconds / 60 % 60, 2);
+  PutDigits(out + 14, seconds / 60 % 60, 2);
   out[16] = u':';
-  putDigits(out + 17, seconds % 60, 2);
+  PutDigits(out + 17, seconds % 60, 2);
   out[19] = u' ';
   out[20] = u'(';
   std::copy(name.cbegin(), name.cend(), out + 21);

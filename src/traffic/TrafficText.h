@@ -13,6 +13,9 @@ namespace TrafficModule {
 // least minDigits digits: GroupedDigits(3786048000, 10) is "3,786,048,000".
 QString GroupedDigits(qint64 value, int minDigits = 1);
 
+// `value` as `width` decimal digits, zeros in front, written at `out`.
+void PutDigits(QChar* out, int value, int width);
+
 // A flights-list date cell: "2025-03-03 06:30:00 (Mon)"; empty when there is no date.
 QString ListDateText(const std::optional<double>& moment);
 

@@ -8,18 +8,22 @@
 // registers itself at start-up; without a page the model works on its own store alone.
 namespace TrafficModule {
 
-// The flights list. Rows find their flight by the Serial cell (column 6), never by
-// position; the model never reads a flight back from a row.
+// The flights list (its columns: FlightColumns.h). Rows find their flight by the Serial
+// cell, never by position; the model never reads a flight back from a row.
 class FlightsListView {
  public:
   virtual ~FlightsListView() = default;
-  // Appends a row: account, start, stop, runs, category, audio, Serial (columns 0 … 6).
+  // Appends a row of FlightColumn::Count cells.
   virtual void AddRow(const QStringList& cells) = 0;
-  // The first row whose Serial cell equals serial: "…" appended to its runs cell
-  // (column 3) unless the cell ends with it already. No row: nothing.
+  // The first row whose Serial cell equals serial: "…" appended to its runs cell unless
+  // the cell ends with it already. No row: nothing.
   virtual void MarkEvaluating(const QString& serial) = 0;
   // The first row whose Serial cell equals serial gets text in its runs cell.
   virtual void SetRunsCell(const QString& serial, const QString& text) = 0;
+  // A count of many flights that is taking a while: `done` of `total` counted so far.
+  virtual void ShowRunsProgress(int /*done*/, int /*total*/) {}
+  // The count is over (finished or stopped): no progress shown.
+  virtual void HideRunsProgress() {}
   virtual int SelectedRowCount() const = 0;
   // The Serial cell of a row; empty for a row that does not exist.
   virtual QString SerialOfRow(int row) const = 0;

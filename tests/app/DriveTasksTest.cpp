@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include "app/DriveRun.h"
@@ -148,4 +149,57 @@ TEST_F(DriveTasks, aFifoInPlaceOfTheKeyFileDoesNotHoldTheList) {
   EXPECT_EQ(run.exitCode, 0) << "qs-drive --tasks did not end by itself\n" << run.err;
   EXPECT_TRUE(run.out.startsWith("001\tUpload\tenabled\t")) << run.out;
   EXPECT_TRUE(errorLog().contains("Credentials Key")) << errorLog();
+}
+
+// The store list's save of the tasks, as the window and the minute check ask it, in a real
+// process traced by strace: every file sync is made by another thread than the process's
+// main one (the window's), and the process's end waits for the save, so the new set is on
+// disk, byte for byte, when it is gone.
+TEST_F(DriveTasks, theTasksSaveSyncsOffTheMainThreadAndTheProcessEndWaitsForIt) {
+  for (int i = 1; i <= 40; ++i) add(QStringLiteral("Task %1").arg(i))->ShellText = "true";
+  ASSERT_TRUE(Module1::SaveTasks());
+  const QString folder = preferencesFolder() + "/Tasks";
+  const auto bytesOf = [&folder] {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+      files[name] = readFile(folder + "/" + name);
+    return files;
+  };
+  const QMap<QString, QByteArray> before = bytesOf();
+  ASSERT_EQ(before.size(), 40);
+
+  const QString trace = home() + "/strace.txt";
+  QProcess traced;
+  traced.start("strace", {"-f", "-qq", "-o", trace, "-e", "trace=execve,fsync,fdatasync",
+                          QStringLiteral(QS_DRIVE), "--store-save", "tasks"});
+  ASSERT_TRUE(traced.waitForFinished(120000));
+  ASSERT_EQ(traced.exitCode(), 0) << traced.readAllStandardError().toStdString();
+
+  // The first line is qs-drive's execve: its thread is the main one.
+  const QStringList lines = QString::fromUtf8(readFile(trace)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  const QString mainThread = lines.front().section(' ', 0, 0);
+  int syncs = 0;
+  QStringList onMain;
+  for (const QString& line : lines) {
+    if (!line.contains(" fsync(") && !line.contains(" fdatasync(")) continue;
+    ++syncs;
+    if (line.section(' ', 0, 0) == mainThread) onMain << line;
+  }
+  EXPECT_GE(syncs, 41);
+  EXPECT_EQ(onMain, QStringList());
+
+  // qs-drive's change: a copy of the last task first, the first renamed; every file of
+  // that set is on disk as the tasks write it.
+  auto copy = std::make_shared<TaskClass>(*TasksModule::Tasks.back());
+  copy->Name += " Copy";
+  TasksModule::Tasks.front()->Name += " Renamed";
+  TasksModule::Tasks.insert(TasksModule::Tasks.begin(), copy);
+  QMap<QString, QByteArray> expected;
+  for (size_t row = 0; row < TasksModule::Tasks.size(); ++row) {
+    const auto file = TasksModule::Tasks[row]->SaveSettings(int(row) + 1);
+    ASSERT_TRUE(file);
+    expected[file->name] = file->bytes;
+  }
+  EXPECT_EQ(bytesOf(), expected);
 }

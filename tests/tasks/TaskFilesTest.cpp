@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
@@ -18,6 +21,7 @@
 #include "support/Fifo.h"
 #include "support/TestStation.h"
 #include "tasks/TaskClass.h"
+#include "tasks/TaskSaves.h"
 
 namespace {
 
@@ -465,3 +469,47 @@ TEST_F(TaskFiles, aFifoInPlaceOfTheKeyFileHoldsNeitherTheReadNorTheSave) {
 }
 
 }  // namespace
+
+// The saves the window starts go to the save worker: several in a row end in the order
+// asked, each outcome comes back to the window's thread, and the folder holds the last set.
+TEST_F(TaskFiles, savesStartedInARowEndInTheirOrderWithTheLastSetOnDisk) {
+  for (const char* name : {"News", "Weather", "Traffic", "Sport"}) addTask(name);
+  std::vector<QString> ended;
+  const Qt::HANDLE window = QThread::currentThreadId();
+  auto noted = [&](const QString& which) {
+    return [&ended, window, which](bool saved) {
+      EXPECT_EQ(QThread::currentThreadId(), window);
+      ended.push_back(which + (saved ? " saved" : " failed"));
+    };
+  };
+  ASSERT_TRUE(Module1::StartTaskSave(noted("first")));
+  // Renamed and renumbered between the saves.
+  std::reverse(TasksModule::Tasks.begin(), TasksModule::Tasks.end());
+  TasksModule::Tasks[0]->Name = "Sport Desk";
+  ASSERT_TRUE(Module1::StartTaskSave(noted("second")));
+  TasksModule::Tasks.pop_back();
+  ASSERT_TRUE(Module1::StartTaskSave(noted("third")));
+  // The outcomes reach the window's thread at its event loop's turn.
+  QElapsedTimer waited;
+  waited.start();
+  while (ended.size() < 3 && waited.elapsed() < 60000) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(ended, std::vector<QString>({"first saved", "second saved", "third saved"}));
+  const QMap<QString, QByteArray> after = contents();
+  EXPECT_EQ(after.keys(), QStringList({"001 - Sport Desk", "002 - Traffic", "003 - Weather"}));
+
+  // A save that fails says so to the window and in the log, naming the file and why, and
+  // leaves the folder as it was.
+  ASSERT_TRUE(QDir().mkpath(taskFile("004 - News")));
+  addTask("News");
+  ASSERT_TRUE(Module1::StartTaskSave(noted("fourth")));
+  TasksModule::WaitForTaskSaves();
+  ASSERT_EQ(ended.size(), 4u);
+  EXPECT_EQ(ended.back(), "fourth failed");
+  EXPECT_TRUE(errorLog().contains("Tasks not saved: the task file \"004 - News\"")) << errorLog();
+  QMap<QString, QByteArray> unchanged = after;
+  unchanged["004 - News/"] = {};
+  EXPECT_EQ(contents(), unchanged);
+}

@@ -175,7 +175,7 @@ bool TasksPage::TasksListBox_DragReorderRows(int target) {
   if (store::StoreRegistered(store))
     store::SaveStores({store});
   else
-    Module1::SaveTasks();
+    Module1::StartTaskSave();
   return true;
 }
 

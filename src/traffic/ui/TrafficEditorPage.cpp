@@ -9,13 +9,17 @@
 
 #include "clock/Housekeeping.h"
 #include "store/LocalizedStrings.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/TrafficModule.h"
+#include "traffic/TrafficText.h"
 #include "traffic/ui/FlightSearching.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/resources/Pictures.h"
+
+namespace FlightColumn = TrafficModule::FlightColumn;
 
 namespace {
 
@@ -23,8 +27,6 @@ using ui::kLeftBottom;
 using ui::kRightBottom;
 using ui::kTopRight;
 
-constexpr int kSerialColumn = 6;
-constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
 
 // The host of a page built without its window: flags of its own, sheets on no window.
@@ -68,6 +70,7 @@ TrafficEditorPage::TrafficEditorPage(QWidget* page)
            ViewFlightLogButton,    ResetActualButton})
     w->setEnabled(false);
 
+  watchRowChanges();
   // The page coming into view counts what it shows.
   page_->installEventFilter(this);
   connectHandlers();
@@ -246,6 +249,10 @@ void TrafficEditorPage::createCategoryAndReports() {
   FlightStatic = ui::makeLabel(page_, QStringLiteral("FlightStatic"), QRect(21, 67, 133, 16),
                                QStringLiteral("Flights:"));
   FlightStatic->setFont(ui::systemFont(11, true));
+  RunsProgressStatic =
+      ui::makeLabel(page_, QStringLiteral("RunsProgressStatic"), QRect(160, 67, 300, 16), QString(),
+                    Qt::AlignLeft | Qt::AlignVCenter);
+  RunsProgressStatic->hide();
   PreflightButton =
       ui::makeBevelButton(page_, QStringLiteral("PreflightButton"), QRect(428, 352, 100, 23),
                           QStringLiteral("Preflight\u2026"), kRightBottom);
@@ -267,7 +274,7 @@ void TrafficEditorPage::createFlightsList() {
   FlightsListBox =
       ui::place(new ui::Listbox(page_, ui::Listbox::Rows::Values), QStringLiteral("FlightsListBox"),
                 QRect(21, 85, 606, 268), ui::kAllSides);
-  FlightsListBox->setColumnCount(kSerialColumn + 1);
+  FlightsListBox->setColumnCount(FlightColumn::Count);
   // Six widths for seven columns: the Serial column is never shown.
   FlightsListBox->setColumnWidths(QStringLiteral("125,170,170,119,120,300"));
   FlightsListBox->setHeadings(
@@ -320,29 +327,59 @@ void TrafficEditorPage::countNewRunsSoon() {
       Qt::QueuedConnection);
 }
 
-int TrafficEditorPage::RowOfSerial(const QString& serial) const {
-  for (int r = 0; r < FlightsListBox->listCount(); ++r)
-    if (FlightsListBox->cell(r, kSerialColumn) == serial) return r;
-  return -1;
+void TrafficEditorPage::watchRowChanges() {
+  const QAbstractItemModel* rows = FlightsListBox->model();
+  const auto changed = [this] { rowsChanged_ = true; };
+  connect(rows, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(rows, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(rows, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(rows, &QAbstractItemModel::modelReset, this, changed);
+  connect(rows, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            if (from.column() <= FlightColumn::Serial && FlightColumn::Serial <= to.column())
+              rowsChanged_ = true;
+          });
 }
+
+int TrafficEditorPage::RowOfSerial(const QString& serial) const {
+  if (rowsChanged_) {
+    rowOfSerial_.clear();
+    // Backwards, so the first row of a Serial wins.
+    for (int r = FlightsListBox->listCount(); r-- > 0;)
+      rowOfSerial_.insert(FlightsListBox->cell(r, FlightColumn::Serial), r);
+    rowsChanged_ = false;
+  }
+  const int row = rowOfSerial_.value(serial, -1);
+  return row >= 0 && FlightsListBox->cell(row, FlightColumn::Serial) == serial ? row : -1;
+}
+
+void TrafficEditorPage::ShowRunsProgress(int done, int total) {
+  RunsProgressStatic->setText(
+      QStringLiteral("Counting runs: %1 of %2")
+          .arg(TrafficModule::GroupedDigits(done), TrafficModule::GroupedDigits(total)));
+  RunsProgressStatic->show();
+}
+
+void TrafficEditorPage::HideRunsProgress() { RunsProgressStatic->hide(); }
 
 void TrafficEditorPage::MarkEvaluating(const QString& serial) {
   const int row = RowOfSerial(serial);
   if (row < 0) return;
-  const QString runs = FlightsListBox->cell(row, kRunsColumn);
-  if (!runs.endsWith(kEllipsis)) FlightsListBox->setCell(row, kRunsColumn, runs + kEllipsis);
+  const QString runs = FlightsListBox->cell(row, FlightColumn::Runs);
+  if (!runs.endsWith(kEllipsis)) FlightsListBox->setCell(row, FlightColumn::Runs, runs + kEllipsis);
 }
 
 void TrafficEditorPage::SetRunsCell(const QString& serial, const QString& text) {
   const int row = RowOfSerial(serial);
-  if (row >= 0) FlightsListBox->setCell(row, kRunsColumn, text);
+  if (row >= 0) FlightsListBox->setCell(row, FlightColumn::Runs, text);
 }
 
 int TrafficEditorPage::SelectedRowCount() const { return FlightsListBox->selectedCount(); }
 
 QString TrafficEditorPage::SerialOfRow(int row) const {
   if (row < 0 || row >= FlightsListBox->listCount()) return {};
-  return FlightsListBox->cell(row, kSerialColumn);
+  return FlightsListBox->cell(row, FlightColumn::Serial);
 }
 
 bool TrafficEditorPage::TrafficPageShown() const {

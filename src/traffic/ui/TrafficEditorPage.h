@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,12 +49,14 @@ class TrafficEditorPage : public QObject,
   // The flights list's column widths, as the window settings keep them.
   void SetFlightsColumnWidths(const QString& widths);
 
-  // TrafficModule::FlightsListView, on FlightsListBox (Serial in column 6, never shown).
+  // TrafficModule::FlightsListView, on FlightsListBox (its Serial column never shown).
   void AddRow(const QStringList& cells) override;
   void MarkEvaluating(const QString& serial) override;
   void SetRunsCell(const QString& serial, const QString& text) override;
   int SelectedRowCount() const override;
   QString SerialOfRow(int row) const override;
+  void ShowRunsProgress(int done, int total) override;
+  void HideRunsProgress() override;
   // The first row whose Serial cell is serial; -1 for none.
   int RowOfSerial(const QString& serial) const;
 
@@ -203,6 +206,8 @@ class TrafficEditorPage : public QObject,
   ui::PopupMenu* FlightCategoryMenu = nullptr;
   ui::BevelButton* CategoryDefineButton = nullptr;
   QLabel* FlightStatic = nullptr;
+  // Beside "Flights:" while a long count of the flights' runs is under way.
+  QLabel* RunsProgressStatic = nullptr;
   ui::BevelButton* PreflightButton = nullptr;
   ui::BevelButton* ViewFlightLogButton = nullptr;
   // The host of the search field at its bounds; the field itself fills it.
@@ -257,4 +262,9 @@ class TrafficEditorPage : public QObject,
   std::unique_ptr<TrafficEditorPageHost> standAloneHost_;
   int flightTimesTopRow_ = 0;
   bool newRunsAsked_ = false;
+  // Rows by Serial, built again after the rows changed: the runs cells of a count of every
+  // flight are written by Serial, and a scan of the rows for each made it quadratic.
+  void watchRowChanges();
+  mutable QHash<QString, int> rowOfSerial_;
+  mutable bool rowsChanged_ = true;
 };

@@ -20,6 +20,7 @@
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 #include "traffic/CategoryLabels.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/TrafficFlight.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/TrafficText.h"
@@ -29,16 +30,12 @@
 #include "ui/controls/VeriDevovFIDialog.h"
 #include "ui/dialogs/DateTimeWindow.h"
 
+namespace FlightColumn = TrafficModule::FlightColumn;
+
 using platform::LocalSeconds;
 
 namespace {
 
-// The flights list's columns the editor writes.
-constexpr int kAccountColumn = 0;
-constexpr int kStartColumn = 1;
-constexpr int kStopColumn = 2;
-constexpr int kCategoryColumn = 4;
-constexpr int kAudioColumn = 5;
 // The flight-times grid: its tick column and the hidden slot key.
 constexpr int kTickColumn = 0;
 constexpr int kSlotKeyColumn = 7;
@@ -231,7 +228,7 @@ void TrafficEditorPage::AccountNameField_TextChange() {
     return;
   }
   flight->AccountName = name;
-  FlightsListBox->setCell(FlightsListBox->listIndex(), kAccountColumn, flight->AccountName);
+  FlightsListBox->setCell(FlightsListBox->listIndex(), FlightColumn::Account, flight->AccountName);
 }
 
 void TrafficEditorPage::AccountNameField_LostFocus() {
@@ -271,7 +268,7 @@ void TrafficEditorPage::FlightCategoryMenu_Change() {
   if (!flight || category < 0) return;
   flight->category = category;
   FlightsListBox->setCell(
-      FlightsListBox->listIndex(), kCategoryColumn,
+      FlightsListBox->listIndex(), FlightColumn::Category,
       QString::number(category) + u'-' + TrafficModule::CategoryLabel(category));
   RequestTrafficRefresh();
 }
@@ -298,7 +295,8 @@ void TrafficEditorPage::halfHourChange(bool isStart) {
   recordDate(*flight, isStart);
   const std::optional<double>& date = isStart ? flight->Start : flight->Stop;
   if (date)
-    FlightsListBox->setCell(FlightsListBox->listIndex(), isStart ? kStartColumn : kStopColumn,
+    FlightsListBox->setCell(FlightsListBox->listIndex(),
+                            isStart ? FlightColumn::Start : FlightColumn::Stop,
                             TrafficModule::ListDateText(date));
   RequestTrafficRefresh();
 }
@@ -327,7 +325,8 @@ void TrafficEditorPage::FlightDateChosen(bool isStart, const QDate& day) {
   (isStart ? StartTimeButton : StopTimeButton)
       ->setText(TrafficModule::DateCaption(LocalSeconds::from(day)));
   recordDate(*flight, isStart);
-  FlightsListBox->setCell(FlightsListBox->listIndex(), isStart ? kStartColumn : kStopColumn,
+  FlightsListBox->setCell(FlightsListBox->listIndex(),
+                          isStart ? FlightColumn::Start : FlightColumn::Stop,
                           TrafficModule::ListDateText(isStart ? flight->Start : flight->Stop));
   RequestTrafficRefresh();
 }
@@ -336,8 +335,8 @@ void TrafficEditorPage::FlightDateRemoved(bool isStart) {
   TrafficFlight* flight = CurrentFlight();
   if (!flight) return;
   (isStart ? StartTimeButton : StopTimeButton)->setText(QStringLiteral("None"));
-  FlightsListBox->setCell(FlightsListBox->listIndex(), isStart ? kStartColumn : kStopColumn,
-                          QString());
+  FlightsListBox->setCell(FlightsListBox->listIndex(),
+                          isStart ? FlightColumn::Start : FlightColumn::Stop, QString());
   (isStart ? flight->Start : flight->Stop).reset();
 }
 
@@ -354,7 +353,8 @@ void TrafficEditorPage::ChooseAudioButton_Action() {
   if (chosen.isEmpty() || !flight) return;
   flight->AudioFile = chosen;
   AudioFileStatic->setText(ui::captionText(Module1::CleanforLabel(chosen)));
-  FlightsListBox->setCell(FlightsListBox->listIndex(), kAudioColumn, QFileInfo(chosen).fileName());
+  FlightsListBox->setCell(FlightsListBox->listIndex(), FlightColumn::Audio,
+                          QFileInfo(chosen).fileName());
   RequestTrafficRefresh();
 }
 
@@ -363,7 +363,7 @@ void TrafficEditorPage::RemoveAudioButton_Action() {
   if (!flight) return;
   flight->AudioFile.clear();
   AudioFileStatic->setText(QString());
-  FlightsListBox->setCell(FlightsListBox->listIndex(), kAudioColumn, QStringLiteral("None"));
+  FlightsListBox->setCell(FlightsListBox->listIndex(), FlightColumn::Audio, QStringLiteral("None"));
   RequestTrafficRefresh();
 }
 

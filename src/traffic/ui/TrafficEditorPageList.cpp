@@ -10,6 +10,7 @@
 #include "store/Module1.h"
 #include "store/SystemServices.h"
 #include "traffic/ActualRuns.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightEditor.h"
 #include "traffic/FlightEdits.h"
 #include "traffic/FlightSearch.h"
@@ -21,9 +22,10 @@
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/dialogs/SureDialog.h"
 
+namespace FlightColumn = TrafficModule::FlightColumn;
+
 namespace {
 
-constexpr int kRunsColumn = 3;
 constexpr int kCellHeight = 18;
 // Above this the pointer is over the heading, whose cursor the list leaves alone.
 constexpr int kArrowFromY = 26;
@@ -65,7 +67,7 @@ void TrafficEditorPage::connectListHandlers() {
 }
 
 void TrafficEditorPage::FlightsListBox_Open() {
-  FlightsListBox->setColumnAlignment(kRunsColumn, Qt::AlignHCenter | Qt::AlignVCenter);
+  FlightsListBox->setColumnAlignment(FlightColumn::Runs, Qt::AlignHCenter | Qt::AlignVCenter);
   FlightsListBox->setItemDelegate(new FlightsListDelegate(FlightsListBox, this));
   new FlightsListEvents(FlightsListBox, this);
 }
@@ -174,6 +176,6 @@ void TrafficEditorPage::ResetActualButton_Action() {
     return;
   }
   FlightsListBox->setCell(
-      row, kRunsColumn,
-      TrafficModule::RunsCellWithoutActual(FlightsListBox->cell(row, kRunsColumn)));
+      row, FlightColumn::Runs,
+      TrafficModule::RunsCellWithoutActual(FlightsListBox->cell(row, FlightColumn::Runs)));
 }

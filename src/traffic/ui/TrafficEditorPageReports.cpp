@@ -3,6 +3,7 @@
 
 #include "settings/WindowSettings.h"
 #include "traffic/CategoryLabels.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/FlightReports.h"
 #include "traffic/FlightRuns.h"
 #include "traffic/FlightStore.h"
@@ -12,11 +13,9 @@
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/menu/Menu.h"
 
-namespace {
+namespace FlightColumn = TrafficModule::FlightColumn;
 
-constexpr int kCategoryColumn = 4;
-
-}  // namespace
+namespace {}  // namespace
 
 void TrafficEditorPage::connectReportHandlers() {
   connect(PreflightButton, &QAbstractButton::clicked, this,
@@ -75,8 +74,9 @@ void TrafficEditorPage::RelabelCategoryCells() {
     const TrafficFlight* flight = flights.value(SerialOfRow(row));
     // A row that names no flight is relabelled by the number its cell shows.
     FlightsListBox->setCell(
-        row, kCategoryColumn,
-        flight ? TrafficModule::FlightRowCells(*flight).value(kCategoryColumn)
-               : TrafficModule::RelabelledCategoryCell(FlightsListBox->cell(row, kCategoryColumn)));
+        row, FlightColumn::Category,
+        flight ? TrafficModule::FlightRowCells(*flight).value(FlightColumn::Category)
+               : TrafficModule::RelabelledCategoryCell(
+                     FlightsListBox->cell(row, FlightColumn::Category)));
   }
 }

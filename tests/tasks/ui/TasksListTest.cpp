@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "store/Stores.h"
 #include "support/FileSizeLimit.h"
+#include "tasks/TaskSaves.h"
 #include "tasks/ui/TasksWindowFixture.h"
 #include "ui/dialogs/SureDialog.h"
 
@@ -31,7 +32,11 @@ class TasksList : public TasksWindowTest {
       (ok ? dialog->PushButton1 : dialog->PushButton2)->click();
     });
   }
-  QStringList files() const { return QDir(tasksFolder()).entryList(QDir::Files, QDir::Name); }
+  // The task files once the saves started so far have ended (a drag's runs on the worker).
+  QStringList files() const {
+    TasksModule::WaitForTaskSaves();
+    return QDir(tasksFolder()).entryList(QDir::Files, QDir::Name);
+  }
   // The list's open cell editor; one closed before is deleted first, so it is never taken
   // for the new one.
   static QLineEdit* openEditor() {

@@ -70,6 +70,7 @@ std::vector<Control> controlsOf(const TrafficEditorPage& p) {
       {"FlightCategoryMenu", p.FlightCategoryMenu, kinds::PopupMenu},
       {"CategoryDefineButton", p.CategoryDefineButton, kinds::BevelButton},
       {"FlightStatic", p.FlightStatic, kinds::Label},
+      {"RunsProgressStatic", p.RunsProgressStatic, kinds::Label},
       {"PreflightButton", p.PreflightButton, kinds::BevelButton},
       {"ViewFlightLogButton", p.ViewFlightLogButton, kinds::BevelButton},
       {"FlightSearchField",
@@ -124,11 +125,11 @@ TEST_F(TrafficPage, startsWithEmptyMenusNoneCaptionsAndOnlyTheFlightToolsEnabled
   EXPECT_TRUE(p->TrafficStartStatic->alignment() & Qt::AlignRight);
   EXPECT_TRUE(p->TrafficAudioStatic->alignment() & Qt::AlignRight);
 
-  const QStringList enabled = {"NewFlightButton",         "CategoryDefineButton",
-                               "FlightSearchField",       "RunOverbookingsCheckbox",
-                               "TrafficAdvancedStatic",   "FlightStatic",
-                               "CheckButtonProgramsMenu", "CheckButtonHoursMenu",
-                               "CheckButtonDaysMenu",     "FlightsListBox"};
+  const QStringList enabled = {
+      "NewFlightButton",         "CategoryDefineButton",    "FlightSearchField",
+      "RunOverbookingsCheckbox", "TrafficAdvancedStatic",   "FlightStatic",
+      "RunsProgressStatic",      "CheckButtonProgramsMenu", "CheckButtonHoursMenu",
+      "CheckButtonDaysMenu",     "FlightsListBox"};
   std::vector<page_checks::Enabled> states;
   for (const Control& c : controlsOf(*p)) states.push_back({c.member, enabled.contains(c.name)});
   page_checks::expectEnabled(h.root(), states);

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,7 +33,7 @@ constexpr int kRunsColumn = 3;
 const QChar kEllipsis(0x2026);
 
 class TrafficRuns : public TrafficWindowTest {
- protected:
+ public:
   // A program at 06:00, 07:00, 08:00 and 09:00 every day, and one flight file per entry
   // of `days`: booked at those four times of every weekday, from two days after today
   // for that many days. Each flight so has 4 × days runs to come, none past, whatever
@@ -56,6 +59,42 @@ class TrafficRuns : public TrafficWindowTest {
       flight.AudioFile = QStringLiteral("/spots/spot.mp3");
       ASSERT_TRUE(flight.SaveSettings());
     }
+  }
+  // `count` flights "Flight 000" … on the program of writeStation: with `booked`, flight i
+  // runs at its four times a day for 1 + i % 8 days from two days after today (so 4, 8 …
+  // runs to come); without, it has no times and no audio and so counts no runs.
+  void writeFlights(int count, bool booked) {
+    writeStation({});
+    QStringList keys;
+    for (int day = 0; day < 7; ++day)
+      for (const char* slot : {"12", "14", "16", "18"}) keys << QString::number(day) + slot;
+    const QDate first = QDate::currentDate().addDays(2);
+    for (int i = 0; i < count; ++i) {
+      TrafficFlight flight;
+      flight.Serial = QStringLiteral("3,880,051,201.%1").arg(i, 4, 10, QChar('0'));
+      flight.AccountName = QStringLiteral("Flight %1").arg(i, 3, 10, QChar('0'));
+      if (booked) {
+        flight.Start = LocalSeconds::from(first);
+        flight.Stop = LocalSeconds::from(first.addDays(1 + i % 8));
+        flight.FlightTimes = keys;
+        flight.AudioFile = QStringLiteral("/spots/spot.mp3");
+      }
+      ASSERT_TRUE(flight.SaveSettings());
+    }
+  }
+  // The runs cell writeFlights' flight of that account shows once counted.
+  static QString expectedRuns(const QString& account, bool booked) {
+    const int i = account.mid(7).toInt();
+    return booked ? QStringLiteral("0/0/%1").arg(4 * (1 + i % 8)) : QStringLiteral("0/0/0");
+  }
+  // Rows whose runs cell is not their flight's, as "account: cell".
+  static QStringList wrongRuns(bool booked) {
+    QStringList wrong;
+    for (int row = 0; row < list()->listCount(); ++row) {
+      const QString account = list()->cell(row, 0), runs = list()->cell(row, kRunsColumn);
+      if (runs != expectedRuns(account, booked)) wrong << account + QStringLiteral(": ") + runs;
+    }
+    return wrong;
   }
   static ui::Listbox* list() { return traffic().FlightsListBox; }
   static QStringList column(int c) {
@@ -90,6 +129,26 @@ class TrafficRuns : public TrafficWindowTest {
     });
     timer->start();
   }
+  // Runs `handler` once, from the event loop, at the first turn the count gives it; the
+  // watch ends with the test.
+  void atFirstTurnOfCount(std::function<void()> handler) {
+    auto* timer = new QTimer(qApp);
+    watches_.emplace_back(timer);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, handler] {
+      if (!TrafficModule::DoingRefresh) return;
+      timer->stop();
+      timer->deleteLater();
+      handler();
+    });
+    timer->start();
+  }
+  void TearDown() override {
+    for (const QPointer<QTimer>& watch : watches_) delete watch.data();
+    TrafficWindowTest::TearDown();
+  }
+  std::vector<QPointer<QTimer>> watches_;
+  static void selectTheseRows(const QList<int>& rows) { selectRows(list(), rows); }
   static void answerSure() {
     answerModal<SureDialog>([](SureDialog* d) { d->PushButton1->click(); });
   }
@@ -162,5 +221,107 @@ TEST_F(TrafficRuns, everyFlightOnShowHasItsRunsAndPreflightCountsBeforeItReports
   QApplication::processEvents();
   EXPECT_EQ(list()->cell(2, kRunsColumn), QStringLiteral("0/0/84"));
 }
+
+TEST_F(TrafficRuns, theFirstLookAtManyFlightsShowsItsProgressAndEveryFlightsRuns) {
+  writeFlights(150, true);
+  TrafficModule::FlightRunsTurnOften = true;
+  QStringList seen;
+  auto* watch = new QTimer(qApp);
+  watch->setInterval(0);
+  QObject::connect(watch, &QTimer::timeout, watch, [&seen] {
+    auto* progress = traffic().page()->findChild<QLabel*>(QStringLiteral("RunsProgressStatic"));
+    if (TrafficModule::DoingRefresh && progress && progress->isVisible() &&
+        (seen.isEmpty() || seen.back() != progress->text()))
+      seen << progress->text();
+  });
+  watch->start();
+  openTraffic();
+  delete watch;
+
+  ASSERT_EQ(list()->listCount(), 150);
+  EXPECT_EQ(wrongRuns(true), QStringList());
+  ASSERT_FALSE(seen.isEmpty()) << "no progress was shown while the runs were counted";
+  EXPECT_TRUE(seen.front().startsWith(QStringLiteral("Counting runs: ")))
+      << seen.front().toStdString();
+  EXPECT_TRUE(seen.back().endsWith(QStringLiteral(" of 150"))) << seen.back().toStdString();
+  auto* progress = traffic().page()->findChild<QLabel*>(QStringLiteral("RunsProgressStatic"));
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(progress->isVisible());
+}
+
+TEST_F(TrafficRuns, theFirstLookAtFlightsWithoutTimesGivesTheWindowItsTurns) {
+  writeFlights(200, false);
+  TrafficModule::FlightRunsTurnOften = true;
+  bool handled = false;
+  atFirstTurnOfCount([&] {
+    list()->setListIndex(-1);
+    traffic().NewFlightButton->click();
+    handled = true;
+  });
+  openTraffic();
+  ASSERT_TRUE(handled) << "the count gave the event loop no turn";
+  QApplication::processEvents();
+  ASSERT_EQ(list()->listCount(), 201);
+  EXPECT_EQ(TrafficModule::Flight.size(), 201u);
+  // The new flight is counted too.
+  EXPECT_EQ(column(kRunsColumn), QStringList(201, QStringLiteral("0/0/0")));
+  EXPECT_FALSE(TrafficModule::DoingRefresh);
+}
+
+// Handlers that reorder or refill the rows while the first look counts: every row still
+// ends with its own flight's runs.
+struct RowsHandler {
+  const char* name;
+  std::function<void(TrafficEditorPage&)> handler;
+  int rows;
+};
+
+class TrafficRunsRowsChanged : public TrafficRuns,
+                               public ::testing::WithParamInterface<RowsHandler> {};
+
+TEST_P(TrafficRunsRowsChanged, duringTheFirstLookEachRowGetsItsOwnFlightsRuns) {
+  writeFlights(120, true);
+  TrafficModule::FlightRunsTurnOften = true;
+  bool handled = false;
+  whileCounting(QStringLiteral("Flight 060"), [&] {
+    GetParam().handler(traffic());
+    handled = true;
+  });
+  openTraffic();
+  ASSERT_TRUE(handled);
+  QApplication::processEvents();
+  EXPECT_EQ(list()->listCount(), GetParam().rows);
+  EXPECT_EQ(wrongRuns(true), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, TrafficRunsRowsChanged,
+    ::testing::Values(RowsHandler{"SortedByAccountLastFirst",
+                                  [](TrafficEditorPage&) {
+                                    TrafficRuns::list()->header()->setSortIndicator(
+                                        0, Qt::DescendingOrder);
+                                  },
+                                  120},
+                      RowsHandler{"Searched",
+                                  [](TrafficEditorPage& page) {
+                                    QTest::keyClicks(page.nSearchField, QStringLiteral("Flight 1"));
+                                  },
+                                  20},
+                      RowsHandler{"LastRowDraggedToTheTop",
+                                  [](TrafficEditorPage& page) {
+                                    TrafficRuns::list()->setListIndex(
+                                        TrafficRuns::list()->listCount() - 1);
+                                    page.FlightsListBox_DragReorderRows(0);
+                                  },
+                                  120},
+                      RowsHandler{"FirstRowsDeleted",
+                                  [](TrafficEditorPage& page) {
+                                    TrafficRuns::selectTheseRows({0, 1, 2});
+                                    TrafficRuns::answerSure();
+                                    page.DeleteFlightButton->setEnabled(true);
+                                    page.DeleteFlightButton->click();
+                                  },
+                                  117}),
+    [](const ::testing::TestParamInfo<RowsHandler>& info) { return info.param.name; });
 
 }  // namespace
