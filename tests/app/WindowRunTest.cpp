@@ -50,17 +50,6 @@ class WindowRun : public ShellStation {
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }
 
-  // The scheduler log of today and yesterday (a run may cross midnight).
-  QString logText() const {
-    const QDate today = QDate::currentDate();
-    QString text;
-    for (const QDate& day : {today.addDays(-1), today})
-      text +=
-          QString::fromUtf8(readFile(logsFolder() + "/Scheduler/" + QString::number(day.year()) +
-                                     "/" + day.toString(Qt::ISODate) + ".log"));
-    return text;
-  }
-
   bool waitFor(const std::function<bool()>& done, int seconds) {
     for (int i = 0; i < seconds * 20 && !done(); ++i) {
       QThread::msleep(50);
