@@ -10,6 +10,7 @@
 #include <QThread>
 #include <functional>
 
+#include "RunLikeRun.h"
 #include "ShellStation.h"
 #include "support/PrivateBus.h"
 
@@ -17,46 +18,6 @@
 // ./run starts it (by the shell that then becomes the application), while another
 // station's stand-in of the same name runs beside it.
 namespace {
-
-struct ProcessState {
-  char state = 0;  // 0: gone
-  qint64 parent = 0;
-};
-
-ProcessState stateOf(qint64 pid) {
-  QFile file(QString("/proc/%1/stat").arg(pid));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray stat = file.readAll();
-  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 2 || fields[0].isEmpty()) return {};
-  return {fields[0][0], fields[1].toLongLong()};
-}
-
-QString environmentValue(qint64 pid, const QByteArray& name) {
-  QFile file(QString("/proc/%1/environ").arg(pid));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  for (const QByteArray& entry : file.readAll().split('\0'))
-    if (entry.startsWith(name + '=')) return QString::fromUtf8(entry.mid(name.size() + 1));
-  return {};
-}
-
-// A live stand-in DJ: its pid and its station.
-using StandIn = std::pair<qint64, QString>;
-
-// The stand-in DJs of this test's stations, by /proc.
-QList<StandIn> standIns(const QStringList& stations) {
-  QList<StandIn> found;
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number || stateOf(pid).state == 'Z') continue;
-    QFile cmdline("/proc/" + entry + "/cmdline");
-    if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("/demo-dj")) continue;
-    const QString station = environmentValue(pid, "QUILLSTONE_HOME");
-    if (stations.contains(station)) found.append({pid, station});
-  }
-  return found;
-}
 
 class DJWatchdogRun : public ShellStation {
  protected:
@@ -75,8 +36,6 @@ class DJWatchdogRun : public ShellStation {
     }
     ShellStation::TearDown();
   }
-
-  static QString demoDJ() { return qEnvironmentVariable("QS_SCRIPTS_DIR") + "/demo-dj"; }
 
   static bool waitFor(const std::function<bool()>& done, int seconds) {
     QElapsedTimer waited;
@@ -100,18 +59,9 @@ class DJWatchdogRun : public ShellStation {
     env.insert("QUILLSTONE_HOME", other_.path());
     otherDJ_.setProcessEnvironment(env);
     otherDJ_.setStandardOutputFile(QProcess::nullDevice());
-    otherDJ_.start(demoDJ(), {"--follow", QString::number(::getpid())});
+    otherDJ_.start(DemoDJPath(), {"--follow", QString::number(::getpid())});
     ASSERT_TRUE(otherDJ_.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return standIns({other_.path()}).size() == 1; }, 60));
-  }
-
-  // As ./run does: the shell starts the stand-in, then becomes the application.
-  void startApplicationWithItsDJ() {
-    app_.setProcessEnvironment(appEnvironment());
-    app_.setProcessChannelMode(QProcess::MergedChannels);
-    app_.start("/bin/sh", {"-c", "\"$0\" --follow $$ >/dev/null 2>&1 </dev/null & exec \"$1\"",
-                           demoDJ(), QStringLiteral(QS_SCHEDULER)});
-    ASSERT_TRUE(app_.waitForStarted());
   }
 
   // Start-up has run its own watchdog check once the events are answered.
@@ -151,10 +101,10 @@ class DJWatchdogRun : public ShellStation {
 TEST_F(DJWatchdogRun, aKilledDJIsLaunchedAgainForItsOwnStationOnlyAndLeavesNoZombie) {
   ASSERT_FALSE(bus_.address().isEmpty());
   ASSERT_TRUE(
-      writeFile(preferencesFile(), ("MonitorDJ=True\nDJCommand=" + demoDJ() + "\n").toUtf8()));
+      writeFile(preferencesFile(), ("MonitorDJ=True\nDJCommand=" + DemoDJPath() + "\n").toUtf8()));
   startOtherDJ();
   const qint64 otherPid = otherDJ_.processId();
-  startApplicationWithItsDJ();
+  ASSERT_TRUE(StartLikeRun(app_, appEnvironment()));
   ASSERT_TRUE(waitFor([&] { return ourDJs().size() == 1; }, 60)) << app_.readAll().constData();
   ASSERT_TRUE(waitFor([&] { return answersEvents(); }, 120)) << app_.readAll().constData();
   const qint64 first = ourDJs().value(0);
