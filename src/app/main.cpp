@@ -16,22 +16,40 @@
 
 namespace {
 
-// One line per program: number, name, length, start slots with their masks, enabled.
-QString describeProgram(const FormatSegment& program) {
+QString slotTime(int slot) {
+  return slot >= 0 && slot < Module1::HourArray.size() ? Module1::HourArray[slot]
+                                                       : QStringLiteral("?");
+}
+
+// The start times as runs: consecutive slots of one day mask are one entry, "first-last
+// (time to time) mask", so a program in every half hour stays one short line.
+QString describeStarts(const FormatSegment& program) {
   const QStringList startSlots = program.starttime.split('/', Qt::SkipEmptyParts);
   const QStringList masks = program.daysoftheweek.split('/');
-  QStringList starts;
-  for (qsizetype k = 0; k < startSlots.size(); ++k) {
-    const int slot = startSlots[k].toInt();
-    const QString time =
-        slot >= 0 && slot < Module1::HourArray.size() ? Module1::HourArray[slot] : QString("?");
-    starts << QStringLiteral("%1 (%2) %3").arg(slot).arg(time, k < masks.size() ? masks[k] : "");
+  QStringList runs;
+  for (qsizetype k = 0; k < startSlots.size();) {
+    const QString mask = masks.value(k);
+    const int first = startSlots[k].toInt();
+    int last = first;
+    for (++k; k < startSlots.size() && startSlots[k].toInt() == last + 1 && masks.value(k) == mask;
+         ++k)
+      ++last;
+    runs << (first == last ? QStringLiteral("%1 (%2) %3").arg(first).arg(slotTime(first), mask)
+                           : QStringLiteral("%1-%2 (%3 to %4) %5")
+                                 .arg(first)
+                                 .arg(last)
+                                 .arg(slotTime(first), slotTime(last), mask));
   }
+  return runs.isEmpty() ? QStringLiteral("no start times") : runs.join(", ");
+}
+
+// One line per program: number, name, length, start slots with their masks, enabled.
+QString describeProgram(const FormatSegment& program) {
   return QStringLiteral("%1  %2  %3 min  %4  %5")
       .arg(program.myIndex + 1, 3, 10, QChar('0'))
       .arg(program.name)
       .arg(program.Lengthmins)
-      .arg(starts.isEmpty() ? QStringLiteral("no start times") : starts.join(", "))
+      .arg(describeStarts(program))
       .arg(program.enabled ? "enabled" : "disabled");
 }
 

@@ -43,6 +43,19 @@ class Processes {
   // zombie or a kernel thread, or does not match.
   static bool processMatches(qint64 pid, const std::function<bool(const Entry&)>& match);
 
+  // One variable of the environment a process of this user started with; an unset one
+  // reads as empty.
+  struct Variable {
+    bool readable = false;  // false: gone, another user's, or keeps its environment closed
+    QString value;
+  };
+  static Variable environmentVariable(qint64 pid, const QByteArray& name);
+
+  // Waits for `pid` when it is a child of this process that has ended (a program the
+  // shell started before it became this process through `exec`), so it leaves no zombie.
+  // Nothing happens for a running process or another process's child.
+  static void reapEnded(qint64 pid);
+
   // Starts a program detached, with an argument vector and /dev/null as its standard
   // input, output and error; true when it started.
   static bool launch(const QString& command, const QStringList& arguments = {});

@@ -70,8 +70,11 @@ QSet<QString> songs(const QStringList& items) {
 TEST_F(DemoDJ, theNextBuildAvoidsWhatTheDJQueuedAndItsPlaysAreLogged) {
   const QString demoError = makeDemoStation();
   ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(readFile(preferencesFolder() + "/Quillstone Scheduler Preferences"))
-                  .contains("DJCommand=" + scripts() + "/demo-dj\n"));
+  // The watchdog looks after the stand-in and launches it again should it stop.
+  const QString preferences =
+      QString::fromUtf8(readFile(preferencesFolder() + "/Quillstone Scheduler Preferences"));
+  EXPECT_TRUE(preferences.contains("DJCommand=" + scripts() + "/demo-dj\n"));
+  EXPECT_TRUE(preferences.contains("MonitorDJ=True\n"));
 
   dj_.setProcessChannelMode(QProcess::ForwardedChannels);
   dj_.start(scripts() + "/demo-dj", {"--follow", QString::number(::getpid())});
@@ -85,7 +88,9 @@ TEST_F(DemoDJ, theNextBuildAvoidsWhatTheDJQueuedAndItsPlaysAreLogged) {
   const int second = (first + 1) % 48;
 
   const QString firstOutput = build(first);
-  EXPECT_TRUE(firstOutput.contains("Quillstone DJ found running")) << firstOutput.toStdString();
+  // With the watchdog on, a build leaves the DJ to it and launches none of its own.
+  EXPECT_FALSE(firstOutput.contains("Quillstone DJ found not running"))
+      << firstOutput.toStdString();
   const QStringList firstItems = handOff();
   ASSERT_GE(songs(firstItems).size(), 5) << firstOutput.toStdString();
 

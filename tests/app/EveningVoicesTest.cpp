@@ -49,6 +49,7 @@ TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
   ASSERT_TRUE(demoError.isEmpty()) << demoError.toStdString();
   const QString output = build("11");
   ASSERT_TRUE(output.contains("Built \"Evening Voices\"")) << output.toStdString();
+  EXPECT_FALSE(output.contains("*****")) << "no line failed";
 
   const QString serial = "3,911,443,200.1000002";
   const QString songs = "Music/Demo Audio/";
@@ -80,6 +81,9 @@ TEST_F(EveningVoices, buildsItsVoicesSpotAndSavedProgramAmongTheTracks) {
       {"1", songs + "012 Orla Finch - Harbor Rain.mp3", "False", "Harbor Rain"},
       {"1", songs + "013 The Larks - Echo Song.mp3", "False", "Echo Song"},
       {"1", songs + "014 Mira Vale - Midnight Dream.mp3", "False", "Midnight Dream"},
+      // The last pick ends the hour within a minute with an edit of 1:23.
+      {"1", songs + "086 The Tidewater - Paper Sky (Radio Edit).mp3", "False",
+       "Paper Sky (Radio Edit)"},
   };
   const QList<Item> items = handedOff(musicFolder() + "/Schedule Playlist", home());
   ASSERT_EQ(items.size(), expected.size()) << output.toStdString();

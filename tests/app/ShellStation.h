@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,17 @@ class ShellStation : public TestStation {
   QString handOff() const { return musicFolder() + "/Schedule Playlist"; }
   QString savedLog() const { return preferencesFolder() + "/Last Scheduler Log"; }
   QString errorLog() const { return logsFolder() + "/Errors.log"; }
+
+  // The scheduler log of today and yesterday (a run may cross midnight).
+  QString logText() const {
+    const QDate today = QDate::currentDate();
+    QString text;
+    for (const QDate& day : {today.addDays(-1), today})
+      text +=
+          QString::fromUtf8(readFile(logsFolder() + "/Scheduler/" + QString::number(day.year()) +
+                                     "/" + day.toString(Qt::ISODate) + ".log"));
+    return text;
+  }
 
   // The program definition file of a program in every half hour, 30 minutes long.
   static QByteArray allDayProgram(const QStringList& script, const QString& preScript = {}) {

@@ -67,8 +67,10 @@ TEST_F(WeekDrive, printsTheDemoWeekWithItsConflictsAndWritesItsTable) {
     const QStringList cells = run.lines[slot + 1].split('\t');
     ASSERT_EQ(cells.size(), 8) << run.lines[slot + 1];
     EXPECT_EQ(cells[0], platform::shortTimeText(QTime(slot / 2, slot % 2 * 30)));
-    // "Around the Clock" comes first and fills every cell.
-    for (int day = 1; day <= 7; ++day) EXPECT_EQ(cells[day], "Around the Clock");
+    // "Around the Clock" comes first and fills every cell but those of 7 PM to 8 PM.
+    const bool free = slot == 38 || slot == 39;
+    for (int day = 1; day <= 7; ++day)
+      EXPECT_EQ(cells[day], free ? "" : "Around the Clock") << run.lines[slot + 1];
   }
   EXPECT_EQ(run.lines[13].section('\t', 0, 0), "6:00 AM");
 
@@ -98,6 +100,18 @@ TEST_F(WeekDrive, printsTheDemoWeekWithItsConflictsAndWritesItsTable) {
   EXPECT_TRUE(table.startsWith("<link rel=\"stylesheet\" type=\"text/css\" href=\"kvsc.css\"/>"));
   EXPECT_TRUE(table.contains("<td class=\"kvsc-header\">Sun, Nov 1, 2026</td>"));
   EXPECT_TRUE(table.endsWith("\r</table>\n"));
+
+  // A program of the user's own in the free hour airs there every day and meets nothing;
+  // its name stands in its first half hour.
+  ProgramFileFields fields;
+  fields.startSlots = "38";
+  ASSERT_TRUE(writeProgramFile(6, "My Show", fields));
+  const Finished mine = week({"2026-11-01"});
+  ASSERT_EQ(mine.exitCode, 0) << mine.errors;
+  ASSERT_GE(mine.lines.size(), 49);
+  EXPECT_EQ(mine.lines[39].section('\t', 1), QStringList(7, "My Show").join('\t'));
+  EXPECT_EQ(mine.lines[40].section('\t', 1), QStringList(7, " ").join('\t'));
+  EXPECT_EQ(mine.lines.mid(49), conflicts);
 }
 
 TEST_F(WeekDrive, takesTodayByDefaultAndRefusesWhatItCannotDo) {

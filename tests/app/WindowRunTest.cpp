@@ -50,17 +50,6 @@ class WindowRun : public ShellStation {
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }
 
-  // The scheduler log of today and yesterday (a run may cross midnight).
-  QString logText() const {
-    const QDate today = QDate::currentDate();
-    QString text;
-    for (const QDate& day : {today.addDays(-1), today})
-      text +=
-          QString::fromUtf8(readFile(logsFolder() + "/Scheduler/" + QString::number(day.year()) +
-                                     "/" + day.toString(Qt::ISODate) + ".log"));
-    return text;
-  }
-
   bool waitFor(const std::function<bool()>& done, int seconds) {
     for (int i = 0; i < seconds * 20 && !done(); ++i) {
       QThread::msleep(50);
@@ -202,3 +191,37 @@ TEST_F(WindowRun, anExtraInstanceNamedByALinkListsItsOwnPrograms) {
 }
 
 }  // namespace
+
+// A run of consecutive start times with one day mask is one entry, so a program in almost
+// every half hour lists on one short line; times in the locale of the process (en_US here).
+TEST_F(WindowRun, listShowsEachRunOfStartTimesAsOneEntry) {
+  QStringList starts, masks;
+  for (int slot = 0; slot < 48; ++slot) {
+    if (slot == 38 || slot == 39) continue;
+    starts << QString::number(slot);
+    masks << "SMTWTFS";
+  }
+  ProgramFileFields around;
+  around.startSlots = starts.join('/');
+  around.masks = masks.join('/');
+  ProgramFileFields mixed;
+  mixed.startSlots = "12/13/14/20/22/21";
+  mixed.masks = "_MTWTF_/_MTWTF_/S_____S/SMTWTFS/SMTWTFS/SMTWTFS";
+  mixed.lengthMins = 30;
+  ASSERT_TRUE(writeProgramFile(1, "Around", around));
+  ASSERT_TRUE(writeProgramFile(2, "Mixed", mixed));
+  QProcessEnvironment env = environment();
+  env.insert("LC_ALL", "en_US.UTF-8");
+  env.insert("LANG", "en_US.UTF-8");
+  QProcess list;
+  list.setProcessEnvironment(env);
+  list.start(QStringLiteral(QS_SCHEDULER), {"--list"});
+  ASSERT_TRUE(list.waitForFinished(30000));
+  EXPECT_EQ(list.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            QStringList({"001  Around  60 min  0-37 (12:00 AM to 6:30 PM) SMTWTFS, "
+                         "40-47 (8:00 PM to 11:30 PM) SMTWTFS  enabled",
+                         "002  Mixed  30 min  12-13 (6:00 AM to 6:30 AM) _MTWTF_, 14 (7:00 AM) "
+                         "S_____S, 20 (10:00 AM) SMTWTFS, 22 (11:00 AM) SMTWTFS, 21 (10:30 AM) "
+                         "SMTWTFS  enabled"}));
+}

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -161,4 +164,63 @@ TEST(Processes, setFrontProcessRaisesOnlyOurOwnWindow) {
   EXPECT_TRUE(Processes::setFrontProcess(ours));
   EXPECT_EQ(raised, 1);
   Processes::setFrontHandler({});
+}
+
+// The environment a process started with, read from /proc: a set, an empty and an unset
+// variable, and a process that is gone.
+TEST(Processes, environmentVariableReadsWhatTheProcessStartedWith) {
+  QTemporaryDir dir;
+  const QString name = "qse" + QString::number(::getpid());
+  const QString path = sleeperNamed(dir, name);
+  ASSERT_FALSE(path.isEmpty());
+  struct Case {
+    const char* value;  // nullptr: unset
+    QString expected;
+  };
+  for (const Case& c :
+       {Case{"/srv/station one", "/srv/station one"}, Case{"", ""}, Case{nullptr, ""}}) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QS_TEST_STATION");
+    if (c.value) env.insert("QS_TEST_STATION", c.value);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(path, {"30"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitForRunning(name, true));
+    const Processes::Variable read =
+        Processes::environmentVariable(process.processId(), "QS_TEST_STATION");
+    EXPECT_TRUE(read.readable);
+    EXPECT_EQ(read.value, c.expected);
+    process.kill();
+    process.waitForFinished();
+    EXPECT_FALSE(Processes::environmentVariable(process.processId(), "PATH").readable);
+  }
+}
+
+// Only an ended child of ours is waited for: a running one is left alone.
+TEST(Processes, reapEndedWaitsForAnEndedChildOnly) {
+  const auto state = [](pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return '-';
+    const QByteArray text = stat.readAll();
+    const qsizetype at = text.lastIndexOf(')') + 2;
+    return at < text.size() ? text.at(at) : '?';
+  };
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(running, 0);
+  Processes::reapEnded(running);
+  EXPECT_NE(state(running), '-');
+  ::kill(running, SIGKILL);
+  QElapsedTimer waited;
+  waited.start();
+  while (state(running) != 'Z' && waited.elapsed() < 10000) QThread::msleep(10);
+  ASSERT_EQ(state(running), 'Z');
+  Processes::reapEnded(running);
+  EXPECT_EQ(state(running), '-') << "the ended child is still a zombie";
+  if (state(running) == 'Z') ::waitpid(running, nullptr, 0);
 }

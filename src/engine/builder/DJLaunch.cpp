@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -136,6 +137,22 @@ bool djRunning(const platform::Processes::Entry& process, const DJWatchdog& dj) 
          fileName(process.arguments.value(1)) == dj.executable;
 }
 
+QString stationPath(const QString& home) {
+  const QString canonical = QFileInfo(home).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(home) : canonical;
+}
+
+// A DJ serves the station its QUILLSTONE_HOME names (unset or empty: the default one).
+// One whose environment cannot be read is taken for ours rather than launched again.
+bool ofThisStation(const platform::Processes::Entry& process) {
+  const platform::Processes::Variable theirs =
+      platform::Processes::environmentVariable(process.pid, "QUILLSTONE_HOME");
+  if (!theirs.readable) return true;
+  const QString ours = qEnvironmentVariable("QUILLSTONE_HOME");
+  if (ours.isEmpty() || theirs.value.isEmpty()) return ours.isEmpty() && theirs.value.isEmpty();
+  return ours == theirs.value || stationPath(ours) == stationPath(theirs.value);
+}
+
 }  // namespace
 
 void BuildOpenDJAS() { OpenDJAS = watchdogFor(KVDJName, DJCommand); }
@@ -144,11 +161,14 @@ QString SendAEtoDJ(bool run) {
   if (!run) return QStringLiteral("skipped");
   const DJWatchdog dj = OpenDJAS.built ? OpenDJAS : watchdogFor(KVDJName, DJCommand);
   if (dj.executable.isEmpty()) return QStringLiteral("not found");
-  // One scan answers both questions; an updater of this DJ counts as running.
+  // One scan answers both questions; an updater of this DJ counts as running, as it
+  // works on the program every station runs.
   const auto isDJ = [&dj](const platform::Processes::Entry& process) {
-    return djRunning(process, dj) || updatesThisDJ(process, dj);
+    return (djRunning(process, dj) && ofThisStation(process)) || updatesThisDJ(process, dj);
   };
   if (platform::Processes::processMatches(lastDJProcess, isDJ)) return QStringLiteral("running");
+  // The DJ found last may have been our own child (started before the shell became us).
+  platform::Processes::reapEnded(lastDJProcess);
   lastDJProcess = 0;
   const bool running =
       platform::Processes::anyProcess([&isDJ](const platform::Processes::Entry& process) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -21,9 +22,11 @@ Processes::FrontHandler& frontHandler() {
 }
 
 // Reads the start of a small /proc file; these report no size, so read() until EOF.
-QByteArray readProcFile(const QString& path, qsizetype limit = 4096) {
+// `opened` tells an empty file from one that could not be opened.
+QByteArray readProcFile(const QString& path, qsizetype limit = 4096, bool* opened = nullptr) {
   QByteArray data;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (opened) *opened = fd >= 0;
   if (fd < 0) return data;
   char buffer[1024];
   while (data.size() < limit) {
@@ -37,6 +40,8 @@ QByteArray readProcFile(const QString& path, qsizetype limit = 4096) {
 
 // Enough for the longest command lines a watchdog looks through.
 constexpr qsizetype kCmdlineLimit = 32 * 1024;
+// An environment may be as large as the kernel's argument limit.
+constexpr qsizetype kEnvironLimit = 2 * 1024 * 1024;
 
 bool isDigits(const QString& text) {
   if (text.isEmpty()) return false;
@@ -97,6 +102,34 @@ bool Processes::processMatches(qint64 pid, const std::function<bool(const Entry&
   if (pid <= 0) return false;
   Entry entry;
   return readEntry(QString::number(pid), ::getuid(), &entry) && match(entry);
+}
+
+Processes::Variable Processes::environmentVariable(qint64 pid, const QByteArray& name) {
+  Variable variable;
+  if (pid <= 0) return variable;
+  const QString base = QStringLiteral("/proc/") + QString::number(pid);
+  struct stat owner {};
+  if (::stat(QFile::encodeName(base).constData(), &owner) != 0 || owner.st_uid != ::getuid())
+    return variable;
+  // A process that is not dumpable (set-user-ID, say) keeps its environment to root.
+  const QByteArray environment =
+      readProcFile(base + QStringLiteral("/environ"), kEnvironLimit, &variable.readable);
+  const QByteArray prefix = name + '=';
+  for (const QByteArray& entry : environment.split('\0')) {
+    if (!entry.startsWith(prefix)) continue;
+    variable.value = QString::fromLocal8Bit(entry.mid(prefix.size()));
+    break;
+  }
+  return variable;
+}
+
+void Processes::reapEnded(qint64 pid) {
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return;
+  // The state and the parent follow the command name, which may hold blanks and ")".
+  const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+  if (fields.size() < 2 || fields[0] != "Z" || fields[1].toLongLong() != ::getpid()) return;
+  ::waitpid(pid_t(pid), nullptr, WNOHANG);
 }
 
 bool Processes::isAlive(qint64 pid) {

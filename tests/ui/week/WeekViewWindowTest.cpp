@@ -331,9 +331,16 @@ TEST_F(WeekViewWindow, theDemoWeekShowsItsCollisionsAndLeadsToItsPrograms) {
   ASSERT_EQ(program(0).name, QStringLiteral("Around the Clock"));
   ASSERT_EQ(program(1).name, QStringLiteral("Morning Drive"));
   const WeekGrid::Grid& built = week().grid();
-  // "Around the Clock" holds every cell; the others meet it.
-  for (int r = 0; r < 48; ++r)
-    for (int c = 1; c <= 7; ++c) ASSERT_EQ(grid()->cellTag(r, c).toInt(), 0) << r << "," << c;
+  // "Around the Clock" holds every cell but those of 7 PM to 8 PM, left free; the others
+  // meet it.
+  for (int r = 0; r < 48; ++r) {
+    const bool free = r == 38 || r == 39;
+    for (int c = 1; c <= 7; ++c) {
+      ASSERT_EQ(built.at(r, c).owner.index, free ? -1 : 0) << r << "," << c;
+      if (free) EXPECT_EQ(grid()->cell(r, c), QString()) << r << "," << c;
+      if (!free) ASSERT_EQ(grid()->cellTag(r, c).toInt(), 0) << r << "," << c;
+    }
+  }
   const struct {
     const char* program;
     QList<int> rows, days;
