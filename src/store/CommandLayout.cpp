@@ -1,8 +1,11 @@
 #include "store/CommandLayout.h"
 
 #include <QChar>
+#include <QDir>
 
+#include "platform/Folders.h"
 #include "store/LocalizedStrings.h"
+#include "store/Module1.h"
 #include "store/ScriptText.h"
 
 namespace CommandLayout {
@@ -29,16 +32,17 @@ struct Help {
   const char* second;
 };
 
-// The editor's description of each command to the user.
+// The editor's description of each command to the user; %1 stands for the station's data
+// folder.
 constexpr Help kHelp[] = {
     {"pick", "Places only 1 track from this playlist, using optional",
      "minimum and maximum lengths from program start time"},
     {"fill", "Picks as many tracks from the playlist as needed to end",
      "between the minimum and maximum lengths from program start time"},
-    {"load", "Schedules DJ program files", "from ~/Music/Quillstone/Programs/"},
+    {"load", "Schedules DJ program files", "from %1/Programs/"},
     {"play", "Adds all tracks from a playlist in playlist sort order", "up to 12 hours"},
     {"time", "Places 1 time announcement which DJ uses from the files",
-     "in ~/Music/Quillstone/Time Announce/ or in the respective folder in the DJ Voices folder"},
+     "in %1/Time Announce/ or in the respective folder in the DJ Voices folder"},
     {"date", "Picks 1 track based on search in title for today's month and date",
      "in YYYY-MM-DD, YYMMDD, MM-DD-YY, Jan 1, and January 1 patterns ignoring year"},
     {"date=", "Picks 1 track based on search in title and comment for today's date in YYYY-MM-DD,",
@@ -56,13 +60,13 @@ constexpr Help kHelp[] = {
     {"twin", "Use 2 twin commands anywhere in the same program to choose 2 random tracks",
      "from the same random artist. Use 2 twin commands again for a new random artist"},
     {"intro", "Picks 1 voiceover track matching proceeding track's artist-title.aif or artist.aif",
-     "in ~/Music/Quillstone/Intros/ or in the respective folder in the DJ Voices folder"},
+     "in %1/Intros/ or in the respective folder in the DJ Voices folder"},
     {"outro", "Picks 1 voiceover track matching preceeding track's artist-title.aif or artist.aif",
-     "in ~/Music/Quillstone/Outros/ or in the respective folder in the DJ Voices folder"},
+     "in %1/Outros/ or in the respective folder in the DJ Voices folder"},
     {"combo", "Uses any possible intro and outro voiceover tracks matching surrounding tracks",
      "along with any possible Combo Connectors to create a single voiceover track"},
     {"upnext", "Places dynamic \"Up Next.aif\" audio file using [Program Name].aif",
-     "found in ~/Music/Quillstone/Up Next/Programs/"},
+     "found in %1/Up Next/Programs/"},
     {"podcast", "Places the latest episode", "from the named podcast"},
     {"spot", "A placeholder for spots as determined", "by the flights on the Traffic tab"},
 };
@@ -105,10 +109,19 @@ MenuKind menuKind(const QString& command) {
   return MenuKind::Playlists;
 }
 
+QString shownDataFolder() {
+  const QString folder = platform::Folders::data(platform::SpecialFolder::Music, Module1::KVFolder);
+  const QString home = QDir::homePath();
+  if (home != QDir::rootPath() && folder.startsWith(home + u'/'))
+    return u'~' + folder.mid(home.size());
+  return folder;
+}
+
 QString helpText(const QString& command) {
   for (const Help& help : kHelp)
     if (is(command, help.command))
-      return QString::fromUtf8(help.first) + u'\r' + QString::fromUtf8(help.second);
+      return QString::fromUtf8(help.first) + u'\r' +
+             QString::fromUtf8(help.second).replace(QLatin1String("%1"), shownDataFolder());
   return {};
 }
 

@@ -38,7 +38,11 @@ Family family(const QString& command);
 // playlists, as every command not named otherwise does.
 MenuKind menuKind(const QString& command);
 
+// The station's data folder as the help names it, the home folder written "~".
+QString shownDataFolder();
+
 // The two lines of the command's help, joined by CR; empty for an unknown or empty command.
+// The folders it names are the station's own.
 QString helpText(const QString& command);
 
 // The line editor's controls for one command: which are enabled or shown, the parameter's

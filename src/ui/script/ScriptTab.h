@@ -222,6 +222,8 @@ class ScriptTab : public QObject {
   // The line editor's controls into state_, and state_ shown in them, laid out.
   void readControls();
   void showControls(const CommandLayout::Layout& layout);
+  // The command's help in CommandTip, at the largest size that shows all of it.
+  void showHelp(const QString& text);
   std::vector<QComboBox*> menus() const;
   MenuState& menuState(QComboBox* box);
   ScriptEditTarget editTarget();

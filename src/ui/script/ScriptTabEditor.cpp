@@ -3,6 +3,7 @@
 // shows the state again with the controls' signals held.
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ScriptEdit.h"
+#include "ui/controls/Controls.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/resources/Pictures.h"
@@ -418,7 +420,22 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
   spotSetStaticText->setVisible(layout.spotCountShown);
   PlaylistStatic->setText(layout.parameterCaption);
   // The help's two lines are joined by CR; the label breaks the line there.
-  CommandTip->setText(QString(layout.help).replace(u'\r', u'\n'));
+  showHelp(QString(layout.help).replace(u'\r', u'\n'));
+}
+
+void ScriptTab::showHelp(const QString& text) {
+  // A long folder name wraps the help past the label's height: a smaller size keeps every
+  // line in sight.
+  constexpr int kLargest = 10, kSmallest = 7;
+  const QRect room(0, 0, CommandTip->contentsRect().width(), 1 << 20);
+  int pixels = kLargest;
+  for (; pixels > kSmallest; --pixels) {
+    const QFontMetrics metrics(ui::systemFont(pixels));
+    const int height = metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text).height();
+    if (height <= CommandTip->contentsRect().height()) break;
+  }
+  CommandTip->setFont(ui::systemFont(pixels));
+  CommandTip->setText(text);
 }
 
 void ScriptTab::afterRowChange(const CommandLayout::Layout& layout) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include "ScriptWindow.h"
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
+#include "support/ScopedEnv.h"
 
 // The line editor on the real window: the selected row in its controls, each control
 // written back into the row and the stored script, one undo step per action.
@@ -396,6 +399,47 @@ TEST_F(LineEditor, aNameCompletedInTheBoxIsTheOneTheLineAndItsCopyStore) {
   for (const QString& stored : storedLines())
     EXPECT_EQ(stored.section(u'\t', 5, 5), "Jazz && Blues");
   EXPECT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+}
+
+// The help of a command that names a folder names the station's own, and all of its lines
+// stand inside the label.
+TEST_F(LineEditor, theHelpNamesTheStationsFoldersAndShowsEveryLine) {
+  const struct {
+    const char* command;
+    const char* folder;
+  } cases[] = {{"time", "/Time Announce/"},
+               {"load", "/Programs/"},
+               {"intro", "/Intros/"},
+               {"outro", "/Outros/"},
+               {"upnext", "/Up Next/Programs/"}};
+  const QTemporaryDir elsewhere;
+  ScriptTab& s = openScript({kPick});
+  for (const bool homeHoldsStation : {false, true}) {
+    // Under the home folder the station's folder is written from "~".
+    const ScopedEnv homeFolder("HOME", (homeHoldsStation ? home() : elsewhere.path()).toUtf8());
+    const QString station =
+        homeHoldsStation ? QStringLiteral("~/Music/") + Module1::KVFolder : musicFolder();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.command) + (homeHoldsStation ? " under home" : ""));
+      selectLine(0);
+      const int row = s.CommandMenu->findText(c.command);
+      s.CommandMenu->setCurrentIndex(row);
+      emit s.CommandMenu->activated(row);
+      const QString help = s.CommandTip->text();
+      EXPECT_TRUE(help.contains(station + c.folder)) << help.toStdString();
+      EXPECT_EQ(help.count(u'\n'), 1);
+      const QRect room = s.CommandTip->contentsRect();
+      const QRect needed = QFontMetrics(s.CommandTip->font())
+                               .boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                             Qt::TextWordWrap | Qt::AlignLeft, help);
+      EXPECT_LE(needed.height(), room.height());
+      s.BacktoSnapshot();
+    }
+  }
+  // A short help goes back to the label's own size.
+  selectLine(0);
+  EXPECT_TRUE(s.CommandTip->text().startsWith("Places only 1 track"));
+  EXPECT_EQ(s.CommandTip->font().pixelSize(), 10);
 }
 
 }  // namespace
