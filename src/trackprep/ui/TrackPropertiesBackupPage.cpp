@@ -156,7 +156,10 @@ void TrackPropertiesBackupPage::showRunning(bool running) {
   SnapshotButton->setEnabled(!running);
   RestoreButton->setEnabled(!running);
   if (running) return;
+  // The counts go with the bar: at rest the page shows no figure of a finished run.
   ProgressBar2->setValue(0);
+  curTrack->clear();
+  TotalTracks->clear();
   filenameLabel->clear();
 }
 
