@@ -77,11 +77,13 @@ TEST_F(BackupWindow, snapshotFromTheFileMenuShowsItsDialogRunningStateAndReport)
   const QString chosen = home() + "/snap.db";
   QString title, prompt, suggested;
   QStringList filters;
+  QString directory;
   answerModal<QFileDialog>([&](QFileDialog* dialog) {
     title = dialog->windowTitle();
     if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
     suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
     filters = dialog->nameFilters();
+    directory = dialog->directory().absolutePath();
     EXPECT_TRUE(grabScreen(dialog, "dialog-snapshot-save.png"));
     dialog->selectFile(chosen);
     static_cast<QDialog*>(dialog)->accept();
@@ -101,6 +103,7 @@ TEST_F(BackupWindow, snapshotFromTheFileMenuShowsItsDialogRunningStateAndReport)
   EXPECT_EQ(title, "Save Quillstone Track Properties Snapshot");
   EXPECT_EQ(prompt, "Choose a name and location for your track properties snapshot");
   EXPECT_EQ(suggested, "Quillstone Track Properties Snapshot");
+  EXPECT_EQ(directory, QDir(home() + "/Music").absolutePath());
   EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QFileDialog::tr("All Files (*)")})
       << filters.join(";").toStdString();
   EXPECT_EQ(captionDuringRun, QString("Track Properties Backup") + QChar(0x2022));
@@ -129,6 +132,7 @@ TEST_F(BackupWindow, restoreButtonsDialogCancelledLeavesTheReport) {
     title = dialog->windowTitle();
     if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(home() + "/Music").absolutePath());
     dialog->reject();
   });
   page.RestoreButton->click();
