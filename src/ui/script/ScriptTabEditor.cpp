@@ -25,6 +25,9 @@
 
 namespace {
 
+// How long typing in a parameter box rests before the playlist audit runs.
+constexpr int kTypingPauseMs = 300;
+
 // A command whose parameter rows are of each kind.
 QString commandOfKind(MenuKind kind) {
   switch (kind) {
@@ -196,6 +199,12 @@ class ComboBoxEvents : public QObject {
 };
 
 void ScriptTab::connectEditorHandlers() {
+  auditAfterTyping_ = new QTimer(this);
+  auditAfterTyping_->setSingleShot(true);
+  auditAfterTyping_->setInterval(kTypingPauseMs);
+  connect(auditAfterTyping_, &QTimer::timeout, this, [this] {
+    if (host_) host_->AuditPlaylists();
+  });
   for (QComboBox* box : menus()) {
     // A refill from elsewhere is read back at the next action.
     QAbstractItemModel* model = box->model();
@@ -251,7 +260,7 @@ void ScriptTab::connectEditorHandlers() {
       connect(text, &QLineEdit::textEdited, this, [this, text] {
         // Typed or pasted: TAB, CR and LF become blanks.
         cleanEdited(text, &LineEditor::comboText);
-        ComboBox_Change();
+        ComboBox_Typed();
       });
   }
 
@@ -469,7 +478,14 @@ void ScriptTab::CommandMenu_Change() {
 void ScriptTab::ComboBox_Change() {
   if (ScriptListBoxItemChanging) return;
   ScriptListInterfaceChange();
+  auditAfterTyping_->stop();
   if (host_) host_->AuditPlaylists();
+}
+
+void ScriptTab::ComboBox_Typed() {
+  if (ScriptListBoxItemChanging) return;
+  ScriptListInterfaceChange();
+  auditAfterTyping_->start();
 }
 
 void ScriptTab::ComboBox_CheckText(ui::ComboBox* box, bool returnKey) {

@@ -12,6 +12,7 @@
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
 #include "support/ScopedEnv.h"
+#include "support/ServeUntil.h"
 
 // The line editor on the real window: the selected row in its controls, each control
 // written back into the row and the stored script, one undo step per action.
@@ -440,6 +441,26 @@ TEST_F(LineEditor, theHelpNamesTheStationsFoldersAndShowsEveryLine) {
   selectLine(0);
   EXPECT_TRUE(s.CommandTip->text().startsWith("Places only 1 track"));
   EXPECT_EQ(s.CommandTip->font().pixelSize(), 10);
+}
+
+// The playlist audit reads every program, so it waits while a name is typed into a parameter
+// box and marks the line once the typing pauses.
+TEST_F(LineEditor, theAuditMarksATypedNameOnceTheTypingPauses) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock", "pick\t\t\t\t\tJazz && Blues"});
+  selectLine(0);
+  ASSERT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "");
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  s.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  text->selectAll();
+  QTest::keyClicks(text, "Gone");
+  // Each keystroke wrote the line; the audit has not run yet.
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Gone");
+  EXPECT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "");
+  ASSERT_TRUE(serveUntil([&] { return !s.ScriptListBox->cellTag(0, 5).toString().isEmpty(); }));
+  EXPECT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "orphan");
+  EXPECT_EQ(s.ScriptListBox->cellTag(1, 5).toString(), "");
 }
 
 }  // namespace
