@@ -28,15 +28,11 @@ namespace {
 // How long typing in a parameter box rests before the playlist audit runs.
 constexpr int kTypingPauseMs = 300;
 
-// A command whose parameter rows are of each kind.
+// A command whose parameter rows are of each kind: the first in the menu; "pick" for none.
 QString commandOfKind(MenuKind kind) {
-  switch (kind) {
-    case MenuKind::Programs: return QStringLiteral("load");
-    case MenuKind::Voices: return QStringLiteral("time");
-    case MenuKind::Spots: return QStringLiteral("spot");
-    case MenuKind::Podcasts: return QStringLiteral("podcast");
-    default: return QStringLiteral("pick");
-  }
+  for (const CommandLayout::CommandEntry& entry : CommandLayout::entries())
+    if (entry.menu == kind) return QString::fromLatin1(entry.name);
+  return QStringLiteral("pick");
 }
 
 // The key as the time fields' filter reads it: one character, the editing keys by their
