@@ -3,13 +3,19 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "StationFiles.h"
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
@@ -22,15 +28,19 @@
 #include "ui/script/ScriptTab.h"
 #include "window/ProgramList.h"
 
-// The script editor at work in the real window, offscreen at 1400 x 900: one program whose
-// script has 200 lines using every command, 200 user scripts, 100 stream profiles and 2,000
-// playlists. Timed (medians):
+// The script editor at work in the real window, offscreen at 1400 x 900: 999 programs whose
+// scripts have 200 lines using every command, 200 user scripts, 100 stream profiles and
+// 2,000 playlists. Timed (medians), with the longest the window went without an event-loop
+// turn beside the keystrokes:
 //   (a) the stored script to rows and back (target 10 ms together);
 //   (b) one keystroke in MinimumField: the write-back, the layout and the refill of the seven
 //       AppleScript menus and the stream menu, events served (target 5 ms);
 //   (c) a paste of 200 lines, events served (target 20 ms);
 //   (d) the playlist refill of 2,000 playlists into PlaylistMenu, FallbackplaylistMenu and
-//       the voicework and Track Prep playlist menus (target 30 ms).
+//       the voicework and Track Prep playlist menus (target 30 ms);
+//   (e) one keystroke typed into PlaylistMenu (target 5 ms), the program audit of the 999
+//       programs running once the typing pauses;
+//   (f) the keystrokes of (b) again with every core kept busy (target 5 ms).
 // The figures are printed beside their targets; a missed target does not fail the run. No
 // other tool edits these scripts, so there is no peer to time beside it.
 namespace {
@@ -40,21 +50,11 @@ constexpr int kScripts = 200;
 constexpr int kProfiles = 100;
 constexpr int kPlaylists = 2000;
 constexpr int kRounds = 100;
+constexpr int kPrograms = 999;
 
-double timed(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-const char* verdict(double value, double target) { return value <= target ? "met" : "MISSED"; }
+using bench::median;
+using bench::timed;
+using bench::verdict;
 
 QString playlistName(int n) { return QString("Playlist %1").arg(n, 4, 10, QChar('0')); }
 
@@ -94,13 +94,69 @@ QStringList scriptLines() {
   return lines;
 }
 
+void press(QWidget* field, Qt::Key k, const QString& text) {
+  QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
+  QApplication::sendEvent(field, &down);
+  QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
+  QApplication::sendEvent(field, &up);
+}
+
 void key(QWidget* field, Qt::Key k, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &press);
-  QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &release);
+  press(field, k, text);
   QApplication::processEvents();
 }
+
+// Serves the event loop for a while, so that timers due meanwhile run.
+void serve(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Keystrokes {
+  double medianMs = 0;
+  double blockedMs = 0;  // the longest the window went without an event-loop turn
+};
+
+// Keystrokes in `field`, a digit typed and taken back by turns, each delivered from the event
+// loop as a person's key is, the loop served between them.
+Keystrokes typeInto(QWidget* field, int count, Qt::Key k, const QString& text) {
+  bench::LoopGap gap;
+  std::vector<double> keys;
+  for (int i = 0; i < count; ++i) {
+    const bool type = i % 2 == 0;
+    QTimer::singleShot(0, field, [&, type] {
+      keys.push_back(timed(
+          [&] { press(field, type ? k : Qt::Key_Backspace, type ? text : QStringLiteral("\b")); }));
+    });
+    serve(3);
+  }
+  return {median(keys), gap.longestMs()};
+}
+
+// Keeps every core busy while it lives: the machine of a station that encodes or streams.
+class BusyCores {
+ public:
+  BusyCores() {
+    // A pool of its own, so the application's jobs still find the global one free.
+    pool_.setMaxThreadCount(QThread::idealThreadCount());
+    for (int i = 0; i < QThread::idealThreadCount(); ++i)
+      pool_.start([this] {
+        volatile unsigned spin = 0;
+        while (!stop_.load()) spin = spin + 1;
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    pool_.waitForDone();
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::atomic<bool> stop_ = false;
+  QThreadPool pool_;
+};
 
 }  // namespace
 
@@ -113,7 +169,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(23);
   const QString music = root.path() + "/Music/" + Module1::KVFolder;
   const QString preferences = root.path() + "/Preferences/" + Module1::KVFolder;
-  bench::writePrograms(music, 1, {"SMTWTFS"}, scriptLines(), "Script Program %1", random);
+  bench::writePrograms(music, kPrograms, {"SMTWTFS"}, scriptLines(), "Script Program %1", random);
   for (int n = 0; n < kScripts; ++n)
     bench::writeFile(music + QString("/Scripts/Script %1.sh").arg(n), "#!/bin/sh\n");
   QByteArray profiles;
@@ -139,9 +195,10 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   FormatSegment& program = *Module1::FormatSet.at(0);
   std::printf(
-      "script_editor: a %d-line script, %lld scripts, %d stream profiles, %lld playlists, "
-      "window %dx%d offscreen; %d rows shown\n",
-      kLines, static_cast<long long>(Module1::Scripts.size()) - 1, kProfiles,
+      "script_editor: %lld programs of %d-line scripts, %lld scripts, %d stream profiles, %lld "
+      "playlists, window %dx%d offscreen; %d rows shown\n",
+      static_cast<long long>(Module1::FormatSet.size()), kLines,
+      static_cast<long long>(Module1::Scripts.size()) - 1, kProfiles,
       static_cast<long long>(Module1::ExistingPlaylists.size()) - 2, window.width(),
       window.height(), tab.ScriptListBox->listCount());
   std::printf("  (no other tool edits these scripts: there is no peer to time beside it)\n");
@@ -165,23 +222,17 @@ int main(int argc, char** argv) {
   tab.MinimumField->setFocus();
   QApplication::processEvents();
   tab.MinimumField->end(false);
-  std::vector<double> keys;
-  for (int i = 0; i < kRounds * 2; ++i) {
-    const bool type = i % 2 == 0;
-    keys.push_back(timed([&] {
-      key(tab.MinimumField, type ? Qt::Key_1 : Qt::Key_Backspace,
-          type ? QStringLiteral("1") : QStringLiteral("\b"));
-    }));
-  }
-  const double keystroke = median(keys);
+  const Keystrokes minimum =
+      typeInto(tab.MinimumField, kRounds * 2, Qt::Key_1, QStringLiteral("1"));
+  const double keystroke = minimum.medianMs;
   // Of it: the menu refill every action ends with, nothing to change in it.
   std::vector<double> unchanged;
   for (int i = 0; i < kRounds; ++i) unchanged.push_back(timed([] { Module1::PopulateMenus(); }));
   std::printf(
       "(b) %d keystrokes in MinimumField (AppleScript menu rows %d, stream rows %d): median "
-      "%.3f ms (target 5 ms) %s\n",
+      "%.3f ms (target 5 ms) %s; window blocked at most %.3f ms\n",
       kRounds * 2, tab.AppleScriptMenu->count(), tab.StreamMenu->count(), keystroke,
-      verdict(keystroke, 5));
+      verdict(keystroke, 5), minimum.blockedMs);
   std::printf("    of it: the menu refill with nothing to change, median %.3f ms (%.0f%%)\n",
               median(unchanged), keystroke > 0 ? 100 * median(unchanged) / keystroke : 0);
 
@@ -216,6 +267,44 @@ int main(int argc, char** argv) {
       "(d) %d playlist refills of %d playlists into the four menus: median %.3f ms (target "
       "30 ms) %s; PlaylistMenu rows %d\n",
       kRounds / 4, kPlaylists, refill, verdict(refill, 30), tab.PlaylistMenu->count());
+
+  // (e) Keystrokes typed into PlaylistMenu of the pick line: a letter and a backspace by
+  // turns; the audit of every program waits for the pause.
+  tab.ScriptListBox->setListIndex(0);
+  QApplication::processEvents();
+  QLineEdit* playlistText = tab.PlaylistMenu->lineEdit();
+  tab.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  playlistText->end(false);
+  const Keystrokes typed = typeInto(playlistText, kRounds * 2, Qt::Key_X, QStringLiteral("x"));
+  std::vector<double> audits;
+  for (int i = 0; i < kRounds / 4; ++i) audits.push_back(timed([&] { page.AuditPlaylists(); }));
+  bench::LoopGap pause;
+  serve(600);
+  std::printf(
+      "(e) %d keystrokes in PlaylistMenu with %lld programs: median %.3f ms (target 5 ms) %s; "
+      "window blocked at most %.3f ms while typing\n",
+      kRounds * 2, static_cast<long long>(Module1::FormatSet.size()), typed.medianMs,
+      verdict(typed.medianMs, 5), typed.blockedMs);
+  std::printf(
+      "    the program audit once the typing pauses: median %.3f ms, window blocked at most "
+      "%.3f ms in the pause\n",
+      median(audits), pause.longestMs());
+
+  // (f) The keystrokes of (b) with every core busy.
+  tab.MinimumField->setFocus();
+  QApplication::processEvents();
+  tab.MinimumField->end(false);
+  Keystrokes loaded;
+  {
+    const BusyCores busy;
+    loaded = typeInto(tab.MinimumField, kRounds * 2, Qt::Key_1, QStringLiteral("1"));
+  }
+  std::printf(
+      "(f) %d keystrokes in MinimumField, %d cores kept busy: median %.3f ms (target 5 ms) %s; "
+      "window blocked at most %.3f ms\n",
+      kRounds * 2, QThread::idealThreadCount(), loaded.medianMs, verdict(loaded.medianMs, 5),
+      loaded.blockedMs);
 
   ProgramList::destroyInstance();
   return 0;

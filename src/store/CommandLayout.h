@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <span>
 
 struct ScriptRow;
 
@@ -24,6 +26,46 @@ namespace CommandLayout {
 
 enum class Family { Selection, Placement, Plain };
 
+// The script commands, one for each entry of the table below.
+enum class Command {
+  Pick,
+  Fill,
+  Load,
+  Play,
+  Time,
+  Date,
+  DateWithYear,
+  DateMinus1,
+  DateMinus2,
+  DatePlus1,
+  DatePlus2,
+  Month,
+  Twin,
+  Intro,
+  Outro,
+  Combo,
+  UpNext,
+  Podcast,
+  Spot,
+};
+
+// One script command as the builder, the command menu, the line editor and the script
+// list's rows know it.
+struct CommandEntry {
+  Command id;
+  const char* name;
+  Family family;
+  MenuKind menu;     // what the parameter menus offer for it; also its parameter caption
+  quint32 colour;    // 0xRRGGBB: the background of its rows in the script list
+  const char* help;  // two lines joined by CR; "%1" stands for the station's data folder
+};
+
+// The nineteen commands in the command menu's order: the one table all of them read.
+std::span<const CommandEntry> entries();
+
+// The entry of a command (case ignored); nullptr for an unknown or empty command.
+const CommandEntry* find(const QString& command);
+
 // The nineteen commands, in the command menu's order.
 const QStringList& commands();
 
@@ -38,7 +80,11 @@ Family family(const QString& command);
 // playlists, as every command not named otherwise does.
 MenuKind menuKind(const QString& command);
 
+// The station's data folder as the help names it, the home folder written "~".
+QString shownDataFolder();
+
 // The two lines of the command's help, joined by CR; empty for an unknown or empty command.
+// The folders it names are the station's own.
 QString helpText(const QString& command);
 
 // The line editor's controls for one command: which are enabled or shown, the parameter's

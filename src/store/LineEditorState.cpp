@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include "store/ScriptText.h"
+
 namespace {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -11,12 +13,6 @@ bool hasMark(const QString& marks, QChar mark) { return marks.contains(mark, Qt:
 // The text up to its last " [": a playlist row without its track count.
 QString cut(const QString& text) {
   const qsizetype at = text.lastIndexOf(QLatin1String(" ["));
-  return at < 0 ? text : text.left(at);
-}
-
-// The text up to its first "-": a spot category's number.
-QString categoryNumber(const QString& text) {
-  const qsizetype at = text.indexOf(u'-');
   return at < 0 ? text : text.left(at);
 }
 
@@ -239,9 +235,10 @@ void stateFromRow(LineEditorState& state, const ScriptRow& row, const ParameterR
   if (same(command, QStringLiteral("load"))) {
     chooseByValue(state.playlist, parameter, 1);
   } else if (same(command, QStringLiteral("spot"))) {
-    const QString number = categoryNumber(parameter);
-    chooseStored(state.playlist, parameter, 0,
-                 [&](const MenuRow& r) { return same(categoryNumber(r.text), number); });
+    const QString category = ScriptText::spotCategoryPart(parameter);
+    chooseStored(state.playlist, parameter, 0, [&](const MenuRow& r) {
+      return same(ScriptText::spotCategoryPart(r.text), category);
+    });
   } else {
     chooseByValue(state.playlist, parameter);
   }

@@ -17,20 +17,6 @@ namespace ScriptText {
 
 namespace {
 
-// The category number at the start of a spot line's parameter, before its first "-", read
-// as a decimal number with any fraction cut off; -1 when it is no number at all or too
-// large to be one of the categories (a long run of digits cannot overflow).
-int categoryNumber(QStringView parameter) {
-  const QStringView number = parameter.left(parameter.indexOf(u'-')).trimmed();
-  qsizetype n = 0;
-  while (n < number.size() && number[n] >= u'0' && number[n] <= u'9') ++n;
-  if (n == 0) return 0;
-  QStringView digits = number.left(n);
-  while (digits.size() > 1 && digits.front() == u'0') digits = digits.mid(1);
-  if (digits.size() > 6) return -1;
-  return digits.toInt();
-}
-
 ScriptRow rowOf(QStringView line, const QStringList& spotCategories) {
   const QList<QStringView> fields = line.split(kFieldEnd);
   ScriptRow row;
@@ -40,7 +26,7 @@ ScriptRow rowOf(QStringView line, const QStringList& spotCategories) {
   const bool upnext = command.compare(QStringLiteral("upnext"), Qt::CaseInsensitive) == 0;
   if (spot) {
     const QString parameter = field(fields, 6);
-    const int category = categoryNumber(parameter);
+    const int category = spotCategoryNumber(parameter);
     if (category >= 0 && category < spotCategories.size()) {
       row.cells[5] = QString::number(category) + u'-' + spotCategories[category];
     } else {
@@ -59,6 +45,22 @@ ScriptRow rowOf(QStringView line, const QStringList& spotCategories) {
 }
 
 }  // namespace
+
+QString spotCategoryPart(const QString& parameter) {
+  const qsizetype dash = parameter.indexOf(u'-');
+  return dash < 0 ? parameter : parameter.left(dash);
+}
+
+int spotCategoryNumber(const QString& parameter) {
+  const QString number = spotCategoryPart(parameter).trimmed();
+  qsizetype n = 0;
+  while (n < number.size() && number[n] >= u'0' && number[n] <= u'9') ++n;
+  if (n == 0) return 0;
+  QStringView digits = QStringView(number).left(n);
+  while (digits.size() > 1 && digits.front() == u'0') digits = digits.mid(1);
+  if (digits.size() > 6) return -1;
+  return digits.toInt();
+}
 
 std::vector<ScriptRow> toRows(const QString& script, const QStringList& spotCategories) {
   std::vector<ScriptRow> rows;

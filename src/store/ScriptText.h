@@ -37,6 +37,15 @@ std::vector<ScriptRow> toRows(const QString& script, const QStringList& spotCate
 // followed by TAB; lines joined by CR, none after the last.
 QString fromRows(const std::vector<ScriptRow>& rows);
 
+// The category a spot line's parameter names: its text before the first "-" ("3" of
+// "3-News"), the whole text when it has none.
+QString spotCategoryPart(const QString& parameter);
+
+// That category read as a number: the leading decimal digits after blanks ("03" is 3, "3.5"
+// is 3, none is 0); -1 when they are too many for one of the categories (a long run of
+// digits cannot overflow).
+int spotCategoryNumber(const QString& parameter);
+
 }  // namespace ScriptText
 
 // Script lines pasted as plain text.

@@ -2,6 +2,7 @@
 
 #include "engine/timing/TrackProperties.h"
 #include "log/Logging.h"
+#include "log/VisibleText.h"
 #include "platform/ResourceFork.h"
 
 namespace {
@@ -17,7 +18,8 @@ std::optional<ResourceFork> forkOf(const QString& path) {
   const ResourceFork::Reading reading = ResourceFork::read(path, &fork);
   if (reading.status == ResourceFork::Status::Read) return fork;
   if (reading.status == ResourceFork::Status::Failed)
-    Logging::LogError("Unable to read resource fork: " + reading.error + " " + path);
+    Logging::LogError("Unable to read resource fork: " + reading.error + " " +
+                      Logging::VisibleText(path));
   return std::nullopt;
 }
 
@@ -47,7 +49,7 @@ bool EraseResourceFork(const QString& path) {
   if (path.isEmpty() || !forkOf(path)) return false;
   QString error;
   if (ResourceFork::erase(path, &error)) return true;
-  Logging::LogError("Unable to erase resource fork: " + error + " " + path);
+  Logging::LogError("Unable to erase resource fork: " + error + " " + Logging::VisibleText(path));
   return false;
 }
 
@@ -62,7 +64,7 @@ bool RemoveTPResources(const QString& path) {
   if (fork->remove(kStringType, {2002, 2003, 2004, 2005, 2006, 2008}) == 0) return true;
   QString error;
   if (fork->write(path, &error)) return true;
-  Logging::LogError("Unable to write resource fork: " + error + " " + path);
+  Logging::LogError("Unable to write resource fork: " + error + " " + Logging::VisibleText(path));
   return false;
 }
 

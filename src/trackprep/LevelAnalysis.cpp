@@ -9,6 +9,7 @@
 
 #include "engine/timing/TrackProperties.h"
 #include "log/Logging.h"
+#include "log/VisibleText.h"
 #include "platform/AudioFile.h"
 #include "platform/DoEvents.h"
 #include "store/SafeFile.h"
@@ -77,7 +78,7 @@ bool GetWave(const QString& path, int seconds) {
   if (store::openRegularFile(*source, &error))
     file = platform::AudioFile::open(std::move(source), &error);
   if (!file) {
-    Logging::LogError("Unable to open file: " + error + " " + path);
+    Logging::LogError("Unable to open file: " + error + " " + Logging::VisibleText(path));
     return false;
   }
   const qint64 rate = file->sampleRate();

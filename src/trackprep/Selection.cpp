@@ -6,6 +6,7 @@
 
 #include "engine/builder/DJLaunch.h"
 #include "log/Logging.h"
+#include "log/VisibleText.h"
 #include "platform/MusicApp.h"
 #include "store/Module1.h"
 #include "store/StateReset.h"
@@ -79,7 +80,8 @@ QString LinuxSelectionText() {
   QString text;
   for (const QString& path : paths) {
     if (unusablePath(path)) {
-      Logging::LogError(QStringLiteral("Track prep: a selected path was left out: ") + path);
+      Logging::LogError(QStringLiteral("Track prep: a selected path was left out: ") +
+                        Logging::VisibleText(path));
       continue;
     }
     text += path + u'\t';

@@ -7,6 +7,7 @@
 #include "engine/timing/TrackProperties.h"
 #include "library/MenuLists.h"
 #include "log/Logging.h"
+#include "log/VisibleText.h"
 #include "platform/DoEvents.h"
 #include "settings/PreferenceValues.h"
 #include "store/MenuRows.h"
@@ -145,14 +146,16 @@ void valuesRow(const QString& status, const TrackProperties& values, const QStri
 }
 
 void writeFailed(const QString& path, const QString& reason) {
-  Logging::LogError(QStringLiteral("Unable to write to file: ") + reason + u' ' + path);
+  Logging::LogError(QStringLiteral("Unable to write to file: ") + reason + u' ' +
+                    Logging::VisibleText(path));
   statusRow(QStringLiteral("Unable to write to file"), path);
 }
 
 // A step of one file failed: logged with the reason, the file's row, the run goes on.
 void fileFailed(int mode, const QString& path, const QString& reason) {
-  Logging::LogError(QStringLiteral("Track prep could not handle ") + path + QStringLiteral(": ") +
-                    reason);
+  // A file's name comes from outside: it may hold a line break.
+  Logging::LogError(QStringLiteral("Track prep could not handle ") + Logging::VisibleText(path) +
+                    QStringLiteral(": ") + reason);
   statusRow(mode == kModeProcess ? QStringLiteral("Unable to parse wave")
                                  : QStringLiteral("Unable to write to file"),
             path);
@@ -449,8 +452,8 @@ void ReadBackProcessSetting() {
   const SaveRestoreResources::TrailerStatus status =
       SaveRestoreResources::ReadProperties(path, values, &error);
   if (status == SaveRestoreResources::TrailerStatus::Failed) {
-    Logging::LogError(QStringLiteral("Track prep could not read the settings of ") + path +
-                      QStringLiteral(": ") + error);
+    Logging::LogError(QStringLiteral("Track prep could not read the settings of ") +
+                      Logging::VisibleText(path) + QStringLiteral(": ") + error);
     return;
   }
   if (status == SaveRestoreResources::TrailerStatus::NotFound)
@@ -539,17 +542,19 @@ void DoTrackPrep(const QString& preset, const QString& path, std::function<void(
     if (done) done(false);
     return;
   }
-  trackprep::QueueJob(QStringLiteral("the preparation of ") + path, [preset, path, done] {
-    const int row = PresetRowOf(preset);
-    if (row >= 0) {
-      SelectPreset(row);
-      RunTrackPrep(kModeProcess, path, false);
-    } else {
-      Logging::LogError(QStringLiteral("Track prep: no preset is named ") + preset +
-                        QStringLiteral("; ") + path + QStringLiteral(" was not prepared"));
-    }
-    if (done) done(row >= 0);
-  });
+  trackprep::QueueJob(
+      QStringLiteral("the preparation of ") + Logging::VisibleText(path), [preset, path, done] {
+        const int row = PresetRowOf(preset);
+        if (row >= 0) {
+          SelectPreset(row);
+          RunTrackPrep(kModeProcess, path, false);
+        } else {
+          Logging::LogError(QStringLiteral("Track prep: no preset is named ") +
+                            Logging::VisibleText(preset) + QStringLiteral("; ") +
+                            Logging::VisibleText(path) + QStringLiteral(" was not prepared"));
+        }
+        if (done) done(row >= 0);
+      });
 }
 
 void ResetRunState() {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
+#include "platform/Folders.h"
 #include "store/CommandLayout.h"
+#include "store/Module1.h"
 #include "store/ScriptText.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -23,18 +27,23 @@ TEST(CommandLayout, offersTheNineteenCommandsWithTwoLinesOfHelpEach) {
 }
 
 TEST(CommandLayout, helpTextsAreTheEditorsOwnTwoLines) {
+  // The folders named are the station's, below the home folder here.
+  const ScopedEnv station("QUILLSTONE_HOME", (QDir::homePath() + "/station").toUtf8());
+  platform::Folders::forgetKept();
   EXPECT_EQ(CommandLayout::helpText("pick"),
             "Places only 1 track from this playlist, using optional\r"
             "minimum and maximum lengths from program start time");
   EXPECT_EQ(CommandLayout::helpText("UPNEXT"),
             "Places dynamic \"Up Next.aif\" audio file using [Program Name].aif\r"
-            "found in ~/Music/Quillstone/Up Next/Programs/");
+            "found in ~/station/Music/" +
+                Module1::KVFolder + "/Up Next/Programs/");
   EXPECT_EQ(CommandLayout::helpText("spot"),
             "A placeholder for spots as determined\rby the flights on the Traffic tab");
   EXPECT_TRUE(CommandLayout::helpText("date").contains("MM-DD-YY"));
   EXPECT_EQ(CommandLayout::helpText("date+2"),
             "Picks 1 track based on search in title for 2 days from now month and date\r"
             "in YYYY-MM-DD, YYMMDD, Jan 1, and January 1 patterns ignoring year");
+  platform::Folders::forgetKept();
 }
 
 TEST(CommandLayout, familiesAndParameterKinds) {

@@ -604,4 +604,30 @@ TEST_F(TrackPrepRunTest, presetRequestsChooseTheirPresetAndSourceAndAnswerAfterT
   EXPECT_TRUE(display.calls.contains("SelectPlaylistRow 1"));
 }
 
+// Names from outside (a downloaded file's name, a channel's preset) reach the log with their
+// line breaks and escapes written out: no line of the log can be forged by them.
+TEST_F(TrackPrepRunTest, outsideNamesInTheLogCannotForgeALine) {
+  const QString episode = tone(QStringLiteral("ep\nFORGED line\x1b[2J.wav"), 3, 1);
+  const QString broken = tone(QStringLiteral("bad\nFORGED too.wav"), 3, 1);
+  std::optional<bool> done;
+  ProcessOverlaps::DoTrackPrep(QStringLiteral("No Such\nFORGED preset"), episode,
+                               [&](bool ok) { done = ok; });
+  ASSERT_TRUE(drainJobs());
+  EXPECT_EQ(done, std::optional<bool>(false));
+  runOver({broken}, kModeProcess);
+  const QString log = errorLog();
+  for (const QString& line : log.split(u'\n'))
+    EXPECT_FALSE(line.contains(QStringLiteral("FORGED")) &&
+                 !line.contains(QStringLiteral("\\nFORGED")))
+        << line.toStdString();
+  EXPECT_FALSE(log.contains(QChar(0x1b)));
+  EXPECT_TRUE(log.contains(QStringLiteral("no preset is named No Such\\nFORGED preset")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("ep\\nFORGED line\\e[2J.wav"))) << log.toStdString();
+  // A selected path with a line break is left out of the run, and says so in one line.
+  EXPECT_TRUE(log.contains(QStringLiteral("a selected path was left out: ") + audio +
+                           QStringLiteral("/bad\\nFORGED too.wav")))
+      << log.toStdString();
+}
+
 }  // namespace

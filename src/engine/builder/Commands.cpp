@@ -6,6 +6,7 @@
 #include "engine/builder/Interpreter.h"
 #include "engine/output/ItemLine.h"
 #include "log/Logging.h"
+#include "store/CommandLayout.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 
@@ -118,39 +119,32 @@ void upNext(BuildRun& run, const LineValues&) {
   p.previouslinefailed = false;
 }
 
-using Command = void (*)(BuildRun&, const LineValues&);
-
-// In the order the words are tested.
-const std::pair<const char*, Command> kCommands[] = {
-    {"pick", pick},
-    {"fill", fill},
-    {"load", load},
-    {"play", play},
-    {"twin", twin},
-    {"podcast", podcast},
-    {"time", timeAnnouncement},
-    {"date", [](BuildRun& r, const LineValues& v) { dateSearch(r, v, 0); }},
-    {"date=", fullDate},
-    {"date-1", [](BuildRun& r, const LineValues& v) { dateSearch(r, v, -1); }},
-    {"date-2", [](BuildRun& r, const LineValues& v) { dateSearch(r, v, -2); }},
-    {"date+1", [](BuildRun& r, const LineValues& v) { dateSearch(r, v, 1); }},
-    {"date+2", [](BuildRun& r, const LineValues& v) { dateSearch(r, v, 2); }},
-    {"month", month},
-    {"intro", intro},
-    {"outro", outro},
-    {"combo", combo},
-    {"upnext", upNext},
-    {"spot", PlaceSpots},
-};
-
 }  // namespace
 
 void DispatchCommand(BuildRun& run, const LineValues& line) {
-  for (const auto& [word, command] : kCommands) {
-    if (line.command.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
-      command(run, line);
-      return;
-    }
+  const CommandLayout::CommandEntry* entry = CommandLayout::find(line.command);
+  if (!entry) return;
+  using CommandLayout::Command;
+  switch (entry->id) {
+    case Command::Pick: return pick(run, line);
+    case Command::Fill: return fill(run, line);
+    case Command::Load: return load(run, line);
+    case Command::Play: return play(run, line);
+    case Command::Twin: return twin(run, line);
+    case Command::Podcast: return podcast(run, line);
+    case Command::Time: return timeAnnouncement(run, line);
+    case Command::Date: return dateSearch(run, line, 0);
+    case Command::DateWithYear: return fullDate(run, line);
+    case Command::DateMinus1: return dateSearch(run, line, -1);
+    case Command::DateMinus2: return dateSearch(run, line, -2);
+    case Command::DatePlus1: return dateSearch(run, line, 1);
+    case Command::DatePlus2: return dateSearch(run, line, 2);
+    case Command::Month: return month(run, line);
+    case Command::Intro: return intro(run, line);
+    case Command::Outro: return outro(run, line);
+    case Command::Combo: return combo(run, line);
+    case Command::UpNext: return upNext(run, line);
+    case Command::Spot: return PlaceSpots(run, line);
   }
 }
 

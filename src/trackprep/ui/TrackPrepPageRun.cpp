@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QUrl>
 
+#include "platform/Folders.h"
 #include "store/TextValues.h"
 #include "trackprep/ProcessOverlaps.h"
 #include "trackprep/Selection.h"
@@ -115,7 +116,7 @@ void TrackPrepPage::DropObject(const QStringList& paths) {
 
 QStringList TrackPrepPage::chooseAudioFiles() {
   QFileDialog dialog(page_->window(), QStringLiteral("Choose the tracks to prepare"),
-                     QDir::homePath(), kAudioFilter);
+                     platform::Folders::special(platform::SpecialFolder::Music), kAudioFilter);
   dialog.setObjectName(QStringLiteral("TrackPrepChooser"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "platform/Folders.h"
 #include "store/Module1.h"
 #include "store/TextValues.h"
 #include "trackprep/BackupDisplay.h"
@@ -40,7 +41,7 @@ const QString kCountPattern = QStringLiteral("###,###,###");
 QString chooseFile(QWidget* parent, const QString& name, const QString& title,
                    const QString& prompt, QFileDialog::AcceptMode mode,
                    const QString& suggestedName) {
-  QFileDialog dialog(parent, title, QDir::homePath());
+  QFileDialog dialog(parent, title, platform::Folders::special(platform::SpecialFolder::Music));
   dialog.setObjectName(name);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode);
@@ -156,7 +157,10 @@ void TrackPropertiesBackupPage::showRunning(bool running) {
   SnapshotButton->setEnabled(!running);
   RestoreButton->setEnabled(!running);
   if (running) return;
+  // The counts go with the bar: at rest the page shows no figure of a finished run.
   ProgressBar2->setValue(0);
+  curTrack->clear();
+  TotalTracks->clear();
   filenameLabel->clear();
 }
 

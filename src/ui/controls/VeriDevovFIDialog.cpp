@@ -5,9 +5,12 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
+#include "platform/Folders.h"
+
 VeriDevovFIDialog::VeriDevovFIDialog(QWidget* parent, const QString& title,
                                      const QString& actionButton)
-    : QFileDialog(parent, title), actionButton_(actionButton) {
+    : QFileDialog(parent, title, platform::Folders::special(platform::SpecialFolder::Music)),
+      actionButton_(actionButton) {
   setObjectName(QStringLiteral("VeriDevovFIDialog"));
   // Qt's own panel, so that accept() below decides what a folder does.
   setOption(QFileDialog::DontUseNativeDialog);

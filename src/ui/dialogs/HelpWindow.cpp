@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -69,8 +70,24 @@ HelpWindow::HelpWindow(const QUrl& helpPage) : QWidget(nullptr, Qt::Window), hel
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &HelpWindow::Timer1_Action);
   Timer1->start();
-  resize(kWidth, kHeight);
+  fitToScreen();
   show();
+  // Once shown the frame is known where the platform gives it at once.
+  fitToScreen();
+}
+
+void HelpWindow::fitToScreen() {
+  // The design size where the screen holds it with the frame, else the screen's free area;
+  // centred there. Before the frame is known a title bar's worth is kept free for it.
+  const QRect room = screen()->availableGeometry();
+  const QRect outer = frameGeometry(), inner = geometry();
+  QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (frame.isNull()) frame = QMargins(8, 40, 8, 8);
+  resize(QSize(kWidth, kHeight).boundedTo(room.marginsRemoved(frame).size()));
+  const QSize framed = size().grownBy(frame);
+  move(room.left() + (room.width() - framed.width()) / 2,
+       room.top() + (room.height() - framed.height()) / 2);
 }
 
 QUrl HelpWindow::resolved(const QUrl& link) const {

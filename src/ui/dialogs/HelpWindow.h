@@ -46,6 +46,8 @@ class HelpWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Sizes and places the window inside the free area of its screen.
+  void fitToScreen();
   // A link's address against the page shown (links of the page are mostly relative).
   QUrl resolved(const QUrl& link) const;
 

@@ -14,6 +14,7 @@
 #include "library/LibraryLocation.h"
 #include "platform/Calendar.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "settings/PreferenceValues.h"
 #include "settings/Preferences.h"
 #include "settings/WindowSettings.h"
@@ -314,7 +315,7 @@ void PreferencesWindow::UseiTunesPreferencesButton_Action() {
 
 void PreferencesWindow::CustomButton_Action() {
   if (opening) return;
-  QFileDialog dialog(this);
+  QFileDialog dialog(this, QString(), platform::Folders::special(platform::SpecialFolder::Music));
   dialog.setObjectName(QStringLiteral("CustomLibraryDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

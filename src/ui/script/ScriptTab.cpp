@@ -125,9 +125,7 @@ void ScriptTab::createCommandRow() {
                     QStringLiteral("Command:"), Qt::AlignRight | Qt::AlignVCenter, kLeftOnly);
   CommandMenu = ui::place(new ui::PopupMenu(BuildGroupBox), QStringLiteral("CommandMenu"),
                           QRect(310, 427, 83, 20), kLeftOnly);
-  CommandMenu->addRows({"pick", "fill", "load", "play", "time", "date", "date=", "date-1", "date-2",
-                        "date+1", "date+2", "month", "twin", "intro", "outro", "combo", "upnext",
-                        "podcast", "spot"});
+  CommandMenu->addRows(CommandLayout::commands());
   CommandMenu->setListIndex(0);
 
   // The command's help line; it wraps the text the editor writes into it.

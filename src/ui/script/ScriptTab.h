@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPainter;
+class QTimer;
 class ScriptTabHost;
 struct MenuFill;
 
@@ -102,8 +103,11 @@ class ScriptTab : public QObject {
   void ScriptListInterfaceChange(std::optional<LineEditor::Toggle> toggle = std::nullopt);
   // The command chosen: the parameter's reset by kind, then the row written.
   void CommandMenu_Change();
-  // A parameter box's text changed by the user: the row written, then the playlist audit.
+  // A parameter box's row chosen by the user: the row written, then the playlist audit.
   void ComboBox_Change();
+  // A parameter box's text typed into: the row written; the playlist audit waits until the
+  // typing pauses, since it reads every program.
+  void ComboBox_Typed();
   // Return, Enter or the focus leaving a parameter box: a text that equals none of its rows
   // is emptied and the row written; Return on a row's text takes the focus from the box.
   void ComboBox_CheckText(ui::ComboBox* box, bool returnKey);
@@ -222,6 +226,8 @@ class ScriptTab : public QObject {
   // The line editor's controls into state_, and state_ shown in them, laid out.
   void readControls();
   void showControls(const CommandLayout::Layout& layout);
+  // The command's help in CommandTip, at the largest size that shows all of it.
+  void showHelp(const QString& text);
   std::vector<QComboBox*> menus() const;
   MenuState& menuState(QComboBox* box);
   ScriptEditTarget editTarget();
@@ -237,4 +243,6 @@ class ScriptTab : public QObject {
   // Menus whose rows were changed by code outside the tab since the tab last read them.
   QSet<QComboBox*> rowsChanged_;
   bool writingControls_ = false;
+  // Runs the playlist audit once the typing in a parameter box pauses.
+  QTimer* auditAfterTyping_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // shows the state again with the controls' signals held.
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/ScriptEdit.h"
+#include "ui/controls/Controls.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/ScopedFlag.h"
 #include "ui/resources/Pictures.h"
@@ -23,15 +25,14 @@
 
 namespace {
 
-// A command whose parameter rows are of each kind.
+// How long typing in a parameter box rests before the playlist audit runs.
+constexpr int kTypingPauseMs = 300;
+
+// A command whose parameter rows are of each kind: the first in the menu; "pick" for none.
 QString commandOfKind(MenuKind kind) {
-  switch (kind) {
-    case MenuKind::Programs: return QStringLiteral("load");
-    case MenuKind::Voices: return QStringLiteral("time");
-    case MenuKind::Spots: return QStringLiteral("spot");
-    case MenuKind::Podcasts: return QStringLiteral("podcast");
-    default: return QStringLiteral("pick");
-  }
+  for (const CommandLayout::CommandEntry& entry : CommandLayout::entries())
+    if (entry.menu == kind) return QString::fromLatin1(entry.name);
+  return QStringLiteral("pick");
 }
 
 // The key as the time fields' filter reads it: one character, the editing keys by their
@@ -194,6 +195,12 @@ class ComboBoxEvents : public QObject {
 };
 
 void ScriptTab::connectEditorHandlers() {
+  auditAfterTyping_ = new QTimer(this);
+  auditAfterTyping_->setSingleShot(true);
+  auditAfterTyping_->setInterval(kTypingPauseMs);
+  connect(auditAfterTyping_, &QTimer::timeout, this, [this] {
+    if (host_) host_->AuditPlaylists();
+  });
   for (QComboBox* box : menus()) {
     // A refill from elsewhere is read back at the next action.
     QAbstractItemModel* model = box->model();
@@ -249,7 +256,7 @@ void ScriptTab::connectEditorHandlers() {
       connect(text, &QLineEdit::textEdited, this, [this, text] {
         // Typed or pasted: TAB, CR and LF become blanks.
         cleanEdited(text, &LineEditor::comboText);
-        ComboBox_Change();
+        ComboBox_Typed();
       });
   }
 
@@ -418,7 +425,22 @@ void ScriptTab::showControls(const CommandLayout::Layout& layout) {
   spotSetStaticText->setVisible(layout.spotCountShown);
   PlaylistStatic->setText(layout.parameterCaption);
   // The help's two lines are joined by CR; the label breaks the line there.
-  CommandTip->setText(QString(layout.help).replace(u'\r', u'\n'));
+  showHelp(QString(layout.help).replace(u'\r', u'\n'));
+}
+
+void ScriptTab::showHelp(const QString& text) {
+  // A long folder name wraps the help past the label's height: a smaller size keeps every
+  // line in sight.
+  constexpr int kLargest = 10, kSmallest = 7;
+  const QRect room(0, 0, CommandTip->contentsRect().width(), 1 << 20);
+  int pixels = kLargest;
+  for (; pixels > kSmallest; --pixels) {
+    const QFontMetrics metrics(ui::systemFont(pixels));
+    const int height = metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text).height();
+    if (height <= CommandTip->contentsRect().height()) break;
+  }
+  CommandTip->setFont(ui::systemFont(pixels));
+  CommandTip->setText(text);
 }
 
 void ScriptTab::afterRowChange(const CommandLayout::Layout& layout) {
@@ -452,7 +474,14 @@ void ScriptTab::CommandMenu_Change() {
 void ScriptTab::ComboBox_Change() {
   if (ScriptListBoxItemChanging) return;
   ScriptListInterfaceChange();
+  auditAfterTyping_->stop();
   if (host_) host_->AuditPlaylists();
+}
+
+void ScriptTab::ComboBox_Typed() {
+  if (ScriptListBoxItemChanging) return;
+  ScriptListInterfaceChange();
+  auditAfterTyping_->start();
 }
 
 void ScriptTab::ComboBox_CheckText(ui::ComboBox* box, bool returnKey) {

@@ -39,14 +39,8 @@ constexpr Qt::ItemFlags kCellFlags =
 
 // The background of a row by its command, case ignored.
 QColor commandColour(const QString& command) {
-  static const std::pair<const char*, QRgb> kColours[] = {
-      {"fill", 0xBAD5FE},  {"play", 0xBAD5FE},    {"time", 0xFEF7AC},   {"intro", 0x97E8DB},
-      {"outro", 0xFDB6A4}, {"combo", 0xFED898},   {"upnext", 0xD0D0D0}, {"spot", 0xF6C8FE},
-      {"load", 0x8BFF92},  {"podcast", 0xEE88EE},
-  };
-  for (const auto& [name, rgb] : kColours)
-    if (command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return QColor(rgb);
-  return kWhite;
+  const CommandLayout::CommandEntry* entry = CommandLayout::find(command);
+  return entry ? QColor(entry->colour) : kWhite;
 }
 
 bool isOrphan(const QVariant& tag) {

@@ -130,12 +130,17 @@ void WeekViewPage::refreshweek() {
     TrafficModule::GetCurrentFlightTimes(flightRow);
     host_->ShowFlightTimes();
     showAgain.dismiss();
-    // The selected flight's runs follow its bookings while the traffic page shows it.
+    // The runs follow the bookings while the traffic page shows them: the selected flight's,
+    // or with no row selected every flight's (under the full count's throttle).
     const TrafficModule::TrafficPage* traffic = TrafficModule::CurrentTrafficPage();
     TrafficModule::FlightsListView* flights = TrafficModule::CurrentFlightsListView();
-    if (traffic && traffic->TrafficPageShown() && flightRow >= 0 && flights)
-      TrafficModule::EvalFlightRunsPerFlight(
-          TrafficModule::GetFlightIndexFromSerial(flights->SerialOfRow(flightRow)));
+    if (traffic && traffic->TrafficPageShown() && flights) {
+      if (flightRow >= 0)
+        TrafficModule::EvalFlightRunsPerFlight(
+            TrafficModule::GetFlightIndexFromSerial(flights->SerialOfRow(flightRow)));
+      else
+        TrafficModule::EvalAllFlightRuns();
+    }
     host_->AuditPlaylists();
   }
   BuildWeekViewTable();

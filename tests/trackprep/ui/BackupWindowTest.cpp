@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 
 #include "engine/timing/TrackProperties.h"
@@ -33,23 +34,31 @@ class BackupWindow : public TrackPrepWindowTest {
   ScopedEnv locale{"QUILLSTONE_LOCALE", "en_US"};
 
   // A library XML listing one WAV file whose trailer holds an overlap.
-  QString libraryWithOneFile() {
-    const QString audio = home() + "/Music/Audio Files/a.wav";
+  QString libraryWithOneFile() { return libraryWithFiles(1).value(0); }
+
+  // A library XML listing WAV files whose trailers hold an overlap; their URLs.
+  QStringList libraryWithFiles(int count) {
     QDir().mkpath(home() + "/Music/Audio Files");
-    EXPECT_TRUE(testaudio::makeTone(audio, 4410));
-    TrackProperties values;
-    values.chain = "35";
-    EXPECT_TRUE(SaveRestoreResources::WriteProperties(audio, values));
-    const QByteArray url = QUrl::fromLocalFile(audio).toEncoded();
+    QStringList urls;
+    QByteArray tracks;
+    for (int i = 1; i <= count; ++i) {
+      const QString audio = home() + QStringLiteral("/Music/Audio Files/%1.wav").arg(i);
+      EXPECT_TRUE(testaudio::makeTone(audio, 4410));
+      TrackProperties values;
+      values.chain = "35";
+      EXPECT_TRUE(SaveRestoreResources::WriteProperties(audio, values));
+      const QByteArray url = QUrl::fromLocalFile(audio).toEncoded();
+      tracks += "<key>" + QByteArray::number(i) + "</key><dict><key>Track ID</key><integer>" +
+                QByteArray::number(i) + "</integer><key>Location</key><string>" + url +
+                "</string></dict>";
+      urls << QString::fromUtf8(url);
+    }
     const QString xml = home() + "/Music/iTunes/iTunes Library.xml";
     QDir().mkpath(home() + "/Music/iTunes");
-    EXPECT_TRUE(writeFile(
-        xml,
-        "<plist version=\"1.0\"><dict><key>Tracks</key><dict><key>1</key><dict>"
-        "<key>Track ID</key><integer>1</integer><key>Location</key><string>" +
-            url + "</string></dict></dict><key>Playlists</key><array></array></dict></plist>"));
+    EXPECT_TRUE(writeFile(xml, "<plist version=\"1.0\"><dict><key>Tracks</key><dict>" + tracks +
+                                   "</dict><key>Playlists</key><array></array></dict></plist>"));
     Module1::iTunesXMLLocation = xml;
-    return QString::fromUtf8(url);
+    return urls;
   }
 
   static QString report() {
@@ -68,11 +77,13 @@ TEST_F(BackupWindow, snapshotFromTheFileMenuShowsItsDialogRunningStateAndReport)
   const QString chosen = home() + "/snap.db";
   QString title, prompt, suggested;
   QStringList filters;
+  QString directory;
   answerModal<QFileDialog>([&](QFileDialog* dialog) {
     title = dialog->windowTitle();
     if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
     suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
     filters = dialog->nameFilters();
+    directory = dialog->directory().absolutePath();
     EXPECT_TRUE(grabScreen(dialog, "dialog-snapshot-save.png"));
     dialog->selectFile(chosen);
     static_cast<QDialog*>(dialog)->accept();
@@ -92,6 +103,7 @@ TEST_F(BackupWindow, snapshotFromTheFileMenuShowsItsDialogRunningStateAndReport)
   EXPECT_EQ(title, "Save Quillstone Track Properties Snapshot");
   EXPECT_EQ(prompt, "Choose a name and location for your track properties snapshot");
   EXPECT_EQ(suggested, "Quillstone Track Properties Snapshot");
+  EXPECT_EQ(directory, QDir(home() + "/Music").absolutePath());
   EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QFileDialog::tr("All Files (*)")})
       << filters.join(";").toStdString();
   EXPECT_EQ(captionDuringRun, QString("Track Properties Backup") + QChar(0x2022));
@@ -120,6 +132,7 @@ TEST_F(BackupWindow, restoreButtonsDialogCancelledLeavesTheReport) {
     title = dialog->windowTitle();
     if (auto* label = dialog->findChild<QLabel*>("PromptLabel")) prompt = label->text();
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(home() + "/Music").absolutePath());
     dialog->reject();
   });
   page.RestoreButton->click();
@@ -145,6 +158,35 @@ TEST_F(BackupWindow, cancelAsksTheRunToStopAndDisablesItself) {
   Menu::instance().EnableMenuItems();
   EXPECT_FALSE(Menu::instance().item("FileSnapshotTrackProperties")->isEnabled());
   EXPECT_TRUE(page.isRunning());
+}
+
+// The counts above the bar belong to the run: once it ends they go with the bar and the file
+// name, and no number is left standing there.
+TEST_F(BackupWindow, aFinishedSnapshotLeavesNoCountAboveTheEmptyBar) {
+  const QStringList locations = libraryWithFiles(3);
+  frontWindow();
+  TrackPropertiesBackupPage& page = *window().trackPropertiesBackupPage();
+  answerModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(home() + "/snap.db");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  // The page is brought up to date during the run once a few ticks have passed: the first
+  // file's line waits long enough for that.
+  QString countDuringRun;
+  QObject::connect(page.TrackPropertiesEditField, &QPlainTextEdit::textChanged, &page, [&] {
+    if (report().contains(locations[0]) && !report().contains(locations[1])) QThread::msleep(120);
+    if (report().contains(locations[1]) && countDuringRun.isEmpty())
+      countDuringRun = page.curTrack->text();
+  });
+  page.SnapshotButton->click();
+  waitForJobs();
+  ASSERT_TRUE(report().contains("Found and saved properties from 3 files"))
+      << report().toStdString();
+  EXPECT_FALSE(countDuringRun.isEmpty());
+  EXPECT_EQ(page.ProgressBar2->value(), 0);
+  EXPECT_EQ(page.curTrack->text(), "");
+  EXPECT_EQ(page.TotalTracks->text(), "");
+  EXPECT_EQ(page.filenameLabel->text(), "");
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(TrackPrepRunWindow, withNothingDroppedTheChooserGivesTheSelection) {
     answerModal<QFileDialog>([&](QFileDialog* dialog) {
       filter = dialog->nameFilters().join(";");
       EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+      // It starts in the station's Music folder.
+      EXPECT_EQ(dialog->directory().absolutePath(), QDir(home() + "/Music").absolutePath());
       if (!accept) return dialog->reject();
       dialog->setDirectory(audio);
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");

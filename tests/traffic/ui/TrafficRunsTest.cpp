@@ -324,4 +324,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   117}),
     [](const ::testing::TestParamInfo<RowsHandler>& info) { return info.param.name; });
 
+// The week's refresh counts the runs again when the schedule under the flights changed,
+// whether or not a row of the flights list is selected.
+TEST_F(TrafficRuns, aFullCountWithNoRowSelectedShowsTheRunsTheScheduleNowGives) {
+  writeStation({14});
+  openTraffic();
+  QApplication::processEvents();
+  ASSERT_EQ(column(kRunsColumn), QStringList({"0/0/56"}));
+  list()->setListIndex(-1);
+  // The program keeps one of its four start times: the flight runs once a day.
+  ASSERT_EQ(Module1::FormatSet.size(), 1u);
+  Module1::FormatSet[0]->starttime = QStringLiteral("12");
+  Module1::FormatSet[0]->daysoftheweek = QStringLiteral("SMTWTFS");
+  fullCountTick();
+  QApplication::processEvents();
+  EXPECT_EQ(column(kRunsColumn), QStringList({"0/0/14"}));
+  EXPECT_EQ(TrafficModule::Flight[0]->FutureFlightTimes.size(), 14);
+}
+
 }  // namespace

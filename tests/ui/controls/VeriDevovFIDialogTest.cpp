@@ -8,13 +8,28 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "platform/Folders.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 #include "support/ServeUntil.h"
 #include "ui/controls/VeriDevovFIDialog.h"
 
 // The open panel for a file or a folder, on a real folder of a spot file and a folder of
 // spots.
 namespace {
+
+// The panel starts in the station's Music folder, where its audio lies.
+TEST(OpenPanelStart, opensInTheStationsMusicFolder) {
+  const QTemporaryDir station;
+  ASSERT_TRUE(QDir(station.path()).mkpath("Music"));
+  const ScopedEnv home("QUILLSTONE_HOME", station.path().toUtf8());
+  platform::Folders::forgetKept();
+  {
+    const VeriDevovFIDialog dialog{nullptr, "Select file or folder", "Select"};
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir(station.filePath("Music")).absolutePath());
+  }
+  platform::Folders::forgetKept();
+}
 
 class OpenPanel : public ::testing::Test {
  protected:

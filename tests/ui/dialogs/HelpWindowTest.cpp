@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -71,11 +72,14 @@ TEST_F(HelpWindowTest, showsTheHelpPageAndItsAnchorsInOneWindow) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Quillstone DJ Help");
-  EXPECT_EQ(w->size(), QSize(1200, 720));
+  // The design size, within the screen's free area.
+  const QSize frame = w->frameGeometry().size() - w->size();
+  const QSize shown = QSize(1200, 720).boundedTo(w->screen()->availableGeometry().size() - frame);
+  EXPECT_EQ(w->size(), shown);
   EXPECT_EQ(w->minimumSize(), QSize(64, 64));
   EXPECT_EQ(w->maximumSize(), QSize(32000, 32000));
   EXPECT_FALSE(w->HTMLViewer1->openLinks());
-  EXPECT_EQ(w->HTMLViewer1->geometry(), QRect(0, 0, 1200, 720));
+  EXPECT_EQ(w->HTMLViewer1->geometry(), QRect(QPoint(0, 0), shown));
   EXPECT_EQ(w->HTMLViewer1->source(), page_);
   EXPECT_TRUE(w->Timer1->isActive());
   EXPECT_EQ(w->Timer1->interval(), 1000);
@@ -94,6 +98,20 @@ TEST_F(HelpWindowTest, showsTheHelpPageAndItsAnchorsInOneWindow) {
   EXPECT_GT(w->HTMLViewer1->verticalScrollBar()->value(), 0);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->shouldClose);
+}
+
+// A screen smaller than the window's design: the whole window, its bottom edge included, opens
+// inside the screen's free area, its page filling it.
+TEST_F(HelpWindowTest, opensInsideTheFreeAreaOfASmallScreen) {
+  HelpWindow* w = HelpWindow::Open(page_);
+  ASSERT_TRUE(w);
+  const QRect room = w->screen()->availableGeometry();
+  ASSERT_FALSE(room.width() >= 1200 && room.height() >= 720)
+      << "the test screen holds the whole design: " << ::testing::PrintToString(room);
+  EXPECT_TRUE(room.contains(w->frameGeometry()))
+      << ::testing::PrintToString(w->frameGeometry()) << " on " << ::testing::PrintToString(room);
+  EXPECT_EQ(w->HTMLViewer1->geometry(), w->rect());
+  EXPECT_EQ(w->HTMLViewer1->source(), page_);
 }
 
 TEST_F(HelpWindowTest, otherAddressesGoToTheDesktopAndTheWindowCloses) {

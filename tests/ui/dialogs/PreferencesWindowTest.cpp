@@ -353,8 +353,10 @@ TEST_F(PreferencesWindowTest, theLibraryOptionsChooseTheFileAndOnlyOKStoresIt) {
   EXPECT_EQ(w->iTunesXMLLocationLabel->text(), library_);
   EXPECT_EQ(Module1::iTunesXMLLocation, custom);
   // The custom option asks for a file; cancelling keeps the label.
-  answerModal<QFileDialog>([](QFileDialog* dialog) {
+  answerModal<QFileDialog>([this](QFileDialog* dialog) {
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    // It starts in the station's Music folder.
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(home() + "/Music").absolutePath());
     EXPECT_TRUE(dialog->nameFilters().join(";").contains("*.xml"));
     dialog->reject();
   });

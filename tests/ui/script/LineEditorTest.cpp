@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,8 @@
 #include "ScriptWindow.h"
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
+#include "support/ScopedEnv.h"
+#include "support/ServeUntil.h"
 
 // The line editor on the real window: the selected row in its controls, each control
 // written back into the row and the stored script, one undo step per action.
@@ -396,6 +400,67 @@ TEST_F(LineEditor, aNameCompletedInTheBoxIsTheOneTheLineAndItsCopyStore) {
   for (const QString& stored : storedLines())
     EXPECT_EQ(stored.section(u'\t', 5, 5), "Jazz && Blues");
   EXPECT_EQ(s.PlaylistMenu->currentText(), "Jazz && Blues [3]");
+}
+
+// The help of a command that names a folder names the station's own, and all of its lines
+// stand inside the label.
+TEST_F(LineEditor, theHelpNamesTheStationsFoldersAndShowsEveryLine) {
+  const struct {
+    const char* command;
+    const char* folder;
+  } cases[] = {{"time", "/Time Announce/"},
+               {"load", "/Programs/"},
+               {"intro", "/Intros/"},
+               {"outro", "/Outros/"},
+               {"upnext", "/Up Next/Programs/"}};
+  const QTemporaryDir elsewhere;
+  ScriptTab& s = openScript({kPick});
+  for (const bool homeHoldsStation : {false, true}) {
+    // Under the home folder the station's folder is written from "~".
+    const ScopedEnv homeFolder("HOME", (homeHoldsStation ? home() : elsewhere.path()).toUtf8());
+    const QString station =
+        homeHoldsStation ? QStringLiteral("~/Music/") + Module1::KVFolder : musicFolder();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.command) + (homeHoldsStation ? " under home" : ""));
+      selectLine(0);
+      const int row = s.CommandMenu->findText(c.command);
+      s.CommandMenu->setCurrentIndex(row);
+      emit s.CommandMenu->activated(row);
+      const QString help = s.CommandTip->text();
+      EXPECT_TRUE(help.contains(station + c.folder)) << help.toStdString();
+      EXPECT_EQ(help.count(u'\n'), 1);
+      const QRect room = s.CommandTip->contentsRect();
+      const QRect needed = QFontMetrics(s.CommandTip->font())
+                               .boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                             Qt::TextWordWrap | Qt::AlignLeft, help);
+      EXPECT_LE(needed.height(), room.height());
+      s.BacktoSnapshot();
+    }
+  }
+  // A short help goes back to the label's own size.
+  selectLine(0);
+  EXPECT_TRUE(s.CommandTip->text().startsWith("Places only 1 track"));
+  EXPECT_EQ(s.CommandTip->font().pixelSize(), 10);
+}
+
+// The playlist audit reads every program, so it waits while a name is typed into a parameter
+// box and marks the line once the typing pauses.
+TEST_F(LineEditor, theAuditMarksATypedNameOnceTheTypingPauses) {
+  ScriptTab& s = openScript({"pick\t\t\t\t\tRock", "pick\t\t\t\t\tJazz && Blues"});
+  selectLine(0);
+  ASSERT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "");
+  QLineEdit* text = s.PlaylistMenu->lineEdit();
+  ASSERT_TRUE(text);
+  s.PlaylistMenu->setFocus();
+  QApplication::processEvents();
+  text->selectAll();
+  QTest::keyClicks(text, "Gone");
+  // Each keystroke wrote the line; the audit has not run yet.
+  EXPECT_EQ(storedLines().value(0).section(u'\t', 5, 5), "Gone");
+  EXPECT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "");
+  ASSERT_TRUE(serveUntil([&] { return !s.ScriptListBox->cellTag(0, 5).toString().isEmpty(); }));
+  EXPECT_EQ(s.ScriptListBox->cellTag(0, 5).toString(), "orphan");
+  EXPECT_EQ(s.ScriptListBox->cellTag(1, 5).toString(), "");
 }
 
 }  // namespace
