@@ -13,6 +13,7 @@
 
 #include "platform/AudioInput.h"
 #include "platform/linux/media/MediaModule.h"
+#include "platform/linux/media/SoundServer.h"
 
 namespace {
 
@@ -84,11 +85,8 @@ class SystemAudioInput final : public platform::AudioInput {
     return list;
   }
 
-  // A server that lists outputs is there; with nothing listed, none was reached.
   QString noInputsReason() override {
-    return QMediaDevices::audioOutputs().isEmpty()
-               ? QStringLiteral("no sound server (or one that lists no audio device)")
-               : QStringLiteral("the sound server lists no audio input");
+    return platform::media::noDeviceReason(platform::media::DeviceKind::Input);
   }
 
   bool start(const QByteArray& id) override {

@@ -1,0 +1,77 @@
+// The Silence Sensor page on the system's real capture where there is nothing to capture:
+// no sound server at all, or a real PulseAudio daemon with no source. Qt reaches the
+// sound server once per process, so each case runs in a fresh process pointed at its
+// server.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "log/Logging.h"
+#include "silence/SilenceProfileClass.h"
+#include "silence/SilenceSense.h"
+#include "silence/ui/SilenceSensorPage.h"
+#include "support/FreshProcess.h"
+#include "support/PageHarness.h"
+#include "support/PulseServer.h"
+#include "support/ScopedEnv.h"
+#include "support/TestStation.h"
+
+namespace {
+
+class SilencePageNoInput : public TestStation {
+ protected:
+  // In the fresh process: the page with one profile selected, the real capture listing
+  // its inputs; the notice must say `reason`, and On must refuse saying why.
+  void expectNoInputAndARefusedOn(const QString& reason) {
+    auto* page = new SilenceSensorPage(harness.page(8));
+    harness.showPage(8);
+    auto profile = std::make_shared<SilenceProfileClass>();
+    profile->Name = "Studio";
+    profile->InputName = "Studio";
+    profile->InputDevice = "studio";
+    SilenceSense::Profiles.push_back(profile);
+    page->Init(nullptr);
+    page->ShowProfiles();
+    page->SelectProfileRow(0);
+
+    EXPECT_EQ(page->SilenceAudioInDevicesMenu->listCount(), 0);
+    EXPECT_TRUE(page->InputNoticeLabel->isVisibleTo(harness.root()));
+    EXPECT_EQ(page->InputNoticeLabel->text(), "No audio input: " + reason + ".");
+
+    ASSERT_TRUE(page->SilenceButton->isEnabled());
+    page->SilenceButton->click();
+    EXPECT_FALSE(page->SilenceButton->isChecked());
+    EXPECT_EQ(page->SilenceButton->text(), "Off");
+    EXPECT_FALSE(SilenceSense::IsRunning());
+    EXPECT_EQ(page->InputNoticeLabel->text(),
+              "On cannot start: there is no audio input (" + reason + ").");
+    EXPECT_TRUE(QString::fromUtf8(readFile(Logging::ErrorLogPath()))
+                    .contains("The silence sensor cannot watch profile Studio: there is no "
+                              "audio input (" +
+                              reason + ")"));
+    SilenceSense::SetDisplay(nullptr);
+  }
+
+  PageHarness harness;
+};
+
+TEST_F(SilencePageNoInput, withoutASoundServerThePageSaysSoAndOnSaysWhyItCannotStart) {
+  if (InFreshProcess()) return expectNoInputAndARefusedOn("no sound server is reachable");
+  // A private folder where no server listens, for the address and the runtime folder.
+  QTemporaryDir nowhere;
+  const ScopedEnv server("PULSE_SERVER", "unix:" + QFile::encodeName(nowhere.filePath("native")));
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(nowhere.path()));
+  ExpectPassesInFreshProcess(
+      "SilencePageNoInput.withoutASoundServerThePageSaysSoAndOnSaysWhyItCannotStart");
+}
+
+TEST_F(SilencePageNoInput, aSoundServerWithoutASourceIsNamedAsSuch) {
+  if (InFreshProcess()) return expectNoInputAndARefusedOn("the sound server lists no audio input");
+  const PulseServer pulse;
+  ASSERT_TRUE(pulse.started()) << readFile(pulse.log()).toStdString();
+  const ScopedEnv server("PULSE_SERVER", pulse.address());
+  ExpectPassesInFreshProcess("SilencePageNoInput.aSoundServerWithoutASourceIsNamedAsSuch");
+}
+
+}  // namespace
