@@ -1,11 +1,9 @@
 // The Silence Sensor page on the system's real capture where there is nothing to capture:
-// no sound server at all, or a real PulseAudio daemon with no source. Qt reaches the
-// sound server once per process, so each case runs in a fresh process pointed at its
-// server.
+// no sound server at all, or a real PulseAudio daemon with no source, each in a fresh
+// process pointed at its server.
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include "log/Logging.h"
 #include "silence/SilenceProfileClass.h"
@@ -13,8 +11,7 @@
 #include "silence/ui/SilenceSensorPage.h"
 #include "support/FreshProcess.h"
 #include "support/PageHarness.h"
-#include "support/PulseServer.h"
-#include "support/ScopedEnv.h"
+#include "support/SoundServerProcess.h"
 #include "support/TestStation.h"
 
 namespace {
@@ -58,20 +55,13 @@ class SilencePageNoInput : public TestStation {
 
 TEST_F(SilencePageNoInput, withoutASoundServerThePageSaysSoAndOnSaysWhyItCannotStart) {
   if (InFreshProcess()) return expectNoInputAndARefusedOn("no sound server is reachable");
-  // A private folder where no server listens, for the address and the runtime folder.
-  QTemporaryDir nowhere;
-  const ScopedEnv server("PULSE_SERVER", "unix:" + QFile::encodeName(nowhere.filePath("native")));
-  const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(nowhere.path()));
-  ExpectPassesInFreshProcess(
+  ExpectPassesWithoutSoundServer(
       "SilencePageNoInput.withoutASoundServerThePageSaysSoAndOnSaysWhyItCannotStart");
 }
 
 TEST_F(SilencePageNoInput, aSoundServerWithoutASourceIsNamedAsSuch) {
   if (InFreshProcess()) return expectNoInputAndARefusedOn("the sound server lists no audio input");
-  const PulseServer pulse;
-  ASSERT_TRUE(pulse.started()) << readFile(pulse.log()).toStdString();
-  const ScopedEnv server("PULSE_SERVER", pulse.address());
-  ExpectPassesInFreshProcess("SilencePageNoInput.aSoundServerWithoutASourceIsNamedAsSuch");
+  ExpectPassesWithBareSoundServer("SilencePageNoInput.aSoundServerWithoutASourceIsNamedAsSuch");
 }
 
 }  // namespace
