@@ -286,6 +286,59 @@ TEST_F(SilenceDevice, aHealthySineSourceIsNeverLoggedAsFailing) {
   pactl({"unload-module", module});
 }
 
+// The level in dB of what the null sink plays during `ms` while the input is read, as
+// `parec` records it from the sink's monitor (its second half: the recorder's start is
+// not part of it).
+double sinkLevelDb(platform::AudioInput& input, int ms) {
+  QProcess parec;
+  parec.setProcessEnvironment(serverEnvironment());
+  parec.start("parec", {"-d", "null.monitor", "--format=s16le", "--rate=48000", "--channels=2",
+                        "--raw", "--latency-msec=50"});
+  if (!parec.waitForStarted(10000)) return 1.0;
+  QByteArray recorded;
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    serveFor(75);
+    input.reading();
+    recorded += parec.readAllStandardOutput();
+  }
+  parec.kill();
+  parec.waitForFinished(5000);
+  recorded += parec.readAllStandardOutput();
+  const qsizetype samples = recorded.size() / 2;
+  double sum = 0;
+  qsizetype counted = 0;
+  for (qsizetype i = samples / 2; i < samples; ++i) {
+    qint16 v;
+    memcpy(&v, recorded.constData() + 2 * i, 2);
+    sum += double(v) * v / (32768.0 * 32768.0);
+    ++counted;
+  }
+  return counted > 0 && sum > 0 ? 10 * std::log10(sum / double(counted))
+                                : platform::kSilenceFloorDb;
+}
+
+// Playthrough plays the input on the default output (the null sink), scaled by the
+// volume: about 6 dB under the tone at volume 0.5, nothing at volume 0, and again once
+// turned up.
+TEST_F(SilenceDevice, playthroughPlaysTheInputOnTheDefaultOutputAtItsVolume) {
+  Feeder feed(fifoPath("in1"), 0.1);
+  auto input = platform::AudioInput::create();
+  ASSERT_TRUE(input->start("in1")) << input->failure().toStdString();
+  input->setPlaythroughVolume(0.5);
+  // The output buffers before it plays.
+  readFor(*input, 3000);
+  EXPECT_NEAR(sinkLevelDb(*input, 3000), -23.01 - 6.02, 1.0);
+  EXPECT_EQ(input->takeNote(), "");
+  input->setPlaythroughVolume(0.0);
+  readFor(*input, 1000);
+  EXPECT_LT(sinkLevelDb(*input, 2000), -80.0);
+  input->setPlaythroughVolume(0.5);
+  readFor(*input, 3000);
+  EXPECT_NEAR(sinkLevelDb(*input, 3000), -23.01 - 6.02, 1.0) << "a closed output opens again";
+  input->stop();
+}
+
 // The sound server stops under a watching sensor: one failure line and the alarm, never
 // the end of the process.
 TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
