@@ -21,6 +21,7 @@
 #include "platform/AudioInput.h"
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
+#include "support/FreshProcess.h"
 #include "support/RecordingSilenceDisplay.h"
 #include "support/TestStation.h"
 
@@ -175,6 +176,7 @@ class SilenceDevice : public TestStation {
     TestStation::SetUp();
     SilenceSense::SetDisplay(&display);
   }
+  friend QStringList stopTheServerUnderAWatchingSensor(SilenceDevice& test, int volume);
   QStringList logMessages() const {
     QStringList out;
     const QString text = QString::fromUtf8(readFile(Logging::SilenceLogPath()));
@@ -339,15 +341,16 @@ TEST_F(SilenceDevice, playthroughPlaysTheInputOnTheDefaultOutputAtItsVolume) {
   input->stop();
 }
 
-// The sound server stops under a watching sensor: one failure line and the alarm, never
-// the end of the process.
-TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
+// The sound server stops under a watching sensor (its playthrough at `volume`): one
+// failure line and the alarm, never the end of the process. The lines written.
+QStringList stopTheServerUnderAWatchingSensor(SilenceDevice& test, int volume) {
   SilenceSense::Init();
   auto p = std::make_shared<SilenceProfileClass>();
   p->Name = "Studio";
   p->InputName = "Studio";
   p->InputDevice = "in1";
   p->ThresholdDuration = 0;
+  p->PlaythroughVolume = volume;
   SilenceSense::Profiles.push_back(p);
   {
     Feeder feed(fifoPath("in1"), 0.1);
@@ -356,18 +359,38 @@ TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
     stopServerProcess();
     serveFor(8000);
   }
-  const QStringList lines = logMessages();
-  ASSERT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
-  EXPECT_EQ(lines[0], "Profile Studio On (from test)");
-  EXPECT_TRUE(lines[1].startsWith("Input \"Studio\" gives no sound for profile Studio: "))
-      << lines[1].toStdString();
-  EXPECT_EQ(lines[2], "!!! Audio low for profile Studio below -30.0dB for 5 seconds");
+  const QStringList lines = test.logMessages();
+  EXPECT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
+  EXPECT_EQ(lines.value(0), "Profile Studio On (from test)");
+  EXPECT_TRUE(lines.value(1).startsWith("Input \"Studio\" gives no sound for profile Studio: "))
+      << lines.value(1).toStdString();
+  EXPECT_EQ(lines.value(2), "!!! Audio low for profile Studio below -30.0dB for 5 seconds");
+  return lines;
+}
+
+TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
+  const QStringList lines = stopTheServerUnderAWatchingSensor(*this, 0);
+  ASSERT_EQ(lines.size(), 3);
 
   // The sensor goes on trying the input once a second; the retries add no line. (Qt's
   // sound-server connection of this process does not come back after a restart.)
   ASSERT_TRUE(startServer());
   serveFor(4000);
   EXPECT_EQ(logMessages(), lines);
+  SilenceSense::Stop("test");
+  SilenceSense::ResetState();
+}
+
+// The same with the playthrough playing on its own thread; in a process of its own (with
+// a server of its own), as Qt never reaches a stopped server again.
+TEST_F(SilenceDevice, theSoundServerStoppingUnderPlaythroughIsOneFailureLineThenTheAlarm) {
+  if (!InFreshProcess()) {
+    ExpectPassesInFreshProcess(
+        "SilenceDevice.theSoundServerStoppingUnderPlaythroughIsOneFailureLineThenTheAlarm");
+    return;
+  }
+  stopTheServerUnderAWatchingSensor(*this, 50);
+  EXPECT_EQ(SilenceSense::input()->takeNote(), "");
   SilenceSense::Stop("test");
   SilenceSense::ResetState();
 }
