@@ -138,7 +138,9 @@ void showNoInputs() {
 
 // On pressed without an input to watch: the page and the error log say why.
 void refuseStart(const SilenceProfileClass& profile) {
-  const Engine& e = engine();
+  Engine& e = engine();
+  // Asked again: the server may have come or gone since the inputs were listed.
+  if (audioDevices.isEmpty() && e.input) e.noInputs = e.input->noInputsReason();
   const QString why = audioDevices.isEmpty()
                           ? QStringLiteral("there is no audio input (") + e.noInputs + u')'
                           : QStringLiteral("no input is chosen");

@@ -89,8 +89,16 @@ QString noDeviceReason(DeviceKind kind) {
                            : QStringLiteral("the sound server lists no audio output");
   const Pulse* p = pulse();
   if (!p) return QStringLiteral("no sound server client (libpulse) is installed");
+  // Qt reaches the server once per process: one that answers after an earlier check
+  // found none started (or came back) since, and is used after a restart.
+  static bool missedOnce = false;
   const int state = connectionState(*p);
-  if (state == kReady) return none;
+  if (state == kReady)
+    return missedOnce ? QStringLiteral(
+                            "the sound server started after Quillstone Scheduler; restart "
+                            "Quillstone Scheduler to use it")
+                      : none;
+  missedOnce = true;
   if (state == kFailed || state == kTerminated)
     return QStringLiteral("no sound server is reachable");
   return QStringLiteral("the sound server does not answer");
