@@ -1,11 +1,12 @@
 // The silence sensor watching in real time inside the main window, on the system's own
-// capture: a PulseAudio daemon of the benchmark's own with a 440 Hz sine source and a null
-// sink for the playthrough, the window's 75 ms level timer, the page its display. The
-// process's CPU time (user + system, all threads: Qt's sound threads included) over 30 s
-// without playthrough, then 30 s with playthrough at volume 50 (goal for each: at most 1 %
-// of one core), each split by thread, then the longest the window went without an event
-// loop turn while watching with playthrough. QS_SILENCE_SECONDS shortens the phases. The
-// window's other timers are stopped, so the figures are the sensor's.
+// capture: a PulseAudio daemon of the benchmark's own with a 440 Hz sine source and a
+// null sink for the playthrough, the window's 75 ms level timer, the page its display.
+// The process's CPU time (user + system, all threads: Qt's sound threads included) over
+// 30 s without playthrough, then 30 s with playthrough at volume 50 (goal for each: at
+// most 1 % of one core), then the same with the page shown, each split by thread; then
+// the longest the window went without an event loop turn while watching with playthrough.
+// QS_SILENCE_SECONDS shortens the phases. The window's other timers are stopped, so the
+// figures are the sensor's.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -141,6 +142,10 @@ int main(int argc, char** argv) {
   serveFor(2000);
   const double through = measure("watching, playthrough at volume 50", seconds);
   std::printf("  playthrough adds %.2f %% of a core\n", through - plain);
+  window.show();
+  window.viewPage(ui::Page::SilenceSensor);
+  serveFor(1000);
+  measure("the same with the Silence Sensor page shown offscreen", seconds);
 
   // The loop-gap timer fires every millisecond and would swamp the CPU figures: its own
   // phase.
