@@ -25,6 +25,9 @@ class Player {
   virtual void setPosition(double seconds) = 0;
   // Starts or resumes playback; false when it could not start.
   virtual bool play() = 0;
+  // Why the last play() returned false ("No audio output device: …"), for the page to
+  // show; empty after a play() that started, or when there is no reason to give.
+  virtual QString playFailure() const { return {}; }
   virtual void pause() = 0;
   // Ends playback and goes back to 0.
   virtual void stop() = 0;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "log/Logging.h"
 #include "platform/Player.h"
 #include "podcasts/PodcastModule.h"
 #include "store/StateReset.h"
@@ -47,6 +48,7 @@ void EpisodePlayer::load(const QString& path) {
   podplayer_ = platform::Player::create();
   podplayer_->open(path);
   state_ = State::Loaded;
+  playFailure_.clear();
 }
 
 void EpisodePlayer::reset() {
@@ -58,6 +60,7 @@ void EpisodePlayer::reset() {
   }
   state_ = State::Empty;
   cueEnabled_ = false;
+  playFailure_.clear();
 }
 
 bool EpisodePlayer::playPressed() {
@@ -66,7 +69,15 @@ bool EpisodePlayer::playPressed() {
     state_ = State::Paused;
     return true;
   }
-  if (state_ == State::Empty || !podplayer_ || !podplayer_->play()) return false;
+  playFailure_.clear();
+  if (state_ == State::Empty || !podplayer_) return false;
+  if (!podplayer_->play()) {
+    playFailure_ = podplayer_->playFailure();
+    if (!playFailure_.isEmpty())
+      Logging::LogError(QStringLiteral("The episode %1 cannot be played: %2")
+                            .arg(PodcastModule::selectedTrack, playFailure_));
+    return false;
+  }
   state_ = State::Playing;
   cueEnabled_ = true;
   return true;

@@ -45,6 +45,9 @@ class EpisodePlayer {
   // The play button: plays from Loaded or Paused (false when the player refused),
   // pauses while Playing. False when nothing changed.
   bool playPressed();
+  // Why the last play press did not start the player (no output device); empty when it
+  // started or there is nothing to say.
+  QString playFailure() const { return playFailure_; }
   // Back to the start, stopped: Loaded with the cue button off. False without a player.
   bool cuePressed();
 
@@ -76,6 +79,7 @@ class EpisodePlayer {
   std::unique_ptr<platform::Player> podplayer_;
   State state_ = State::Empty;
   bool cueEnabled_ = false;
+  QString playFailure_;
 };
 
 // The one preview player of the page.

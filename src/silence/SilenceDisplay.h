@@ -35,6 +35,9 @@ class SilenceDisplay {
   virtual int DeviceRow() const = 0;
   // Selects a row of the input menu (-1 none); a change runs the menu's change handling.
   virtual void SelectDeviceRow(int row) = 0;
+  // The line beside the On button: why there is no input, or why On did not start; empty
+  // hides it.
+  virtual void ShowInputNotice(const QString& text) { (void)text; }
 
   // The profile list again from SilenceSense::Profiles, the selection kept.
   virtual void ShowProfiles() = 0;

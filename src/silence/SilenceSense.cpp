@@ -48,6 +48,8 @@ struct Engine {
   qint64 healthySince = -1;
   // The tick of the last look for a lost input.
   qint64 lastRebind = 0;
+  // Why the last listing found no input; empty when it found one.
+  QString noInputs;
 };
 
 Engine& engine() {
@@ -124,6 +126,29 @@ void rebindLostInput(qint64 now) {
     setAudioDevice();
 }
 
+// The page says why its input menu is empty; asking the server takes a moment, so only
+// an empty listing asks.
+void showNoInputs() {
+  Engine& e = engine();
+  e.noInputs = audioDevices.isEmpty() && e.input ? e.input->noInputsReason() : QString();
+  if (display())
+    display()->ShowInputNotice(
+        e.noInputs.isEmpty() ? QString() : QStringLiteral("No audio input: ") + e.noInputs + u'.');
+}
+
+// On pressed without an input to watch: the page and the error log say why.
+void refuseStart(const SilenceProfileClass& profile) {
+  Engine& e = engine();
+  // Asked again: the server may have come or gone since the inputs were listed.
+  if (audioDevices.isEmpty() && e.input) e.noInputs = e.input->noInputsReason();
+  const QString why = audioDevices.isEmpty()
+                          ? QStringLiteral("there is no audio input (") + e.noInputs + u')'
+                          : QStringLiteral("no input is chosen");
+  if (display()) display()->ShowInputNotice(QStringLiteral("On cannot start: ") + why + u'.');
+  Logging::LogError(QStringLiteral("The silence sensor cannot watch profile ") + profile.Name +
+                    QStringLiteral(": ") + why);
+}
+
 QString timeText(const std::optional<QDateTime>& moment) {
   return moment ? platform::sqlDateTimeText(*moment) : QString();
 }
@@ -195,8 +220,7 @@ void Init(QTimer* timer) {
   UpdateAudioInDevices();
   // The sound server is reached once per process: one started later is never seen.
   if (audioDevices.isEmpty())
-    Logging::LogIt(QStringLiteral("The silence sensor has no inputs: ") +
-                   e.input->noInputsReason());
+    Logging::LogIt(QStringLiteral("The silence sensor has no inputs: ") + e.noInputs);
 }
 
 void SetAudioInput(std::unique_ptr<platform::AudioInput> source) {
@@ -216,6 +240,7 @@ void UpdateAudioInDevices() {
     if (row >= 0 && row < previous.size()) remembered = previous[row].id;
   }
   if (display()) display()->SetDeviceRows(audioDevices);
+  showNoInputs();
 
   // Profiles whose device is missing take the first device of their stored name.
   for (const auto& profile : Profiles) {
@@ -405,6 +430,8 @@ void DeviceChosen(int row) {
     SelectedSilenceProfile->InputDevice = device.id;
     SelectedSilenceProfile->InputName = device.name;
   }
+  // An input chosen answers a refusal that asked for one.
+  if (display()) display()->ShowInputNotice(QString());
 }
 
 void PlaythroughChanged(int value) {
@@ -427,6 +454,7 @@ bool ButtonClicked(bool down) {
     if (!display() || display()->DeviceRow() < 0 || !SelectedSilenceProfile) {
       SilenceButton = false;
       if (display()) display()->ShowButton(false);
+      if (display() && SelectedSilenceProfile) refuseStart(*SelectedSilenceProfile);
       return false;
     }
     SilenceButton = true;
@@ -481,6 +509,7 @@ void ResetState() {
   e.failureLogged = false;
   e.healthySince = -1;
   e.lastRebind = 0;
+  e.noInputs.clear();
   Profiles.clear();
   ActiveSilenceProfile.reset();
   SelectedSilenceProfile.reset();

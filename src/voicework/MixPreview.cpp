@@ -1,5 +1,6 @@
 #include "voicework/MixPreview.h"
 
+#include "log/Logging.h"
 #include "platform/Player.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/Voicework.h"
@@ -46,15 +47,29 @@ void MixPreview::setTrackVolume(double volume) {
 
 int MixPreview::kindRow() const { return Display().IntroOutroRow(); }
 
+// A player that will not start says why on the page, and a mix that needs it ends: it
+// would otherwise try again at every tick.
+bool MixPreview::start(platform::Player& player) {
+  if (player.play()) {
+    controls_.notice.clear();
+    return true;
+  }
+  controls_.notice = player.playFailure();
+  controls_.mixDown = false;
+  if (!controls_.notice.isEmpty())
+    Logging::LogIt(QStringLiteral("The Intros & Outros preview cannot play: ") + controls_.notice);
+  return false;
+}
+
 bool MixPreview::playTrack() {
-  if (!track() || !tplayer->play()) return false;
+  if (!track() || !start(*tplayer)) return false;
   controls_.play.picture = kPause;
   enable(controls_.cue, "cuebtn");
   return true;
 }
 
 bool MixPreview::playVoice() {
-  if (!vplayer || !vplayer->play()) return false;
+  if (!vplayer || !start(*vplayer)) return false;
   controls_.vplay.picture = kPause;
   enable(controls_.vcue, "cuebtn");
   return true;
@@ -71,7 +86,7 @@ void MixPreview::PlayPressed() {
   if (controls_.play.picture == kPlay) {
     if (!track()) return;
     setTrackVolume(1.0);
-    if (!tplayer->play()) return;
+    if (!start(*tplayer)) return;
     controls_.play.picture = kPause;
     enable(controls_.cue, "cuebtn");
     enable(controls_.rw, "back5btn");

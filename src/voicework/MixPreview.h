@@ -30,6 +30,8 @@ struct PreviewControls {
   QString rampLabel = QStringLiteral("0.0");
   QString timeLabel = QStringLiteral("0:00.0");
   QString voiceTimeLabel = QStringLiteral("0.0");
+  // Why a player did not start (no output device); empty once one starts.
+  QString notice;
   bool operator==(const PreviewControls&) const = default;
 };
 
@@ -63,6 +65,7 @@ class MixPreview {
   void setTrackVolume(double volume);
   bool playTrack();
   bool playVoice();
+  bool start(platform::Player& player);
   void showRowTimes();
   int kindRow() const;
   platform::Player* track();

@@ -36,6 +36,7 @@ class NoPlayback final : public Player {
   double position() const override { return 0; }
   void setPosition(double) override {}
   bool play() override { return false; }
+  QString playFailure() const override { return reason_; }
   void pause() override {}
   void stop() override {}
   bool isPlaying() const override { return false; }

@@ -192,6 +192,11 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
   // A drag moves playback once, when the slider is released.
   PodcastPlayerSlider->setTracking(false);
   PodcastPlayerSlider->setEnabled(false);
+  // Takes the slider's place when the player cannot play (no output device), saying why.
+  PodcastPlayerNotice = place(new QLabel(tab), QStringLiteral("PodcastPlayerNotice"),
+                              QRect(398, 474, 575, 28), bottomStretch);
+  PodcastPlayerNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  PodcastPlayerNotice->setVisible(false);
   PodcastRemainingLabel = place(new QLabel(tab), QStringLiteral("PodcastRemainingLabel"),
                                 QRect(982, 474, 50, 28), bottomRight);
   PodcastRemainingLabel->setText(QStringLiteral("0:00:00"));
@@ -552,6 +557,10 @@ void PodcastsPage::showPlayerState() {
   else
     setPlayerPicture(PodcastCueButton, Pictures::cuedisbtn(), QStringLiteral("cuedisbtn"));
   PodcastPlayerSlider->setEnabled(state != State::Empty);
+  const QString notice = player.playFailure();
+  PodcastPlayerNotice->setText(notice);
+  PodcastPlayerNotice->setVisible(!notice.isEmpty());
+  PodcastPlayerSlider->setVisible(notice.isEmpty());
   SetPlayerTimerRunning(state != State::Empty);
 }
 
@@ -569,7 +578,9 @@ void PodcastsPage::ShowPlayerReset(bool description) {
 }
 
 void PodcastsPage::PodcastPlayButton_Action() {
-  if (PodcastModule::Preview().playPressed()) showPlayerState();
+  // A refused play changes no state but may have a reason to show.
+  PodcastModule::Preview().playPressed();
+  showPlayerState();
 }
 
 void PodcastsPage::PodcastCueButton_Action() {

@@ -192,6 +192,7 @@ class PodcastsPage : public QObject, public PodcastPageView {
   ui::BevelButton* PodcastPlayButton = nullptr;
   QLabel* PodcastElapsedLabel = nullptr;
   QSlider* PodcastPlayerSlider = nullptr;
+  QLabel* PodcastPlayerNotice = nullptr;
   QLabel* PodcastRemainingLabel = nullptr;
   ui::TextArea* PodcastEpisodeDescField = nullptr;
 

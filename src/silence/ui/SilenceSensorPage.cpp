@@ -202,6 +202,11 @@ void SilenceSensorPage::createSettings() {
                           QStringLiteral("Off"), ui::kLeftTop, ui::BevelButton::Toggle),
       Qt::TabFocus));
   SilenceButton->setEnabled(false);
+  // Why there is no input or why On did not start; hidden while there is nothing to say.
+  InputNoticeLabel = atControlSize(ui::makeLabel(page_, QStringLiteral("InputNoticeLabel"),
+                                                 QRect(329, 51, 669, 20), QString(),
+                                                 Qt::AlignLeft | Qt::AlignVCenter));
+  InputNoticeLabel->setVisible(false);
 
   Label10 =
       atControlSize(ui::makeLabel(page_, QStringLiteral("Label10"), QRect(235, 88, 85, 20),
@@ -409,6 +414,11 @@ void SilenceSensorPage::SetDeviceRows(const QList<platform::AudioInputDevice>& d
     SilenceAudioInDevicesMenu->setRowTag(SilenceAudioInDevicesMenu->listCount() - 1, device.id);
   }
   SilenceAudioInDevicesMenu->setListIndex(-1);
+}
+
+void SilenceSensorPage::ShowInputNotice(const QString& text) {
+  InputNoticeLabel->setText(text);
+  InputNoticeLabel->setVisible(!text.isEmpty());
 }
 
 int SilenceSensorPage::DeviceRow() const { return SilenceAudioInDevicesMenu->listIndex(); }

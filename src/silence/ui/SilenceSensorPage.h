@@ -56,6 +56,7 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
   void SetDeviceRows(const QList<platform::AudioInputDevice>& devices) override;
   int DeviceRow() const override;
   void SelectDeviceRow(int row) override;
+  void ShowInputNotice(const QString& text) override;
   void ShowProfiles() override;
   void RepaintList() override;
   void SelectProfileRow(int row) override;
@@ -100,6 +101,7 @@ class SilenceSensorPage : public QObject, public SilenceDisplay {
 
   // The sensor's settings and level.
   ui::BevelButton* SilenceButton = nullptr;
+  QLabel* InputNoticeLabel = nullptr;
   QLabel* Label10 = nullptr;
   ui::PopupMenu* SilenceAudioInDevicesMenu = nullptr;
   QLabel* Label9 = nullptr;

@@ -316,6 +316,11 @@ void IntrosOutrosPage::createFooter() {
   VoiceworkPathLabel =
       ui::makeLabel(page_, QStringLiteral("VoiceworkPathLabel"), QRect(20, 624, 862, 20), QString(),
                     Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
+  // Takes the path's place while a preview player cannot play, saying why.
+  VoiceworkPlayerNotice =
+      ui::makeLabel(page_, QStringLiteral("VoiceworkPlayerNotice"), QRect(20, 624, 862, 20),
+                    QString(), Qt::AlignLeft | Qt::AlignVCenter, ui::kLeftRightBottom);
+  VoiceworkPlayerNotice->setVisible(false);
   VoiceworkTrackCountLabel = ui::makeLabel(page_, QStringLiteral("VoiceworkTrackCountLabel"),
                                            QRect(888, 624, 144, 20), QStringLiteral("0/0 (0.0%)"),
                                            Qt::AlignRight | Qt::AlignVCenter, ui::kRightBottom);

@@ -155,6 +155,7 @@ class IntrosOutrosPage : public QObject, public Voicework::VoiceworkDisplay {
 
   // Footer.
   QLabel* VoiceworkPathLabel = nullptr;
+  QLabel* VoiceworkPlayerNotice = nullptr;
   QLabel* VoiceworkTrackCountLabel = nullptr;
 
  private:

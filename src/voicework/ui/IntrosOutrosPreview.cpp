@@ -45,6 +45,11 @@ void IntrosOutrosPage::showPreviewControls() {
   VoiceworkTPlayerRampLabel->setText(shown.rampLabel);
   VoiceworkTPlayerTimeLabel->setText(shown.timeLabel);
   VoiceworkVPlayerTimeLabel->setText(shown.voiceTimeLabel);
+  if (VoiceworkPlayerNotice->text() != shown.notice) {
+    VoiceworkPlayerNotice->setText(shown.notice);
+    VoiceworkPlayerNotice->setVisible(!shown.notice.isEmpty());
+    VoiceworkPathLabel->setVisible(shown.notice.isEmpty());
+  }
 }
 
 template <typename Step>

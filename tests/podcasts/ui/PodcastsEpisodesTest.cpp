@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -9,9 +10,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "log/Logging.h"
 #include "podcasts/PodcastObjects.h"
 #include "podcasts/ui/PodcastsWindowFixture.h"
+#include "support/AudioFixtures.h"
 #include "support/PageHarness.h"
+#include "support/SoundServerProcess.h"
 #include "ui/resources/Pictures.h"
 
 namespace {
@@ -313,3 +317,54 @@ TEST_F(PodcastsEpisodesTest, writesPicturesOfBothTabsLightAndDark) {
     QApplication::setPalette(kept);
   }
 }
+
+// The system's player where no audio output is: no sound server, or a real server with
+// no sink. Play says so in the slider's place, nothing plays and the counters stand.
+namespace {
+
+class PodcastsNoOutput : public PodcastsEpisodesTest {
+ protected:
+  void expectNoOutputSaid(const QString& reason) {
+    platform::Player::setFactory({});
+    const QString path = home() + "/ep0.wav";
+    ASSERT_TRUE(testaudio::makeTone(path, 44100 * 5));
+    channel_->Episodes[0]->downloadedFilePath = path;
+    channel_->Episodes[0]->downloaded = QFileInfo(path).size();
+    selectChannel(0);
+    selectEpisode(0);
+    ASSERT_TRUE(page_->PodcastPlayButton->isEnabled());
+    EXPECT_FALSE(page_->PodcastPlayerNotice->isVisible());
+
+    page_->PodcastPlayButton->click();
+    for (int i = 0; i < 10; ++i) {
+      tick();
+      QTest::qWait(20);
+    }
+    const QString said = "No audio output device: " + reason;
+    EXPECT_TRUE(showsPicture(page_->PodcastPlayButton, Pictures::playbtn()));
+    EXPECT_FALSE(page_->PodcastCueButton->isEnabled());
+    EXPECT_EQ(page_->PodcastElapsedLabel->text(), "0:00:00");
+    EXPECT_EQ(page_->PodcastRemainingLabel->text(), "-0:00:05");
+    EXPECT_TRUE(page_->PodcastPlayerNotice->isVisible());
+    EXPECT_EQ(page_->PodcastPlayerNotice->text(), said);
+    EXPECT_FALSE(page_->PodcastPlayerSlider->isVisible());
+    EXPECT_TRUE(QString::fromUtf8(readFile(Logging::ErrorLogPath()))
+                    .contains("The episode " + path + " cannot be played: " + said));
+    // Another episode: the slider is back until its own play.
+    selectEpisode(1);
+    EXPECT_FALSE(page_->PodcastPlayerNotice->isVisible());
+    EXPECT_TRUE(page_->PodcastPlayerSlider->isVisible());
+  }
+};
+
+TEST_F(PodcastsNoOutput, withoutASoundServerThePlayerSaysSo) {
+  if (InFreshProcess()) return expectNoOutputSaid("no sound server is reachable");
+  ExpectPassesWithoutSoundServer("PodcastsNoOutput.withoutASoundServerThePlayerSaysSo");
+}
+
+TEST_F(PodcastsNoOutput, aSoundServerWithoutASinkIsNamedAsSuch) {
+  if (InFreshProcess()) return expectNoOutputSaid("the sound server lists no audio output");
+  ExpectPassesWithBareSoundServer("PodcastsNoOutput.aSoundServerWithoutASinkIsNamedAsSuch");
+}
+
+}  // namespace

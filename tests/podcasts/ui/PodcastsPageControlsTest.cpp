@@ -78,6 +78,7 @@ std::map<std::string, QWidget*> membersOf(const PodcastsPage& p) {
       {"PodcastPlayButton", p.PodcastPlayButton},
       {"PodcastElapsedLabel", p.PodcastElapsedLabel},
       {"PodcastPlayerSlider", p.PodcastPlayerSlider},
+      {"PodcastPlayerNotice", p.PodcastPlayerNotice},
       {"PodcastRemainingLabel", p.PodcastRemainingLabel},
       {"PodcastEpisodeDescField", p.PodcastEpisodeDescField},
       {"PodcastXMLField", p.PodcastXMLField},
@@ -138,7 +139,8 @@ TEST_F(PodcastsPageTest, startsWithTheChannelsControlsDisabledInTheirTextSizes) 
       "PodcastSelectOrderMenu", "PodcastSelectDurationMenu", "PodcastSelectDurationField",
       "PodcastSelectPlaysMenu", "PodcastSelectTitleMenu",    "PodcastSelectTitleField",
       "PodcastCueButton",       "PodcastPlayButton",         "PodcastPlayerSlider"};
-  const std::set<std::string> hidden = {"PodcastDownloadLabel", "PodCastDownloadProgressBar"};
+  const std::set<std::string> hidden = {"PodcastDownloadLabel", "PodCastDownloadProgressBar",
+                                        "PodcastPlayerNotice"};
   const std::set<std::string> small = {"PodcastDownloadLabel",
                                        "Label37",
                                        "PodcastLastCheckedLabel",
@@ -159,6 +161,7 @@ TEST_F(PodcastsPageTest, startsWithTheChannelsControlsDisabledInTheirTextSizes) 
                                        "PodcastSelectTitleField",
                                        "PodcastElapsedLabel",
                                        "PodcastRemainingLabel",
+                                       "PodcastPlayerNotice",
                                        "PodcastEpisodeDescField",
                                        "PodcastXMLField"};
   const std::set<std::string> textless = {"PodcastTabPanel",   "PodCastDownloadProgressBar",

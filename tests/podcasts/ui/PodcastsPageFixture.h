@@ -109,6 +109,7 @@ inline const std::vector<PodcastControl>& PodcastControls() {
       {"PodcastPlayButton", "BevelButton", 1, {286, 474, 38, 29}},
       {"PodcastElapsedLabel", "Label", 1, {336, 474, 50, 28}},
       {"PodcastPlayerSlider", "Slider", 1, {398, 480, 575, 23}},
+      {"PodcastPlayerNotice", "Label", 1, {398, 474, 575, 28}},
       {"PodcastRemainingLabel", "Label", 1, {982, 474, 50, 28}},
       {"PodcastEpisodeDescField", "TextArea", 1, {241, 514, 791, 95}},
 

@@ -75,6 +75,7 @@ TEST_F(PodcastsPageTest, controlsFollowTheirAnchorsWhenTheWindowGrows) {
       {"PodcastPlayButton", 0, 200, 0, 0},
       {"PodcastElapsedLabel", 0, 200, 0, 0},
       {"PodcastPlayerSlider", 0, 200, 300, 0},
+      {"PodcastPlayerNotice", 0, 200, 300, 0},
       {"PodcastRemainingLabel", 300, 200, 0, 0},
       {"PodcastEpisodeDescField", 0, 200, 300, 0},
 

@@ -21,6 +21,7 @@
 #include "platform/AudioInput.h"
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
+#include "support/FreshProcess.h"
 #include "support/RecordingSilenceDisplay.h"
 #include "support/TestStation.h"
 
@@ -175,6 +176,7 @@ class SilenceDevice : public TestStation {
     TestStation::SetUp();
     SilenceSense::SetDisplay(&display);
   }
+  friend QStringList stopTheServerUnderAWatchingSensor(SilenceDevice& test, int volume);
   QStringList logMessages() const {
     QStringList out;
     const QString text = QString::fromUtf8(readFile(Logging::SilenceLogPath()));
@@ -286,15 +288,69 @@ TEST_F(SilenceDevice, aHealthySineSourceIsNeverLoggedAsFailing) {
   pactl({"unload-module", module});
 }
 
-// The sound server stops under a watching sensor: one failure line and the alarm, never
-// the end of the process.
-TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
+// The level in dB of what the null sink plays during `ms` while the input is read, as
+// `parec` records it from the sink's monitor (its second half: the recorder's start is
+// not part of it).
+double sinkLevelDb(platform::AudioInput& input, int ms) {
+  QProcess parec;
+  parec.setProcessEnvironment(serverEnvironment());
+  parec.start("parec", {"-d", "null.monitor", "--format=s16le", "--rate=48000", "--channels=2",
+                        "--raw", "--latency-msec=50"});
+  if (!parec.waitForStarted(10000)) return 1.0;
+  QByteArray recorded;
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    serveFor(75);
+    input.reading();
+    recorded += parec.readAllStandardOutput();
+  }
+  parec.kill();
+  parec.waitForFinished(5000);
+  recorded += parec.readAllStandardOutput();
+  const qsizetype samples = recorded.size() / 2;
+  double sum = 0;
+  qsizetype counted = 0;
+  for (qsizetype i = samples / 2; i < samples; ++i) {
+    qint16 v;
+    memcpy(&v, recorded.constData() + 2 * i, 2);
+    sum += double(v) * v / (32768.0 * 32768.0);
+    ++counted;
+  }
+  return counted > 0 && sum > 0 ? 10 * std::log10(sum / double(counted))
+                                : platform::kSilenceFloorDb;
+}
+
+// Playthrough plays the input on the default output (the null sink), scaled by the
+// volume: about 6 dB under the tone at volume 0.5, nothing at volume 0, and again once
+// turned up.
+TEST_F(SilenceDevice, playthroughPlaysTheInputOnTheDefaultOutputAtItsVolume) {
+  Feeder feed(fifoPath("in1"), 0.1);
+  auto input = platform::AudioInput::create();
+  ASSERT_TRUE(input->start("in1")) << input->failure().toStdString();
+  input->setPlaythroughVolume(0.5);
+  // The output buffers before it plays.
+  readFor(*input, 3000);
+  EXPECT_NEAR(sinkLevelDb(*input, 3000), -23.01 - 6.02, 1.0);
+  EXPECT_EQ(input->takeNote(), "");
+  input->setPlaythroughVolume(0.0);
+  readFor(*input, 1000);
+  EXPECT_LT(sinkLevelDb(*input, 2000), -80.0);
+  input->setPlaythroughVolume(0.5);
+  readFor(*input, 3000);
+  EXPECT_NEAR(sinkLevelDb(*input, 3000), -23.01 - 6.02, 1.0) << "a closed output opens again";
+  input->stop();
+}
+
+// The sound server stops under a watching sensor (its playthrough at `volume`): one
+// failure line and the alarm, never the end of the process. The lines written.
+QStringList stopTheServerUnderAWatchingSensor(SilenceDevice& test, int volume) {
   SilenceSense::Init();
   auto p = std::make_shared<SilenceProfileClass>();
   p->Name = "Studio";
   p->InputName = "Studio";
   p->InputDevice = "in1";
   p->ThresholdDuration = 0;
+  p->PlaythroughVolume = volume;
   SilenceSense::Profiles.push_back(p);
   {
     Feeder feed(fifoPath("in1"), 0.1);
@@ -303,18 +359,38 @@ TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
     stopServerProcess();
     serveFor(8000);
   }
-  const QStringList lines = logMessages();
-  ASSERT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
-  EXPECT_EQ(lines[0], "Profile Studio On (from test)");
-  EXPECT_TRUE(lines[1].startsWith("Input \"Studio\" gives no sound for profile Studio: "))
-      << lines[1].toStdString();
-  EXPECT_EQ(lines[2], "!!! Audio low for profile Studio below -30.0dB for 5 seconds");
+  const QStringList lines = test.logMessages();
+  EXPECT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
+  EXPECT_EQ(lines.value(0), "Profile Studio On (from test)");
+  EXPECT_TRUE(lines.value(1).startsWith("Input \"Studio\" gives no sound for profile Studio: "))
+      << lines.value(1).toStdString();
+  EXPECT_EQ(lines.value(2), "!!! Audio low for profile Studio below -30.0dB for 5 seconds");
+  return lines;
+}
+
+TEST_F(SilenceDevice, theSoundServerStoppingIsOneFailureLineThenTheAlarm) {
+  const QStringList lines = stopTheServerUnderAWatchingSensor(*this, 0);
+  ASSERT_EQ(lines.size(), 3);
 
   // The sensor goes on trying the input once a second; the retries add no line. (Qt's
   // sound-server connection of this process does not come back after a restart.)
   ASSERT_TRUE(startServer());
   serveFor(4000);
   EXPECT_EQ(logMessages(), lines);
+  SilenceSense::Stop("test");
+  SilenceSense::ResetState();
+}
+
+// The same with the playthrough playing on its own thread; in a process of its own (with
+// a server of its own), as Qt never reaches a stopped server again.
+TEST_F(SilenceDevice, theSoundServerStoppingUnderPlaythroughIsOneFailureLineThenTheAlarm) {
+  if (!InFreshProcess()) {
+    ExpectPassesInFreshProcess(
+        "SilenceDevice.theSoundServerStoppingUnderPlaythroughIsOneFailureLineThenTheAlarm");
+    return;
+  }
+  stopTheServerUnderAWatchingSensor(*this, 50);
+  EXPECT_EQ(SilenceSense::input()->takeNote(), "");
   SilenceSense::Stop("test");
   SilenceSense::ResetState();
 }

@@ -35,6 +35,7 @@ TEST_F(SilenceSensorPageTest, makesEveryControlInOrderUnderItsNameAndKind) {
       {"NewSilenceProfileButton", p.NewSilenceProfileButton, kinds::PushBevel},
       {"DeleteSilenceProfileButton", p.DeleteSilenceProfileButton, kinds::PushBevel},
       {"SilenceButton", p.SilenceButton, kinds::ToggleBevel},
+      {"InputNoticeLabel", p.InputNoticeLabel, kinds::Label},
       {"Label10", p.Label10, kinds::Label},
       {"SilenceAudioInDevicesMenu", p.SilenceAudioInDevicesMenu, kinds::PopupMenu},
       {"Label9", p.Label9, kinds::Label},
@@ -93,11 +94,12 @@ TEST_F(SilenceSensorPageTest, rightAfterCreationOnlyPlusTheListAndClearTakeInput
                                                  {"BevelButton1", true},
                                                  {"SilenceLogField", true},
                                              });
-  // Every control shows but the caution picture.
+  // Every control shows but the caution picture and the input notice, with nothing to say.
   for (QObject* child : harness.page(8)->children()) {
     const auto* w = qobject_cast<QWidget*>(child);
     if (w) {
-      EXPECT_EQ(w->isVisibleTo(harness.root()), w != page->SilenceErrCanvas)
+      EXPECT_EQ(w->isVisibleTo(harness.root()),
+                w != page->SilenceErrCanvas && w != page->InputNoticeLabel)
           << w->objectName().toStdString();
     }
   }

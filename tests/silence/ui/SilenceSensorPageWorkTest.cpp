@@ -95,11 +95,23 @@ TEST_F(SilencePageWork, loadingWritesNothingAndTheButtonNeedsAnInput) {
   EXPECT_EQ(page->dbLabel1->text(), "-60.0dB") << "the label follows the loaded slider";
   EXPECT_EQ(SilenceSense::Profiles[1]->ThresholdDB, 0);
   EXPECT_EQ(page->SilenceAudioInDevicesMenu->listIndex(), -1);
-  // No input chosen: the button goes back up and nothing starts.
+  // Inputs listed: nothing to say about them.
+  EXPECT_FALSE(page->InputNoticeLabel->isVisibleTo(page->page()));
+  // No input chosen: the button goes back up, nothing starts, and the page says why.
   page->SilenceButton->click();
   EXPECT_FALSE(page->SilenceButton->isChecked());
   EXPECT_EQ(page->SilenceButton->text(), "Off");
   EXPECT_FALSE(SilenceSense::IsRunning());
+  EXPECT_TRUE(page->InputNoticeLabel->isVisibleTo(page->page()));
+  EXPECT_EQ(page->InputNoticeLabel->text(), "On cannot start: no input is chosen.");
+  EXPECT_TRUE(QString::fromUtf8(readFile(Logging::ErrorLogPath()))
+                  .contains("The silence sensor cannot watch profile B: no input is chosen"));
+  // An input chosen answers it.
+  page->SilenceAudioInDevicesMenu->setListIndex(0);
+  EXPECT_FALSE(page->InputNoticeLabel->isVisibleTo(page->page()));
+  page->SilenceButton->click();
+  EXPECT_TRUE(SilenceSense::IsRunning());
+  page->SilenceButton->click();
   page->SilenceThresholdSlider->setValue(300);
   EXPECT_EQ(page->dbLabel1->text(), "-30.0dB");
   EXPECT_EQ(SilenceSense::Profiles[1]->ThresholdDB, 300);

@@ -74,6 +74,7 @@ std::vector<Control> controlsOf(const IntrosOutrosPage& p) {
       {"VoiceFileEditButton", p.VoiceFileEditButton, kinds::PushButton},
       {"VoiceFileRevealButton", p.VoiceFileRevealButton, kinds::PushButton},
       {"VoiceworkPathLabel", p.VoiceworkPathLabel, kinds::Label},
+      {"VoiceworkPlayerNotice", p.VoiceworkPlayerNotice, kinds::Label},
       {"VoiceworkTrackCountLabel", p.VoiceworkTrackCountLabel, kinds::Label},
   };
 }
@@ -146,7 +147,8 @@ TEST_F(IntrosOutrosPageTest, startsWithNoTrackChosen) {
   std::vector<page_checks::Ref> controls;
   for (const Control& c : controlsOf(*p)) {
     controls.push_back(c.member);
-    EXPECT_TRUE(c.member->isVisible()) << c.name;
+    // The players' notice shows only once a player could not play.
+    EXPECT_EQ(c.member->isVisible(), c.member != p->VoiceworkPlayerNotice) << c.name;
   }
   page_checks::expectEnabledUnlessListed(h.root(), controls, disabled);
   EXPECT_FALSE(p->iTunesLibProgress->isVisible());

@@ -18,6 +18,7 @@
 #include "log/OnScreenLog.h"
 #include "settings/PreferenceValues.h"
 #include "support/AudioFixtures.h"
+#include "support/SoundServerProcess.h"
 #include "support/TestPlayer.h"
 #include "support/VoiceworkRows.h"
 #include "support/WindowFixture.h"
@@ -433,6 +434,62 @@ TEST_F(IntrosOutrosPreview, theButtonsTheSpaceBarAndTheTimerWorkThePlayers) {
   EXPECT_FALSE(page->VoiceworkPreviewMixButton->isChecked());
   EXPECT_EQ(picture(page->VoiceworkVPlayButton), "playbtn");
   EXPECT_FALSE(page->VoiceworkVCueButton->isEnabled());
+}
+
+}  // namespace
+
+// The system's players where no audio output is: no sound server, or a real server with
+// no sink. Play, VPlay and the mix say so in the path's place, nothing starts and the
+// times stand still.
+namespace {
+
+class IntrosOutrosNoOutput : public IntrosOutrosRows {
+ protected:
+  void expectNoOutputSaid(const QString& reason) {
+    Voicework::ListRow row = trackRow("tone.wav", "Nina");
+    ASSERT_TRUE(testaudio::makeTone(home() + "/tone.wav", 44100 * 3));
+    row.tags[3] = "1:1000000000";
+    ASSERT_TRUE(testaudio::makeTone(voices + "/Nina.aif", 44100 * 2));
+    show({row});
+    page->VoiceworkList->setListIndex(0);
+    ASSERT_TRUE(page->VoiceworkPlayButton->isEnabled());
+    ASSERT_TRUE(page->VoiceworkPreviewMixButton->isEnabled());
+    const QString said = "No audio output device: " + reason;
+    const QString time = page->VoiceworkTPlayerTimeLabel->text();
+    const QString voiceTime = page->VoiceworkVPlayerTimeLabel->text();
+    // The window is not shown here: what the page shows is what it does not hide.
+    EXPECT_TRUE(page->VoiceworkPlayerNotice->isHidden());
+
+    for (ui::BevelButton* button :
+         {page->VoiceworkPlayButton, page->VoiceworkVPlayButton, page->VoiceworkPreviewMixButton}) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      button->click();
+      for (int tick = 0; tick < 10; ++tick) {
+        window->VoiceworkPlayerTimer->timeout({});
+        QTest::qWait(20);
+      }
+      EXPECT_EQ(picture(page->VoiceworkPlayButton), "playbtn");
+      EXPECT_EQ(picture(page->VoiceworkVPlayButton), "playbtn");
+      EXPECT_FALSE(page->VoiceworkPreviewMixButton->isChecked());
+      EXPECT_EQ(page->VoiceworkTPlayerTimeLabel->text(), time);
+      EXPECT_EQ(page->VoiceworkVPlayerTimeLabel->text(), voiceTime);
+      EXPECT_FALSE(page->VoiceworkPlayerNotice->isHidden());
+      EXPECT_EQ(page->VoiceworkPlayerNotice->text(), said);
+      EXPECT_TRUE(page->VoiceworkPathLabel->isHidden());
+    }
+    EXPECT_TRUE(
+        Logging::OnScreen().text().contains("The Intros & Outros preview cannot play: " + said));
+  }
+};
+
+TEST_F(IntrosOutrosNoOutput, withoutASoundServerThePlayersSaySo) {
+  if (InFreshProcess()) return expectNoOutputSaid("no sound server is reachable");
+  ExpectPassesWithoutSoundServer("IntrosOutrosNoOutput.withoutASoundServerThePlayersSaySo");
+}
+
+TEST_F(IntrosOutrosNoOutput, aSoundServerWithoutASinkIsNamedAsSuch) {
+  if (InFreshProcess()) return expectNoOutputSaid("the sound server lists no audio output");
+  ExpectPassesWithBareSoundServer("IntrosOutrosNoOutput.aSoundServerWithoutASinkIsNamedAsSuch");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "platform/AudioInput.h"
 #include "platform/linux/media/MediaModule.h"
+#include "platform/linux/media/SoundServer.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ using platform::ChannelLevels;
 
 // The capture's buffer: the sound server delivers a fragment about this often.
 constexpr int kBufferUs = 100000;
+// The capture is read in pieces of this many bytes.
+constexpr qsizetype kReadChunk = 16384;
 // A capture that delivered no fragment for this long is stalled: an unfed source stays
 // "active" and says nothing. Well above the fragment period, so a healthy input never is.
 constexpr int kStallMs = 3000;
@@ -37,45 +41,89 @@ QString errorText(QAudio::Error error) {
   }
 }
 
-// Interleaved samples of any of Qt's formats as floats in -1..1.
+// Interleaved samples of any of Qt's formats as floats in -1..1, sized once; float samples
+// are taken in one copy.
 void toFloats(const QAudioFormat& format, const char* bytes, qsizetype count,
               std::vector<float>& out) {
-  out.clear();
+  const int size = format.bytesPerSample();
+  out.resize(size > 0 ? size_t(count / size) : 0);
+  float* to = out.data();
   switch (format.sampleFormat()) {
     case QAudioFormat::UInt8:
-      for (qsizetype i = 0; i < count; ++i)
-        out.push_back((float(quint8(bytes[i])) - 128.0f) / 128.0f);
+      for (size_t i = 0; i < out.size(); ++i) to[i] = (float(quint8(bytes[i])) - 128.0f) / 128.0f;
       break;
     case QAudioFormat::Int16:
-      for (qsizetype i = 0; i + 2 <= count; i += 2) {
+      for (size_t i = 0; i < out.size(); ++i) {
         qint16 v;
-        memcpy(&v, bytes + i, 2);
-        out.push_back(float(v) / 32768.0f);
+        memcpy(&v, bytes + 2 * i, 2);
+        to[i] = float(v) / 32768.0f;
       }
       break;
     case QAudioFormat::Int32:
-      for (qsizetype i = 0; i + 4 <= count; i += 4) {
+      for (size_t i = 0; i < out.size(); ++i) {
         qint32 v;
-        memcpy(&v, bytes + i, 4);
-        out.push_back(float(double(v) / 2147483648.0));
+        memcpy(&v, bytes + 4 * i, 4);
+        to[i] = float(double(v) / 2147483648.0);
       }
       break;
-    case QAudioFormat::Float:
-      for (qsizetype i = 0; i + 4 <= count; i += 4) {
-        float v;
-        memcpy(&v, bytes + i, 4);
-        out.push_back(v);
-      }
-      break;
-    default: break;
+    case QAudioFormat::Float: memcpy(to, bytes, out.size() * sizeof(float)); break;
+    default: out.clear(); break;
   }
 }
+
+// The playthrough: Qt's output on a thread of its own. While it plays, Qt's output wakes
+// its thread every 20 ms whether or not there is sound to write; on the window's thread
+// each of those turns costs more than the sensor's own work. Every call is queued to the
+// thread; the bytes go by value.
+class PlaythroughOutput final : public QObject {
+ public:
+  // Opens the output; why it did not, or empty.
+  QString open(const QAudioDevice& device, const QAudioFormat& format, double volume) {
+    sink_ = std::make_unique<QAudioSink>(device, format);
+    sink_->setVolume(volume);
+    io_ = sink_->start();
+    if (io_ && sink_->error() == QAudio::NoError) return {};
+    const QString why =
+        QStringLiteral("the output did not start (error %1)").arg(int(sink_->error()));
+    close();
+    return why;
+  }
+  void setVolume(double volume) {
+    if (sink_) sink_->setVolume(volume);
+  }
+  // Writes what the output has room for. A failed output (Qt frees its device) is closed;
+  // the capture's next start opens a new one.
+  void feed(const QByteArray& bytes) {
+    if (!sink_) return;
+    if (!io_) {
+      close();
+      return;
+    }
+    const qsizetype room = std::min<qsizetype>(sink_->bytesFree(), bytes.size());
+    if (room > 0) io_->write(bytes.constData(), room);
+  }
+  void close() {
+    if (sink_) sink_->stop();
+    sink_.reset();
+    io_ = nullptr;
+  }
+
+ private:
+  std::unique_ptr<QAudioSink> sink_;
+  QPointer<QIODevice> io_;
+};
 
 // Qt Multimedia's capture of one input, read on the main thread at each reading, with
 // the playthrough on the default output.
 class SystemAudioInput final : public platform::AudioInput {
  public:
-  ~SystemAudioInput() override { stop(); }
+  ~SystemAudioInput() override {
+    stop();
+    if (outputThread_) {
+      outputThread_->quit();
+      outputThread_->wait();
+    }
+  }
 
   QList<AudioInputDevice> devices() override {
     QList<AudioInputDevice> list;
@@ -84,11 +132,8 @@ class SystemAudioInput final : public platform::AudioInput {
     return list;
   }
 
-  // A server that lists outputs is there; with nothing listed, none was reached.
   QString noInputsReason() override {
-    return QMediaDevices::audioOutputs().isEmpty()
-               ? QStringLiteral("no sound server (or one that lists no audio device)")
-               : QStringLiteral("the sound server lists no audio input");
+    return platform::media::noDeviceReason(platform::media::DeviceKind::Input);
   }
 
   bool start(const QByteArray& id) override {
@@ -136,8 +181,9 @@ class SystemAudioInput final : public platform::AudioInput {
       closeSink();
       return;
     }
-    if (sink_)
-      sink_->setVolume(volume_);
+    if (output_)
+      QMetaObject::invokeMethod(
+          output_, [output = output_, volume = volume_] { output->setVolume(volume); });
     else
       openSink();
   }
@@ -162,11 +208,11 @@ class SystemAudioInput final : public platform::AudioInput {
       endCapture(QStringLiteral("the capture ended: ") + errorText(source_->error()));
       return {};
     }
-    const QByteArray bytes = io_->readAll();
-    if (!bytes.isEmpty()) {
+    const qsizetype kept = pending_.size();
+    const qsizetype got = readBehind();
+    if (got > 0) {
       sinceFrames_.restart();
-      feedSink(bytes);
-      pending_ += bytes;
+      feedSink(pending_.constData() + kept, qsizetype(got));
       const int frameBytes = format_.bytesPerFrame();
       const qsizetype whole = frameBytes > 0 ? pending_.size() / frameBytes * frameBytes : 0;
       toFloats(format_, pending_.constData(), whole, samples_);
@@ -180,6 +226,20 @@ class SystemAudioInput final : public platform::AudioInput {
   QString takeNote() override { return std::exchange(note_, QString()); }
 
  private:
+  // Reads what the capture holds straight behind the part frame left from the last
+  // reading, without a copy of its own; the bytes read.
+  qsizetype readBehind() {
+    qsizetype got = 0;
+    for (;;) {
+      const qsizetype at = pending_.size();
+      pending_.resize(at + kReadChunk);
+      const qint64 n = std::max<qint64>(io_->read(pending_.data() + at, kReadChunk), 0);
+      pending_.resize(at + qsizetype(n));
+      got += qsizetype(n);
+      if (n < kReadChunk) return got;
+    }
+  }
+
   static QAudioDevice listed(const QByteArray& id) {
     if (id.isEmpty()) return {};
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
@@ -201,19 +261,26 @@ class SystemAudioInput final : public platform::AudioInput {
   }
 
   void openSink() {
-    if (sink_ || !source_ || volume_ <= 0) return;
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull() || !output.isFormatSupported(format_)) {
+    if (output_ || !source_ || volume_ <= 0) return;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !device.isFormatSupported(format_)) {
       noteSinkOnce(QStringLiteral("there is no output for the input's format"));
       return;
     }
-    sink_ = std::make_unique<QAudioSink>(output, format_);
-    sink_->setVolume(volume_);
-    sinkIo_ = sink_->start();
-    if (!sinkIo_ || sink_->error() != QAudio::NoError) {
-      noteSinkOnce(QStringLiteral("the output did not start (error %1)").arg(int(sink_->error())));
-      closeSink();
+    if (!outputThread_) {
+      outputThread_ = std::make_unique<QThread>();
+      outputThread_->setObjectName(QStringLiteral("qs-playthrough"));
+      outputThread_->start();
     }
+    output_ = new PlaythroughOutput;
+    output_->moveToThread(outputThread_.get());
+    // A failure to open comes back as a note for the next level tick.
+    QPointer<PlaythroughOutput> output = output_;
+    QMetaObject::invokeMethod(output_, [this, output, device, format = format_, volume = volume_] {
+      const QString why = output->open(device, format, volume);
+      if (why.isEmpty()) return;
+      QMetaObject::invokeMethod(&home_, [this, why] { noteSinkOnce(why); });
+    });
   }
 
   void noteSinkOnce(const QString& why) {
@@ -222,30 +289,29 @@ class SystemAudioInput final : public platform::AudioInput {
     note_ = QStringLiteral("The silence sensor's playthrough could not open: ") + why;
   }
 
-  void feedSink(const QByteArray& bytes) {
-    if (!sink_) return;
-    // A failed output is freed by Qt like the capture; it opens again at the next start.
-    if (!sinkIo_) {
-      closeSink();
-      return;
-    }
-    const qsizetype room = std::min<qsizetype>(sink_->bytesFree(), bytes.size());
-    if (room > 0) sinkIo_->write(bytes.constData(), room);
+  void feedSink(const char* bytes, qsizetype size) {
+    if (!output_) return;
+    QMetaObject::invokeMethod(
+        output_, [output = output_, chunk = QByteArray(bytes, size)] { output->feed(chunk); });
   }
 
+  // Closed and gone before this returns: the next start may open a new one.
   void closeSink() {
-    if (sink_) sink_->stop();
-    sink_.reset();
-    sinkIo_ = nullptr;
+    if (!output_) return;
+    PlaythroughOutput* output = std::exchange(output_, nullptr);
+    QMetaObject::invokeMethod(
+        output, [output] { delete output; }, Qt::BlockingQueuedConnection);
   }
 
   QByteArray id_;
   QAudioFormat format_;
   std::unique_ptr<QAudioSource> source_;
-  // Qt frees both devices when their stream fails: guarded, never dangling.
+  // Qt frees the reading device when its stream fails: guarded, never dangling.
   QPointer<QIODevice> io_;
-  std::unique_ptr<QAudioSink> sink_;
-  QPointer<QIODevice> sinkIo_;
+  // The main thread's end of the output's reports.
+  QObject home_;
+  std::unique_ptr<QThread> outputThread_;
+  PlaythroughOutput* output_ = nullptr;
   double volume_ = 0;
   bool sinkNoted_ = false;
   QString note_;

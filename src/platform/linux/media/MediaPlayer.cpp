@@ -1,12 +1,15 @@
 // The module on Qt Multimedia: the preview player.
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
 
 #include "platform/linux/media/MediaModule.h"
+#include "platform/linux/media/SoundServer.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ class MediaPlayer final : public platform::Player {
     pendingPlay_ = false;
     held_ = 0;
     duration_ = 0;
+    failure_.clear();
     output_.setVolume(1.0f);
     if (!QFileInfo(path).isFile()) {
       player_.setSource(QUrl());
@@ -76,7 +80,14 @@ class MediaPlayer final : public platform::Player {
   }
 
   bool play() override {
+    failure_.clear();
     if (!opened_) return false;
+    // Without an output the backend "plays" into nothing with a moving position.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+      failure_ = QStringLiteral("No audio output device: ") +
+                 platform::media::noDeviceReason(platform::media::DeviceKind::Output);
+      return false;
+    }
     ended_ = false;
     if (!loaded_) {
       pendingPlay_ = true;
@@ -87,6 +98,8 @@ class MediaPlayer final : public platform::Player {
     return player_.error() == QMediaPlayer::NoError &&
            player_.playbackState() == QMediaPlayer::PlayingState;
   }
+
+  QString playFailure() const override { return failure_; }
 
   void pause() override {
     if (!opened_) return;
@@ -133,6 +146,7 @@ class MediaPlayer final : public platform::Player {
   bool loaded_ = false;
   bool ended_ = false;
   bool pendingPlay_ = false;
+  QString failure_;
 };
 
 }  // namespace
