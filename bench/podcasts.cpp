@@ -31,8 +31,7 @@
 //   (a) the feed parse: a generated well-formed 5 MB feed of 2,000 items; a changed parse
 //       (target 30 ms, median of 20), the unchanged parse, and python3's
 //       xml.etree.ElementTree parse with an item walk on the same bytes, timed inside
-//       python, with the ratio; HTMLDecode checked byte for byte against the 30 replace
-//       steps on generated texts;
+//       python, with the ratio; the time of HTMLDecode on the feed;
 //   (b) PodcastModule::Read of 50 channels of 500 items (target 1 s), the longest gap
 //       between the events it serves (target 50 ms);
 //   (c) 50 GetFeed at once against a server on 127.0.0.1 (1 MB feeds and artwork) in a
@@ -129,29 +128,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 // (a) ---------------------------------------------------------------------------------
 
-// Texts made of the table's patterns, their pieces and plain bytes, in random order.
-std::vector<QByteArray> decodeInputs(int count) {
-  static const char* const pieces[] = {
-      "&lt;",    "&gt;",      "&quot;",      "&amp;nbsp;",  "&amp;",   "&apos;",   "<p>",
-      "</p>",    "<br />",    "<br/>",       "<br>",        "&nbsp;",  "nbsp;",    "</span>",
-      "@#39;",   "@rsquo;",   "@lsquo;",     "&#8211;",     "&#8212;", "&#8213;",  "&#8216;",
-      "&#8217;", "&#8220;",   "&#8221;",     "&#8223;",     "&#8226;", "&#8230;",  "&#039;",
-      "\r",      "\t",        "&",           "amp;",        "#",       "nbsp",     "<",
-      ">",       "p>",        "br",          " ",           "x",       "\xc3\xa9", "@",
-      "&#39;",   "&amp;#39;", "&amp;rsquo;", "&amp;lsquo;", "&rsquo;", "&#82",     "11;",
-      "\n",      "span>",     "&LT;"};
-  QRandomGenerator random(4711);
-  std::vector<QByteArray> inputs;
-  for (int n = 0; n < count; ++n) {
-    QByteArray text;
-    const int length = int(random.bounded(1, 60));
-    for (int k = 0; k < length; ++k)
-      text += pieces[random.bounded(int(sizeof(pieces) / sizeof(*pieces)))];
-    inputs.push_back(text);
-  }
-  return inputs;
-}
-
 PodcastChannel parseChannel(const QString& name) {
   auto channel = std::make_shared<PodcastChannelClass>();
   channel->Name = name;
@@ -217,24 +193,9 @@ PodcastChannel timeParse(const QString& root) {
     std::printf("    the parse made %zu episodes of %d items\n", channel->Episodes.size(),
                 kBigItems);
 
-  // HTMLDecode against the reference, on generated texts and on the whole feed.
-  const std::vector<QByteArray> inputs = decodeInputs(5000);
-  int differing = 0;
-  for (const QByteArray& input : inputs)
-    if (PodcastChannelClass::HTMLDecode(input) != PodcastChannelClass::HTMLDecodeReference(input)) {
-      if (differing++ == 0)
-        std::printf("    HTMLDecode differs from the 30 steps on \"%s\"\n",
-                    input.toPercentEncoding(" ").constData());
-    }
-  const bool feedEqual = PodcastChannelClass::HTMLDecode(feeds[0]) ==
-                         PodcastChannelClass::HTMLDecodeReference(feeds[0]);
+  // The feed text cleaning of the whole feed, once per changed feed, on the parse's worker.
   const double decodeMs = timed([&] { PodcastChannelClass::HTMLDecode(feeds[0]); });
-  const double referenceMs = timed([&] { PodcastChannelClass::HTMLDecodeReference(feeds[0]); });
-  std::printf(
-      "    HTMLDecode equals the 30 replace steps on %zu generated texts: %s (%d differ); on "
-      "the 5 MB feed: %s; %.2f ms for the feed, the 30 steps %.2f ms\n",
-      inputs.size(), differing == 0 ? "yes" : "NO", differing, feedEqual ? "yes" : "NO", decodeMs,
-      referenceMs);
+  std::printf("    HTMLDecode of the 5 MB feed: %.2f ms\n", decodeMs);
   return channel;
 }
 

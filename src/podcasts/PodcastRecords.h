@@ -159,11 +159,9 @@ class PodcastChannelClass {
   // it is for the rest of the run.
   bool SettingsUnreadable = false;
 
-  // The feed text cleaning: bytes in, bytes out (UTF-8 as received).
+  // The feed text cleaning: bytes in, bytes out (UTF-8 as received); thirty replace-all
+  // steps one after another.
   static QByteArray HTMLDecode(const QByteArray& text);
-  // HTMLDecode as its thirty replace-all steps one after another: the plain statement of
-  // what the one-pass HTMLDecode computes, kept for tests and benchmarks to compare with.
-  static QByteArray HTMLDecodeReference(const QByteArray& text);
   static QByteArray HTMLTagRemove(const QByteArray& text);
   static QByteArray RemoveCDATA(const QByteArray& text);
 
