@@ -64,8 +64,8 @@ bool takesFeedAnswer(PodcastChannelClass& channel, const QString& url, const QBy
   if (body == channel.RAWfeed) return true;
   std::shared_ptr<podcasts::parse::PreparedFeed> prepared = channel.PreparedFeed;
   if (!prepared || prepared->feed.constData() != body.constData())
-    prepared = podcasts::parse::PrepareFeed(body, channel.URL, true,
-                                            podcasts::parse::EpisodesFolderOf(channel));
+    prepared =
+        podcasts::parse::PrepareFeed(body, channel.URL, podcasts::parse::EpisodesFolderOf(channel));
   if (!prepared->wholeFeedProblem)
     prepared->wholeFeedProblem = podcasts::parse::WholeFeedProblem(body);
   const QString answer = QStringLiteral("The podcast feed answer from ") + url +
