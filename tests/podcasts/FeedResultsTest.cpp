@@ -56,6 +56,3 @@ TEST(FeedResults, everyStoredFeedGivesTheStoredFieldsByteForByte) {
   // The stored feeds must hold episodes for the fields to be compared.
   EXPECT_GT(episodes, 150);
 }
-QByteArray captureResultsOf(const QString& url, const QByteArray& bytes) {
-  return FeedResults(url, bytes);
-}
