@@ -318,7 +318,8 @@ void CloseParse(PodcastChannelClass& channel) {
     if (PodcastModule::SelectedPodcast &&
         sameSerial(PodcastModule::SelectedPodcast->Serial, channel.Serial))
       PodcastModule::PodcastListboxChange();
-    channel.Save();
+    // The plays were saved before the parse: only what the parse changed is written.
+    channel.SaveUnsaved();
   }
   PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
   if (!view) return;
