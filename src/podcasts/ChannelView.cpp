@@ -58,6 +58,22 @@ void PodcastListboxChange() {
   }
 }
 
+namespace {
+
+// An episode's row, a cell for each column but the blank one.
+QStringList episodeCells(const PodcastEpisodeClass& e) {
+  QStringList cells(kEpisodeColumnCount - 1);
+  cells[ColumnNumber(EpisodeColumn::Episode)] = e.title;
+  cells[ColumnNumber(EpisodeColumn::Size)] = Module1::FileSizeDisplay(e.downloaded);
+  cells[ColumnNumber(EpisodeColumn::Date)] = e.pubDate;
+  cells[ColumnNumber(EpisodeColumn::Length)] = e.duration;
+  cells[ColumnNumber(EpisodeColumn::Plays)] = QString::number(e.playCount);
+  cells[ColumnNumber(EpisodeColumn::LastPlayed)] = e.lastPlayed;
+  return cells;
+}
+
+}  // namespace
+
 void DisplayEpisodes() {
   PodcastPageView* view = CurrentPodcastPageView();
   if (!view) return;
@@ -83,9 +99,7 @@ void DisplayEpisodes() {
       const PodcastEpisode e = c->Episodes[size_t(i)];
       const bool bold =
           c->SelectedEpisode && c->SelectedEpisode->guid.compare(e->guid, Qt::CaseInsensitive) == 0;
-      view->AddEpisodeRow({e->title, Module1::FileSizeDisplay(e->downloaded), e->pubDate,
-                           e->duration, QString::number(e->playCount), e->lastPlayed},
-                          bold, e->Checked);
+      view->AddEpisodeRow(episodeCells(*e), bold, e->Checked);
       if (!remembered.isEmpty() && e->title.compare(remembered, Qt::CaseInsensitive) == 0)
         view->SelectEpisodeRow(int(i));
     }

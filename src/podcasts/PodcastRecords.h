@@ -22,6 +22,26 @@ struct PreparedFeed;
 using PodcastEpisode = std::shared_ptr<PodcastEpisodeClass>;
 using PodcastChannel = std::shared_ptr<PodcastChannelClass>;
 
+// The episode list's columns, left to right. A channel's "SortColumn" setting stores the
+// number of the column its list is sorted by: each column keeps its number for good.
+enum class EpisodeColumn : int {
+  Episode = 0,
+  Size = 1,
+  Date = 2,
+  Length = 3,
+  Plays = 4,
+  LastPlayed = 5,
+  Blank = 6,  // no width: its heading shows no order
+};
+inline constexpr int kEpisodeColumnCount = 7;
+// The column as the list and the stored setting number it.
+constexpr int ColumnNumber(EpisodeColumn column) { return int(column); }
+// Whether the list can be sorted by the column (the others sort by Episode).
+constexpr bool SortsBy(EpisodeColumn column) {
+  return column == EpisodeColumn::Episode || column == EpisodeColumn::Plays ||
+         column == EpisodeColumn::LastPlayed;
+}
+
 // One episode of a channel, or one entry of an episode list.
 class PodcastEpisodeClass {
  public:
@@ -115,7 +135,7 @@ class PodcastChannelClass {
   PodcastArtwork image;
   QString FolderName;
   qint64 downloadWait = 0;
-  qint64 SortColumn = 0;
+  qint64 SortColumn = 0;  // an EpisodeColumn's number, as stored
   bool FirstURLGet = true;
   QString Digest;
   bool MarkPlayed = false;
