@@ -53,8 +53,9 @@ void PodcastListboxChange() {
     PodcastListBoxChanging = true;
     view->ShowChannel(*c);
     DisplayEpisodes();
-  } catch (...) {
-    // Ends without a message; the controls set so far keep what they were given.
+  } catch (const std::exception& e) {
+    // The controls set so far keep what they were given.
+    LogFailure(QStringLiteral("showing the channel"), e);
   }
 }
 
@@ -103,8 +104,9 @@ void DisplayEpisodes() {
       if (!remembered.isEmpty() && e->title.compare(remembered, Qt::CaseInsensitive) == 0)
         view->SelectEpisodeRow(int(i));
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The rows added so far stay.
+    LogFailure(QStringLiteral("listing the episodes"), e);
   }
   if (view->SelectedEpisodeRow() < 0) {
     Preview().reset();
@@ -141,8 +143,9 @@ void PodcastInterfaceChange() {
     c->GetSelectedEpisode();
     // The automatic downloads wait three podcast timer ticks.
     c->downloadWait = 3;
-  } catch (...) {
-    // Ends silently; the values already set keep them.
+  } catch (const std::exception& e) {
+    // The values already set keep them.
+    LogFailure(QStringLiteral("taking the channel's settings"), e);
   }
 }
 

@@ -361,6 +361,7 @@ void PodcastChannelClass::UpdateLocalState() {
     steps::NewEpisodeTest unchanged;
     if (!RAWfeed.isEmpty() && !steps::RunLocalSteps(*this, unchanged, {})) return;
     steps::CloseParse(*this);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("updating the episodes of ") + Name, e);
   }
 }

@@ -428,9 +428,8 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
       prepared = PrepareFeed(feed, url, episodesFolder);
       if (checkWhole) prepared->wholeFeedProblem = WholeFeedProblem(feed);
     } catch (const std::exception& e) {
-      // Out of memory, at most: the parse makes the feed again on its own thread.
-      Logging::LogError(QStringLiteral("Podcast feed from ") + url +
-                        QStringLiteral(" could not be read ahead: ") + QString::fromUtf8(e.what()));
+      // Out of memory, at most: the parse makes the feed again itself.
+      PodcastModule::LogFailure(QStringLiteral("reading ahead the feed from ") + url, e);
       prepared.reset();
     }
     promise->addResult(std::move(prepared));
@@ -612,7 +611,6 @@ void PodcastChannelClass::ParseXMLtoChannel() {
   try {
     parse(*this);
   } catch (const std::exception& e) {
-    Logging::LogError(QStringLiteral("Podcast feed of ") + Name +
-                      QStringLiteral(" could not be parsed: ") + QString::fromUtf8(e.what()));
+    PodcastModule::LogFailure(QStringLiteral("parsing the feed of ") + Name, e);
   }
 }

@@ -112,6 +112,7 @@ void PodcastModule::MarkPlays() {
     MarkPlaysLastModified = modified;
     if (!QFile::rename(mark, reading)) return;
     applyMarkFile(reading);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogFailure(QStringLiteral("counting the plays"), e);
   }
 }

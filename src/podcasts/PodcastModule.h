@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ extern bool CanCloseGetterWindow;
 
 // Back to the state at start (tests): the globals above, the clock, the run's log marks.
 void ResetState();
+// A podcast step that failed by an exception (running out of memory, a fault) and ends
+// quietly where it is: logged once, naming the step.
+void LogFailure(const QString& step, const std::exception& failure);
 
 // Seconds on one monotonic clock; due times and list times in memory are counted on it.
 // Any count serves, since they are only compared with each other.
@@ -92,6 +96,9 @@ QString EpisodeKeySuffix(const QString& key);
 // Whether `fileName` (an ".mp3" or ".m4a" in the Episodes folder) is the file of the list
 // entry: its title's file name, with or without its key's suffix, letter case ignored.
 bool IsEpisodeFileOf(const PodcastEpisodeClass& entry, const QString& fileName);
+// The first `count` bytes of the regular file at `path` (fewer when it is shorter), for
+// telling its kind by its signature; empty when it is no regular file or cannot be read.
+QByteArray FileStart(const QString& path, qint64 count);
 
 // Fetching and artwork (pnet)
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "log/Logging.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
 #include "store/StateReset.h"
@@ -62,5 +63,10 @@ void ResetState() {
 
 void SetPodcastPageView(PodcastPageView* view) { registeredView() = view; }
 PodcastPageView* CurrentPodcastPageView() { return registeredView(); }
+
+void LogFailure(const QString& step, const std::exception& failure) {
+  Logging::LogError(QStringLiteral("Podcasts: ") + step + QStringLiteral(" ended early: ") +
+                    QString::fromLocal8Bit(failure.what()));
+}
 
 }  // namespace PodcastModule

@@ -464,8 +464,9 @@ void PodcastsPage::PodcastEpisodeListbox_CellClick(int row, int column) {
     downloader.UserInitiated = true;
     downloader.DownloadFile();
     PodcastEpisodeListbox->setCell(row, kSize, QStringLiteral("…"));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The list's click handling goes on.
+    PodcastModule::LogFailure(QStringLiteral("queueing the episode's download"), e);
   }
 }
 
@@ -484,8 +485,8 @@ void PodcastsPage::PodcastEpisodeListbox_ContextualClick(const QPoint& at) {
     const int shown = PodcastEpisodeListbox->listIndex();
     if (shown >= 0 && shown < int(c->Episodes.size()))
       Module1::RevealinFinder(c->Episodes[size_t(shown)]->downloadedFilePath);
-  } catch (...) {
-    // Ends silently.
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("the episode's menu"), e);
   }
 }
 
