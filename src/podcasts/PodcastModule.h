@@ -46,7 +46,8 @@ void SetMonotonicClock(std::function<double()> clock);
 inline constexpr char kStoreName[] = "podcasts";
 // The store's own run state (ResetState calls it): whether a failed save was logged.
 void ResetStoreState();
-// Registers the "podcasts" store (read: Read, save: Save) with the store list.
+// Registers the "podcasts" store (read: Read, save: Save and FinishSaves) with the store
+// list.
 void RegisterStore();
 // ~/Music/<KVFolder>/Podcasts.
 QString PodcastsFolder();
@@ -59,6 +60,10 @@ bool Read();
 bool Save();
 // Saves only the channels with changes since their last save (after a download).
 void SaveChanged();
+// Channel saves run on a worker thread of their own, one after another in the order they
+// were asked, while the window goes on. Waits until every save asked so far has ended
+// (before a channel folder is renamed, moved or read whole, and before the process ends).
+void FinishSaves();
 
 // "settings.txt": the nineteen lines of a channel, LF-ended.
 QByteArray SettingsFileText(const PodcastChannelClass& channel);

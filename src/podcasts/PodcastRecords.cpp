@@ -46,6 +46,7 @@ double MonotonicSeconds() {
 void SetMonotonicClock(std::function<double()> clock) { clockOverride() = std::move(clock); }
 
 void ResetState() {
+  FinishSaves();
   PodcastChannels.clear();
   PodcastListBoxChanging = false;
   SelectedPodcast.reset();

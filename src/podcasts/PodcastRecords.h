@@ -151,8 +151,9 @@ class PodcastChannelClass {
 
   // Records and store (pcore)
 
-  // Writes the channel folder: feed.xml, settings.txt and the episode lists. Never fails
-  // its caller; a channel whose settings could not be read this run is not written.
+  // Writes the channel folder: feed.xml, settings.txt and the episode lists, as one step
+  // on the save worker (PodcastModule::FinishSaves). Never fails its caller; a failure is
+  // logged once a run; a channel whose settings could not be read this run is not written.
   void Save();
   // Reads Episodes/list.txt into EpisodeReferences and Episodes/Archive/list.txt into
   // ArchiveEpisodes, each only when it changed since its last read. The argument is not
@@ -175,6 +176,9 @@ class PodcastChannelClass {
   void SaveUnsaved();
   // Records that the files hold what is in memory (after a save or a load).
   void MarkSaved();
+  // Records that the files may hold none of it (a save that failed): the next save
+  // writes every part.
+  void MarkUnsaved();
   // "settings.txt" of this channel existed at load but could not be read: it is kept as
   // it is for the rest of the run.
   bool SettingsUnreadable = false;

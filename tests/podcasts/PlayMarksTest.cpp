@@ -69,6 +69,7 @@ class PlacedFiles {
 // A batch of plays is one save of the lists; the feed, unchanged, is never written again.
 TEST_F(PlayMarksTest, savesTheListsOnceForABatchOfPlaysAndLeavesTheFeed) {
   channel_->Save();  // the channel as stored
+  PodcastModule::FinishSaves();
   const QString folder = QFileInfo(episodesFolder(channel_)).path();
   ASSERT_TRUE(QFileInfo::exists(folder + "/feed.xml"));
   const QByteArray feed = readFile(folder + "/feed.xml");
@@ -77,6 +78,7 @@ TEST_F(PlayMarksTest, savesTheListsOnceForABatchOfPlaysAndLeavesTheFeed) {
   ASSERT_TRUE(channelFolder.watching() && lists.watching());
   ASSERT_TRUE(writeMarks("HL1\tep1\ta\nHL1\tep2\tb\nHL1\tep1\tc\nHL1\tep2\td\nHL1\tep1\te\n"));
   PodcastModule::MarkPlays();
+  PodcastModule::FinishSaves();
   EXPECT_EQ(episode(0).playCount, 3);
   EXPECT_EQ(episode(1).playCount, 2);
   const QStringList placedLists = lists.names();
