@@ -218,7 +218,9 @@ PodcastChannel timeParse(const QString& root) {
   const double ours = median(changed);
   std::printf(
       "(a) feed parse, %.1f MB, %d items, %zu episodes made:\n"
-      "    changed parse %.2f ms (median of %d, target 30 ms) %s, %.2f ms of CPU a parse\n"
+      "    changed parse %.2f ms (median of %d, target 30 ms) %s, %.2f ms of CPU a parse (the "
+      "feed made on the calling thread, as no feed was made ahead: a fetched or stored feed "
+      "is made on the thread pool, see its arrival below)\n"
       "    unchanged parse %.2f ms (median of %d)\n"
       "    python3 ElementTree parse and item walk %.2f ms (median of %d inside python, %s "
       "items): ours takes %.2f times as long\n",
