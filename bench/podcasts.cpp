@@ -511,13 +511,22 @@ void timeMarkPlays(const PodcastChannel& channel) {
     gaps.push_back(gap);
   }
   for (const PodcastEpisode& episode : channel->Episodes) counted += episode->playCount;
+  // Where a pass's time goes: its two steps for the one channel, timed on their own.
+  channel->MarkChanged();
+  const double saveMs = timed([&] { channel->SaveUnsaved(); });
+  channel->MarkPlayed = true;
+  const double parseMs = timed([&] { channel->ParseXMLtoChannel(); });
+  PodcastModule::FinishSaves();
   std::printf(
       "(g) %d plays reported by Quillstone DJ on a %.1f MB feed (%zu episodes):\n"
-      "    %.1f ms (median of %d, target 50 ms) %s; window blocked at most %.1f ms; %lld plays "
-      "counted of %d\n",
+      "    %.1f ms (median of %d, target 50 ms, one save) %s; window blocked at most %.1f ms; "
+      "%lld plays counted of %d\n"
+      "    where the time goes: the lists' save handed to its worker %.1f ms (the text of "
+      "every episode's line), the parse after the plays %.1f ms (the stored state, files "
+      "and selection of every episode)\n",
       kPlays, double(channel->RAWfeed.size()) / 1e6, channel->Episodes.size(), median(times),
       kMarkRuns, verdict(median(times), 50), bench::worst(gaps), static_cast<long long>(counted),
-      kPlays * kMarkRuns);
+      kPlays * kMarkRuns, saveMs, parseMs);
 }
 
 // (h) The channel's full save after a new feed arrived: the feed, settings and lists.
