@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "BenchTiming.h"
 #include "PodcastFeeds.h"
 #include "log/Logging.h"
+#include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
 #include "podcasts/ui/PodcastsPage.h"
@@ -31,8 +34,9 @@
 //   (a) the feed parse: a generated well-formed 5 MB feed of 2,000 items; a changed parse
 //       (target 30 ms, median of 20), the unchanged parse, and python3's
 //       xml.etree.ElementTree parse with an item walk on the same bytes, timed inside
-//       python, with the ratio; HTMLDecode checked byte for byte against the 30 replace
-//       steps on generated texts;
+//       python, with the ratio; the time of HTMLDecode on the feed; the feed prepared on one
+//       core (target 100 ms) beside `xmllint --stream` on the same file, and the
+//       window-blocked time of a changed feed's arrival;
 //   (b) PodcastModule::Read of 50 channels of 500 items (target 1 s), the longest gap
 //       between the events it serves (target 50 ms);
 //   (c) 50 GetFeed at once against a server on 127.0.0.1 (1 MB feeds and artwork) in a
@@ -44,7 +48,11 @@
 //   (e) the save after a download among 50 channels of 1 MB feeds (target 20 ms, one
 //       channel written), and the full save beside it;
 //   (f) selecting the channel of the 5 MB feed on the Podcasts page of the real window,
-//       offscreen, until the page is filled (target 100 ms).
+//       offscreen, until the page is filled (target 100 ms);
+//   (g) five plays reported by Quillstone DJ on a 30 MB feed (target 50 ms, one save);
+//   (h) the full save of that channel (target: off the window's thread).
+// The window-blocked time is bench::LoopGap's: the longest gap between two event-loop
+// turns while the work runs as an event.
 // The figures are printed against their targets; a missed target does not fail the run.
 namespace {
 
@@ -63,25 +71,6 @@ constexpr int kChannelItemBytes = 2048;  // 500 items: about 1 MB
 constexpr qint64 kEpisodeBytes = 300LL * 1024 * 1024;
 constexpr int kTransferRuns = 3;
 constexpr int kEpisodeRuns = 7;  // a transfer of half a second or so: more rounds
-
-// Records the longest gap between the firings of a 5 ms timer while it lives: how long
-// the event loop went without serving its events.
-struct GapWatch {
-  QTimer timer;
-  QElapsedTimer since;
-  double worst = 0;
-  GapWatch() {
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      worst = std::max(worst, msSince(since));
-      since.restart();
-    });
-    since.start();
-    timer.start();
-  }
-  // The wait since the last firing counts too.
-  double worstGap() { return std::max(worst, msSince(since)); }
-};
 
 double childCpuMs() {
   rusage usage{};
@@ -129,29 +118,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 // (a) ---------------------------------------------------------------------------------
 
-// Texts made of the table's patterns, their pieces and plain bytes, in random order.
-std::vector<QByteArray> decodeInputs(int count) {
-  static const char* const pieces[] = {
-      "&lt;",    "&gt;",      "&quot;",      "&amp;nbsp;",  "&amp;",   "&apos;",   "<p>",
-      "</p>",    "<br />",    "<br/>",       "<br>",        "&nbsp;",  "nbsp;",    "</span>",
-      "@#39;",   "@rsquo;",   "@lsquo;",     "&#8211;",     "&#8212;", "&#8213;",  "&#8216;",
-      "&#8217;", "&#8220;",   "&#8221;",     "&#8223;",     "&#8226;", "&#8230;",  "&#039;",
-      "\r",      "\t",        "&",           "amp;",        "#",       "nbsp",     "<",
-      ">",       "p>",        "br",          " ",           "x",       "\xc3\xa9", "@",
-      "&#39;",   "&amp;#39;", "&amp;rsquo;", "&amp;lsquo;", "&rsquo;", "&#82",     "11;",
-      "\n",      "span>",     "&LT;"};
-  QRandomGenerator random(4711);
-  std::vector<QByteArray> inputs;
-  for (int n = 0; n < count; ++n) {
-    QByteArray text;
-    const int length = int(random.bounded(1, 60));
-    for (int k = 0; k < length; ++k)
-      text += pieces[random.bounded(int(sizeof(pieces) / sizeof(*pieces)))];
-    inputs.push_back(text);
-  }
-  return inputs;
-}
-
 PodcastChannel parseChannel(const QString& name) {
   auto channel = std::make_shared<PodcastChannelClass>();
   channel->Name = name;
@@ -180,6 +146,52 @@ for _ in range(int(sys.argv[2])):
 print('%.2f %d' % (statistics.median(times), len(items)))
 )PY";
 
+// A changed feed as a fetch takes it: made on the thread pool while the event loop turns,
+// then parsed on the window's thread. The longest the window was blocked meanwhile.
+double arrivalGap(const PodcastChannel& channel, const QByteArray& feed) {
+  namespace steps = podcasts::parse;
+  bench::LoopGap gap;
+  QEventLoop loop;
+  QFutureWatcher<std::shared_ptr<steps::PreparedFeed>> made;
+  QObject::connect(&made, &QFutureWatcherBase::finished, &loop, [&] {
+    channel->PreparedFeed = made.result();
+    channel->RAWfeed = feed;
+    channel->ParseXMLtoChannel();
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+  });
+  gap.restart();
+  made.setFuture(
+      steps::PrepareFeedInBackground(feed, channel->URL, steps::EpisodesFolderOf(*channel)));
+  loop.exec();
+  return gap.longestMs();
+}
+
+// The 5 MB feed prepared on one core (the worker's whole work for a changed feed), beside
+// `xmllint --stream` reading the same file, and the window-blocked time of its arrival.
+void timePrepare(const QString& file, const PodcastChannel& channel, const QByteArray& feed,
+                 const QByteArray& changed) {
+  namespace steps = podcasts::parse;
+  std::vector<double> prepared;
+  double cpu = 0;
+  for (int run = 0; run < kParseRuns; ++run) {
+    const double before = cpuMs();
+    prepared.push_back(timed([&] { steps::PrepareFeed(feed, channel->URL); }));
+    cpu += cpuMs() - before;
+  }
+  std::vector<double> peer;
+  for (int run = 0; run < 5; ++run)
+    peer.push_back(runProcess("xmllint", {"--stream", "--noout", file}).ms);
+  std::vector<double> gaps;
+  for (int run = 0; run < 5; ++run) gaps.push_back(arrivalGap(channel, run % 2 ? feed : changed));
+  const double ours = median(prepared);
+  std::printf(
+      "    the feed prepared on one core %.2f ms (median of %d, target 100 ms) %s, %.2f ms of "
+      "CPU; xmllint --stream on the same file %.2f ms (median of 5, a whole process)\n"
+      "    a changed feed's arrival (made on the pool, parsed on the window's thread): window "
+      "blocked at most %.1f ms (median of 5; the parse's local steps)\n",
+      ours, kParseRuns, verdict(ours, 100), cpu / kParseRuns, median(peer), median(gaps));
+}
+
 PodcastChannel timeParse(const QString& root) {
   const QString base = QStringLiteral("https://cdn.example.org/show");
   const QByteArray feeds[2] = {bench::podcastFeed(kBigItems, kBigItemBytes, base, 1),
@@ -206,7 +218,9 @@ PodcastChannel timeParse(const QString& root) {
   const double ours = median(changed);
   std::printf(
       "(a) feed parse, %.1f MB, %d items, %zu episodes made:\n"
-      "    changed parse %.2f ms (median of %d, target 30 ms) %s, %.2f ms of CPU a parse\n"
+      "    changed parse %.2f ms (median of %d, target 30 ms) %s, %.2f ms of CPU a parse (the "
+      "feed made on the calling thread, as no feed was made ahead: a fetched or stored feed "
+      "is made on the thread pool, see its arrival below)\n"
       "    unchanged parse %.2f ms (median of %d)\n"
       "    python3 ElementTree parse and item walk %.2f ms (median of %d inside python, %s "
       "items): ours takes %.2f times as long\n",
@@ -217,24 +231,10 @@ PodcastChannel timeParse(const QString& root) {
     std::printf("    the parse made %zu episodes of %d items\n", channel->Episodes.size(),
                 kBigItems);
 
-  // HTMLDecode against the reference, on generated texts and on the whole feed.
-  const std::vector<QByteArray> inputs = decodeInputs(5000);
-  int differing = 0;
-  for (const QByteArray& input : inputs)
-    if (PodcastChannelClass::HTMLDecode(input) != PodcastChannelClass::HTMLDecodeReference(input)) {
-      if (differing++ == 0)
-        std::printf("    HTMLDecode differs from the 30 steps on \"%s\"\n",
-                    input.toPercentEncoding(" ").constData());
-    }
-  const bool feedEqual = PodcastChannelClass::HTMLDecode(feeds[0]) ==
-                         PodcastChannelClass::HTMLDecodeReference(feeds[0]);
+  // The feed text cleaning of the whole feed, once per changed feed, on the parse's worker.
   const double decodeMs = timed([&] { PodcastChannelClass::HTMLDecode(feeds[0]); });
-  const double referenceMs = timed([&] { PodcastChannelClass::HTMLDecodeReference(feeds[0]); });
-  std::printf(
-      "    HTMLDecode equals the 30 replace steps on %zu generated texts: %s (%d differ); on "
-      "the 5 MB feed: %s; %.2f ms for the feed, the 30 steps %.2f ms\n",
-      inputs.size(), differing == 0 ? "yes" : "NO", differing, feedEqual ? "yes" : "NO", decodeMs,
-      referenceMs);
+  std::printf("    HTMLDecode of the 5 MB feed: %.2f ms\n", decodeMs);
+  timePrepare(file, channel, feeds[0], feeds[1]);
   return channel;
 }
 
@@ -260,17 +260,17 @@ void writeChannels(const QString& podcasts) {
 void timeRead(const QString& podcasts) {
   writeChannels(podcasts);
   PodcastModule::PodcastChannels.clear();
-  GapWatch watch;
+  bench::LoopGap watch;
   const double cpu = cpuMs();
   const double ms = timed([] { PodcastModule::Read(); });
-  const double gap = watch.worstGap();
+  const double gap = watch.longestMs();
   qint64 episodes = 0;
   for (const PodcastChannel& channel : PodcastModule::PodcastChannels)
     episodes += qint64(channel->Episodes.size());
   std::printf(
       "(b) Read of %d channels of %d items (%zu channels, %lld episodes loaded):\n"
-      "    %.1f ms (target 1000 ms) %s, %.1f ms of CPU; longest gap between served events "
-      "%.1f ms (target 50 ms) %s\n",
+      "    %.1f ms (target 1000 ms) %s, %.1f ms of CPU; window blocked at most %.1f ms "
+      "(target 50 ms) %s\n",
       kChannels, kChannelItems, PodcastModule::PodcastChannels.size(),
       static_cast<long long>(episodes), ms, verdict(ms, 1000), cpuMs() - cpu, gap,
       verdict(gap, 50));
@@ -300,13 +300,20 @@ void timeSaves(const QString& podcasts) {
     return;
   }
   const std::vector<QDateTime> start = writeTimes(podcasts);
-  const double fullMs = timed([] { PodcastModule::Save(); });
+  // The saves run on their own thread: their time is counted until they are written.
+  const double fullMs = timed([] {
+    PodcastModule::Save();
+    PodcastModule::FinishSaves();
+  });
   const std::vector<QDateTime> full = writeTimes(podcasts);
   // A download changes one channel: its episode's state and its "last downloaded".
   const PodcastChannel& changed = PodcastModule::PodcastChannels[kChannels / 2];
   changed->LastDownloaded = QStringLiteral("2026-03-05 06:40:00");
   changed->MarkChanged();
-  const double changedMs = timed([] { PodcastModule::SaveChanged(); });
+  const double changedMs = timed([] {
+    PodcastModule::SaveChanged();
+    PodcastModule::FinishSaves();
+  });
   const std::vector<QDateTime> after = writeTimes(podcasts);
   const int written = channelsWritten(full, after);
   std::printf(
@@ -454,6 +461,100 @@ void timeEpisode(const Server& server, const QString& served, const QString& scr
       qPrintable(last));
 }
 
+// (g) and (h) -------------------------------------------------------------------------
+
+constexpr int kHugeItems = 13000;  // about 30 MB
+constexpr int kPlays = 5;
+constexpr int kMarkRuns = 7;
+
+// Runs `work` as an event of the loop, with the loop's blocked time measured around it;
+// the work's own time and the window-blocked time.
+std::pair<double, double> timedInLoop(const std::function<void()>& work) {
+  bench::LoopGap gap;
+  QEventLoop loop;
+  double ms = 0;
+  QTimer::singleShot(2, &loop, [&] {
+    ms = timed(work);
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+  });
+  loop.exec();
+  return {ms, gap.longestMs()};
+}
+
+// A channel of a 30 MB feed, parsed and saved as a station has it.
+PodcastChannel hugeChannel() {
+  const PodcastChannel channel = parseChannel(QStringLiteral("Huge"));
+  channel->URL = QStringLiteral("https://cdn.example.org/huge/feed.xml");
+  channel->RAWfeed =
+      bench::podcastFeed(kHugeItems, kBigItemBytes, QStringLiteral("https://cdn.example.org/huge"));
+  PodcastModule::PodcastChannels.push_back(channel);
+  channel->ParseXMLtoChannel();
+  channel->Save();
+  return channel;
+}
+
+// (g) Quillstone DJ reports five plays of the channel's episodes in its "mark" file; the
+// podcast timer's pass counts them.
+void timeMarkPlays(const PodcastChannel& channel) {
+  const QString mark = PodcastModule::PodcastsFolder() + QStringLiteral("/mark");
+  std::vector<double> times, gaps;
+  qint64 counted = 0;
+  for (int run = 0; run < kMarkRuns; ++run) {
+    QByteArray lines;
+    for (int k = 0; k < kPlays; ++k)
+      lines += channel->Serial.toUtf8() + '\t' +
+               channel->Episodes[size_t(k * 7 % channel->Episodes.size())]->guid.toUtf8() +
+               "\t12/28/2026 06:0" + QByteArray::number(k) + "\n";
+    writeBytes(mark, lines);
+    const auto [ms, gap] = timedInLoop([] { PodcastModule::MarkPlays(); });
+    times.push_back(ms);
+    gaps.push_back(gap);
+  }
+  for (const PodcastEpisode& episode : channel->Episodes) counted += episode->playCount;
+  // Where a pass's time goes: its two steps for the one channel, timed on their own.
+  channel->MarkChanged();
+  const double saveMs = timed([&] { channel->SaveUnsaved(); });
+  channel->MarkPlayed = true;
+  const double parseMs = timed([&] { channel->ParseXMLtoChannel(); });
+  PodcastModule::FinishSaves();
+  std::printf(
+      "(g) %d plays reported by Quillstone DJ on a %.1f MB feed (%zu episodes):\n"
+      "    %.1f ms (median of %d, target 50 ms, one save) %s; window blocked at most %.1f ms; "
+      "%lld plays counted of %d\n"
+      "    where the time goes: the lists' save handed to its worker %.1f ms (the text of "
+      "every episode's line), the parse after the plays %.1f ms (the stored state, files "
+      "and selection of every episode)\n",
+      kPlays, double(channel->RAWfeed.size()) / 1e6, channel->Episodes.size(), median(times),
+      kMarkRuns, verdict(median(times), 50), bench::worst(gaps), static_cast<long long>(counted),
+      kPlays * kMarkRuns, saveMs, parseMs);
+}
+
+// (h) The channel's full save after a new feed arrived: the feed, settings and lists.
+// The window's thread makes the files' bytes; the save worker writes and syncs them.
+void timeFullSave(const PodcastChannel& channel) {
+  std::vector<double> asked, written, gaps;
+  for (int run = 0; run < 3; ++run) {
+    channel->RAWfeed.append('\n');  // another feed's bytes, so the feed is written
+    QElapsedTimer whole;
+    whole.start();
+    const auto [ms, gap] = timedInLoop([&] { channel->Save(); });
+    PodcastModule::FinishSaves();
+    asked.push_back(ms);
+    written.push_back(msSince(whole));
+    gaps.push_back(gap);
+  }
+  const double blocked = bench::worst(gaps);
+  std::printf(
+      "(h) the full save of the channel of the %.1f MB feed:\n"
+      "    written in %.1f ms (median of 3) on the save worker; the window's thread %.1f ms, "
+      "blocked at most %.1f ms (target 16 ms: off the window's thread) %s%s\n",
+      double(channel->RAWfeed.size()) / 1e6, median(written), median(asked), blocked,
+      verdict(blocked, 16),
+      blocked > 16 ? ": the window's thread makes the lists' text of every episode and "
+                     "compares the feed with its saved copy before it hands them over"
+                   : "");
+}
+
 // (f) ---------------------------------------------------------------------------------
 
 void timeSelection(const PodcastChannel& big) {
@@ -514,6 +615,12 @@ int main(int argc, char** argv) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (wanted('b') || wanted('e')) timeRead(podcasts);
   if (wanted('e')) timeSaves(podcasts);
+  if (wanted('g') || wanted('h')) {
+    const PodcastChannel huge = hugeChannel();
+    if (wanted('g')) timeMarkPlays(huge);
+    if (wanted('h')) timeFullSave(huge);
+    std::erase(PodcastModule::PodcastChannels, huge);
+  }
 
   QTemporaryDir served, scratch;
   Server server;

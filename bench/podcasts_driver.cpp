@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "log/Logging.h"
 #include "podcasts/ChannelFetch.h"
 #include "podcasts/PodcastModule.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+using bench::msSince;
 
 // A figure of /proc/self/status in bytes: "VmRSS" the resident memory now, "VmHWM" the
 // most this process has had since it started (ru_maxrss would also count the parent's
@@ -43,23 +44,12 @@ qint64 statusBytes(const QByteArray& key) {
   return 0;
 }
 
-// A 5 ms timer beside the work: the longest gap between its firings. The memory growth is
-// the process's peak over its resident memory when the work began, so a peak inside one
-// event counts too.
+// The window-blocked time beside the work (bench::LoopGap). The memory growth is the
+// process's peak over its resident memory when the work began, so a peak inside one event
+// counts too.
 struct Watch {
-  QTimer timer;
-  QElapsedTimer since;
-  double worstGapMs = 0;
+  bench::LoopGap gap;
   qint64 baseRss = statusBytes("VmRSS");
-  Watch() {
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      worstGapMs = std::max(worstGapMs, msSince(since));
-      since.restart();
-    });
-    since.start();
-    timer.start();
-  }
   double growthMb() const { return double(statusBytes("VmHWM") - baseRss) / 1e6; }
 };
 
@@ -139,7 +129,7 @@ int feeds(const QStringList& urls) {
     fed += channel->RAWfeed.isEmpty() ? 0 : 1;
     pictured += channel->image.isNull() ? 0 : 1;
   }
-  std::printf("ms %.1f gap %.1f rss %.1f feeds %d artworks %d\n", ms, watch.worstGapMs,
+  std::printf("ms %.1f gap %.1f rss %.1f feeds %d artworks %d\n", ms, watch.gap.longestMs(),
               watch.growthMb(), fed, pictured);
   return fed == int(channels.size()) ? 0 : 1;
 }
@@ -174,8 +164,8 @@ int download(const QString& url) {
   PodcastModule::SetPodcastPageView(nullptr);
   const qint64 size = QFileInfo(episode->downloadedFilePath).size();
   std::printf("ms %.1f gap %.1f rss %.1f progress %zu persecond %d bytes %lld\n", ms,
-              watch.worstGapMs, watch.growthMb(), view.progressMs.size(), view.mostInOneSecond(),
-              static_cast<long long>(size));
+              watch.gap.longestMs(), watch.growthMb(), view.progressMs.size(),
+              view.mostInOneSecond(), static_cast<long long>(size));
   return size > 0 ? 0 : 1;
 }
 

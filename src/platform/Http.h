@@ -11,6 +11,16 @@
 
 namespace platform {
 
+// How a web address is read: as a person types it in a feed or a field (a literal space
+// or "|" is percent-encoded), or strictly (a settings value opened in the browser).
+enum class AddressReading { Tolerant, Strict };
+// `text` (blanks at its ends trimmed) as an absolute http or https address with a host,
+// fully encoded; empty when it is none.
+QString WebAddress(const QString& text, AddressReading reading);
+inline bool IsWebAddress(const QString& text, AddressReading reading) {
+  return !WebAddress(text, reading).isEmpty();
+}
+
 // Loads libcurl and runs its global set-up, which is not thread-safe, once per process;
 // every user of libcurl calls it before its first easy handle, from any thread. Empty when
 // libcurl is usable, else the reason it is not.

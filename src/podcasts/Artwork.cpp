@@ -28,12 +28,6 @@ PodcastArtwork::Kind kindOfBytes(const QByteArray& bytes) {
 }
 
 // The first bytes of a file, enough for its signature.
-QByteArray firstBytes(const QString& path) {
-  QFile file(path);
-  if (!store::openRegularFile(file)) return {};
-  return file.read(8);
-}
-
 // Whether the channel's row is the one selected on the page.
 bool isShownChannel(const PodcastPageView& view, const QString& serial) {
   const int row = view.SelectedChannelRow();
@@ -109,7 +103,8 @@ void receiveArtwork(PodcastChannelClass& channel, int httpStatus, const QString&
                     const QByteArray* bytes) {
   // 1. Only a picture answered with 200 replaces the stored artwork.
   if (httpStatus != 200 || path.isEmpty() || !QFile::exists(path)) return;
-  if (kindOfBytes(bytes ? *bytes : firstBytes(path)) == PodcastArtwork::Kind::None) return;
+  if (kindOfBytes(bytes ? *bytes : PodcastModule::FileStart(path, 8)) == PodcastArtwork::Kind::None)
+    return;
   const QString target = channel.fetch ? channel.fetch->artworkTarget : QString();
   if (target.isEmpty()) return;
   if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) !=

@@ -97,6 +97,8 @@ QString RenameFolder(qint64 index, const QString& newName) {
   if (!QFileInfo(folder.filePath(c.FolderName)).isDir()) return {};
   if (QFileInfo::exists(folder.filePath(folderName)))
     return QStringLiteral("the folder ") + folderName + QStringLiteral(" is there already");
+  // Saves still writing into the folder end there first.
+  FinishSaves();
   if (!folder.rename(c.FolderName, folderName))
     return QStringLiteral("the folder ") + c.FolderName + QStringLiteral(" cannot be renamed");
   c.Name = newName;
@@ -111,6 +113,7 @@ bool RemoveChannel(qint64 index) {
   c->CancelRequests();
   const QString podcasts = PodcastsFolder();
   if (!podcasts.isEmpty() && QDir().mkpath(podcasts) && !c->FolderName.isEmpty()) {
+    FinishSaves();
     QString trashed;
     QFile::moveToTrash(QDir(podcasts).filePath(c->FolderName), &trashed);
   }

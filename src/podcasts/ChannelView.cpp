@@ -53,10 +53,27 @@ void PodcastListboxChange() {
     PodcastListBoxChanging = true;
     view->ShowChannel(*c);
     DisplayEpisodes();
-  } catch (...) {
-    // Ends without a message; the controls set so far keep what they were given.
+  } catch (const std::exception& e) {
+    // The controls set so far keep what they were given.
+    LogFailure(QStringLiteral("showing the channel"), e);
   }
 }
+
+namespace {
+
+// An episode's row, a cell for each column but the blank one.
+QStringList episodeCells(const PodcastEpisodeClass& e) {
+  QStringList cells(kEpisodeColumnCount - 1);
+  cells[ColumnNumber(EpisodeColumn::Episode)] = e.title;
+  cells[ColumnNumber(EpisodeColumn::Size)] = Module1::FileSizeDisplay(e.downloaded);
+  cells[ColumnNumber(EpisodeColumn::Date)] = e.pubDate;
+  cells[ColumnNumber(EpisodeColumn::Length)] = e.duration;
+  cells[ColumnNumber(EpisodeColumn::Plays)] = QString::number(e.playCount);
+  cells[ColumnNumber(EpisodeColumn::LastPlayed)] = e.lastPlayed;
+  return cells;
+}
+
+}  // namespace
 
 void DisplayEpisodes() {
   PodcastPageView* view = CurrentPodcastPageView();
@@ -83,14 +100,13 @@ void DisplayEpisodes() {
       const PodcastEpisode e = c->Episodes[size_t(i)];
       const bool bold =
           c->SelectedEpisode && c->SelectedEpisode->guid.compare(e->guid, Qt::CaseInsensitive) == 0;
-      view->AddEpisodeRow({e->title, Module1::FileSizeDisplay(e->downloaded), e->pubDate,
-                           e->duration, QString::number(e->playCount), e->lastPlayed},
-                          bold, e->Checked);
+      view->AddEpisodeRow(episodeCells(*e), bold, e->Checked);
       if (!remembered.isEmpty() && e->title.compare(remembered, Qt::CaseInsensitive) == 0)
         view->SelectEpisodeRow(int(i));
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The rows added so far stay.
+    LogFailure(QStringLiteral("listing the episodes"), e);
   }
   if (view->SelectedEpisodeRow() < 0) {
     Preview().reset();
@@ -127,8 +143,9 @@ void PodcastInterfaceChange() {
     c->GetSelectedEpisode();
     // The automatic downloads wait three podcast timer ticks.
     c->downloadWait = 3;
-  } catch (...) {
-    // Ends silently; the values already set keep them.
+  } catch (const std::exception& e) {
+    // The values already set keep them.
+    LogFailure(QStringLiteral("taking the channel's settings"), e);
   }
 }
 

@@ -39,18 +39,12 @@ bool startsLikeAudio(const QByteArray& head) {
   return at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"));
 }
 
-QByteArray firstBytes(const QString& path) {
-  QFile file(path);
-  if (!store::openRegularFile(file)) return {};
-  return file.read(12);
-}
-
 // Why an answer is not taken as the episode's audio; empty when it is.
 QString rejectionOf(int status, qint64 length, const QString& file) {
   if (status != 200) return QStringLiteral("HTTP ") + QString::number(status);
   if (length <= 0) return QStringLiteral("empty");
   if (length < kSmallestWholeEpisodeBytes) return QStringLiteral("too small");
-  if (!startsLikeAudio(firstBytes(file))) return QStringLiteral("not audio");
+  if (!startsLikeAudio(PodcastModule::FileStart(file, 12))) return QStringLiteral("not audio");
   return {};
 }
 
@@ -126,8 +120,6 @@ void guarded(const PodcastEpisodeClass& episode, Steps&& steps) {
     steps();
   } catch (const std::exception& e) {
     logHandlerFailure(episode, QString::fromLocal8Bit(e.what()));
-  } catch (...) {
-    logHandlerFailure(episode, QStringLiteral("an unknown error"));
   }
 }
 

@@ -74,9 +74,10 @@ void PodcastChannelClass::SortEpisodes(qint64 column) {
   using Comparator =
       int (PodcastChannelClass::*)(const PodcastEpisodeClass&, const PodcastEpisodeClass&) const;
   Comparator compare = nullptr;
-  if (column == 0) compare = &PodcastChannelClass::Sortidx;
-  if (column == 4) compare = &PodcastChannelClass::SortPlays;
-  if (column == 5) compare = &PodcastChannelClass::SortLastPlayed;
+  if (column == ColumnNumber(EpisodeColumn::Episode)) compare = &PodcastChannelClass::Sortidx;
+  if (column == ColumnNumber(EpisodeColumn::Plays)) compare = &PodcastChannelClass::SortPlays;
+  if (column == ColumnNumber(EpisodeColumn::LastPlayed))
+    compare = &PodcastChannelClass::SortLastPlayed;
   if (!compare) return;
   std::stable_sort(Episodes.begin(), Episodes.end(),
                    [this, compare](const PodcastEpisode& a, const PodcastEpisode& b) {

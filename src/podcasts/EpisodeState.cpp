@@ -318,7 +318,8 @@ void CloseParse(PodcastChannelClass& channel) {
     if (PodcastModule::SelectedPodcast &&
         sameSerial(PodcastModule::SelectedPodcast->Serial, channel.Serial))
       PodcastModule::PodcastListboxChange();
-    channel.Save();
+    // The plays were saved before the parse: only what the parse changed is written.
+    channel.SaveUnsaved();
   }
   PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
   if (!view) return;
@@ -360,6 +361,7 @@ void PodcastChannelClass::UpdateLocalState() {
     steps::NewEpisodeTest unchanged;
     if (!RAWfeed.isEmpty() && !steps::RunLocalSteps(*this, unchanged, {})) return;
     steps::CloseParse(*this);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("updating the episodes of ") + Name, e);
   }
 }

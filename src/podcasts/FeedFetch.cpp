@@ -30,8 +30,6 @@ int& stallSeconds() {
   return seconds;
 }
 
-bool isWebAddress(const QString& text) { return !PodcastModule::WebAddress(text).isEmpty(); }
-
 // Every answer, whichever channel it belongs to, enables Get again when the address
 // field holds an address.
 void enableGetButton() {
@@ -64,8 +62,8 @@ bool takesFeedAnswer(PodcastChannelClass& channel, const QString& url, const QBy
   if (body == channel.RAWfeed) return true;
   std::shared_ptr<podcasts::parse::PreparedFeed> prepared = channel.PreparedFeed;
   if (!prepared || prepared->feed.constData() != body.constData())
-    prepared = podcasts::parse::PrepareFeed(body, channel.URL, true,
-                                            podcasts::parse::EpisodesFolderOf(channel));
+    prepared =
+        podcasts::parse::PrepareFeed(body, channel.URL, podcasts::parse::EpisodesFolderOf(channel));
   if (!prepared->wholeFeedProblem)
     prepared->wholeFeedProblem = podcasts::parse::WholeFeedProblem(body);
   const QString answer = QStringLiteral("The podcast feed answer from ") + url +
@@ -267,11 +265,7 @@ QString FeedUserAgent() {
 }
 
 QString WebAddress(const QString& text) {
-  const QUrl url(text.trimmed(), QUrl::TolerantMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-    return {};
-  return QString::fromLatin1(url.toEncoded());
+  return platform::WebAddress(text, platform::AddressReading::Tolerant);
 }
 
 platform::HttpRequest FeedRequest(const QString& url, qint64 maxBytes) {
@@ -394,7 +388,7 @@ void PodcastChannelClass::GetFeed(bool userAsked) {
   // 3.
   if (userAsked) UserInitiated = true;
   // 6. An address no request can be made of ("httpx:", no host).
-  if (!isWebAddress(URL)) {
+  if (!platform::IsWebAddress(URL, platform::AddressReading::Tolerant)) {
     tellFailure(QStringLiteral("Error getting podcast URL: ") + URL, userAsked);
     return;
   }
@@ -414,7 +408,7 @@ void PodcastChannelClass::Event_ContentReceived(const QString& url, int, const Q
     const qsizetype start = marker < 0 ? -1 : marker + 10;
     const qsizetype end = start < 0 ? -1 : body.indexOf('"', start);
     const QString address = end < 0 ? QString() : QString::fromUtf8(body.mid(start, end - start));
-    if (!isWebAddress(address)) {
+    if (!platform::IsWebAddress(address, platform::AddressReading::Tolerant)) {
       tellFailure(QStringLiteral("No feed address on directory page: ") + URL, UserInitiated);
       return;
     }
@@ -525,8 +519,9 @@ void PodcastHTMLViewer::Event_DocumentComplete(const QString&) {
     channel->ParseXMLtoChannel();
     channel->DownloadImage();
     PodcastModule::CanCloseGetterWindow = true;
-  } catch (...) {
-    // Dropped, as the page viewer's handler drops every failure.
+  } catch (const std::exception& e) {
+    // Ends there, as the page viewer's handler ends at every failure.
+    PodcastModule::LogFailure(QStringLiteral("taking the feed page of ") + channel->Name, e);
   }
 }
 

@@ -4,10 +4,8 @@
 // count an absent tag as position 0 of a 1-based text, the helpers below say so.
 #include <QCryptographicHash>
 #include <QPromise>
-#include <QRunnable>
 #include <QScopeGuard>
 #include <QStringDecoder>
-#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -15,11 +13,9 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <latch>
 #include <utility>
 
 #include "log/Logging.h"
-#include "platform/Memory.h"
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "store/TextValues.h"
@@ -286,105 +282,8 @@ namespace podcasts::parse {
 
 namespace {
 
-constexpr int kMostParseThreads = 8;
-// About what a parse thread keeps of the episodes of several large feeds.
-constexpr std::size_t kParseThreadHeapBytes = 32 * 1024 * 1024;
-
-// The threads that make feeds ahead of their parse and share out a large parse's work;
-// a core is left to the event loop and the transfers.
-QThreadPool& parsePool() {
-  static QThreadPool pool;
-  static const bool sized = [] {
-    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostParseThreads));
-    return true;
-  }();
-  (void)sized;
-  return pool;
-}
-
-// Every piece of work on a parse thread begins here: a feed's episodes are thousands of
-// small texts made at once.
-void onParseThread() { platform::PrepareThreadHeap(kParseThreadHeapBytes); }
-
 QString md5Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
-// The parts a feed of `size` bytes is cut into for the cleaning and the episodes.
-int partsFor(qsizetype size, bool spread) {
-  constexpr qsizetype kPartBytes = 256 * 1024;
-  if (!spread) return 1;
-  return int(std::clamp<qsizetype>(size / kPartBytes, 1, parsePool().maxThreadCount() + 1));
-}
-
-// Where the parts of `text` begin: each part but the first begins just past a line feed.
-// No cleaning step's text holds a line feed or makes one meet another byte, so the
-// cleaning of the whole is the cleanings of the parts one after another.
-std::vector<qsizetype> lineParts(QByteArrayView text, int parts) {
-  std::vector<qsizetype> starts{0};
-  for (int k = 1; k < parts; ++k) {
-    const qsizetype from = std::max(starts.back(), text.size() * k / parts);
-    const qsizetype feed = text.indexOf('\n', from);
-    if (feed < 0) break;
-    if (feed + 1 > starts.back() && feed + 1 < text.size()) starts.push_back(feed + 1);
-  }
-  starts.push_back(text.size());
-  return starts;
-}
-
-QByteArray cleanedFeed(const QByteArray& raw, int parts, bool spread) {
-  const std::vector<qsizetype> starts = lineParts(raw, parts);
-  if (starts.size() <= 2) return PodcastChannelClass::HTMLDecode(raw);
-  std::vector<QByteArray> cleaned(starts.size() - 1);
-  ForEachPart(int(cleaned.size()), spread, [&](int k) {
-    const qsizetype start = starts[size_t(k)];
-    cleaned[size_t(k)] = PodcastChannelClass::HTMLDecode(
-        QByteArray::fromRawData(raw.constData() + start, starts[size_t(k) + 1] - start));
-  });
-  qsizetype size = 0;
-  for (const QByteArray& part : cleaned) size += part.size();
-  QByteArray whole;
-  whole.reserve(size);
-  for (const QByteArray& part : cleaned) whole += part;
-  return whole;
-}
-
-// RemoveCDATA, then HTMLTagRemove, as text: the bytes are copied once, into `buffer`.
-// Every place of `pattern` in `text` at or after `from`, in order, looked for in parts.
-std::vector<qsizetype> placesOf(QByteArrayView text, QByteArrayView pattern, qsizetype from,
-                                int parts, bool spread) {
-  if (from >= text.size()) return {};
-  std::vector<std::vector<qsizetype>> found(static_cast<size_t>(parts));
-  const qsizetype span = text.size() - from;
-  ForEachPart(parts, spread, [&](int k) {
-    // The places that begin in this part; the last ones may run into the next.
-    const qsizetype begin = from + span * k / parts;
-    const qsizetype end = from + span * (k + 1) / parts;
-    const QByteArrayView window =
-        text.sliced(begin, std::min(text.size(), end + pattern.size() - 1) - begin);
-    for (qsizetype at = findBytes(window, pattern, 0); at >= 0 && begin + at < end;
-         at = findBytes(window, pattern, at + 1))
-      found[size_t(k)].push_back(begin + at);
-  });
-  std::vector<qsizetype> places;
-  for (const std::vector<qsizetype>& part : found)
-    places.insert(places.end(), part.begin(), part.end());
-  return places;
-}
-
-// itemTexts, its searches made in parts beforehand.
-QList<QByteArrayView> itemTextsInParts(QByteArrayView feed, qsizetype from, int parts,
-                                       bool spread) {
-  if (parts <= 1 || !spread) return itemTexts(feed, from);
-  const std::vector<qsizetype> opens = placesOf(feed, "<item>", from, parts, spread);
-  const std::vector<qsizetype> closes = placesOf(feed, "</item>", from, parts, spread);
-  const auto firstFrom = [](const std::vector<qsizetype>& places, qsizetype at) {
-    const auto found = std::lower_bound(places.begin(), places.end(), at);
-    return found == places.end() ? qsizetype(-1) : *found;
-  };
-  return itemTextsBy(
-      feed, from, [&](qsizetype at) { return firstFrom(opens, at); },
-      [&](qsizetype at) { return firstFrom(closes, at); });
 }
 
 QString cleaned(QByteArrayView value, QByteArray& buffer) {
@@ -493,89 +392,26 @@ PodcastEpisode makeEpisode(QByteArrayView item, QByteArrayView rawItem, const QS
 
 }  // namespace
 
-void ForEachPart(int count, bool spread, const std::function<void(int)>& work) {
-  if (!spread || count <= 1) {
-    for (int k = 0; k < count; ++k) work(k);
-    return;
-  }
-  struct Part final : QRunnable {
-    const std::function<void(int)>* work = nullptr;
-    int index = 0;
-    std::latch* ended = nullptr;
-    std::exception_ptr failure;
-    void run() override {
-      onParseThread();
-      try {
-        (*work)(index);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      ended->count_down();
-    }
-  };
-  std::latch ended(count - 1);
-  std::vector<std::unique_ptr<Part>> others;
-  for (int k = 1; k < count; ++k) {
-    auto part = std::make_unique<Part>();
-    part->work = &work;
-    part->index = k;
-    part->ended = &ended;
-    part->setAutoDelete(false);
-    parsePool().start(part.get());
-    others.push_back(std::move(part));
-  }
-  std::exception_ptr failure;
-  try {
-    work(0);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (const auto& part : others)
-    if (parsePool().tryTake(part.get())) part->run();
-  ended.wait();
-  for (const auto& part : others)
-    if (!failure) failure = part->failure;
-  if (failure) std::rethrow_exception(failure);
-}
-
-std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url,
                                           const QString& episodesFolder) {
   auto prepared = std::make_shared<PreparedFeed>();
   prepared->feed = feed;
   prepared->url = url;
+  prepared->digest = md5Hex(feed);
   const QByteArray raw = scanBytes(feed);
-  const int parts = partsFor(raw.size(), spread);
-  // The digest is made beside all the rest.
-  ForEachPart(2, spread && parts > 1, [&](int task) {
-    if (task == 1) {
-      prepared->digest = md5Hex(feed);
-      return;
-    }
-    // The undecoded items beside the cleaning.
-    QByteArray decoded;
-    QList<QByteArrayView> rawItems;
-    ForEachPart(2, spread && parts > 1, [&](int k) {
-      if (k == 0) decoded = cleanedFeed(raw, parts, spread);
-      if (k == 1) rawItems = itemTexts(raw, channelStart(raw));
-    });
-    const QList<QByteArrayView> items =
-        itemTextsInParts(decoded, channelStart(decoded), parts, spread);
-    prepared->header = readHeader(decoded, raw);
-    std::vector<PodcastEpisode>& episodes = prepared->episodes;
-    episodes.resize(size_t(items.size()));
-    const qsizetype count = items.size();
-    ForEachPart(parts, spread, [&](int k) {
-      QByteArray buffer;
-      for (qsizetype n = count * k / parts; n < count * (k + 1) / parts; ++n) {
-        // The n-th item of the undecoded feed gives the address; a feed whose cleaning
-        // made items of escaped markup has fewer, and its extra items are cut from the
-        // cleaned text.
-        const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
-        episodes[size_t(n)] =
-            makeEpisode(items[n], rawItem, url, episodesFolder, int(n + 1), buffer);
-      }
-    });
-  });
+  const QByteArray decoded = PodcastChannelClass::HTMLDecode(raw);
+  const QList<QByteArrayView> rawItems = itemTexts(raw, channelStart(raw));
+  const QList<QByteArrayView> items = itemTexts(decoded, channelStart(decoded));
+  prepared->header = readHeader(decoded, raw);
+  prepared->episodes.reserve(size_t(items.size()));
+  QByteArray buffer;
+  for (qsizetype n = 0; n < items.size(); ++n) {
+    // The n-th item of the undecoded feed gives the address; a feed whose cleaning made
+    // items of escaped markup has fewer, and its extra items are cut from the cleaned text.
+    const QByteArrayView rawItem = n < rawItems.size() ? rawItems[n] : items[n];
+    prepared->episodes.push_back(
+        makeEpisode(items[n], rawItem, url, episodesFolder, int(n + 1), buffer));
+  }
   return prepared;
 }
 
@@ -586,14 +422,15 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
   auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
   QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
   promise->start();
-  parsePool().start([promise, feed, url, episodesFolder, checkWhole] {
-    onParseThread();
+  QThreadPool::globalInstance()->start([promise, feed, url, episodesFolder, checkWhole] {
     std::shared_ptr<PreparedFeed> prepared;
     try {
-      prepared = PrepareFeed(feed, url, false, episodesFolder);
+      prepared = PrepareFeed(feed, url, episodesFolder);
       if (checkWhole) prepared->wholeFeedProblem = WholeFeedProblem(feed);
-    } catch (...) {
-      // The parse makes it again on its own thread, and drops its own failures there.
+    } catch (const std::exception& e) {
+      // Out of memory, at most: the parse makes the feed again itself.
+      PodcastModule::LogFailure(QStringLiteral("reading ahead the feed from ") + url, e);
+      prepared.reset();
     }
     promise->addResult(std::move(prepared));
     promise->finish();
@@ -661,7 +498,7 @@ void ReleaseInBackground(std::vector<PodcastEpisode> episodes) {
   // Freeing thousands of episodes' texts is work of its own; an episode still held
   // elsewhere (the download queue, the selection) only loses this reference.
   auto held = std::make_shared<std::vector<PodcastEpisode>>(std::move(episodes));
-  parsePool().start([held] { held->clear(); });
+  QThreadPool::globalInstance()->start([held] { held->clear(); });
 }
 
 }  // namespace podcasts::parse
@@ -709,16 +546,9 @@ std::pair<QString, std::shared_ptr<PreparedFeed>> digestOf(PodcastChannelClass& 
   if (!channel.Digest.isEmpty() &&
       (sameBytes(channel.RAWfeed, channel.DigestedFeed) || channel.RAWfeed == channel.DigestedFeed))
     return {channel.Digest, nullptr};
-  // Other bytes: the feed is made beside its digest, since it will almost surely be needed.
-  try {
-    prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL, true,
-                                            podcasts::parse::EpisodesFolderOf(channel));
-  } catch (...) {
-    // Kept before the failure goes on: a feed whose parse fails is not parsed again.
-    channel.Digest = podcasts::parse::md5Hex(channel.RAWfeed);
-    channel.DigestedFeed = channel.RAWfeed;
-    throw;
-  }
+  // Other bytes: the feed is made with its digest, since it will almost surely be needed.
+  prepared = podcasts::parse::PrepareFeed(channel.RAWfeed, channel.URL,
+                                          podcasts::parse::EpisodesFolderOf(channel));
   return {prepared->digest, prepared};
 }
 
@@ -743,8 +573,8 @@ void parse(PodcastChannelClass& channel) {
       // Kept before anything is parsed: a feed whose parse fails is not parsed again.
       channel.Digest = digest;
       if (!prepared)
-        prepared = steps::PrepareFeed(channel.RAWfeed, channel.URL, true,
-                                      steps::EpisodesFolderOf(channel));
+        prepared =
+            steps::PrepareFeed(channel.RAWfeed, channel.URL, steps::EpisodesFolderOf(channel));
       test.changed = true;
       // A feed without items (a placeholder, a page that only looks like a feed) takes
       // nothing from a channel that has episodes.
@@ -776,9 +606,11 @@ void parse(PodcastChannelClass& channel) {
 }  // namespace
 
 void PodcastChannelClass::ParseXMLtoChannel() {
-  // A failing step ends the parse quietly; what the steps before it set stays.
+  // A failing step returns its failure and the parse ends there. What the steps before it
+  // set stays; running out of memory ends the parse the same way, logged.
   try {
     parse(*this);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("parsing the feed of ") + Name, e);
   }
 }

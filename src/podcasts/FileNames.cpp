@@ -1,5 +1,8 @@
+#include <QFile>
+
 #include "podcasts/PodcastModule.h"
 #include "store/PathComponent.h"
+#include "store/SafeFile.h"
 
 namespace {
 
@@ -49,3 +52,9 @@ QString EpisodeFileName(const QString& title, const QString& suffix, const QStri
 }
 
 }  // namespace PodcastModule
+
+QByteArray PodcastModule::FileStart(const QString& path, qint64 count) {
+  QFile file(path);
+  if (!store::openRegularFile(file)) return {};
+  return file.read(count);
+}

@@ -49,13 +49,12 @@ struct PreparedFeed {
   std::optional<QString> wholeFeedProblem;
 };
 
-// Makes the feed's fields and episodes; `spread` shares the work out among the parse
-// threads (the caller waits for them), else it all runs on the calling thread. With an
-// `episodesFolder`, each episode's paths under its keyed name there are made too (the
-// local steps take them when the channel's Episodes folder is that one).
-std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url, bool spread,
+// Makes the feed's fields and episodes on the calling thread. With an `episodesFolder`,
+// each episode's paths under its keyed name there are made too (the local steps take them
+// when the channel's Episodes folder is that one).
+std::shared_ptr<PreparedFeed> PrepareFeed(const QByteArray& feed, const QString& url,
                                           const QString& episodesFolder = {});
-// PrepareFeed on a parse thread; the result is empty when it failed. `checkWhole` also
+// PrepareFeed as a job of the thread pool; the result is empty when it failed. `checkWhole` also
 // fills in wholeFeedProblem (a fetched answer's).
 QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray& feed,
                                                                const QString& url,
@@ -70,18 +69,12 @@ QString WholeFeedProblem(const QByteArray& feed);
 // The Episodes folder of the channel in the podcasts folder; empty when its folder name
 // cannot be one (empty, "." or "..", or holding a "/").
 QString EpisodesFolderOf(const PodcastChannelClass& channel);
-// Runs work(0) … work(count − 1), on the parse threads and the calling one when `spread`,
-// and returns when all have ended; the first failure is raised again here. A part that no
-// parse thread has begun yet is run by the caller, so a caller that is itself a parse
-// thread never waits on work queued behind it.
-void ForEachPart(int count, bool spread, const std::function<void(int)>& work);
-
 // The feed text cleaning's RemoveCDATA as a view of its text, and HTMLTagRemove appending
 // its result to `out`.
 QByteArrayView WithoutCDATA(QByteArrayView text);
 void AppendWithoutTags(QByteArrayView text, QByteArray& out);
 
-// Lets the episodes go on a parse thread: those held nowhere else are freed there.
+// Lets the episodes go on a worker: those held nowhere else are freed there.
 void ReleaseInBackground(std::vector<PodcastEpisode> episodes);
 
 // The key case-folded, and the two file names of an episode, made again only when the

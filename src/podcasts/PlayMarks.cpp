@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "podcasts/PodcastModule.h"
 #include "store/SafeFile.h"
@@ -43,38 +45,50 @@ QList<PlayMark> readMarks(const QString& path, bool* ok) {
 }
 
 // One play: the first channel of the Serial, then its first episode of the guid, letter
-// case ignored; the channel is saved and parsed again.
-void applyMark(const PlayMark& mark) {
+// case ignored, counted in memory; the channel it counted in, or none.
+PodcastChannel applyMark(const PlayMark& mark) {
   PodcastChannel channel;
   for (const auto& candidate : PodcastModule::PodcastChannels)
     if (candidate->Serial.compare(mark.serial, Qt::CaseInsensitive) == 0) {
       channel = candidate;
       break;
     }
-  if (!channel || channel->Episodes.empty()) return;
+  if (!channel || channel->Episodes.empty()) return {};
   PodcastEpisode episode;
   for (const auto& candidate : channel->Episodes)
     if (candidate->guid.compare(mark.guid, Qt::CaseInsensitive) == 0) {
       episode = candidate;
       break;
     }
-  if (!episode) return;
+  if (!episode) return {};
   episode->playCount += 1;
   episode->lastPlayed = mark.time;
-  channel->MarkChanged();
-  channel->Save();
-  channel->MarkPlayed = true;
-  channel->ParseXMLtoChannel();
+  return channel;
 }
 
-// Applies every line of the file at `path` and deletes it; false when it could not be read.
+// Every line of the file at `path` counted, then each channel that took a play saved once
+// (what changed: never its unchanged feed) and parsed again, as its selection may follow
+// the plays; the file is deleted after.
+// False when it could not be read.
 bool applyMarkFile(const QString& path) {
   // Only a renamed "mark" is read here; anything else in its place is no file of ours.
   if (!QFileInfo(path).isFile()) return QFile::remove(path);
   bool ok = false;
   const QList<PlayMark> marks = readMarks(path, &ok);
   if (!ok) return false;
-  for (const PlayMark& mark : marks) applyMark(mark);
+  std::vector<PodcastChannel> played;
+  for (const PlayMark& mark : marks)
+    if (PodcastChannel channel = applyMark(mark);
+        channel && std::find(played.begin(), played.end(), channel) == played.end())
+      played.push_back(std::move(channel));
+  // The lists are saved before the parse, which takes each episode's plays from them; the
+  // parse saves again only what it changed itself.
+  for (const PodcastChannel& channel : played) {
+    channel->MarkChanged();
+    channel->SaveUnsaved();
+    channel->MarkPlayed = true;
+    channel->ParseXMLtoChannel();
+  }
   QFile::remove(path);
   return true;
 }
@@ -98,6 +112,7 @@ void PodcastModule::MarkPlays() {
     MarkPlaysLastModified = modified;
     if (!QFile::rename(mark, reading)) return;
     applyMarkFile(reading);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogFailure(QStringLiteral("counting the plays"), e);
   }
 }

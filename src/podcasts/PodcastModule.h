@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ extern bool CanCloseGetterWindow;
 
 // Back to the state at start (tests): the globals above, the clock, the run's log marks.
 void ResetState();
+// A podcast step that failed by an exception (running out of memory, a fault) and ends
+// quietly where it is: logged once, naming the step.
+void LogFailure(const QString& step, const std::exception& failure);
 
 // Seconds on one monotonic clock; due times and list times in memory are counted on it.
 // Any count serves, since they are only compared with each other.
@@ -42,7 +46,8 @@ void SetMonotonicClock(std::function<double()> clock);
 inline constexpr char kStoreName[] = "podcasts";
 // The store's own run state (ResetState calls it): whether a failed save was logged.
 void ResetStoreState();
-// Registers the "podcasts" store (read: Read, save: Save) with the store list.
+// Registers the "podcasts" store (read: Read, save: Save and FinishSaves) with the store
+// list.
 void RegisterStore();
 // ~/Music/<KVFolder>/Podcasts.
 QString PodcastsFolder();
@@ -55,6 +60,10 @@ bool Read();
 bool Save();
 // Saves only the channels with changes since their last save (after a download).
 void SaveChanged();
+// Channel saves run on a worker thread of their own, one after another in the order they
+// were asked, while the window goes on. Waits until every save asked so far has ended
+// (before a channel folder is renamed, moved or read whole, and before the process ends).
+void FinishSaves();
 
 // "settings.txt": the nineteen lines of a channel, LF-ended.
 QByteArray SettingsFileText(const PodcastChannelClass& channel);
@@ -92,6 +101,9 @@ QString EpisodeKeySuffix(const QString& key);
 // Whether `fileName` (an ".mp3" or ".m4a" in the Episodes folder) is the file of the list
 // entry: its title's file name, with or without its key's suffix, letter case ignored.
 bool IsEpisodeFileOf(const PodcastEpisodeClass& entry, const QString& fileName);
+// The first `count` bytes of the regular file at `path` (fewer when it is shorter), for
+// telling its kind by its signature; empty when it is no regular file or cannot be read.
+QByteArray FileStart(const QString& path, qint64 count);
 
 // Fetching and artwork (pnet)
 

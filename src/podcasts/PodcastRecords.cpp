@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "log/Logging.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
 #include "store/StateReset.h"
@@ -45,6 +46,7 @@ double MonotonicSeconds() {
 void SetMonotonicClock(std::function<double()> clock) { clockOverride() = std::move(clock); }
 
 void ResetState() {
+  FinishSaves();
   PodcastChannels.clear();
   PodcastListBoxChanging = false;
   SelectedPodcast.reset();
@@ -62,5 +64,10 @@ void ResetState() {
 
 void SetPodcastPageView(PodcastPageView* view) { registeredView() = view; }
 PodcastPageView* CurrentPodcastPageView() { return registeredView(); }
+
+void LogFailure(const QString& step, const std::exception& failure) {
+  Logging::LogError(QStringLiteral("Podcasts: ") + step + QStringLiteral(" ended early: ") +
+                    QString::fromLocal8Bit(failure.what()));
+}
 
 }  // namespace PodcastModule

@@ -22,6 +22,26 @@ struct PreparedFeed;
 using PodcastEpisode = std::shared_ptr<PodcastEpisodeClass>;
 using PodcastChannel = std::shared_ptr<PodcastChannelClass>;
 
+// The episode list's columns, left to right. A channel's "SortColumn" setting stores the
+// number of the column its list is sorted by: each column keeps its number for good.
+enum class EpisodeColumn : int {
+  Episode = 0,
+  Size = 1,
+  Date = 2,
+  Length = 3,
+  Plays = 4,
+  LastPlayed = 5,
+  Blank = 6,  // no width: its heading shows no order
+};
+inline constexpr int kEpisodeColumnCount = 7;
+// The column as the list and the stored setting number it.
+constexpr int ColumnNumber(EpisodeColumn column) { return int(column); }
+// Whether the list can be sorted by the column (the others sort by Episode).
+constexpr bool SortsBy(EpisodeColumn column) {
+  return column == EpisodeColumn::Episode || column == EpisodeColumn::Plays ||
+         column == EpisodeColumn::LastPlayed;
+}
+
 // One episode of a channel, or one entry of an episode list.
 class PodcastEpisodeClass {
  public:
@@ -115,7 +135,7 @@ class PodcastChannelClass {
   PodcastArtwork image;
   QString FolderName;
   qint64 downloadWait = 0;
-  qint64 SortColumn = 0;
+  qint64 SortColumn = 0;  // an EpisodeColumn's number, as stored
   bool FirstURLGet = true;
   QString Digest;
   bool MarkPlayed = false;
@@ -131,8 +151,9 @@ class PodcastChannelClass {
 
   // Records and store (pcore)
 
-  // Writes the channel folder: feed.xml, settings.txt and the episode lists. Never fails
-  // its caller; a channel whose settings could not be read this run is not written.
+  // Writes the channel folder: feed.xml, settings.txt and the episode lists, as one step
+  // on the save worker (PodcastModule::FinishSaves). Never fails its caller; a failure is
+  // logged once a run; a channel whose settings could not be read this run is not written.
   void Save();
   // Reads Episodes/list.txt into EpisodeReferences and Episodes/Archive/list.txt into
   // ArchiveEpisodes, each only when it changed since its last read. The argument is not
@@ -155,15 +176,16 @@ class PodcastChannelClass {
   void SaveUnsaved();
   // Records that the files hold what is in memory (after a save or a load).
   void MarkSaved();
+  // Records that the files may hold none of it (a save that failed): the next save
+  // writes every part.
+  void MarkUnsaved();
   // "settings.txt" of this channel existed at load but could not be read: it is kept as
   // it is for the rest of the run.
   bool SettingsUnreadable = false;
 
-  // The feed text cleaning: bytes in, bytes out (UTF-8 as received).
+  // The feed text cleaning: bytes in, bytes out (UTF-8 as received); thirty replace-all
+  // steps one after another.
   static QByteArray HTMLDecode(const QByteArray& text);
-  // HTMLDecode as its thirty replace-all steps one after another: the plain statement of
-  // what the one-pass HTMLDecode computes, kept for tests and benchmarks to compare with.
-  static QByteArray HTMLDecodeReference(const QByteArray& text);
   static QByteArray HTMLTagRemove(const QByteArray& text);
   static QByteArray RemoveCDATA(const QByteArray& text);
 

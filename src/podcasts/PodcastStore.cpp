@@ -1,11 +1,18 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
+#include <QWaitCondition>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "log/Logging.h"
 #include "platform/DoEvents.h"
@@ -158,6 +165,115 @@ void logSaveFailureOnce(const QString& why) {
                     QStringLiteral("); they are kept in memory, and this is logged once a run"));
 }
 
+// The lists a save under way writes into an Episodes folder: a parse reads them from
+// here until the save has ended.
+struct PendingLists {
+  int saves = 0;
+  std::optional<QByteArray> list, archive;
+};
+
+// The channel saves' worker: one thread, so saves end in the order they were asked. Each
+// is one store::SaveFileSet of the files its window's-thread half made.
+class ChannelSaver {
+ public:
+  ChannelSaver() {
+    thread_.setObjectName(QStringLiteral("podcast saves"));
+    worker_.moveToThread(&thread_);
+    thread_.start();
+  }
+  // At the process's end: the saves asked are written; their results go unread.
+  ~ChannelSaver() {
+    waitForSaves();
+    thread_.quit();
+    thread_.wait();
+  }
+
+  // Window's thread only, by the Episodes folder.
+  QHash<QString, PendingLists> pendingLists;
+
+  void queue(const QString& folder, const QString& episodes,
+             std::vector<store::FileSetWrite> writes) {
+    {
+      const QMutexLocker locked(&mutex_);
+      ++underWay_;
+    }
+    QMetaObject::invokeMethod(
+        &worker_,
+        [this, folder, episodes, writes = std::move(writes)] { save(folder, episodes, writes); },
+        Qt::QueuedConnection);
+  }
+
+  // Waits for every save asked so far, then takes their results.
+  void finish() {
+    waitForSaves();
+    takeResults();
+  }
+
+ private:
+  struct Result {
+    QString folder, episodes, why;
+  };
+
+  void waitForSaves() {
+    QMutexLocker locked(&mutex_);
+    while (underWay_ > 0) ended_.wait(&mutex_);
+  }
+
+  void save(const QString& folder, const QString& episodes,
+            const std::vector<store::FileSetWrite>& writes) {
+    QString why;
+    try {
+      const store::FileSetResult saved = store::SaveFileSet(folder, writes, {});
+      if (!saved.ok)
+        why = QStringLiteral("the file ") + saved.failedName + QStringLiteral(" in ") + folder +
+              QStringLiteral(" cannot be written: ") + saved.error;
+    } catch (const std::exception& e) {
+      why = QStringLiteral("the save of ") + folder + QStringLiteral(" ended early: ") +
+            QString::fromLocal8Bit(e.what());
+    }
+    {
+      const QMutexLocker locked(&mutex_);
+      results_.push_back({folder, episodes, why});
+      --underWay_;
+      ended_.wakeAll();
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app, [this] { takeResults(); }, Qt::QueuedConnection);
+  }
+
+  // On the window's thread: the ended saves' lists are read from their files again, and
+  // a failed save is logged and leaves its channel to be saved whole next time.
+  void takeResults() {
+    std::vector<Result> ended;
+    {
+      const QMutexLocker locked(&mutex_);
+      ended.swap(results_);
+    }
+    for (const Result& result : ended) {
+      auto pending = pendingLists.find(result.episodes);
+      if (pending != pendingLists.end() && --pending->saves <= 0) pendingLists.erase(pending);
+      if (result.why.isEmpty()) continue;
+      logSaveFailureOnce(result.why);
+      const QString podcasts = PodcastModule::PodcastsFolder();
+      for (const PodcastChannel& channel : PodcastModule::PodcastChannels)
+        if (podcasts + u'/' + channel->FolderName == result.folder) channel->MarkUnsaved();
+    }
+  }
+
+  QThread thread_;
+  QObject worker_;
+  QMutex mutex_;
+  QWaitCondition ended_;
+  int underWay_ = 0;
+  std::vector<Result> results_;
+};
+
+ChannelSaver& saver() {
+  static ChannelSaver worker;
+  return worker;
+}
+
 // The folder a channel writes into, renaming the folder it was loaded from to the name
 // its Name and Serial give, so that one channel never leaves two folders behind.
 QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) {
@@ -169,6 +285,8 @@ QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) 
   const QString to = podcasts + u'/' + derived;
   if (QFileInfo::exists(to)) return channel.FolderName;
   if (!QFileInfo(from).isDir()) return derived;
+  // Saves still writing into the old folder end there first.
+  saver().finish();
   if (QDir().rename(from, to)) return derived;
   Logging::LogError(QStringLiteral("Could not rename the podcast folder ") + from +
                     QStringLiteral(" to ") + derived);
@@ -203,9 +321,9 @@ QByteArray listText(const std::vector<PodcastEpisode>& entries) {
   return text;
 }
 
-// Channel Save's steps for the parts asked for, as one step: the feed, the settings and
-// both episode lists are the old ones or the new ones whatever moment a kill comes. The
-// error text, empty on success.
+// Channel Save's steps for the parts asked for, as one step on the save worker: the feed,
+// the settings and both episode lists are the old ones or the new ones whatever moment a
+// kill comes. The error text of a folder that cannot be made, else empty.
 QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (!platform::Folders::ensure(podcasts))
@@ -238,10 +356,14 @@ QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::Uns
     writes.push_back({QStringLiteral("Episodes/Archive/list.txt"),
                       listText(channel.ArchiveEpisodes), std::nullopt});
   }
-  const store::FileSetResult saved = store::SaveFileSet(folder, writes, {});
-  if (saved.ok) return {};
-  return QStringLiteral("the file ") + saved.failedName + QStringLiteral(" in ") + folder +
-         QStringLiteral(" cannot be written: ") + saved.error;
+  PendingLists& pending = saver().pendingLists[episodes];
+  pending.saves += 1;
+  for (const store::FileSetWrite& write : writes) {
+    if (write.name == u"Episodes/list.txt") pending.list = write.bytes;
+    if (write.name == u"Episodes/Archive/list.txt") pending.archive = write.bytes;
+  }
+  saver().queue(folder, episodes, std::move(writes));
+  return {};
 }
 
 // What one channel folder gives at load: its channel, and the "Order" it brought.
@@ -300,7 +422,10 @@ void RegisterStore() {
         return store::StoreResult{Read(), {}};
       },
       [] {
-        return store::StoreResult{Save(), {}};
+        // The store's save ends written: it runs before the process ends.
+        const bool saved = Save();
+        FinishSaves();
+        return store::StoreResult{saved, {}};
       });
 }
 
@@ -312,6 +437,7 @@ QString PodcastsFolder() {
 }
 
 bool Read() {
+  FinishSaves();
   PodcastListBoxChanging = true;
   const auto cleared = qScopeGuard([] { PodcastListBoxChanging = false; });
   const QString podcasts = PodcastsFolder();
@@ -389,6 +515,8 @@ bool Save() {
   }
   return true;
 }
+
+void FinishSaves() { saver().finish(); }
 
 void SaveChanged() {
   const std::vector<PodcastChannel> channels = PodcastChannels;
@@ -510,14 +638,24 @@ void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved()); }
 
 void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   if (episodesFolder.isEmpty()) return;
+  // A save under way holds the lists as its files will.
+  const QHash<QString, PendingLists>& lists = saver().pendingLists;
+  const auto pending = lists.constFind(episodesFolder);
+  const PendingLists* saving = pending == lists.cend() ? nullptr : &*pending;
   const QString list = episodesFolder + QStringLiteral("/list.txt");
-  if (!QFileInfo::exists(list)) return;
-  readListIfChanged(list, listLastModified, EpisodeReferences);
+  if (saving && saving->list)
+    EpisodeReferences = PodcastModule::ReadListText(*saving->list);
+  else if (!QFileInfo::exists(list))
+    return;
+  else
+    readListIfChanged(list, listLastModified, EpisodeReferences);
   const QString archive = episodesFolder + QStringLiteral("/Archive");
   if (!platform::Folders::ensure(archive)) return;
   const QString archiveList = archive + QStringLiteral("/list.txt");
-  if (!QFileInfo::exists(archiveList)) return;
-  readListIfChanged(archiveList, listArchiveLastModified, ArchiveEpisodes);
+  if (saving && saving->archive)
+    ArchiveEpisodes = PodcastModule::ReadListText(*saving->archive);
+  else if (QFileInfo::exists(archiveList))
+    readListIfChanged(archiveList, listArchiveLastModified, ArchiveEpisodes);
 }
 
 PodcastChannelClass::UnsavedParts PodcastChannelClass::Unsaved() const {
@@ -527,6 +665,12 @@ PodcastChannelClass::UnsavedParts PodcastChannelClass::Unsaved() const {
   parts.settings = PodcastModule::SettingsFileText(*this) != savedSettings_;
   parts.lists = changedSinceSave_;
   return parts;
+}
+
+void PodcastChannelClass::MarkUnsaved() {
+  changedSinceSave_ = true;
+  savedFeed_.clear();
+  savedSettings_.clear();
 }
 
 void PodcastChannelClass::MarkSaved() {

@@ -35,6 +35,12 @@ class MessageBoxes : public platform::Dialogs {
 // them.
 class DownloadStation : public TestStation {
  protected:
+  // A file as the channel saves left it: the saves asked so far end first (they run on
+  // their own thread).
+  static QByteArray readFile(const QString& path) {
+    PodcastModule::FinishSaves();
+    return TestStation::readFile(path);
+  }
   void SetUp() override {
     TestStation::SetUp();
     PodcastModule::SetPodcastPageView(&view);

@@ -110,6 +110,7 @@ TEST_F(DownloaderTest, anEnclosureWithASpaceOrABarIsFetched) {
 TEST_F(DownloaderTest, onlyTheChannelOfTheDownloadIsWrittenAgain) {
   const PodcastChannel other = addChannel("Other", "S2");
   PodcastModule::Save();
+  PodcastModule::FinishSaves();
   const QString castSettings = podcastsFolder() + "/Cast - S1/settings.txt";
   const QString otherSettings = podcastsFolder() + "/Other - S2/settings.txt";
   ASSERT_TRUE(QFile::remove(castSettings));

@@ -197,5 +197,6 @@ TEST_F(EpisodeStateTest, savesTheChannelAfterPlayMarks) {
   channel->MarkPlayed = true;
   channel->ParseXMLtoChannel();
   EXPECT_FALSE(channel->MarkPlayed);
+  PodcastModule::FinishSaves();
   EXPECT_TRUE(QFileInfo::exists(settings));
 }

@@ -383,7 +383,7 @@ TEST_F(FeedFetch, anAnswerWhoseFeedIsBeingMadeIsDroppedByANewRequestOrTheRemoval
   stale.body = feed("Stale");
   ASSERT_NE(stale.id, 0u);
   channel->GetFeed(false);
-  state.takeAnswer(stale, podcasts::parse::PrepareFeed(stale.body, channel->URL, false));
+  state.takeAnswer(stale, podcasts::parse::PrepareFeed(stale.body, channel->URL));
   EXPECT_TRUE(channel->RAWfeed.isEmpty());
   EXPECT_TRUE(PodcastModule::FetchUnderWay(*channel));
   ASSERT_TRUE(settle(channel));
@@ -397,7 +397,7 @@ TEST_F(FeedFetch, anAnswerWhoseFeedIsBeingMadeIsDroppedByANewRequestOrTheRemoval
   answer.body = feed("Fresh");
   ASSERT_TRUE(PodcastModule::RemoveChannel(1));
   PodcastModule::FetchState(*removed).takeAnswer(
-      answer, podcasts::parse::PrepareFeed(answer.body, removed->URL, false));
+      answer, podcasts::parse::PrepareFeed(answer.body, removed->URL));
   serveUntil([] { return false; }, 1000);
   EXPECT_TRUE(removed->RAWfeed.isEmpty());
   EXPECT_EQ(removed->FeedLastChecked, "Never");

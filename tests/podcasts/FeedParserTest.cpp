@@ -1,8 +1,10 @@
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <iterator>
 
 #include "log/Logging.h"
+#include "podcasts/FeedResults.h"
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastStation.h"
@@ -401,7 +403,7 @@ TEST_F(FeedParserTest, takesAFeedMadeAheadOnlyForItsOwnBytesAndAddress) {
   namespace steps = podcasts::parse;
   const PodcastChannel channel = addChannel();
   const QByteArray first = rss(item("A", "a", "https://a.example/a.mp3"));
-  const auto prepared = steps::PrepareFeed(first, channel->URL, false);
+  const auto prepared = steps::PrepareFeed(first, channel->URL);
   ASSERT_EQ(prepared->episodes.size(), 1u);
   const PodcastEpisode made = prepared->episodes[0];
   channel->PreparedFeed = prepared;
@@ -414,13 +416,13 @@ TEST_F(FeedParserTest, takesAFeedMadeAheadOnlyForItsOwnBytesAndAddress) {
 
   // Made of other bytes: the parse makes its own.
   channel->PreparedFeed =
-      steps::PrepareFeed(rss(item("B", "b", "https://a.example/b.mp3")), channel->URL, false);
+      steps::PrepareFeed(rss(item("B", "b", "https://a.example/b.mp3")), channel->URL);
   parse(channel, rss(item("C", "c", "https://a.example/c.mp3")));
   EXPECT_EQ(titlesOf(channel), QStringList{"C"});
 
   // Made against another address: a relative enclosure follows the channel's own.
   const QByteArray relative = rss(item("D", "d", "media/d.mp3"));
-  channel->PreparedFeed = steps::PrepareFeed(relative, "https://elsewhere.example/feed.xml", false);
+  channel->PreparedFeed = steps::PrepareFeed(relative, "https://elsewhere.example/feed.xml");
   parse(channel, relative);
   ASSERT_EQ(channel->Episodes.size(), 1u);
   EXPECT_EQ(channel->Episodes[0]->enclosure, "https://feeds.example.org/harbour/media/d.mp3");
@@ -444,7 +446,7 @@ TEST_F(FeedParserTest, takesPathsMadeAheadOnlyInTheChannelsOwnFolder) {
     // Other bytes, the same item: a changed parse that takes the feed made ahead.
     const QByteArray feed =
         rss(item("A", "a", "https://a.example/a.mp3")) + QByteArray(++changes, ' ');
-    const auto prepared = steps::PrepareFeed(feed, channel->URL, false, folder);
+    const auto prepared = steps::PrepareFeed(feed, channel->URL, folder);
     ASSERT_EQ(prepared->episodes.size(), 1u);
     const PodcastEpisode made = prepared->episodes[0];
     EXPECT_EQ(made->parseCache.keyedPath, folder + u'/' + made->parseCache.keyedName);
@@ -457,9 +459,11 @@ TEST_F(FeedParserTest, takesPathsMadeAheadOnlyInTheChannelsOwnFolder) {
   }
 }
 
-// A large feed is cleaned and cut into episodes in parts on several threads; the parts
-// must give what one pass over the whole feed gives, whatever lies across their seams.
-TEST_F(FeedParserTest, aLargeFeedMadeInPartsGivesWhatOnePassGives) {
+// A large feed of every cleaning step's text, escaped markup and line breaks in random
+// order, made on the thread pool as a fetch and a start-up make it: every field of the
+// channel and its episodes as they were stored from an earlier parser (their MD5), and
+// what the calling thread makes of the same bytes.
+TEST_F(FeedParserTest, aLargeFeedGivesTheFieldsStoredForIt) {
   static const char* const pieces[] = {"&lt;",
                                        "&gt;",
                                        "&quot;",
@@ -505,19 +509,26 @@ TEST_F(FeedParserTest, aLargeFeedMadeInPartsGivesWhatOnePassGives) {
   const QByteArray feed = rss(items, "<title>Big &amp; Wide</title><description>" +
                                          QByteArray(pieces[5]) + "</description>");
   namespace steps = podcasts::parse;
-  const auto parts = steps::PrepareFeed(feed, "https://a.example/feed.xml", true);
-  const auto whole = steps::PrepareFeed(feed, "https://a.example/feed.xml", false);
-  EXPECT_EQ(parts->digest, whole->digest);
-  EXPECT_EQ(parts->header.Title, whole->header.Title);
-  EXPECT_EQ(parts->header.Description, whole->header.Description);
-  ASSERT_GT(whole->episodes.size(), 1000u);
-  ASSERT_EQ(parts->episodes.size(), whole->episodes.size());
-  for (size_t k = 0; k < whole->episodes.size(); ++k) {
-    const PodcastEpisodeClass& a = *parts->episodes[k];
-    const PodcastEpisodeClass& b = *whole->episodes[k];
-    ASSERT_EQ(QStringList({a.title, a.description, a.summary, a.pubDate, a.guid, a.enclosure}),
-              QStringList({b.title, b.description, b.summary, b.pubDate, b.guid, b.enclosure}))
+  const QString url = QStringLiteral("https://a.example/feed.xml");
+  const QByteArray fields = FeedResults(url, feed);
+  EXPECT_GT(fields.count("\nepisode "), 1000);
+  EXPECT_EQ(QCryptographicHash::hash(fields, QCryptographicHash::Md5).toHex(),
+            "a08fcb8f377f397c96457b3d2bdefc3e");
+  auto made = steps::PrepareFeedInBackground(feed, url, QStringLiteral("/station/Episodes"));
+  made.waitForFinished();
+  const auto background = made.result();
+  const auto here = steps::PrepareFeed(feed, url, QStringLiteral("/station/Episodes"));
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->digest, here->digest);
+  EXPECT_EQ(background->header.Description, here->header.Description);
+  ASSERT_EQ(background->episodes.size(), here->episodes.size());
+  for (size_t k = 0; k < here->episodes.size(); ++k) {
+    const PodcastEpisodeClass& a = *background->episodes[k];
+    const PodcastEpisodeClass& b = *here->episodes[k];
+    ASSERT_EQ(QStringList({a.title, a.description, a.summary, a.pubDate, a.guid, a.enclosure,
+                           a.parseCache.keyedPath}),
+              QStringList({b.title, b.description, b.summary, b.pubDate, b.guid, b.enclosure,
+                           b.parseCache.keyedPath}))
         << k;
-    ASSERT_EQ(a.idx, b.idx);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "podcasts/PodcastModule.h"
@@ -21,6 +22,23 @@ const char* const kStepTexts[] = {
     "</p>",    "<br />",  "<br/>",   "<br>",       "&nbsp;",  "nbsp;",   "</span>",
     "@#39;",   "@rsquo;", "@lsquo;", "&#8211;",    "&#8212;", "&#8213;", "&#8216;",
     "&#8217;", "&#8220;", "&#8221;", "&#8223;",    "&#8226;", "&#8230;", "&#039;"};
+
+// The decoding written out as Qt's replace-all of each step's text, in the steps' order.
+QByteArray stepByStep(QByteArray text) {
+  static const std::pair<const char*, const char*> kSteps[] = {
+      {"&lt;", "<"},         {"&gt;", ">"},         {"&quot;", "\""},
+      {"&amp;nbsp;", " "},   {"&amp;", "@"},        {"&apos;", "'"},
+      {"<p>", ""},           {"</p>", ""},          {"<br />", "\n"},
+      {"<br/>", "\n"},       {"<br>", "\n"},        {"&nbsp;", " "},
+      {"nbsp;", " "},        {"</span>", ""},       {"@#39;", "'"},
+      {"@rsquo;", "\""},     {"@lsquo;", "\""},     {"&#8211;", "-"},
+      {"&#8212;", "\u2014"}, {"&#8213;", "\u2015"}, {"&#8216;", "\u2018"},
+      {"&#8217;", "\u2019"}, {"&#8220;", "\u201C"}, {"&#8221;", "\u201D"},
+      {"&#8223;", "\u201F"}, {"&#8226;", "\u2022"}, {"&#8230;", "\u2026"},
+      {"&#039;", "'"},       {"\r", "\n"},          {"\t", " "}};
+  for (const auto& [from, to] : kSteps) text.replace(from, to);
+  return text;
+}
 
 }  // namespace
 
@@ -54,7 +72,6 @@ TEST(FeedText, htmlDecodeAppliesItsStepsInOrder) {
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
-    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
   }
 }
 
@@ -84,12 +101,11 @@ TEST(FeedText, htmlDecodeLetsOnlyLaterStepsSeeWhatAStepMade) {
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
-    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
   }
 }
 
 // Random mixes of the steps' texts, pieces of them cut anywhere, CDATA markers and
-// multi-byte characters: the one pass gives the steps' result byte for byte.
+// multi-byte characters: the decoding gives the steps' result byte for byte.
 TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
   std::vector<const char*> whole(std::begin(kStepTexts), std::end(kStepTexts));
   whole.insert(whole.end(),
@@ -111,7 +127,7 @@ TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
         text += piece;
       }
     }
-    const QByteArray expected = PodcastChannelClass::HTMLDecodeReference(text);
+    const QByteArray expected = stepByStep(text);
     ASSERT_EQ(PodcastChannelClass::HTMLDecode(text), expected)
         << text.toPercentEncoding(" ").constData();
     changed += expected != text;
@@ -121,10 +137,9 @@ TEST(FeedText, htmlDecodeEqualsItsStepsOnGeneratedTexts) {
   EXPECT_GT(changed, 15000);
 }
 
-// The scan decodes most texts where they stand and, where a replacement may take part in
-// a later step's text, the run of bytes around it again as a whole: runs at either end,
-// several in one text, one after more replacements than the scan keeps track of.
-TEST(FeedText, htmlDecodeRedoesOnlyTheRunAroundAnInteraction) {
+// Replacements that take part in a later step's text: at either end of a text, several in
+// one text, one after long runs of other replacements.
+TEST(FeedText, htmlDecodeLetsReplacementsMeetAcrossLongRuns) {
   const QByteArray twentyAmps = QByteArray("&amp;amp;").repeated(20);
   const QByteArray fortyAmps = QByteArray("&amp;amp;").repeated(40);
   const TextCase cases[] = {
@@ -142,7 +157,6 @@ TEST(FeedText, htmlDecodeRedoesOnlyTheRunAroundAnInteraction) {
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(PodcastChannelClass::HTMLDecode(c.in), c.out) << c.in.constData();
-    EXPECT_EQ(PodcastChannelClass::HTMLDecodeReference(c.in), c.out) << c.in.constData();
   }
 }
 
@@ -171,7 +185,7 @@ TEST(FeedText, htmlDecodeEqualsItsStepsWhereStepsMakeTextsForLaterOnes) {
       }
       text += into.left(cut) + middle + into.mid(cut);
     }
-    const QByteArray expected = PodcastChannelClass::HTMLDecodeReference(text);
+    const QByteArray expected = stepByStep(text);
     ASSERT_EQ(PodcastChannelClass::HTMLDecode(text), expected)
         << text.toPercentEncoding(" ").constData();
     changed += expected != text;

@@ -1,4 +1,8 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -28,6 +32,63 @@ class PlayMarksTest : public PodcastStation {
 
   PodcastChannel channel_;
 };
+
+namespace {
+
+// The files put in place in a folder (a save renames its work file over each), by name,
+// as many times as they were, while it lives. The work files' creations are watched too:
+// the kernel merges an event with the one queued just before it when the two are alike.
+class PlacedFiles {
+ public:
+  explicit PlacedFiles(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CREATE);
+  }
+  ~PlacedFiles() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  QStringList names() {
+    QStringList placed;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && (event->mask & IN_MOVED_TO))
+          placed.append(QString::fromLocal8Bit(event->name));
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    return placed;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// A batch of plays is one save of the lists; the feed, unchanged, is never written again.
+TEST_F(PlayMarksTest, savesTheListsOnceForABatchOfPlaysAndLeavesTheFeed) {
+  channel_->Save();  // the channel as stored
+  PodcastModule::FinishSaves();
+  const QString folder = QFileInfo(episodesFolder(channel_)).path();
+  ASSERT_TRUE(QFileInfo::exists(folder + "/feed.xml"));
+  const QByteArray feed = readFile(folder + "/feed.xml");
+  PlacedFiles channelFolder(folder);
+  PlacedFiles lists(episodesFolder(channel_));
+  ASSERT_TRUE(channelFolder.watching() && lists.watching());
+  ASSERT_TRUE(writeMarks("HL1\tep1\ta\nHL1\tep2\tb\nHL1\tep1\tc\nHL1\tep2\td\nHL1\tep1\te\n"));
+  PodcastModule::MarkPlays();
+  PodcastModule::FinishSaves();
+  EXPECT_EQ(episode(0).playCount, 3);
+  EXPECT_EQ(episode(1).playCount, 2);
+  const QStringList placedLists = lists.names();
+  EXPECT_EQ(placedLists, QStringList{"list.txt"}) << placedLists.join(",").toStdString();
+  EXPECT_FALSE(channelFolder.names().contains("feed.xml"));
+  EXPECT_EQ(readFile(folder + "/feed.xml"), feed);
+  const QByteArray list = readFile(episodesFolder(channel_) + "/list.txt");
+  EXPECT_TRUE(list.startsWith("ep1\tTrue\t3\te\t")) << list.toStdString();
+  EXPECT_TRUE(list.contains("\nep2\tTrue\t2\td\t")) << list.toStdString();
+}
 
 TEST_F(PlayMarksTest, countsEachPlayOfAKnownEpisodeAndConsumesTheFile) {
   ASSERT_TRUE(

@@ -10,6 +10,12 @@
 // A station with podcast channels in memory and their folders under its podcasts folder.
 class PodcastStation : public TestStation {
  protected:
+  // A file as the channel saves left it: the saves asked so far end first (they run on
+  // their own thread).
+  static QByteArray readFile(const QString& path) {
+    PodcastModule::FinishSaves();
+    return TestStation::readFile(path);
+  }
   // A channel at the end of the list, with the folder name its Name and Serial give.
   PodcastChannel addChannel(const QString& name = QStringLiteral("Harbour Lights"),
                             const QString& serial = QStringLiteral("HL1")) {

@@ -19,6 +19,12 @@ namespace {
 
 class PodcastStore : public TestStation {
  protected:
+  // A file as the channel saves left it: the saves asked so far end first (they run on
+  // their own thread).
+  static QByteArray readFile(const QString& path) {
+    PodcastModule::FinishSaves();
+    return TestStation::readFile(path);
+  }
   void SetUp() override {
     TestStation::SetUp();
     PodcastModule::SetPodcastPageView(&view);
@@ -62,6 +68,7 @@ class PodcastStore : public TestStation {
     return QString::fromUtf8(readFile(Logging::ErrorLogPath())).count(text);
   }
   static ino_t inode(const QString& path) {
+    PodcastModule::FinishSaves();
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
   }
@@ -335,12 +342,49 @@ TEST_F(PodcastStore, aListIsReadAgainOnlyAfterItChanged) {
   EXPECT_EQ(read.EpisodeReferences[0]->playCount, 99);
 }
 
+// Bytes the calling thread has written through write calls since it started.
+qint64 threadWrittenBytes() {
+  QFile io(QStringLiteral("/proc/thread-self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// A channel's full save is written on the saves' own thread: the calling thread writes
+// next to nothing of two 4 MB feeds, and the second save, asked while the first may still
+// run, ends after it, so the files hold the second.
+TEST_F(PodcastStore, aFullSaveIsWrittenOffTheCallingThreadAndSavesEndInOrder) {
+  auto saved = channel("Big", "B");
+  saved->Episodes = {episode("g1", "One")};
+  PodcastModule::PodcastChannels = {saved};
+  saved->episodesFolder = folder("Big - B") + "/Episodes";
+  saved->RAWfeed = QByteArray(4 << 20, 'a');
+  const qint64 before = threadWrittenBytes();
+  ASSERT_GE(before, 0);
+  saved->Save();
+  saved->RAWfeed = QByteArray(4 << 20, 'b');
+  saved->Episodes[0]->playCount = 7;
+  saved->MarkChanged();
+  saved->Save();
+  const qint64 written = threadWrittenBytes() - before;
+  // Until the saves end, the lists are those they write.
+  saved->GetEpisodeReferences({});
+  ASSERT_EQ(saved->EpisodeReferences.size(), 1u);
+  EXPECT_EQ(saved->EpisodeReferences[0]->playCount, 7);
+  EXPECT_LT(written, 1 << 20);
+  EXPECT_EQ(readFile(folder("Big - B") + "/feed.xml"), saved->RAWfeed);
+  const QByteArray list = readFile(saved->episodesFolder + "/list.txt");
+  EXPECT_TRUE(list.startsWith("g1\tTrue\t7\t")) << list.toStdString();
+}
+
 TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
   auto saved = channel("Plays", "P");
   saved->Episodes = {episode("g1", "One")};
   PodcastModule::PodcastChannels = {saved};
   saved->episodesFolder = folder("Plays - P") + "/Episodes";
   saved->Save();
+  PodcastModule::FinishSaves();
   saved->GetEpisodeReferences({});
   ASSERT_EQ(saved->EpisodeReferences.size(), 1u);
   EXPECT_EQ(saved->EpisodeReferences[0]->playCount, 0);
@@ -349,6 +393,7 @@ TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
   const QDateTime firstTime = QFileInfo(list).lastModified();
   saved->Episodes[0]->playCount = 1;
   saved->Save();
+  PodcastModule::FinishSaves();
   // The same file time, as a clock of whole seconds gives it: the list is read again anyway.
   {
     QFile file(list);

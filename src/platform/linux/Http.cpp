@@ -20,6 +20,15 @@
 
 namespace platform {
 
+QString WebAddress(const QString& text, AddressReading reading) {
+  const QUrl url(text.trimmed(),
+                 reading == AddressReading::Strict ? QUrl::StrictMode : QUrl::TolerantMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    return {};
+  return QString::fromLatin1(url.toEncoded());
+}
+
 namespace {
 
 constexpr long kFileReceiveBytes = 512 * 1024;

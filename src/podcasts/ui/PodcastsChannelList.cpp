@@ -247,8 +247,9 @@ void PodcastsPage::NewPodcastButton_Action() {
     PodcastListbox->edit(PodcastListbox->items()->index(0, 0));
     PodcastTabPanel->setCurrentIndex(SettingsTab);
     c->Save();
-  } catch (...) {
-    // Ends silently; what was done stays.
+  } catch (const std::exception& e) {
+    // What was done stays.
+    PodcastModule::LogFailure(QStringLiteral("adding a channel"), e);
   }
 }
 
@@ -273,8 +274,8 @@ void PodcastsPage::DeletePodcastButton_Action() {
       PodcastListbox->setListIndex(-1);
       PodcastListbox_Change();
     }
-  } catch (...) {
-    // Ends silently.
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("removing a channel"), e);
   }
 }
 

@@ -37,13 +37,18 @@ void setPlayerPicture(ui::BevelButton* button, const QPixmap& picture, const QSt
 }
 
 constexpr int kRowHeight = 24;
-constexpr int kHiddenColumn = 6;
+// The episode list's columns by their numbers in the list.
+constexpr int kTitle = ColumnNumber(EpisodeColumn::Episode);
+constexpr int kSize = ColumnNumber(EpisodeColumn::Size);
+constexpr int kBlank = ColumnNumber(EpisodeColumn::Blank);
 const QColor kBand(0xF3, 0xF6, 0xFA);
 const QColor kDarkBand(0x22, 0x22, 0x22);
 const QColor kGreenMark(0x00, 0x88, 0x00);
 const QColor kOnGreen(0xEE, 0xEE, 0xEE);
 
-bool sortable(int column) { return column == 0 || column == 4 || column == 5; }
+bool sortable(int column) {
+  return column >= 0 && column < kEpisodeColumnCount && SortsBy(EpisodeColumn(column));
+}
 
 }  // namespace
 
@@ -53,7 +58,7 @@ PodcastEpisodeListDelegate::PodcastEpisodeListDelegate(ui::Listbox* list, Podcas
 void PodcastEpisodeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
   ui::HandledCellsDelegate::paint(painter, option, index);
-  if (!page_ || index.column() != 0) return;
+  if (!page_ || index.column() != kTitle) return;
   // The check box goes over the painted cell, where a click toggles it.
   QStyleOptionViewItem cell(option);
   initStyleOption(&cell, index);
@@ -76,7 +81,7 @@ void PodcastEpisodeListDelegate::paintText(QPainter& g, int row, int column, int
 }
 
 int PodcastEpisodeListDelegate::textX(int column) const {
-  return column == 0 ? kCheckBoxRoom + kTitleIndent : kTextMargin;
+  return column == kTitle ? kCheckBoxRoom + kTitleIndent : kTextMargin;
 }
 
 void PodcastsPage::createEpisodesTab(QWidget* tab) {
@@ -149,7 +154,7 @@ void PodcastsPage::createEpisodeList(QWidget* tab) {
   PodcastEpisodeListbox = place(new Listbox(tab), QStringLiteral("PodcastEpisodeListbox"),
                                 QRect(241, 140, 791, 322), kAllSides);
   PodcastEpisodeListbox->setFont(standardFont());
-  PodcastEpisodeListbox->setColumnCount(7);
+  PodcastEpisodeListbox->setColumnCount(kEpisodeColumnCount);
   PodcastEpisodeListbox->setHeadings(
       QStringLiteral("Episode\tSize\tDate\tLength\tPlays\tLast Played\t"));
   // The seventh column gets no width, so it stays hidden.
@@ -212,17 +217,17 @@ void PodcastsPage::openEpisodeList() {
   ui::Listbox* list = PodcastEpisodeListbox;
   episodeDelegate_ = new PodcastEpisodeListDelegate(list, this);
   list->setItemDelegate(episodeDelegate_);
-  list->setCheckboxColumn(0);
-  list->setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  list->setColumnAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
-  list->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-  list->setColumnAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
+  list->setCheckboxColumn(kTitle);
+  list->setColumnAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
+  list->setColumnAlignment(ColumnNumber(EpisodeColumn::Date), Qt::AlignHCenter | Qt::AlignVCenter);
+  list->setColumnAlignment(ColumnNumber(EpisodeColumn::Length), Qt::AlignRight | Qt::AlignVCenter);
+  list->setColumnAlignment(ColumnNumber(EpisodeColumn::Plays), Qt::AlignHCenter | Qt::AlignVCenter);
   // The headings show the order; the list never sorts its rows (its channel's parse does).
   list->setSortingEnabled(false);
   list->header()->setSectionsClickable(true);
   list->header()->setSortIndicatorShown(true);
-  sortedColumn_ = 0;
-  ShowEpisodeOrder(0, false);
+  sortedColumn_ = kTitle;
+  ShowEpisodeOrder(kTitle, false);
   // Rows are dragged out as the loaded episode's file, which the page starts itself.
   list->setDragEnabled(false);
   new PodcastListEvents(list, this, PodcastListEvents::Kind::Episodes);
@@ -251,10 +256,10 @@ void PodcastsPage::connectEpisodesTab() {
   connect(list->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { pressEpisodeHeading(column); });
   connect(list->items(), &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-    if (addingEpisodeRow_ || item->column() != 0) return;
+    if (addingEpisodeRow_ || item->column() != kTitle) return;
     // After the toggle's own handling: the refill replaces the toggled item.
     const int row = item->row();
-    QTimer::singleShot(0, this, [this, row] { PodcastEpisodeListbox_CellAction(row, 0); });
+    QTimer::singleShot(0, this, [this, row] { PodcastEpisodeListbox_CellAction(row, kTitle); });
   });
   connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
     PodcastEpisodeListbox_CellClick(at.row(), at.column());
@@ -354,9 +359,11 @@ void PodcastsPage::showEpisodeSortIndicator() {
 }
 
 void PodcastsPage::PodcastEpisodeListbox_HeaderPressed(int column) {
-  if (column == kHiddenColumn) return;
-  if (column >= 1 && column <= 3) {
-    pressEpisodeHeading(0);
+  if (column == kBlank) return;
+  // The headings that sort nothing of their own sort by the episode's place in the feed.
+  if (column < 0 || column >= kEpisodeColumnCount) return;
+  if (!sortable(column)) {
+    pressEpisodeHeading(kTitle);
     return;
   }
   if (PodcastModule::PodcastListBoxChanging) return;
@@ -364,7 +371,7 @@ void PodcastsPage::PodcastEpisodeListbox_HeaderPressed(int column) {
   if (!shown) return;
   const int row = PodcastListbox->listIndex();
   const auto& channels = PodcastModule::PodcastChannels;
-  if (column == 4 || column == 5) {
+  if (column != kTitle) {
     descending_[column] = false;
     showEpisodeSortIndicator();
     shown->SortColumn = column;
@@ -372,9 +379,8 @@ void PodcastsPage::PodcastEpisodeListbox_HeaderPressed(int column) {
     if (row < int(channels.size()) && row >= 0) channels[size_t(row)]->ParseXMLtoChannel();
     return;
   }
-  if (column != 0) return;
-  shown->SortColumn = 0;
-  const bool reverse = descending_[0];
+  shown->SortColumn = kTitle;
+  const bool reverse = descending_[kTitle];
   if (PodcastReverseCheckbox->isChecked() != reverse) {
     {
       const QSignalBlocker quiet(PodcastReverseCheckbox);
@@ -392,15 +398,15 @@ void PodcastsPage::PodcastEpisodeListbox_CellTextPaint(QPainter& g, int row, int
   const PodcastChannel c = PodcastModule::SelectedPodcast;
   if (!c || row < 0 || row >= int(c->Episodes.size())) return;
   const ui::Listbox* list = PodcastEpisodeListbox;
-  if (column == 0) {
+  if (column == kTitle) {
     constexpr int x0 = PodcastEpisodeListDelegate::kCheckBoxRoom;
     const QString number = QString::number(c->Episodes[size_t(row)]->idx);
     const int w = g.fontMetrics().horizontalAdvance(number);
     g.drawText(x0 + (22 - w) / 2, 17, number);
     if (row == c->SelectedEpisodeIdx) {
       QFont font = list->font();
-      if (const QStandardItem* item = list->items()->item(row, 0)) font = item->font();
-      const int titleWidth = QFontMetrics(font).horizontalAdvance(list->cell(row, 0));
+      if (const QStandardItem* item = list->items()->item(row, kTitle)) font = item->font();
+      const int titleWidth = QFontMetrics(font).horizontalAdvance(list->cell(row, kTitle));
       g.save();
       g.setRenderHint(QPainter::Antialiasing);
       g.setPen(Qt::NoPen);
@@ -411,9 +417,9 @@ void PodcastsPage::PodcastEpisodeListbox_CellTextPaint(QPainter& g, int row, int
     }
     return;
   }
-  if (column != 1) return;
-  const QString size = list->cell(row, 1);
-  const int width = list->columnWidth(1);
+  if (column != kSize) return;
+  const QString size = list->cell(row, kSize);
+  const int width = list->columnWidth(kSize);
   if (size == QStringLiteral("  ")) {
     g.drawPixmap(width - 26, 3, Pictures::cautionicon1());
   } else if (size == QStringLiteral(" ") || size.isEmpty()) {
@@ -430,11 +436,11 @@ void PodcastsPage::PodcastEpisodeListbox_CellBackgroundPaint(QPainter& g, int ro
 
 void PodcastsPage::PodcastEpisodeListbox_CellAction(int row, int column) {
   const PodcastChannel c = PodcastModule::SelectedPodcast;
-  if (column != 0 || !c || row < 0 || row >= int(c->Episodes.size()) ||
+  if (column != kTitle || !c || row < 0 || row >= int(c->Episodes.size()) ||
       row >= PodcastEpisodeListbox->listCount())
     return;
   const PodcastEpisode e = c->Episodes[size_t(row)];
-  const bool ticked = PodcastEpisodeListbox->cellCheck(row, 0);
+  const bool ticked = PodcastEpisodeListbox->cellCheck(row, kTitle);
   if (e->Checked == ticked) return;
   const int scrolled = PodcastEpisodeListbox->verticalScrollBar()->value();
   e->Checked = ticked;
@@ -447,7 +453,7 @@ void PodcastsPage::PodcastEpisodeListbox_CellAction(int row, int column) {
 
 void PodcastsPage::PodcastEpisodeListbox_CellClick(int row, int column) {
   try {
-    if (column != 1) return;
+    if (column != kSize) return;
     const int channelRow = SelectedChannelRow();
     const auto& channels = PodcastModule::PodcastChannels;
     if (channelRow < 0 || channelRow >= int(channels.size())) return;
@@ -462,9 +468,10 @@ void PodcastsPage::PodcastEpisodeListbox_CellClick(int row, int column) {
     downloader.QueuedEpisodes.push_back(e);
     downloader.UserInitiated = true;
     downloader.DownloadFile();
-    PodcastEpisodeListbox->setCell(row, 1, QStringLiteral("…"));
-  } catch (...) {
+    PodcastEpisodeListbox->setCell(row, kSize, QStringLiteral("…"));
+  } catch (const std::exception& e) {
     // The list's click handling goes on.
+    PodcastModule::LogFailure(QStringLiteral("queueing the episode's download"), e);
   }
 }
 
@@ -473,7 +480,7 @@ void PodcastsPage::PodcastEpisodeListbox_ContextualClick(const QPoint& at) {
     const int row = PodcastEpisodeListbox->listIndex();
     const PodcastChannel c = PodcastModule::SelectedPodcast;
     if (row < 0 || !c || row >= int(c->Episodes.size())) return;
-    const QString size = PodcastEpisodeListbox->cell(row, 1);
+    const QString size = PodcastEpisodeListbox->cell(row, kSize);
     if (size.isEmpty() || size == QStringLiteral(" ")) return;
     QMenu menu(PodcastEpisodeListbox);
     menu.setObjectName(QStringLiteral("PodcastEpisodeMenu"));
@@ -483,8 +490,8 @@ void PodcastsPage::PodcastEpisodeListbox_ContextualClick(const QPoint& at) {
     const int shown = PodcastEpisodeListbox->listIndex();
     if (shown >= 0 && shown < int(c->Episodes.size()))
       Module1::RevealinFinder(c->Episodes[size_t(shown)]->downloadedFilePath);
-  } catch (...) {
-    // Ends silently.
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("the episode's menu"), e);
   }
 }
 
@@ -632,8 +639,8 @@ void PodcastsPage::DeleteAllEpisodeRows() {
 }
 
 void PodcastsPage::ShowEpisodeOrder(qint64 sortColumn, bool reverse) {
-  sortedColumn_ = sortColumn >= 0 && sortColumn < 7 ? int(sortColumn) : 0;
-  descending_[0] = reverse;
+  sortedColumn_ = sortColumn >= 0 && sortColumn < kEpisodeColumnCount ? int(sortColumn) : kTitle;
+  descending_[kTitle] = reverse;
   showEpisodeSortIndicator();
 }
 
@@ -645,9 +652,9 @@ void PodcastsPage::AddEpisodeRow(const QStringList& cells, bool bold, bool check
   if (bold) {
     QFont font = list->font();
     font.setBold(true);
-    list->items()->item(row, 0)->setFont(font);
+    list->items()->item(row, kTitle)->setFont(font);
   }
-  list->setCellCheck(row, 0, checked);
+  list->setCellCheck(row, kTitle, checked);
 }
 
 void PodcastsPage::SelectEpisodeRow(int row) { PodcastEpisodeListbox->setListIndex(row); }
@@ -655,11 +662,12 @@ void PodcastsPage::SelectEpisodeRow(int row) { PodcastEpisodeListbox->setListInd
 int PodcastsPage::EpisodeRowCount() const { return PodcastEpisodeListbox->listCount(); }
 
 QString PodcastsPage::EpisodeRowTitle(int row) const {
-  return row >= 0 && row < PodcastEpisodeListbox->listCount() ? PodcastEpisodeListbox->cell(row, 0)
-                                                              : QString();
+  return row >= 0 && row < PodcastEpisodeListbox->listCount()
+             ? PodcastEpisodeListbox->cell(row, kTitle)
+             : QString();
 }
 
 void PodcastsPage::SetEpisodeSizeCell(int row, const QString& text) {
   if (row >= 0 && row < PodcastEpisodeListbox->listCount())
-    PodcastEpisodeListbox->setCell(row, 1, text);
+    PodcastEpisodeListbox->setCell(row, kSize, text);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "podcasts/PodcastPageView.h"
+#include "podcasts/PodcastRecords.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Controls.h"
 #include "ui/controls/Listbox.h"
@@ -249,7 +250,7 @@ class PodcastsPage : public QObject, public PodcastPageView {
   // The episode list's heading: its sorted column and each column's direction (true:
   // descending), as the list box keeps them.
   int sortedColumn_ = 0;
-  bool descending_[7] = {};
+  bool descending_[kEpisodeColumnCount] = {};
   // The feed text shown on its tab: whose, and its bytes.
   QString shownFeedSerial_;
   QByteArray shownFeed_;

@@ -165,7 +165,7 @@ void PodcastsPage::ShowEmptyPage() {
   PodcastSelectPlaysMenu->setEnabled(false);
   setRow(PodcastSelectPlaysMenu, -1);
   // The hidden column's heading: no order shown; the rows go.
-  ShowEpisodeOrder(6, false);
+  ShowEpisodeOrder(ColumnNumber(EpisodeColumn::Blank), false);
   DeleteAllEpisodeRows();
 }
 

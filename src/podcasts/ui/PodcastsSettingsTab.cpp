@@ -169,8 +169,8 @@ void PodcastsPage::PodcastURLGetButton_Action() {
     const PodcastChannel c = PodcastModule::PodcastChannels[size_t(row)];
     c->FirstURLGet = true;
     c->GetFeed(true);
-  } catch (...) {
-    // Ends silently.
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("getting the feed"), e);
   }
 }
 
@@ -180,8 +180,8 @@ void PodcastsPage::PodcastLinkButton_Action() {
     const QString link = PodcastLinkField->text();
     if (link.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return;
     platform::Desktop::openUrl(link);
-  } catch (...) {
-    // Ends silently.
+  } catch (const std::exception& e) {
+    PodcastModule::LogFailure(QStringLiteral("opening the channel's link"), e);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
+#include "platform/Http.h"
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
 #include "store/ProgramSet.h"
@@ -45,7 +46,7 @@ bool hasFrontWindow() { return QApplication::activeWindow() != nullptr; }
 
 // Opens one of the Help menu's web addresses; anything but http or https stays unopened.
 void openWebAddress(const QString& address) {
-  if (!IsWebAddress(address)) {
+  if (!platform::IsWebAddress(address, platform::AddressReading::Strict)) {
     Logging::LogError(QStringLiteral("Not opened, not a web address: ") + address);
     return;
   }
@@ -54,7 +55,7 @@ void openWebAddress(const QString& address) {
 
 // The web items are ready while their address is one the browser may be given.
 Menu::Ready webAddressReady(const QString* address) {
-  return [address] { return IsWebAddress(*address); };
+  return [address] { return platform::IsWebAddress(*address, platform::AddressReading::Strict); };
 }
 
 }  // namespace
@@ -123,13 +124,6 @@ void EnableMenuItems(Menu& menu) {
 QStringList SaveStoreNames() {
   return {QStringLiteral("programs"), QStringLiteral("traffic"), QStringLiteral("podcasts"),
           QStringLiteral("tasks"), QStringLiteral("silence profiles")};
-}
-
-bool IsWebAddress(const QString& address) {
-  const QUrl url(address.trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 void _WindowProgramList_Action() {

@@ -27,9 +27,6 @@ void EnableMenuItems(Menu& menu);
 
 // The stores that File > Save writes, in order; the preferences file is not one of them.
 QStringList SaveStoreNames();
-// Whether an address from the settings may be handed to the browser: http or https with a
-// host, nothing else ("file:", "javascript:" and the like never are).
-bool IsWebAddress(const QString& address);
 
 void _WindowProgramList_Action();
 void _FileSave_Action();
