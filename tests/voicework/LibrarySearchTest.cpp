@@ -127,6 +127,24 @@ class LibrarySearch : public TestStation {
     EXPECT_TRUE(searchAndWait()) << column;
     return LibrarySearch::column(2);
   }
+  // The list as the page shows it: every cell, tag and bold mark, and the row colour.
+  static QStringList listed() {
+    QStringList rows;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
+      QStringList values(row.cells.begin(), row.cells.end());
+      values += QStringList(row.tags.begin(), row.tags.end());
+      for (const bool bold : row.bold) values << (bold ? "*" : "");
+      values << QString::number(row.color, 16);
+      rows << values.join(u'|');
+    }
+    return rows;
+  }
+  // The list the same sort shows once the search has forgotten what it kept of the table.
+  static QStringList listedAfterAFreshRead() {
+    Voicework::PlibsearchA->forgetTable();
+    EXPECT_TRUE(searchAndWait());
+    return listed();
+  }
   static QStringList column(int index) {
     QStringList texts;
     for (const Voicework::ListRow& row : Voicework::Rows().rows())
@@ -397,10 +415,32 @@ TEST_F(LibrarySearch, aNewSortSeesEveryChangeOfTheTable) {
   ASSERT_TRUE(searchAndWait());
   EXPECT_EQ(column(2), (QStringList{"b-Two", "c-Three", "a-One"}));
   EXPECT_EQ(column(0), (QStringList{"2.0", "3.0", "9.5"}));
+  QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
   Voicework::PlibsearchA->column = 2;
   Voicework::PlibsearchA->colsortDir = -1;
   ASSERT_TRUE(searchAndWait());
   EXPECT_EQ(column(0), (QStringList{"3.0", "2.0", "9.5"}));
+  shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
+
+  // Another connection deletes a row and adds one.
+  {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM library WHERE title = 'b-Two'");
+    other.exec(
+        "INSERT INTO library VALUES ('file:///m/new.mp3', 'd', 'd-Four', 'Al', '1990', 'Pop', "
+        "4.25, 61.5, 3, 7, 'NEW0000000000001')");
+  }
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(2), (QStringList{"d-Four", "c-Three", "a-One"}));
+  shown = listed();
+  // Its cells, its tags (ramp, length, identifier), no bold cell, its label's colour.
+  EXPECT_EQ(shown.first(), "4.2|1:01.5|d-Four|d|Al|Pop|1990|Purple|file:///m/new.mp3|" +
+                               QString("4.25|61.5|||||||NEW0000000000001") + QString(10, u'|') +
+                               "ffcda0de");
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
 
   // Another file in the table's place, then the database remade empty by the import.
   writeTable({{"z-Last", "z", "", "", "", 0, 5, 0, ""}, {"y-Next", "y", "", "", "", 0, 6, 0, ""}});
@@ -484,6 +524,7 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     using std::thread::thread;
     std::atomic<bool>* writing = nullptr;
     ~Joined() {
+      if (!writing) return;
       *writing = false;
       join();
     }
@@ -515,6 +556,13 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     while (commits == before) QThread::msleep(1);
   }
   EXPECT_GE(Voicework::PlibsearchA->tableReads(), 4);
+  // Once the writer has stopped, the list is the table as a fresh read gives it.
+  writing = false;
+  writer.join();
+  writer.writing = nullptr;
+  ASSERT_TRUE(searchAndWait());
+  const QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
 }
 
 TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
