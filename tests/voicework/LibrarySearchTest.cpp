@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestStation.h"
 #include "voicework/Plibsearch.h"
+#include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
 #include "voicework/VoiceworkImport.h"
@@ -38,6 +40,8 @@ struct TableRow {
   double ramp = 0, length = 0;
   int color = 0;
   QString persid;
+  // The row's file URL; empty: a numbered one.
+  QString location;
 };
 
 // A sort and the titles it gives, in order.
@@ -76,7 +80,8 @@ class LibrarySearch : public TestStation {
     int n = 0;
     for (const TableRow& row : rows) {
       insert.reset();
-      insert.bind(1, ("file:///m/" + QString::number(n++) + ".mp3").toStdString());
+      const QString numbered = "file:///m/" + QString::number(n++) + ".mp3";
+      insert.bind(1, (row.location.isEmpty() ? numbered : row.location).toStdString());
       insert.bind(2, row.artist.toStdString());
       insert.bind(3, row.title.toStdString());
       insert.bind(4, row.album.toStdString());
@@ -589,4 +594,35 @@ TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
   EXPECT_FALSE(Voicework::PlibsearchA->isRunning());
   QCoreApplication::processEvents();
   EXPECT_EQ(taken, 1);
+}
+
+// A ramp stored while a search's result waits to be taken: that result was read before the
+// change, so a fresh read replaces it and the list shows the new ramp.
+TEST_F(LibrarySearch, aRampStoredBeforeTheResultIsTakenIsShown) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  const QString track = home() + "/Audio/track.mp3";
+  ASSERT_TRUE(writeFile(track, QByteArray(600, 'a')));
+  const QString url = QString::fromUtf8(QUrl::fromLocalFile(track).toEncoded());
+  writeTable(
+      {{"a-One", "a", "", "", "", 1, 10, 0, "", url}, {"b-Two", "b", "", "", "", 2, 20, 0, ""}});
+  Voicework::PlibsearchA->column = 0;
+  Voicework::PlibsearchA->colsortDir = 1;
+  ASSERT_TRUE(searchAndWait());
+  ASSERT_EQ(column(0), (QStringList{"1.0", "2.0"}));
+
+  bool taken = false;
+  const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
+                                           [&] { taken = true; });
+  Voicework::PerformLibSearch();
+  ASSERT_TRUE(Voicework::PlibsearchA->wait(60000));
+  ASSERT_EQ(Voicework::SetRampOf(track, 47.5), "47.5");
+  QDeadlineTimer deadline(60000);
+  while ((!taken || Voicework::SearchRunning()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QObject::disconnect(connection);
+  EXPECT_EQ(column(2), (QStringList{"b-Two", "a-One"}));
+  EXPECT_EQ(column(0), (QStringList{"2.0", "47.5"}));
+  const QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
 }
