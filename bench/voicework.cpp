@@ -114,6 +114,27 @@ double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
   return ms;
 }
 
+// The memory the list's 50,000 rows take as the process's resident memory grows from
+// before the first import: after the import with its search, and after 16 sorts over
+// every sort column, as a user's presses of the headings (40 MB at most).
+void benchMemory() {
+  const qint64 before = residentBytes();
+  auto growth = [before](const char* what) {
+    const double mb = double(residentBytes() - before) / 1e6;
+    std::printf("%-48s %9.1f MB  (target 40 MB: %s; %d rows)\n", what, mb, bench::verdict(mb, 40),
+                Voicework::Rows().count());
+  };
+  Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
+  growth("  of which the import's own, before its search");
+  waitForSearch();
+  growth("memory growth after an import");
+  for (int sort = 0; sort < 16; ++sort) {
+    Voicework::SortBy(sort % 8, sort % 2 ? -1 : 1);
+    waitForSearch();
+  }
+  growth("memory growth after 16 sorts");
+}
+
 // The imports: the whole library by the XML road three times (target 3 s, each phase
 // printed, the longest gap between event services 50 ms), plistlib on the same file, one
 // playlist, then the whole library by the framework road (on Linux the library file read
@@ -193,6 +214,12 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   verdict(readAnew ? "  read, sorted and in the model (whole work)"
                    : "  re-sorted and in the model (whole work)",
           modelMs, readAnew ? 250 : 50);
+  const Plibsearch::Phases phases = Voicework::PlibsearchA->lastPhases();
+  const double worker = phases.read + phases.sort + phases.copy + phases.listing + phases.marking;
+  std::printf(
+      "    worker: read %.1f, sort %.1f, copy %.1f, listing wait %.1f, marking %.1f ms; the "
+      "hand-over and the transfer on the window's thread %.1f ms\n",
+      phases.read, phases.sort, phases.copy, phases.listing, phases.marking, modelMs - worker);
   std::printf("%-48s %9.1f ms\n", "  the list painted", paintedMs);
   verdict("  window blocked at most (event-loop gap)", blocked, 16);
   // The transfer ends with the coverage scan of the rows. One more scan of them is timed
@@ -206,11 +233,8 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
 }
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
-// against the sqlite3 command line running the same query on the same file, and the
-// memory the rows take: the resident memory over that before the first import, after an
-// import and after 16 sorts.
-void benchSearches(const QString& base, qint64 residentBefore,
-                   const std::function<void(IntrosOutrosPage&)>& withPage) {
+// against the sqlite3 command line running the same query on the same file.
+void benchSearches(const QString& base, const std::function<void(IntrosOutrosPage&)>& withPage) {
   QWidget root;
   ui::setDesignRoot(&root, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
   root.setFont(ui::systemFont(11));
@@ -229,11 +253,9 @@ void benchSearches(const QString& base, qint64 residentBefore,
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
   std::vector<double> readAnew;
   std::vector<double> resorts;
-  auto growthMb = [residentBefore] { return double(residentBytes() - residentBefore) / 1e6; };
   for (int round = 0; round < 3; ++round) {
     readAnew.push_back(timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
                                    SearchStart::AfterImport));
-    if (round == 0) verdict("memory growth after an import (MB)", growthMb(), 40);
     resorts.push_back(timedSearch("search by Length descending", page, 1, -1));
     resorts.push_back(timedSearch("search by Artist-Title", page, 2, 1));
     readAnew.push_back(timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
@@ -243,12 +265,6 @@ void benchSearches(const QString& base, qint64 residentBefore,
   }
   verdict("fresh read, median (whole work)", bench::median(readAnew), 250);
   verdict("re-sort, median (whole work)", bench::median(resorts), 50);
-  // Sixteen sorts over every sort column, as a user's presses of the headings.
-  for (int sort = 0; sort < 16; ++sort) {
-    Voicework::SortBy(sort % 8, sort % 2 ? -1 : 1);
-    waitForSearch();
-  }
-  verdict("memory growth after 16 sorts (MB)", growthMb(), 40);
   withPage(page);
   root.grab().save(base + "/voicework-page.png");
   std::printf("%-48s %s\n", "  the page as painted", qPrintable(base + "/voicework-page.png"));
@@ -293,7 +309,7 @@ int main(int argc, char** argv) {
   Voicework::Initialize();
 
   const QString playlist = bench::GeneratedWantedPlaylists().value(0);
-  const qint64 residentBefore = residentBytes();
+  benchMemory();
   if (!benchImports(library, playlist)) return 1;
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();
@@ -334,7 +350,7 @@ int main(int argc, char** argv) {
   };
   // The searches list the voice folder too; the scan is measured on the page, as the
   // window runs it.
-  benchSearches(base, residentBefore, [&](IntrosOutrosPage& page) {
+  benchSearches(base, [&](IntrosOutrosPage& page) {
     const int listings = engine::voice::ListingCount();
     const double scanMs = measure("coverage scan, 50,000 rows x 20,000 files", 300, 5,
                                   [](int) { Voicework::DigVoiceFiles(); });

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <array>
@@ -31,6 +32,13 @@ void stopSearchAtExit() {
   if (Voicework::PlibsearchA) Voicework::PlibsearchA->stopAndWait();
 }
 
+// The milliseconds since the clock's start, which restarts.
+double lap(QElapsedTimer& clock) {
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  clock.restart();
+  return ms;
+}
+
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
@@ -53,6 +61,8 @@ struct Plibsearch::Table {
   std::vector<Voicework::ListRow> rows;
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
+  // The listing of the voice folder the rows are marked by, when they are.
+  std::optional<Voicework::RowCoverage> coverage;
 };
 
 struct Plibsearch::Result {
@@ -194,6 +204,7 @@ bool Plibsearch::readIfChanged() {
   ++tableReads_;
   table.rows.clear();
   table.numbers.clear();
+  table.coverage.reset();
   SQLite::Statement& query = *table.query;
   query.reset();
   // One statement reads one snapshot of the table, whatever other connections commit.
@@ -234,6 +245,8 @@ bool Plibsearch::readIfChanged() {
 }
 
 bool Plibsearch::makeResult(Result& result) {
+  QElapsedTimer clock;
+  clock.start();
   const Table& table = *table_;
   std::vector<size_t> order(table.rows.size());
   std::iota(order.begin(), order.end(), size_t(0));
@@ -241,11 +254,12 @@ bool Plibsearch::makeResult(Result& result) {
   // and descending is ascending reversed. Another column keeps the table's order.
   const int column = runColumn_;
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    std::vector<QString> keys(order.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-      keys[i] = table.rows[i].cells[size_t(column)].toCaseFolded();
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::pair<QString, size_t>> keyed(order.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+      keyed[i] = {table.rows[i].cells[size_t(column)].toCaseFolded(), i};
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
     std::stable_sort(order.begin(), order.end(), [&table, k](size_t a, size_t b) {
@@ -254,8 +268,10 @@ bool Plibsearch::makeResult(Result& result) {
   }
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
+  phases_.sort = lap(clock);
   result.rows.reserve(order.size());
   for (const size_t at : order) result.rows.push_back(table.rows[at]);
+  phases_.copy = lap(clock);
   return true;
 }
 
@@ -273,7 +289,30 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
 
 }  // namespace
 
+void Plibsearch::markKeptRows(std::shared_ptr<const engine::voice::KeyFiles> files) {
+  Table& table = *table_;
+  const bool marked = table.coverage.has_value();
+  if (marked && files == table.coverage->files) return;
+  table.coverage.reset();
+  if (files) {
+    // Marking a row again gives what marking it fresh gives.
+    Voicework::CoverageCounts counts;
+    for (Voicework::ListRow& row : table.rows) Voicework::CoverRow(row, *files, counts);
+    table.coverage = Voicework::RowCoverage{std::move(files), counts};
+  } else if (marked) {
+    // Rows as the table gives them, for the scan after the transfer to mark.
+    for (Voicework::ListRow& row : table.rows)
+      for (int k = Voicework::kFirstKeyColumn; k <= Voicework::kLastKeyColumn; ++k) {
+        row.tags[size_t(k)] = QString();
+        row.bold[size_t(k)] = false;
+      }
+  }
+}
+
 void Plibsearch::run() {
+  phases_ = {};
+  QElapsedTimer clock;
+  clock.start();
   auto result = std::make_unique<Result>();
   const auto finish = [this, &result](Result::Outcome outcome) {
     result->outcome = InterruptSearch ? Result::Outcome::Stopped : outcome;
@@ -287,8 +326,8 @@ void Plibsearch::run() {
     result->failure = QString::fromUtf8(failed.what());
     return finish(Result::Outcome::Failed);
   }
+  phases_.read = lap(clock);
   if (table_->rows.empty()) return finish(Result::Outcome::NoRows);
-  if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
   // The rows are handed over once the listing the scan takes has ended, marked by it.
   Voicework::VoiceListing listing;
   {
@@ -298,10 +337,10 @@ void Plibsearch::run() {
   if (listing.valid())
     while (listing.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
-  if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
-    Voicework::CoverageCounts counts;
-    for (Voicework::ListRow& row : result->rows) Voicework::CoverRow(row, *files, counts);
-    result->coverage = Voicework::RowCoverage{std::move(files), counts};
-  }
+  phases_.listing = lap(clock);
+  markKeptRows(markingFiles(listing));
+  phases_.marking = lap(clock);
+  if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
+  result->coverage = table_->coverage;
   finish(Result::Outcome::Rows);
 }

@@ -49,6 +49,13 @@ class Plibsearch : public QThread {
 
   // How many times a run has read the table (tests and benchmarks).
   int tableReads() const { return tableReads_; }
+  // Where the last run's time went, in milliseconds (benchmarks): the table read (none for
+  // rows kept), the sort, the copy of the rows in their order, the wait for the voice
+  // folder's listing and the marking by it. Read once the run has ended.
+  struct Phases {
+    double read = 0, sort = 0, copy = 0, listing = 0, marking = 0;
+  };
+  Phases lastPhases() const { return phases_; }
 
  signals:
   // The main thread has taken a result into the list's queue (rows, or clearList).
@@ -64,7 +71,10 @@ class Plibsearch : public QThread {
   // The kept table, read anew unless its rows are those of the file as it is now; false
   // when the file cannot be read or the run was stopped.
   bool readIfChanged();
-  // The result's rows in the run's order, marked by the listing when it serves.
+  // Marks the kept rows by the voice files of the listing (none: unmarked), unless they
+  // are marked by those already.
+  void markKeptRows(std::shared_ptr<const engine::voice::KeyFiles> files);
+  // The result's rows: the kept rows in the run's order.
   bool makeResult(Result& result);
 
   QString path_;
@@ -85,6 +95,7 @@ class Plibsearch : public QThread {
   // The run's outcome, taken by the main thread once the thread has finished.
   std::unique_ptr<Result> result_;
   std::atomic<int> tableReads_{0};
+  Phases phases_;
 };
 
 namespace Voicework {

@@ -211,6 +211,8 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
   auto walAgain = [&database] {
     database.exec("PRAGMA journal_mode=WAL");
     database.exec("PRAGMA synchronous=NORMAL");
+    // The default cache again: the pages of the whole table are freed.
+    database.exec("PRAGMA cache_size=-2000");
   };
   database.exec("BEGIN TRANSACTION");
   auto rollback = qScopeGuard([&database, &walAgain] {
