@@ -61,8 +61,6 @@ struct Plibsearch::Table {
   std::vector<Voicework::ListRow> rows;
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
-  // The listing of the voice folder the rows are marked by, when they are.
-  std::optional<Voicework::RowCoverage> coverage;
 };
 
 struct Plibsearch::Result {
@@ -204,7 +202,6 @@ bool Plibsearch::readIfChanged() {
   ++tableReads_;
   table.rows.clear();
   table.numbers.clear();
-  table.coverage.reset();
   SQLite::Statement& query = *table.query;
   query.reset();
   // One statement reads one snapshot of the table, whatever other connections commit.
@@ -289,26 +286,6 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
 
 }  // namespace
 
-void Plibsearch::markKeptRows(std::shared_ptr<const engine::voice::KeyFiles> files) {
-  Table& table = *table_;
-  const bool marked = table.coverage.has_value();
-  if (marked && files == table.coverage->files) return;
-  table.coverage.reset();
-  if (files) {
-    // Marking a row again gives what marking it fresh gives.
-    Voicework::CoverageCounts counts;
-    for (Voicework::ListRow& row : table.rows) Voicework::CoverRow(row, *files, counts);
-    table.coverage = Voicework::RowCoverage{std::move(files), counts};
-  } else if (marked) {
-    // Rows as the table gives them, for the scan after the transfer to mark.
-    for (Voicework::ListRow& row : table.rows)
-      for (int k = Voicework::kFirstKeyColumn; k <= Voicework::kLastKeyColumn; ++k) {
-        row.tags[size_t(k)] = QString();
-        row.bold[size_t(k)] = false;
-      }
-  }
-}
-
 void Plibsearch::run() {
   phases_ = {};
   QElapsedTimer clock;
@@ -328,6 +305,8 @@ void Plibsearch::run() {
   }
   phases_.read = lap(clock);
   if (table_->rows.empty()) return finish(Result::Outcome::NoRows);
+  if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
+  clock.restart();
   // The rows are handed over once the listing the scan takes has ended, marked by it.
   Voicework::VoiceListing listing;
   {
@@ -338,9 +317,11 @@ void Plibsearch::run() {
     while (listing.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
   phases_.listing = lap(clock);
-  markKeptRows(markingFiles(listing));
+  if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
+    Voicework::CoverageCounts counts;
+    for (Voicework::ListRow& row : result->rows) Voicework::CoverRow(row, *files, counts);
+    result->coverage = Voicework::RowCoverage{std::move(files), counts};
+  }
   phases_.marking = lap(clock);
-  if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
-  result->coverage = table_->coverage;
   finish(Result::Outcome::Rows);
 }

@@ -71,9 +71,6 @@ class Plibsearch : public QThread {
   // The kept table, read anew unless its rows are those of the file as it is now; false
   // when the file cannot be read or the run was stopped.
   bool readIfChanged();
-  // Marks the kept rows by the voice files of the listing (none: unmarked), unless they
-  // are marked by those already.
-  void markKeptRows(std::shared_ptr<const engine::voice::KeyFiles> files);
   // The result's rows: the kept rows in the run's order.
   bool makeResult(Result& result);
 
