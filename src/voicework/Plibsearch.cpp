@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -144,7 +145,8 @@ void Plibsearch::finishedOnMainThread() {
   if (isRunning() || !awaitingHandOver_) return;
   awaitingHandOver_ = false;
   std::shared_ptr<Result> result(std::move(result_));
-  Voicework::ReleaseLater(result);
+  // What is left of it is freed off this thread.
+  const auto freeLater = qScopeGuard([&result] { Voicework::ReleaseLater(std::move(result)); });
   if (restartPending_) {
     Search(nextPath_);
     return;
