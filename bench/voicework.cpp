@@ -128,6 +128,13 @@ void benchMemory() {
   growth("  of which the import's own, before its search");
   waitForSearch();
   growth("memory growth after an import");
+  // Where it goes: the list's rows and the search's kept copy of them, whose texts they
+  // share.
+  const double records = double(sizeof(Voicework::ListRow)) * Voicework::Rows().count() / 1e6;
+  std::printf(
+      "    of which the row records (%zu bytes each) %.1f MB in the list, %.1f MB kept "
+      "by the search; their texts once\n",
+      sizeof(Voicework::ListRow), records, records);
   for (int sort = 0; sort < 16; ++sort) {
     Voicework::SortBy(sort % 8, sort % 2 ? -1 : 1);
     waitForSearch();
@@ -166,9 +173,13 @@ bool benchImports(const QString& library, const QString& playlist) {
 // (250 ms at most).
 enum class SearchStart { RowsKept, AfterSet, ReadAnew, AfterImport };
 
-// Returns the time to the model holding every row.
-double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
-                   SearchStart start = SearchStart::RowsKept) {
+// The time to the model holding every row, and whether the run read the table.
+struct SearchTime {
+  double ms = 0;
+  bool readAnew = false;
+};
+SearchTime timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
+                       SearchStart start = SearchStart::RowsKept) {
   if (start == SearchStart::ReadAnew) {
     SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
                            SQLite::OPEN_READWRITE);
@@ -208,7 +219,8 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   const double paintedMs = bench::msSince(timer);
   const double cpuUsed = bench::cpuMs() - cpu;
   const double blocked = gap.longestMs();
-  const bool readAnew = start != SearchStart::RowsKept;
+  // Judged by what the run did: a Set whose row the table did not hold changes nothing.
+  const bool readAnew = Voicework::PlibsearchA->tableReads() > reads;
   std::printf("%s (load %s, CPU %.0f ms, table reads %d)\n", what, qPrintable(loadAverage()),
               cpuUsed, Voicework::PlibsearchA->tableReads() - reads);
   verdict(readAnew ? "  read, sorted and in the model (whole work)"
@@ -229,7 +241,7 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   // Its repaint is served here, not in the next search's time.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   std::printf("%-48s %9.1f ms\n", "  a coverage scan of its rows, alone", scanMs);
-  return modelMs;
+  return {modelMs, readAnew};
 }
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
@@ -253,15 +265,16 @@ void benchSearches(const QString& base, const std::function<void(IntrosOutrosPag
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
   std::vector<double> readAnew;
   std::vector<double> resorts;
+  auto kept = [&](SearchTime time) { (time.readAnew ? readAnew : resorts).push_back(time.ms); };
   for (int round = 0; round < 3; ++round) {
-    readAnew.push_back(timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
-                                   SearchStart::AfterImport));
-    resorts.push_back(timedSearch("search by Length descending", page, 1, -1));
-    resorts.push_back(timedSearch("search by Artist-Title", page, 2, 1));
-    readAnew.push_back(timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
-                                   SearchStart::AfterSet));
-    readAnew.push_back(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
-                                   SearchStart::ReadAnew));
+    kept(timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
+                     SearchStart::AfterImport));
+    kept(timedSearch("search by Length descending", page, 1, -1));
+    kept(timedSearch("search by Artist-Title", page, 2, 1));
+    kept(timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
+                     SearchStart::AfterSet));
+    kept(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
+                     SearchStart::ReadAnew));
   }
   verdict("fresh read, median (whole work)", bench::median(readAnew), 250);
   verdict("re-sort, median (whole work)", bench::median(resorts), 50);
