@@ -217,7 +217,10 @@ VoiceListing ListVoiceFolderAhead() {
 
 bool VoiceFolderListedAhead() { return listingAhead() && listingAhead()->made(); }
 
-void ForgetVoiceFolderAhead() { listingAhead().reset(); }
+void ForgetVoiceFolderAhead() {
+  if (listingAhead() && listingAhead()->files.valid()) listingAhead()->files.wait();
+  listingAhead().reset();
+}
 
 void DigVoiceFiles() { DigVoiceFiles(nullptr); }
 
@@ -249,12 +252,14 @@ void DigVoiceFiles(const RowCoverage* marked) {
     showCoverage(marked->counts);
     return;
   }
-  std::atomic<qint64> listedAt{folder.isEmpty() || listedAhead || ahead ? 0 : -1};
+  // Shared with the listing's job, which may end after this scan has returned.
+  const auto listedAt =
+      std::make_shared<std::atomic<qint64>>(folder.isEmpty() || listedAhead || ahead ? 0 : -1);
   std::future<std::shared_ptr<const engine::voice::KeyFiles>> listing;
   if (!folder.isEmpty() && !listedAhead && !ahead)
-    listing = listOnPool([&clock, &listedAt, folder] {
+    listing = listOnPool([clock, listedAt, folder] {
       engine::voice::KeyFiles files = engine::voice::ReadKeyFiles(folder, false);
-      listedAt = clock.elapsed();
+      *listedAt = clock.elapsed();
       return files;
     });
 
@@ -265,7 +270,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   // scan began (another folder, say: this result is stale).
   qint64 deadline = 500;
   auto yieldWhenDue = [&]() -> bool {
-    const qint64 listed = listedAt;
+    const qint64 listed = *listedAt;
     if (listed < 0 || clock.elapsed() - listed <= deadline) return true;
     display.SetListVisible(true);
     display.FocusList();
