@@ -626,3 +626,35 @@ TEST_F(LibrarySearch, aRampStoredBeforeTheResultIsTakenIsShown) {
   const QStringList shown = listed();
   EXPECT_EQ(listedAfterAFreshRead(), shown);
 }
+
+// Texts that share their first characters, differ only past them or in case, or end
+// within them, sort as a stable sort of their case-folded texts does.
+TEST_F(LibrarySearch, textsSharingTheirFirstCharactersSortByTheirCaseFoldedWhole) {
+  const QStringList titles = {"abcdz",
+                              "ABCDa",
+                              "abc",
+                              "abcd",
+                              "abcD-",
+                              QString::fromUtf8("ÄBCD"),
+                              QString::fromUtf8("äbcc"),
+                              "ab",
+                              "ABCDZ",
+                              "abcde",
+                              "a",
+                              QString::fromUtf8("straße"),
+                              "STRASSE",
+                              "abcd"};
+  std::vector<TableRow> rows;
+  for (const QString& title : titles) rows.push_back({title, "a", "", "", "", 0, 1, 0, ""});
+  writeTable(rows);
+  std::vector<int> order(size_t(titles.size()));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return titles[a].toCaseFolded() < titles[b].toCaseFolded();
+  });
+  QStringList expected;
+  for (const int i : order) expected << titles[i];
+  EXPECT_EQ(titlesSortedBy(2, 1), expected);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(titlesSortedBy(2, -1), expected);
+}
