@@ -39,13 +39,14 @@
 // The voicework library as a station's Intros & Outros page meets it, on the generated
 // library of 50,000 tracks (short audio files with trailers): the whole library imported
 // by the XML road against Python's plistlib on the same file (target 3 s, at least 5x
-// faster; each phase and the longest gap between event services, 50 ms), and by the
-// framework road; the search by Artist-Title and by Length descending on the real page,
-// offscreen, to its result on the main thread (target 50 ms), to the list filled and
-// painted (200 ms), with the longest main-thread stall (16 ms), against sqlite3 sorting
-// the same table; the coverage scan of the
-// 50,000 rows over an Intros folder of 20,000 voice files (target 300 ms), Add with those
-// 20,000 files (target 50 ms) and Set (target 5 ms).
+// faster), and by the framework road, each with the longest time the window went without
+// an event turn; the search on the real page, offscreen, as whole work (the worker's read
+// and sort, and the list's model taking the rows): a fresh read of the 50,000 rows within
+// 250 ms, a re-sort of the rows kept within 50 ms, the window never blocked over 16 ms,
+// against the sqlite3 command line running the same query on the same file; the memory the
+// rows take (40 MB at most); the coverage scan of the 50,000 rows over an Intros folder of
+// 20,000 voice files (target 300 ms), Add with those 20,000 files (target 50 ms) and Set
+// (target 5 ms).
 namespace {
 
 void verdict(const char* what, double ms, double target) {
@@ -79,53 +80,20 @@ QString loadAverage() {
   return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
 }
 
-// The gaps between the services of the event loop while it runs: a 1 ms timer's firings.
-class EventGaps {
- public:
-  EventGaps() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { mark(); });
-  }
-  void start() {
-    gaps_.clear();
-    last_ = now();
-    timer_.start();
-  }
-  void stop() {
-    mark();
-    timer_.stop();
-  }
-  // The longest gap, in milliseconds, leaving out those that overlap [skipBegin, skipEnd).
-  double longest(qint64 skipBegin = 0, qint64 skipEnd = 0) const {
-    qint64 most = 0;
-    for (const auto& [begin, end] : gaps_)
-      if (skipEnd <= skipBegin || end <= skipBegin || begin >= skipEnd)
-        most = std::max(most, end - begin);
-    return double(most) / 1e6;
-  }
-
- private:
-  static qint64 now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  void mark() {
-    const qint64 t = now();
-    gaps_.emplace_back(last_, t);
-    last_ = t;
-  }
-  QTimer timer_;
-  qint64 last_ = 0;
-  std::vector<std::pair<qint64, qint64>> gaps_;
-};
+// The process's resident memory now, in bytes.
+qint64 residentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
 
 // One import by the configured road: its wall and CPU time, each phase and the longest
-// gap between event services (the compaction left out), with the load average.
+// time the window went without an event turn, with the load average.
 double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
-  EventGaps gaps;
-  gaps.start();
+  bench::LoopGap gap;
   const double cpu = bench::cpuMs();
   const double ms = bench::timed([&] {
     if (Module1::UseMusicAPI)
@@ -134,17 +102,44 @@ double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
       Voicework::ImportXML(choice);
   });
   const double cpuUsed = bench::cpuMs() - cpu;
-  gaps.stop();
+  const double blocked = gap.longestMs();
   const Voicework::ImportPhases phases = Voicework::LastImportPhases();
   waitForSearch();
   std::printf("%-48s %9.1f ms  (CPU %.0f ms, %d rows; load %s)\n", what, ms, cpuUsed,
               Voicework::Rows().count(), qPrintable(loadAverage()));
   std::printf(
-      "    scan %.1f, file checks %.1f, inserts %.1f, VACUUM %.1f ms; longest gap "
-      "between event services %.1f ms (%.1f ms with VACUUM)\n",
-      phases.scan, phases.files, phases.inserts, phases.vacuum,
-      gaps.longest(phases.vacuumBegin, phases.vacuumEnd), gaps.longest());
+      "    scan %.1f, file checks %.1f, inserts %.1f, VACUUM %.1f ms; window blocked at most "
+      "%.1f ms\n",
+      phases.scan, phases.files, phases.inserts, phases.vacuum, blocked);
   return ms;
+}
+
+// The memory the list's 50,000 rows take as the process's resident memory grows from
+// before the first import: after the import with its search, and after 16 sorts over
+// every sort column, as a user's presses of the headings (40 MB at most).
+void benchMemory() {
+  const qint64 before = residentBytes();
+  auto growth = [before](const char* what) {
+    const double mb = double(residentBytes() - before) / 1e6;
+    std::printf("%-48s %9.1f MB  (target 40 MB: %s; %d rows)\n", what, mb, bench::verdict(mb, 40),
+                Voicework::Rows().count());
+  };
+  Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
+  growth("  of which the import's own, before its search");
+  waitForSearch();
+  growth("memory growth after an import");
+  // Where it goes: the list's rows and the search's kept copy of them, whose texts they
+  // share.
+  const double records = double(sizeof(Voicework::ListRow)) * Voicework::Rows().count() / 1e6;
+  std::printf(
+      "    of which the row records (%zu bytes each) %.1f MB in the list, %.1f MB kept "
+      "by the search; their texts once\n",
+      sizeof(Voicework::ListRow), records, records);
+  for (int sort = 0; sort < 16; ++sort) {
+    Voicework::SortBy(sort % 8, sort % 2 ? -1 : 1);
+    waitForSearch();
+  }
+  growth("memory growth after 16 sorts");
 }
 
 // The imports: the whole library by the XML road three times (target 3 s, each phase
@@ -168,18 +163,23 @@ bool benchImports(const QString& library, const QString& playlist) {
   return Voicework::Rows().count() > 0;
 }
 
-// One search on the page as a station meets it: from the request to its result on the
-// main thread (target 50 ms), to the page's model holding every row and the list painted
-// (target 200 ms), and the longest main-thread stall meanwhile (target 16 ms).
-// How a search begins: on the rows the search keeps (a heading pressed), after Set stored
-// a ramp (the search's rows take the change), reading the table anew (another connection
-// has changed the table, as another process may), or as the last step of an
-// import of the whole library (timed from the import's return).
+// One search on the page as a station meets it, timed as whole work: from the request to
+// the page's model holding every row (the worker's read and sort, the hand-over and the
+// transfer), then to the list painted, with the longest time the window went without an
+// event turn meanwhile (16 ms at most). How a search begins: on the rows the search keeps
+// (a heading pressed: a re-sort, 50 ms at most), after Set stored a ramp, after another
+// connection changed the table (as another process may), or as the last step of an import
+// of the whole library (timed from the import's return); those three read the table anew
+// (250 ms at most).
 enum class SearchStart { RowsKept, AfterSet, ReadAnew, AfterImport };
 
-// Returns the time to the result on the main thread.
-double timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
-                   SearchStart start = SearchStart::RowsKept) {
+// The time to the model holding every row, and whether the run read the table.
+struct SearchTime {
+  double ms = 0;
+  bool readAnew = false;
+};
+SearchTime timedSearch(const char* what, IntrosOutrosPage& page, int column, int direction,
+                       SearchStart start = SearchStart::RowsKept) {
   if (start == SearchStart::ReadAnew) {
     SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
                            SQLite::OPEN_READWRITE);
@@ -191,45 +191,49 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
     const std::optional<QString> path = Logging::PathFromURL(row.cells[8]);
     if (!path || Voicework::SetRampOf(*path, 2.5).isEmpty()) std::printf("(Set stored no ramp)\n");
   }
-  bool taken = false;
   QElapsedTimer timer;
-  double resultMs = 0;
   PaintCount paints;
   page.VoiceworkList->viewport()->installEventFilter(&paints);
-  int paintsAtResult = 0;
-  const auto connection =
-      QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken, [&] {
-        resultMs = bench::msSince(timer);
-        paintsAtResult = paints.paints;
-        taken = true;
-      });
   Voicework::PlibsearchA->column = column;
   Voicework::PlibsearchA->colsortDir = direction;
   const int rows = Voicework::Rows().count();
   const int reads = Voicework::PlibsearchA->tableReads();
-  const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
   if (start == SearchStart::AfterImport)
     Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  EventGaps gaps;
-  gaps.start();
+  const std::uint64_t fill = Voicework::Rows().fill();
+  bench::LoopGap gap;
   const double cpu = bench::cpuMs();
   timer.start();
-  if (start != SearchStart::AfterImport) Voicework::PerformLibSearch();
-  // Until the list has painted its new rows, as the window's own loop paints them.
-  while (!taken || Voicework::SearchRunning() || page.VoiceworkList->model()->rowCount() != rows ||
-         paints.paints == paintsAtResult)
+  // Asked from the event loop, as the heading's press asks it.
+  if (start != SearchStart::AfterImport)
+    QTimer::singleShot(0, [] { Voicework::PerformLibSearch(); });
+  // Until the model holds the new rows, then until the list has painted them, as the
+  // window's own loop paints them.
+  while (Voicework::SearchRunning() || Voicework::Rows().fill() == fill ||
+         page.VoiceworkList->model()->rowCount() != rows)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double modelMs = bench::msSince(timer);
+  const int paintsAtModel = paints.paints;
+  while (paints.paints == paintsAtModel)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double paintedMs = bench::msSince(timer);
   const double cpuUsed = bench::cpuMs() - cpu;
-  gaps.stop();
-  QObject::disconnect(connection);
-  const QString load = loadAverage();
-  std::printf("%s (load %s, CPU %.0f ms, table reads %d, rows made during the import %d)\n", what,
-              qPrintable(load), cpuUsed, Voicework::PlibsearchA->tableReads() - reads,
-              Voicework::PlibsearchA->tablesMadeAhead() - madeAhead);
-  verdict("  to its result on the main thread", resultMs, 50);
-  verdict("  to the model with every row, list painted", paintedMs, 200);
-  verdict("  longest main-thread stall (1 ms timer)", gaps.longest(), 16);
+  const double blocked = gap.longestMs();
+  // Judged by what the run did: a Set whose row the table did not hold changes nothing.
+  const bool readAnew = Voicework::PlibsearchA->tableReads() > reads;
+  std::printf("%s (load %s, CPU %.0f ms, table reads %d)\n", what, qPrintable(loadAverage()),
+              cpuUsed, Voicework::PlibsearchA->tableReads() - reads);
+  verdict(readAnew ? "  read, sorted and in the model (whole work)"
+                   : "  re-sorted and in the model (whole work)",
+          modelMs, readAnew ? 250 : 50);
+  const Plibsearch::Phases phases = Voicework::PlibsearchA->lastPhases();
+  const double worker = phases.read + phases.sort + phases.copy + phases.listing + phases.marking;
+  std::printf(
+      "    worker: read %.1f, sort %.1f, copy %.1f, listing wait %.1f, marking %.1f ms; the "
+      "hand-over and the transfer on the window's thread %.1f ms\n",
+      phases.read, phases.sort, phases.copy, phases.listing, phases.marking, modelMs - worker);
+  std::printf("%-48s %9.1f ms\n", "  the list painted", paintedMs);
+  verdict("  window blocked at most (event-loop gap)", blocked, 16);
   // The transfer ends with the coverage scan of the rows. One more scan of them is timed
   // here alone: it lists the folder itself, where the one after the search takes the
   // listing made as the search began.
@@ -237,11 +241,11 @@ double timedSearch(const char* what, IntrosOutrosPage& page, int column, int dir
   // Its repaint is served here, not in the next search's time.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   std::printf("%-48s %9.1f ms\n", "  a coverage scan of its rows, alone", scanMs);
-  return resultMs;
+  return {modelMs, readAnew};
 }
 
 // The searches over the 50,000 rows on the real page (offscreen, a PNG of it written),
-// against sqlite3 sorting the same table as a whole process.
+// against the sqlite3 command line running the same query on the same file.
 void benchSearches(const QString& base, const std::function<void(IntrosOutrosPage&)>& withPage) {
   QWidget root;
   ui::setDesignRoot(&root, QSize(ui::kWindowDesignWidth, ui::kWindowDesignHeight));
@@ -260,27 +264,36 @@ void benchSearches(const QString& base, const std::function<void(IntrosOutrosPag
   root.show();
   for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
   std::vector<double> readAnew;
+  std::vector<double> resorts;
+  auto kept = [&](SearchTime time) { (time.readAnew ? readAnew : resorts).push_back(time.ms); };
   for (int round = 0; round < 3; ++round) {
-    timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
-                SearchStart::AfterImport);
-    timedSearch("search by Length descending", page, 1, -1);
-    timedSearch("search by Artist-Title", page, 2, 1);
-    timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
-                SearchStart::AfterSet);
-    readAnew.push_back(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
-                                   SearchStart::ReadAnew));
+    kept(timedSearch("search by Artist-Title, the first after an import", page, 2, 1,
+                     SearchStart::AfterImport));
+    kept(timedSearch("search by Length descending", page, 1, -1));
+    kept(timedSearch("search by Artist-Title", page, 2, 1));
+    kept(timedSearch("search by Artist-Title, after Set stored a ramp", page, 2, 1,
+                     SearchStart::AfterSet));
+    kept(timedSearch("search by Artist-Title, the table read anew", page, 2, 1,
+                     SearchStart::ReadAnew));
   }
+  verdict("fresh read, median (whole work)", bench::median(readAnew), 250);
+  verdict("re-sort, median (whole work)", bench::median(resorts), 50);
   withPage(page);
   root.grab().save(base + "/voicework-page.png");
   std::printf("%-48s %s\n", "  the page as painted", qPrintable(base + "/voicework-page.png"));
   const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-  if (sqlite.isEmpty()) return;
+  if (sqlite.isEmpty()) {
+    std::printf("(no sqlite3 command line: the peer is not measured)\n");
+    return;
+  }
   for (int round = 0; round < 3; ++round) {
     const double ms = processMs(
-        sqlite, {Voicework::DatabasePath(), "SELECT * FROM library ORDER BY title COLLATE NOCASE"});
-    std::printf("%-48s %9.1f ms  (a whole process; load %s; %.2f x ours read anew)\n",
-                "sqlite3 ORDER BY title COLLATE NOCASE", ms, qPrintable(loadAverage()),
-                ms / bench::median(readAnew));
+        sqlite, {Voicework::DatabasePath(),
+                 "SELECT filepath, artist, title, album, year, genre, ramp, length, color, persid "
+                 "FROM library ORDER BY title COLLATE NOCASE"});
+    std::printf("%-48s %9.1f ms  (a whole process; load %s; ours read anew %.2f x this)\n",
+                "sqlite3, the same query sorted by Artist-Title", ms, qPrintable(loadAverage()),
+                bench::median(readAnew) / ms);
   }
 }
 }  // namespace
@@ -309,6 +322,7 @@ int main(int argc, char** argv) {
   Voicework::Initialize();
 
   const QString playlist = bench::GeneratedWantedPlaylists().value(0);
+  benchMemory();
   if (!benchImports(library, playlist)) return 1;
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   waitForSearch();

@@ -44,12 +44,6 @@ struct ListRow {
 // `keyCells` (cell 2) on: 0 for a key that names no files (an empty album, genre or year).
 KeyHashes VoiceKeyHashes(const QString* keyCells);
 
-// Frees rows, on a pool thread when they are many. Their memory is kept for the next
-// rows asked of RecycledRows (that of two lists at most).
-void ReleaseRows(std::vector<ListRow> rows);
-// `count` empty rows, in the memory of rows released before when there is some: tens of
-// megabytes of new memory take tens of milliseconds to come by.
-std::vector<ListRow> RecycledRows(size_t count);
 // Frees what `owner` holds on a pool thread: many texts take tens of milliseconds to free,
 // which the main thread need not wait for.
 void ReleaseLater(std::shared_ptr<void> owner);
@@ -65,12 +59,12 @@ class ListRows {
   const std::vector<ListRow>& rows() const { return rows_; }
   std::uint64_t fill() const { return fill_; }
 
-  // Replaces every row (one new filling). Many old rows are freed on a pool thread:
+  // Replaces every row (one new filling). The old rows are freed on a pool thread:
   // 50,000 rows take tens of milliseconds to free.
   void replace(std::vector<ListRow> rows) {
-    std::vector<ListRow> old = std::exchange(rows_, std::move(rows));
+    auto old = std::make_shared<std::vector<ListRow>>(std::exchange(rows_, std::move(rows)));
     ++fill_;
-    ReleaseRows(std::move(old));
+    ReleaseLater(std::move(old));
   }
   void clear() { replace({}); }
 

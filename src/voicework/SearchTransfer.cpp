@@ -25,6 +25,10 @@ void PerformLibSearch() {
 
 bool SearchRunning() { return PlibsearchA && PlibsearchA->searching(); }
 
+void TableChanged() {
+  if (SearchRunning()) PerformLibSearch();
+}
+
 void SortBy(int column, int direction) {
   if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
   PlibsearchA->column = column;
@@ -131,29 +135,12 @@ struct TransferGuard {
   }
 };
 
-// The rows the search thread offered with its result, and how LibCell looked then.
+// The search's rows waiting for the transfer, with how the search marked them.
 struct OfferedRows {
   std::vector<Voicework::ListRow> rows;
   std::optional<Voicework::RowCoverage> coverage;
-  const LibraryCells* cells = nullptr;
-  qsizetype count = 0;
-  const QString* first = nullptr;
-  const QString* last = nullptr;
 };
-OfferedRows offered;
-
-// The offered rows when LibCell still begins with the result they were made of: the
-// transfer then ends with exactly these rows, its `clear` row wiping whatever it took
-// before (rows put behind the result, taken first).
-std::optional<OfferedRows> takeOfferedRows() {
-  OfferedRows kept = std::exchange(offered, {});
-  if (kept.count == 0 || LibCell.constData() != kept.cells || LibCell.size() < kept.count ||
-      LibCell.constFirst().column.constData() != kept.first ||
-      LibCell.at(kept.count - 1).column.constData() != kept.last ||
-      !LibCell.at(kept.count - 1).clear)
-    return std::nullopt;
-  return kept;
-}
+std::optional<OfferedRows> offered;
 
 }  // namespace
 
@@ -169,15 +156,10 @@ Voicework::ListRow RowOf(const LibraryCells& cells) {
 
 void OfferRows(std::vector<Voicework::ListRow> rows,
                std::optional<Voicework::RowCoverage> coverage) {
-  Voicework::ReleaseRows(std::exchange(offered.rows, {}));
-  offered = {};
-  if (rows.empty() || qsizetype(rows.size()) > LibCell.size()) return;
-  offered.count = qsizetype(rows.size());
-  offered.rows = std::move(rows);
-  offered.coverage = std::move(coverage);
-  offered.cells = LibCell.constData();
-  offered.first = LibCell.constFirst().column.constData();
-  offered.last = LibCell.at(offered.count - 1).column.constData();
+  // A result not taken yet is replaced; its rows are freed off this thread.
+  if (offered) Voicework::ReleaseLater(std::make_shared<OfferedRows>(std::move(*offered)));
+  offered.reset();
+  if (!rows.empty()) offered = OfferedRows{std::move(rows), std::move(coverage)};
 }
 
 void PopulateLibCellsFromSearch() {
@@ -196,33 +178,34 @@ void PopulateLibCellsFromSearch() {
     rowsCopied = moved = true;  // an empty list
   }
   const qsizetype n = LibCell.size() - 1;
-  if (n < 0 && !moved) return;
+  if (n < 0 && !moved && !offered) return;
   busy = true;
   TransferGuard guard;
   display.SetListVisible(false);
   // The rows are taken from the end. Nothing served between them can start a search, so
   // one that runs now stops the transfer before its first row, and none stops it later.
-  const bool stopped = n >= 0 && Voicework::SearchRunning();
-  if (n >= 0 && !stopped) {
-    if (std::optional<OfferedRows> whole = takeOfferedRows()) {
-      rows = std::move(whole->rows);
-      coverage = std::move(whole->coverage);
-      rowsCopied = continues = true;
-    } else {
-      rows.reserve(size_t(n) + 1);
-      for (qsizetype i = n; i >= 0; --i) {
-        const LibraryCells& cells = LibCell.at(i);
-        if (cells.clear) {
-          rows.clear();
-          rowsCopied = continues = true;
-        } else if (!continues) {
-          continue;
-        } else if (!rowsCopied) {
-          rows = Voicework::Rows().rows();
-          rowsCopied = true;
-        }
-        rows.push_back(RowOf(cells));
+  const bool stopped = (n >= 0 || offered) && Voicework::SearchRunning();
+  if (offered && !stopped) {
+    // The search's result is the whole list: rows queued before it are dropped.
+    rows = std::move(offered->rows);
+    coverage = std::move(offered->coverage);
+    offered.reset();
+    rowsCopied = continues = true;
+    Voicework::ReleaseLater(std::make_shared<QList<LibraryCells>>(std::exchange(LibCell, {})));
+  } else if (n >= 0 && !stopped) {
+    rows.reserve(size_t(n) + 1);
+    for (qsizetype i = n; i >= 0; --i) {
+      const LibraryCells& cells = LibCell.at(i);
+      if (cells.clear) {
+        rows.clear();
+        rowsCopied = continues = true;
+      } else if (!continues) {
+        continue;
+      } else if (!rowsCopied) {
+        rows = Voicework::Rows().rows();
+        rowsCopied = true;
       }
+      rows.push_back(RowOf(cells));
     }
     LCell = LibCell.constFirst();
     // The taken cells are freed off this thread.

@@ -35,13 +35,11 @@ void storeRamp(const QString& url, double seconds) {
                                                SQLite::OPEN_READWRITE);
       database = own.get();
     }
-    // The search's kept rows take the same change, so its next run reads nothing anew.
-    const bool keptCurrent = PlibsearchA && PlibsearchA->keptRowsCurrent(DatabasePath());
     SQLite::Statement update(*database, "UPDATE library SET ramp = ? WHERE filepath = ?");
     update.bind(1, seconds);
     update.bind(2, url.toStdString());
     update.exec();
-    if (keptCurrent) PlibsearchA->rampStored(url, seconds);
+    TableChanged();
   } catch (const std::exception& failed) {
     Logging::LogIt(QStringLiteral("<time>Intros & Outros: the ramp of ") + url +
                    QStringLiteral(" was not stored: ") + QString::fromUtf8(failed.what()));

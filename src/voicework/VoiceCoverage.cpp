@@ -1,9 +1,9 @@
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -14,9 +14,9 @@
 #include "engine/voice/VoiceInserts.h"
 #include "library/LoadFrame.h"
 #include "platform/DoEvents.h"
+#include "platform/FanOut.h"
 #include "platform/FolderWatch.h"
 #include "store/TextValues.h"
-#include "voicework/Parallel.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
 
@@ -55,51 +55,6 @@ QString percentOf(int count, int rows) {
   return store::formatNumber(percent, u"0.0");
 }
 
-// Holds the workers between rows while the main thread serves events: a refill in those
-// events frees the rows they read.
-class RowGate {
- public:
-  // A worker's batch begins and ends.
-  void enter() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ++inBatch_;
-  }
-  void leave() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    --inBatch_;
-    changed_.notify_all();
-  }
-  // Before each row: waits while closed; false when the work is to stop.
-  bool pass() {
-    if (closed_.load(std::memory_order_acquire)) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ++held_;
-      changed_.notify_all();
-      opened_.wait(lock, [this] { return !closed_.load(); });
-      --held_;
-    }
-    return !stop_.load(std::memory_order_relaxed);
-  }
-  // The main thread closes it and waits until no worker is between two rows.
-  void close() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    closed_ = true;
-    changed_.wait(lock, [this] { return held_ == inBatch_; });
-  }
-  void open(bool stop) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = stop;
-    closed_ = false;
-    opened_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_, opened_;
-  std::atomic<bool> closed_{false}, stop_{false};
-  int inBatch_ = 0, held_ = 0;
-};
-
 constexpr size_t kBatchRows = 1024;
 
 // A listing of the voice folder begun ahead of the scan, watched from before it began.
@@ -132,6 +87,22 @@ std::shared_ptr<const engine::voice::KeyFiles> stillTrue(ListingAhead& ahead) {
   std::shared_ptr<const engine::voice::KeyFiles> files = ahead.files.get();
   if (ahead.watch->entriesChanged() || files->linked || !files->readable) return nullptr;
   return files;
+}
+
+// The voice files `list` gives, listed by a job of the thread pool.
+template <class List>
+std::future<std::shared_ptr<const engine::voice::KeyFiles>> listOnPool(List list) {
+  auto files = std::make_shared<std::promise<std::shared_ptr<const engine::voice::KeyFiles>>>();
+  std::future<std::shared_ptr<const engine::voice::KeyFiles>> listed = files->get_future();
+  QThreadPool::globalInstance()->start([files, list = std::move(list)]() mutable {
+    try {
+      files->set_value(std::make_shared<const engine::voice::KeyFiles>(list()));
+    } catch (const std::exception&) {
+      // Out of memory, say: the waiting scan gets the failure.
+      files->set_exception(std::current_exception());
+    }
+  });
+  return listed;
 }
 
 using Flags = std::array<std::uint16_t, kKeys>;
@@ -239,18 +210,17 @@ VoiceListing ListVoiceFolderAhead() {
   made->watch = std::make_unique<platform::FolderWatch>(folder);
   // A folder that cannot be watched is listed by the scan itself.
   if (made->watch->entriesChanged()) return {};
-  made->files =
-      std::async(std::launch::async, [folder] {
-        return std::shared_ptr<const engine::voice::KeyFiles>(
-            std::make_shared<engine::voice::KeyFiles>(engine::voice::ReadKeyFiles(folder, false)));
-      }).share();
+  made->files = listOnPool([folder] { return engine::voice::ReadKeyFiles(folder, false); }).share();
   ahead = std::move(made);
   return ahead->files;
 }
 
 bool VoiceFolderListedAhead() { return listingAhead() && listingAhead()->made(); }
 
-void ForgetVoiceFolderAhead() { listingAhead().reset(); }
+void ForgetVoiceFolderAhead() {
+  if (listingAhead() && listingAhead()->files.valid()) listingAhead()->files.wait();
+  listingAhead().reset();
+}
 
 void DigVoiceFiles() { DigVoiceFiles(nullptr); }
 
@@ -282,49 +252,45 @@ void DigVoiceFiles(const RowCoverage* marked) {
     showCoverage(marked->counts);
     return;
   }
-  std::atomic<qint64> listedAt{folder.isEmpty() || listedAhead || ahead ? 0 : -1};
-  std::future<engine::voice::KeyFiles> listing;
+  // Shared with the listing's job, which may end after this scan has returned.
+  const auto listedAt =
+      std::make_shared<std::atomic<qint64>>(folder.isEmpty() || listedAhead || ahead ? 0 : -1);
+  std::future<std::shared_ptr<const engine::voice::KeyFiles>> listing;
   if (!folder.isEmpty() && !listedAhead && !ahead)
-    listing = std::async(std::launch::async, [&clock, &listedAt, folder] {
+    listing = listOnPool([clock, listedAt, folder] {
       engine::voice::KeyFiles files = engine::voice::ReadKeyFiles(folder, false);
-      listedAt = clock.elapsed();
+      *listedAt = clock.elapsed();
       return files;
     });
 
-  // The rows are worked on by worker threads while this one waits. No yield before half a
-  // second from the listing's end, then one every quarter second: the workers held, the
-  // list shown and focused, events served. False when the list was refilled meanwhile
-  // (this result would mix two fillings) or another scan began (another folder, say: this
-  // result is stale).
-  RowGate gate;
+  // The rows are worked on by the pool's threads and this one, a chunk at a time. No yield
+  // before half a second from the listing's end, then one every quarter second between two
+  // chunks (no row is touched meanwhile): the list shown and focused, events served. False
+  // when the list was refilled meanwhile (this result would mix two fillings) or another
+  // scan began (another folder, say: this result is stale).
   qint64 deadline = 500;
-  std::atomic<size_t> rowsLeft{size_t(rowCount)};
   auto yieldWhenDue = [&]() -> bool {
-    const qint64 listed = listedAt;
-    if (listed < 0 || clock.elapsed() - listed <= deadline || rowsLeft == 0) return true;
-    gate.close();
+    const qint64 listed = *listedAt;
+    if (listed < 0 || clock.elapsed() - listed <= deadline) return true;
     display.SetListVisible(true);
     display.FocusList();
     platform::DoEvents();
     deadline = clock.elapsed() - listed + 250;
     const bool same = list.fill() == fill && scansBegun == scan;
     if (same) display.SetListVisible(false);
-    gate.open(!same);
     return same;
   };
-  // Runs each(row) on the workers for every row, between the yields.
+  // Runs each(row) for every row, the yields due between the chunks.
   auto forEachRow = [&](const auto& each) {
-    rowsLeft = size_t(rowCount);
-    return ForEachInParallel(
-        size_t(rowCount), kBatchRows,
-        [&](size_t begin, size_t end) {
-          gate.enter();
-          size_t r = begin;
-          for (; r < end && gate.pass(); ++r) each(r);
-          rowsLeft -= r - begin;
-          gate.leave();
-        },
-        yieldWhenDue);
+    constexpr size_t kChunkRows = 16 * kBatchRows;
+    for (size_t first = 0; first < size_t(rowCount); first += kChunkRows) {
+      const size_t count = std::min(kChunkRows, size_t(rowCount) - first);
+      platform::FanOut(count, kBatchRows, [&](size_t begin, size_t end) {
+        for (size_t r = first + begin; r < first + end; ++r) each(r);
+      });
+      if (first + count < size_t(rowCount) && !yieldWhenDue()) return false;
+    }
+    return true;
   };
 
   // Each key's hash (0 for a key that names no files) while the folder is listed; then
@@ -360,7 +326,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   }
   const std::shared_ptr<const engine::voice::KeyFiles> listed =
       listedAhead       ? std::move(listedAhead)
-      : listing.valid() ? std::make_shared<engine::voice::KeyFiles>(listing.get())
+      : listing.valid() ? listing.get()
                         : std::make_shared<engine::voice::KeyFiles>();
   const engine::voice::KeyFiles& files = *listed;
   if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
@@ -393,7 +359,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   // events are served meanwhile).
   CoverageCounts counts;
   std::mutex counting;
-  ForEachInParallel(size_t(rowCount), kBatchRows, [&](size_t begin, size_t end) {
+  platform::FanOut(size_t(rowCount), kBatchRows, [&](size_t begin, size_t end) {
     CoverageCounts batch;
     for (size_t r = begin; r < end; ++r) markRow(list.row(int(r)), flags[r], batch);
     const std::lock_guard<std::mutex> lock(counting);

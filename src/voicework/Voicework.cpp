@@ -94,6 +94,7 @@ bool clearList = false;
 std::uint64_t movedInto = 0;
 
 void ResetState() {
+  OfferRows({});
   LibCell.clear();
   LCell.reset();
   busy = false;

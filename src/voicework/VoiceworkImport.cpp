@@ -29,6 +29,7 @@
 #include "library/LibraryThreads.h"
 #include "log/Logging.h"
 #include "platform/DoEvents.h"
+#include "platform/FanOut.h"
 #include "platform/FileLabels.h"
 #include "platform/Folders.h"
 #include "platform/MusicLibrary.h"
@@ -38,7 +39,6 @@
 #include "store/SystemServices.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
-#include "voicework/Parallel.h"
 #include "voicework/Plibsearch.h"
 #include "voicework/TrackValues.h"
 #include "voicework/Voicework.h"
@@ -48,7 +48,16 @@ namespace Voicework {
 
 namespace {
 
-using ImportRow = TableRow;
+// One row of the library table as an import writes it.
+struct ImportRow {
+  QString filepath, artist, title, album, genre;
+  std::optional<QString> year;  // none: NULL
+  QString ramp;
+  double length = 0;
+  int color = 0;
+  int tracknumber = 0;
+  QString persid;
+};
 
 // The import under way and a choice made during it.
 bool importing = false;
@@ -100,7 +109,7 @@ class EventTurns {
 // turns; false once a turn tells of a newer choice (the workers then stop at their next
 // batch). The work touches no state of this thread: each item is its own.
 bool forEachInParallel(size_t n, const std::function<void(size_t)>& work, EventTurns& turns) {
-  const bool finished = ForEachInParallel(
+  const bool finished = platform::FanOut(
       n, 64,
       [&work](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) work(i);
@@ -148,6 +157,7 @@ void startImport(VoiceworkDisplay& display) {
   // A search of the old table, running or handed over but not yet moved, never reaches
   // the new list; the file it reads is deleted next.
   if (PlibsearchA) PlibsearchA->stopAndWait();
+  SearchMod::OfferRows({});
   SearchMod::LibCell.clear();
   SearchMod::clearList = false;
   Rows().clear();
@@ -186,19 +196,8 @@ void bindText(sqlite3_stmt* statement, int index, const QString& text) {
 
 // Writes the rows in one transaction, then compacts the file when it has free pages, and
 // searches it. False when a newer choice stopped it (nothing is committed).
-bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, EventTurns& turns) {
+bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
   SQLite::Database& database = *db;
-  const std::vector<ImportRow>& rows = *written;
-  // The search's rows are made of them while they are written; dropped when the search
-  // cannot take them.
-  if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
-  PlibsearchA->prepareTable(written);
-  auto dropAhead = qScopeGuard([] {
-    if (PlibsearchA) PlibsearchA->prepareTable(nullptr);
-  });
-  // The rows the table took, in its order.
-  std::vector<std::uint32_t> taken;
-  taken.reserve(rows.size());
   std::optional<PhaseTime> inserting(std::in_place, phases.inserts);
   // The file is new and remade at every import, and nobody reads it before the search
   // below: the bulk write waits for no disk. A crash leaves a file the next import
@@ -212,13 +211,17 @@ bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, Eve
   auto walAgain = [&database] {
     database.exec("PRAGMA journal_mode=WAL");
     database.exec("PRAGMA synchronous=NORMAL");
+    // The default cache again: the pages of the whole table are freed.
+    database.exec("PRAGMA cache_size=-2000");
   };
   database.exec("BEGIN TRANSACTION");
   auto rollback = qScopeGuard([&database, &walAgain] {
     try {
       database.exec("ROLLBACK");
       walAgain();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failed) {
+      // The import fails already; the file is remade at the next one.
+      logImport(QStringLiteral("the rollback failed: ") + QString::fromUtf8(failed.what()));
     }
   });
   sqlite3_stmt* prepared = nullptr;
@@ -253,19 +256,18 @@ bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, Eve
     // other refusal ends the import.
     if (step != SQLITE_DONE && (step & 0xff) != SQLITE_CONSTRAINT)
       throw SQLite::Exception(database.getHandle(), step);
-    if (step == SQLITE_DONE) taken.push_back(std::uint32_t(i));
   }
   sqlite3_reset(insert.get());
   // The commit writes the whole file: on a worker thread, while this one serves its
   // event turns (a newer choice is taken after it, as after any commit). Set's statements
   // on the same connection meanwhile wait for it.
   std::exception_ptr commitFailure;
-  ForEachInParallel(
+  platform::FanOut(
       1, 1,
       [&database, &commitFailure](size_t, size_t) {
         try {
           database.exec("COMMIT TRANSACTION");
-        } catch (...) {
+        } catch (const std::exception&) {
           commitFailure = std::current_exception();
         }
       },
@@ -277,7 +279,6 @@ bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, Eve
   rollback.dismiss();
   walAgain();
   inserting.reset();
-  bool compacted = false;
   {
     // A file made by one transaction of inserts has no free pages unless refused rows
     // left some: only then is there anything to compact.
@@ -286,15 +287,7 @@ bool writeRows(const std::shared_ptr<const std::vector<ImportRow>>& written, Eve
       phases.vacuumBegin = steadyNow();
       database.exec("VACUUM");
       phases.vacuumEnd = steadyNow();
-      compacted = true;
     }
-  }
-  // The search takes the rows just written rather than reading them back; a compaction
-  // may have renumbered them, so the search then reads the table.
-  if (!compacted) {
-    if (!PlibsearchA) PlibsearchA = std::make_unique<Plibsearch>();
-    PlibsearchA->primeTable(DatabasePath(), written, std::move(taken));
-    dropAhead.dismiss();
   }
   PerformLibSearch();
   return true;
@@ -571,7 +564,7 @@ bool ImportXML(const PlaylistChoice& choice) {
                 store::leadingNumber(entry.value("<key>Total Time</key><integer>", kIntegerEnd))));
             addFileValues(row, path, fileSize, total);
             found[i] = std::move(row);
-          } catch (...) {
+          } catch (const std::exception&) {
             const std::lock_guard<std::mutex> lock(failureMutex);
             if (!failure || i < failedAt) {
               failure = std::current_exception();
@@ -594,7 +587,7 @@ bool ImportXML(const PlaylistChoice& choice) {
     ReleaseLater(std::make_shared<decltype(locations)>(std::move(locations)));
     ReleaseLater(std::make_shared<decltype(found)>(std::move(found)));
     ReleaseLater(std::make_shared<QByteArray>(whole.window.takeBuffer()));
-    const bool written = writeRows(rows, turns);
+    const bool written = writeRows(*rows, turns);
     ReleaseLater(std::move(rows));
     return written;
   } catch (const std::exception& failed) {
@@ -671,7 +664,7 @@ bool ImportMusic(const PlaylistChoice& choice) {
     rows->reserve(items.size());
     for (std::optional<ImportRow>& row : found)
       if (row) rows->push_back(std::move(*row));
-    const bool written = writeRows(rows, turns);
+    const bool written = writeRows(*rows, turns);
     ReleaseLater(std::move(rows));
     ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
     return written;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestStation.h"
 #include "voicework/Plibsearch.h"
+#include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
 #include "voicework/VoiceworkImport.h"
@@ -38,6 +40,8 @@ struct TableRow {
   double ramp = 0, length = 0;
   int color = 0;
   QString persid;
+  // The row's file URL; empty: a numbered one.
+  QString location;
 };
 
 // A sort and the titles it gives, in order.
@@ -76,7 +80,8 @@ class LibrarySearch : public TestStation {
     int n = 0;
     for (const TableRow& row : rows) {
       insert.reset();
-      insert.bind(1, ("file:///m/" + QString::number(n++) + ".mp3").toStdString());
+      const QString numbered = "file:///m/" + QString::number(n++) + ".mp3";
+      insert.bind(1, (row.location.isEmpty() ? numbered : row.location).toStdString());
       insert.bind(2, row.artist.toStdString());
       insert.bind(3, row.title.toStdString());
       insert.bind(4, row.album.toStdString());
@@ -126,6 +131,24 @@ class LibrarySearch : public TestStation {
     Voicework::PlibsearchA->colsortDir = direction;
     EXPECT_TRUE(searchAndWait()) << column;
     return LibrarySearch::column(2);
+  }
+  // The list as the page shows it: every cell, tag and bold mark, and the row colour.
+  static QStringList listed() {
+    QStringList rows;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
+      QStringList values(row.cells.begin(), row.cells.end());
+      values += QStringList(row.tags.begin(), row.tags.end());
+      for (const bool bold : row.bold) values << (bold ? "*" : "");
+      values << QString::number(row.color, 16);
+      rows << values.join(u'|');
+    }
+    return rows;
+  }
+  // The list the same sort shows once the search has forgotten what it kept of the table.
+  static QStringList listedAfterAFreshRead() {
+    Voicework::PlibsearchA->forgetTable();
+    EXPECT_TRUE(searchAndWait());
+    return listed();
   }
   static QStringList column(int index) {
     QStringList texts;
@@ -397,10 +420,32 @@ TEST_F(LibrarySearch, aNewSortSeesEveryChangeOfTheTable) {
   ASSERT_TRUE(searchAndWait());
   EXPECT_EQ(column(2), (QStringList{"b-Two", "c-Three", "a-One"}));
   EXPECT_EQ(column(0), (QStringList{"2.0", "3.0", "9.5"}));
+  QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
   Voicework::PlibsearchA->column = 2;
   Voicework::PlibsearchA->colsortDir = -1;
   ASSERT_TRUE(searchAndWait());
   EXPECT_EQ(column(0), (QStringList{"3.0", "2.0", "9.5"}));
+  shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
+
+  // Another connection deletes a row and adds one.
+  {
+    SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM library WHERE title = 'b-Two'");
+    other.exec(
+        "INSERT INTO library VALUES ('file:///m/new.mp3', 'd', 'd-Four', 'Al', '1990', 'Pop', "
+        "4.25, 61.5, 3, 7, 'NEW0000000000001')");
+  }
+  ASSERT_TRUE(searchAndWait());
+  EXPECT_EQ(column(2), (QStringList{"d-Four", "c-Three", "a-One"}));
+  shown = listed();
+  // Its cells, its tags (ramp, length, identifier), no bold cell, its label's colour.
+  EXPECT_EQ(shown.first(), "4.2|1:01.5|d-Four|d|Al|Pop|1990|Purple|file:///m/new.mp3|" +
+                               QString("4.25|61.5|||||||NEW0000000000001") + QString(10, u'|') +
+                               "ffcda0de");
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
 
   // Another file in the table's place, then the database remade empty by the import.
   writeTable({{"z-Last", "z", "", "", "", 0, 5, 0, ""}, {"y-Next", "y", "", "", "", 0, 6, 0, ""}});
@@ -484,6 +529,7 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     using std::thread::thread;
     std::atomic<bool>* writing = nullptr;
     ~Joined() {
+      if (!writing) return;
       *writing = false;
       join();
     }
@@ -515,6 +561,13 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     while (commits == before) QThread::msleep(1);
   }
   EXPECT_GE(Voicework::PlibsearchA->tableReads(), 4);
+  // Once the writer has stopped, the list is the table as a fresh read gives it.
+  writing = false;
+  writer.join();
+  writer.writing = nullptr;
+  ASSERT_TRUE(searchAndWait());
+  const QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
 }
 
 TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
@@ -541,4 +594,67 @@ TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
   EXPECT_FALSE(Voicework::PlibsearchA->isRunning());
   QCoreApplication::processEvents();
   EXPECT_EQ(taken, 1);
+}
+
+// A ramp stored while a search's result waits to be taken: that result was read before the
+// change, so a fresh read replaces it and the list shows the new ramp.
+TEST_F(LibrarySearch, aRampStoredBeforeTheResultIsTakenIsShown) {
+  Voicework::PlainVoiceworkDisplay display;
+  Voicework::SetDisplay(&display);
+  const QString track = home() + "/Audio/track.mp3";
+  ASSERT_TRUE(writeFile(track, QByteArray(600, 'a')));
+  const QString url = QString::fromUtf8(QUrl::fromLocalFile(track).toEncoded());
+  writeTable(
+      {{"a-One", "a", "", "", "", 1, 10, 0, "", url}, {"b-Two", "b", "", "", "", 2, 20, 0, ""}});
+  Voicework::PlibsearchA->column = 0;
+  Voicework::PlibsearchA->colsortDir = 1;
+  ASSERT_TRUE(searchAndWait());
+  ASSERT_EQ(column(0), (QStringList{"1.0", "2.0"}));
+
+  bool taken = false;
+  const auto connection = QObject::connect(Voicework::PlibsearchA.get(), &Plibsearch::resultTaken,
+                                           [&] { taken = true; });
+  Voicework::PerformLibSearch();
+  ASSERT_TRUE(Voicework::PlibsearchA->wait(60000));
+  ASSERT_EQ(Voicework::SetRampOf(track, 47.5), "47.5");
+  QDeadlineTimer deadline(60000);
+  while ((!taken || Voicework::SearchRunning()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QObject::disconnect(connection);
+  EXPECT_EQ(column(2), (QStringList{"b-Two", "a-One"}));
+  EXPECT_EQ(column(0), (QStringList{"2.0", "47.5"}));
+  const QStringList shown = listed();
+  EXPECT_EQ(listedAfterAFreshRead(), shown);
+}
+
+// Texts that share their first characters, differ only past them or in case, or end
+// within them, sort as a stable sort of their case-folded texts does.
+TEST_F(LibrarySearch, textsSharingTheirFirstCharactersSortByTheirCaseFoldedWhole) {
+  const QStringList titles = {"abcdz",
+                              "ABCDa",
+                              "abc",
+                              "abcd",
+                              "abcD-",
+                              QString::fromUtf8("ÄBCD"),
+                              QString::fromUtf8("äbcc"),
+                              "ab",
+                              "ABCDZ",
+                              "abcde",
+                              "a",
+                              QString::fromUtf8("straße"),
+                              "STRASSE",
+                              "abcd"};
+  std::vector<TableRow> rows;
+  for (const QString& title : titles) rows.push_back({title, "a", "", "", "", 0, 1, 0, ""});
+  writeTable(rows);
+  std::vector<int> order(size_t(titles.size()));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return titles[a].toCaseFolded() < titles[b].toCaseFolded();
+  });
+  QStringList expected;
+  for (const int i : order) expected << titles[i];
+  EXPECT_EQ(titlesSortedBy(2, 1), expected);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(titlesSortedBy(2, -1), expected);
 }

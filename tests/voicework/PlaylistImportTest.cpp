@@ -17,9 +17,9 @@
 #include "support/QtPrinters.h"
 #include "support/TestStation.h"
 #include "voicework/Plibsearch.h"
+#include "voicework/VoiceFiles.h"
 #include "voicework/Voicework.h"
 #include "voicework/VoiceworkDisplay.h"
-#include "voicework/VoiceFiles.h"
 #include "voicework/VoiceworkImport.h"
 
 namespace {
@@ -308,14 +308,11 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
     Module1::UseMusicAPI = framework;
     writeLibrary({{"Mix", {}}});
     const int readsBefore = Voicework::PlibsearchA->tableReads();
-    const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
     ASSERT_TRUE(framework ? Voicework::ImportMusic({"Library", "Library"})
                           : Voicework::ImportXML({"Library", "Library"}));
     waitForSearch();
-    // The rows just written are searched without reading them back, made while they
-    // were written.
-    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore);
-    EXPECT_EQ(Voicework::PlibsearchA->tablesMadeAhead(), madeAhead + 1);
+    // The search after the import reads the new table once.
+    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore + 1);
     const QStringList afterImport = listed();
     // The second track on one file is refused by the table.
     ASSERT_EQ(afterImport.size(), table().size());
@@ -323,7 +320,7 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
     Voicework::PlibsearchA->forgetTable();
     Voicework::PerformLibSearch();
     waitForSearch();
-    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore + 1);
+    EXPECT_EQ(Voicework::PlibsearchA->tableReads(), readsBefore + 2);
     EXPECT_EQ(listed(), afterImport);
   }
 
@@ -333,10 +330,8 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
   tracks_.push_back(
       {18, "D", QString("Before") + QChar(0) + "After", "", "", "MPEG audio file", url("nul.mp3")});
   writeLibrary({{"Mix", {}}});
-  const int madeAhead = Voicework::PlibsearchA->tablesMadeAhead();
   ASSERT_TRUE(Voicework::ImportXML({"Library", "Library"}));
   waitForSearch();
-  EXPECT_EQ(Voicework::PlibsearchA->tablesMadeAhead(), madeAhead);
   const QStringList afterImport = listed();
   ASSERT_EQ(afterImport.size(), 11);
   EXPECT_TRUE(afterImport.filter("|D-Before|").size() == 1) << afterImport.join("\n").toStdString();
@@ -346,10 +341,9 @@ TEST_F(PlaylistImport, theSearchAfterAnImportShowsTheRowsTheTableGivesBack) {
   EXPECT_EQ(listed(), afterImport);
 }
 
-// A ramp set on the page goes into the table and into the rows the search keeps, so the
-// next search reads nothing and shows what reading the table anew shows. A change made
-// on another connection first still makes the next search read the table.
-TEST_F(PlaylistImport, aRampSetReachesTheKeptRowsWithoutAReadUnlessTheTableChangedBesides) {
+// A ramp set on the page goes into the table, and the next search shows what reading the
+// table anew shows, with a change made on another connection besides.
+TEST_F(PlaylistImport, aRampSetIsShownByTheNextSearchWithTheTablesOtherChanges) {
   writeLibrary({{"Mix", {}}});
   ASSERT_TRUE(Voicework::ImportXML({"Library", "Library"}));
   waitForSearch();
@@ -362,12 +356,15 @@ TEST_F(PlaylistImport, aRampSetReachesTheKeptRowsWithoutAReadUnlessTheTableChang
   const int reads = Voicework::PlibsearchA->tableReads();
   ASSERT_EQ(Voicework::SetRampOf(audio_ + "/caps.mp3", 47.5), "47.5");
   const QStringList kept = searchByRamp();
-  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads);
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 1);
   ASSERT_FALSE(kept.isEmpty());
   EXPECT_TRUE(kept.first().startsWith("47.5|")) << kept.first().toStdString();
-  Voicework::PlibsearchA->forgetTable();
+  // A sort of the same table reads nothing; one after the kept rows are forgotten reads.
   EXPECT_EQ(searchByRamp(), kept);
   EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 1);
+  Voicework::PlibsearchA->forgetTable();
+  EXPECT_EQ(searchByRamp(), kept);
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 2);
 
   {
     SQLite::Database other(QFile::encodeName(Voicework::DatabasePath()).toStdString(),
@@ -376,7 +373,7 @@ TEST_F(PlaylistImport, aRampSetReachesTheKeptRowsWithoutAReadUnlessTheTableChang
   }
   ASSERT_EQ(Voicework::SetRampOf(audio_ + "/acdc.mp3", 12.5), "12.5");
   const QStringList after = searchByRamp();
-  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 2);
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads + 3);
   EXPECT_EQ(after.filter("|Renamed|").size(), 1) << after.join("\n").toStdString();
   EXPECT_EQ(after.value(1).section('|', 0, 0), "12.5");
 }
