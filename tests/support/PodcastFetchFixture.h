@@ -27,6 +27,11 @@ class RecordingAlerts : public platform::Dialogs {
 // 127.0.0.1 for the suite; its certificate is trusted by every request of the test.
 class FetchFixture : public TestStation {
  protected:
+  // A channel's save ends on the save worker: a file is read once the saves asked have ended.
+  static QByteArray readFile(const QString& path) {
+    PodcastModule::FinishSaves();
+    return TestStation::readFile(path);
+  }
   static void SetUpTestSuite() {
     server_ = new HttpsServer;
     QString error;
