@@ -37,7 +37,7 @@ void GetITL::takeResult() {
   Module1::iTunesLibraryO = std::move(opened_);
 }
 
-void GetITL::run() { opened_ = platform::MusicLibrary::open(libraryFile, &error); }
+void GetITL::run() { opened_ = Library::SharedMusicLibrary(libraryFile, &error); }
 
 GetPLItemsThread::GetPLItemsThread() { Library::StopThreadsAtExit(); }
 

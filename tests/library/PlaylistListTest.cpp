@@ -8,6 +8,7 @@
 
 #include "LibraryFixture.h"
 #include "library/LibraryLoad.h"
+#include "library/LibraryThreads.h"
 #include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
@@ -195,4 +196,36 @@ TEST_F(PlaylistList, theRefreshThatALoadStartsListsWhatARefreshAloneLists) {
     Module1::CloseDatabase();
     Module1::DeleteDatabases();
   }
+}
+
+// On the framework road the load and the refresh it starts read one open of the library;
+// a refresh after the file changed reads the file as it is now, though the load's library
+// is still held.
+TEST_F(PlaylistList, frameworkRefreshAfterALoadSeesTheFileAsItIsNow) {
+  Module1::UseMusicAPI = true;
+  auto program = programWith({"Mixed", "Last"});
+  ASSERT_TRUE(attempt(*program, true));
+  ASSERT_TRUE(ThreadsMod::GetPLThreadA);
+  ASSERT_TRUE(waitForRefresh());
+  EXPECT_TRUE(Module1::ITPlaylists.contains("Last [2]"))
+      << Module1::ITPlaylists.join('|').toStdString();
+  ASSERT_TRUE(Module1::iTunesLibraryO);
+  Module1::CloseDatabase();
+  Module1::DeleteDatabases();
+
+  LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+  for (XmlPlaylist& playlist : xml.playlists)
+    if (playlist.name == "Last") playlist.name = "Lost";
+  // The same size and place as before; only the file's times tell the change.
+  writeLibrary(xml.text());
+  QFile file(defaultLibraryPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                               QFileDevice::FileModificationTime));
+  file.close();
+  Module1::PlaylistsReady = false;
+  ASSERT_TRUE(refresh());
+  EXPECT_TRUE(Module1::ITPlaylists.contains("Lost [2]"))
+      << Module1::ITPlaylists.join('|').toStdString();
+  EXPECT_FALSE(Module1::ITPlaylists.contains("Last [2]"));
 }

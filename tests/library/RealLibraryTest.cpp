@@ -331,3 +331,26 @@ TEST_F(RealLibrary, aLibraryLargerThanTheReadingWindowLoadsWhole) {
   // The playlist keeps its own order, last track first.
   EXPECT_EQ(lastProgram->PlaylistContents[0].ids.first(), pid(4000));
 }
+
+// A file whose track properties cannot be read fails the load on either road, and the
+// reason names the file and why, as the hook gave it.
+TEST_F(RealLibrary, aTrackWhosePropertiesCannotBeReadIsNamedWithTheReason) {
+  writeLibrary(oddLibrary());
+  Library::setInOutReductionHook([](const QString& url, bool) -> Library::InOutReduction {
+    if (url.contains("bad.mp3")) throw std::runtime_error("the file ends inside its header");
+    return [](FormatSegment&, qint64) { return 0; };
+  });
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    schedulerLog.clear();
+    auto program = programWith({"Odd"});
+    EXPECT_FALSE(attempt(*program, framework));
+    EXPECT_EQ(program->retrying, "NoXML");
+    const QStringList reasons = schedulerLog.filter(QRegularExpression("^Reason: "));
+    ASSERT_EQ(reasons.size(), 1) << schedulerLog.join('\n').toStdString();
+    EXPECT_TRUE(reasons[0].contains("bad.mp3") &&
+                reasons[0].contains("could not be read: the file ends inside its header"))
+        << reasons[0].toStdString();
+    EXPECT_FALSE(databaseExists());
+  }
+}

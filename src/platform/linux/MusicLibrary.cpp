@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -68,58 +70,120 @@ int forbiddenReference(const char* p, qsizetype left) {
 
 // Real libraries hold what XML forbids inside values: control characters, references to
 // them, bytes that are not UTF-8. Each becomes U+FFFD, so that one odd comment cannot
-// make the whole library unreadable. Padding of NUL bytes at the end is cut off.
-QByteArray readableXml(QByteArray bytes) {
-  qsizetype size = bytes.size();
-  while (size > 0 && bytes[size - 1] == '\0') --size;
-  bytes.truncate(size);
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-  QByteArray out;
-  qsizetype copied = 0;  // bytes of `bytes` already in `out`
-  auto replace = [&](qsizetype at, qsizetype length) {
-    if (out.isEmpty()) out.reserve(size + 1024);
-    out.append(bytes.constData() + copied, at - copied);
-    out.append(kReplacement);
-    copied = at + length;
-  };
-  for (qsizetype i = 0; i < size;) {
-    const unsigned char b = data[i];
-    if (b >= 0x20 && b < 0x80) {
-      if (b == '&') {
-        if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
-          replace(i, length);
-          i += length;
-          continue;
-        }
-      }
-      ++i;
-      continue;
+// make the whole library unreadable. Padding of NUL bytes at the end is cut off. The file
+// is read and mended a piece at a time, so the reader never holds the whole file (nor its
+// decoded text) at once.
+class ReadableXmlDevice : public QIODevice {
+ public:
+  explicit ReadableXmlDevice(QFile& file) : file_(file) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  // Why reading the file failed; empty when it did not.
+  QString fileError() const { return fileError_; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    while (taken_ == out_.size()) {
+      if (done_) return fileError_.isEmpty() ? 0 : -1;
+      fill();
     }
-    if (b < 0x80) {
-      if (!isXmlChar(b)) replace(i, 1);
-      ++i;
-      continue;
-    }
-    char32_t c = 0;
-    const int length = utf8Sequence(data + i, size - i, c);
-    if (length == 0 || !isXmlChar(c)) {
-      replace(i, length == 0 ? 1 : length);
-      i += length == 0 ? 1 : length;
-      continue;
-    }
-    i += length;
+    const qint64 n = std::min<qint64>(maxSize, out_.size() - taken_);
+    std::memcpy(data, out_.constData() + taken_, size_t(n));
+    taken_ += n;
+    return n;
   }
-  if (copied == 0 && out.isEmpty()) return bytes;
-  out.append(bytes.constData() + copied, size - copied);
-  return out;
-}
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  static constexpr qint64 kPiece = 1 << 20;
+  // A character or reference is decided once this many bytes after its start are read.
+  static constexpr qsizetype kLookAhead = 32;
+
+  // Reads the next piece and mends it into out_.
+  void fill() {
+    out_.clear();
+    taken_ = 0;
+    QByteArray bytes = std::exchange(carry_, QByteArray());
+    const QByteArray piece = file_.read(kPiece);
+    if (piece.isEmpty() && file_.error() != QFileDevice::NoError) {
+      fileError_ = file_.errorString();
+      done_ = true;
+      return;
+    }
+    bytes += piece;
+    const bool atEnd = piece.isEmpty() || file_.atEnd();
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0') --end;
+    // NULs held back from the last piece were inside the file after all.
+    if (end > 0)
+      for (; heldNuls_ > 0; --heldNuls_) out_.append(kReplacement);
+    const bool endsInNuls = end < bytes.size();
+    heldNuls_ += bytes.size() - end;
+    bytes.truncate(end);
+    // What comes before a NUL is decided; otherwise the last bytes wait for the next piece.
+    const qsizetype decided = atEnd || endsInNuls ? end : std::max<qsizetype>(0, end - kLookAhead);
+    const qsizetype mended = mend(bytes, decided);
+    carry_ = bytes.mid(mended);
+    done_ = atEnd;
+  }
+
+  // Mends the characters of `bytes` that start before `decided` into out_; returns where
+  // the last of them ends.
+  qsizetype mend(const QByteArray& bytes, qsizetype decided) {
+    const qsizetype size = bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype copied = 0;  // bytes of `bytes` already in out_
+    auto replace = [&](qsizetype at, qsizetype length) {
+      out_.append(bytes.constData() + copied, at - copied);
+      out_.append(kReplacement);
+      copied = at + length;
+    };
+    qsizetype i = 0;
+    while (i < decided) {
+      const unsigned char b = data[i];
+      if (b >= 0x20 && b < 0x80) {
+        if (b == '&') {
+          if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
+            replace(i, length);
+            i += length;
+            continue;
+          }
+        }
+        ++i;
+        continue;
+      }
+      if (b < 0x80) {
+        if (!isXmlChar(b)) replace(i, 1);
+        ++i;
+        continue;
+      }
+      char32_t c = 0;
+      const int length = utf8Sequence(data + i, size - i, c);
+      if (length == 0 || !isXmlChar(c)) {
+        replace(i, length == 0 ? 1 : length);
+        i += length == 0 ? 1 : length;
+        continue;
+      }
+      i += length;
+    }
+    out_.append(bytes.constData() + copied, i - copied);
+    return i;
+  }
+
+  QFile& file_;
+  QByteArray out_;  // mended bytes not yet read
+  qsizetype taken_ = 0;
+  QByteArray carry_;  // read bytes not yet decided
+  qsizetype heldNuls_ = 0;
+  bool done_ = false;
+  QString fileError_;
+};
 
 // Reads the property-list XML that iTunes and Music write: a top dictionary holding
 // "Tracks" (a dictionary of track dictionaries) and "Playlists" (an array of playlist
 // dictionaries). Keys may come in any order; unknown keys are skipped.
 class LibraryXmlReader {
  public:
-  explicit LibraryXmlReader(const QByteArray& text) : xml_(text) {}
+  explicit LibraryXmlReader(QIODevice* text) : xml_(text) {}
 
   bool read(QString* error) {
     if (!xml_.readNextStartElement() || xml_.name() != u"plist")
@@ -196,43 +260,42 @@ class LibraryXmlReader {
 
   void readTrack() {
     MediaItem item;
-    QString trackId, persistentId, trackType;
-    bool hasProtected = false;
+    QString trackId, persistentId, trackType, isProtected;
+    QString year, totalTime, trackNumber;
+    // The keys the items keep; the values of the others are passed over unread.
+    const std::pair<QStringView, QString*> fields[] = {{u"Track ID", &trackId},
+                                                       {u"Persistent ID", &persistentId},
+                                                       {u"Name", &item.title},
+                                                       {u"Artist", &item.artist},
+                                                       {u"Composer", &item.composer},
+                                                       {u"Album", &item.album},
+                                                       {u"Genre", &item.genre},
+                                                       {u"Kind", &item.kind},
+                                                       {u"Comments", &item.comments},
+                                                       {u"Location", &item.location},
+                                                       {u"Year", &year},
+                                                       {u"Total Time", &totalTime},
+                                                       {u"Track Number", &trackNumber},
+                                                       {u"Track Type", &trackType},
+                                                       {u"Protected", &isProtected}};
     while (nextKey()) {
-      const QString key = lastKey_;
       if (!xml_.readNextStartElement()) break;
-      const QString value = scalar();
-      if (key == u"Track ID")
-        trackId = value;
-      else if (key == u"Persistent ID")
-        persistentId = value;
-      else if (key == u"Name")
-        item.title = value;
-      else if (key == u"Artist")
-        item.artist = value;
-      else if (key == u"Composer")
-        item.composer = value;
-      else if (key == u"Album")
-        item.album = value;
-      else if (key == u"Genre")
-        item.genre = value;
-      else if (key == u"Kind")
-        item.kind = value;
-      else if (key == u"Comments")
-        item.comments = value;
-      else if (key == u"Location")
-        item.location = value;
-      else if (key == u"Year")
-        item.year = value.toInt();
-      else if (key == u"Total Time")
-        item.totalTime = value.toLongLong();
-      else if (key == u"Track Number")
-        item.trackNumber = value.toInt();
-      else if (key == u"Track Type")
-        trackType = value;
-      else if (key == u"Protected")
-        hasProtected = value == u"true";
+      QString* field = nullptr;
+      for (const auto& [key, target] : fields)
+        if (lastKey_ == key) {
+          field = target;
+          break;
+        }
+      if (!field) {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      *field = scalar();
     }
+    item.year = year.toInt();
+    item.totalTime = totalTime.toLongLong();
+    item.trackNumber = trackNumber.toInt();
+    const bool hasProtected = isProtected == u"true";
     if (xml_.hasError()) return;
     bool ok = false;
     item.persistentID = persistentId.toULongLong(&ok, 16);
@@ -309,15 +372,15 @@ std::shared_ptr<const MusicLibrary> MusicLibrary::open(const QString& libraryFil
     if (error) *error = file.errorString();
     return nullptr;
   }
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = file.errorString();
+  ReadableXmlDevice text(file);
+  LibraryXmlReader reader(&text);
+  QString why;
+  const bool read = reader.read(&why);
+  if (!text.fileError().isEmpty()) {
+    if (error) *error = text.fileError();
     return nullptr;
   }
-  file.close();
-  LibraryXmlReader reader(readableXml(std::move(bytes)));
-  QString why;
-  if (!reader.read(&why)) {
+  if (!read) {
     if (error)
       *error = QStringLiteral("The library file ") + libraryFile +
                QStringLiteral(" could not be read: ") + why;
