@@ -49,8 +49,8 @@ qsizetype countTrackIds(QByteArrayView text, qsizetype from, qsizetype to) {
 
 QString menuText(const QString& name, qsizetype count) {
   // "#,###,###": digits grouped in threes with ",".
-  return name + QStringLiteral(" [") + QLocale(QLocale::English).toString(count) +
-         QStringLiteral("]");
+  thread_local const QLocale english(QLocale::English);
+  return name + QStringLiteral(" [") + english.toString(count) + QStringLiteral("]");
 }
 
 // Sorts the menu texts ascending and moves the bare names along, then puts the two

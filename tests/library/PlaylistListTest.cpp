@@ -38,6 +38,18 @@ class PlaylistList : public LibraryStation {
     return waitForRefresh() && Module1::PlaylistsReady;
   }
   QString programs() const { return musicFolder() + "/Programs/"; }
+  // Renames the playlist "Last" to "Lost": the file keeps its size and place, and only its
+  // times tell the change (set a minute ahead, past any clock's resolution).
+  bool renameLastToLost() {
+    LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+    for (XmlPlaylist& playlist : xml.playlists)
+      if (playlist.name == "Last") playlist.name = "Lost";
+    writeLibrary(xml.text());
+    QFile file(defaultLibraryPath());
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                            QFileDevice::FileModificationTime);
+  }
 };
 
 }  // namespace
@@ -164,16 +176,7 @@ TEST_F(PlaylistList, theRefreshThatALoadStartsListsWhatARefreshAloneLists) {
   const QStringList alone = Module1::ITPlaylists, aloneNames = Module1::ExistingPlaylists;
   for (bool changed : {false, true}) {
     SCOPED_TRACE(changed);
-    if (changed) {
-      LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
-      for (XmlPlaylist& playlist : xml.playlists)
-        if (playlist.name == "Last") playlist.name = "Lost";
-      writeLibrary(xml.text());
-      QFile file(defaultLibraryPath());
-      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-      ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
-                                   QFileDevice::FileModificationTime));
-    }
+    if (changed) ASSERT_TRUE(renameLastToLost());
     Library::ResetState();
     Module1::iTunesXMLModificationDate = 0;
     Module1::PlaylistsReady = false;
@@ -213,16 +216,7 @@ TEST_F(PlaylistList, frameworkRefreshAfterALoadSeesTheFileAsItIsNow) {
   Module1::CloseDatabase();
   Module1::DeleteDatabases();
 
-  LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
-  for (XmlPlaylist& playlist : xml.playlists)
-    if (playlist.name == "Last") playlist.name = "Lost";
-  // The same size and place as before; only the file's times tell the change.
-  writeLibrary(xml.text());
-  QFile file(defaultLibraryPath());
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
-                               QFileDevice::FileModificationTime));
-  file.close();
+  ASSERT_TRUE(renameLastToLost());
   Module1::PlaylistsReady = false;
   ASSERT_TRUE(refresh());
   EXPECT_TRUE(Module1::ITPlaylists.contains("Lost [2]"))

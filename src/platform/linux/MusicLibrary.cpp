@@ -140,13 +140,15 @@ class ReadableXmlDevice : public QIODevice {
     qsizetype i = 0;
     while (i < decided) {
       const unsigned char b = data[i];
-      if (b >= 0x20 && b < 0x80) {
-        if (b == '&') {
-          if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
-            replace(i, length);
-            i += length;
-            continue;
-          }
+      if (b >= 0x20 && b < 0x80 && b != '&') {
+        ++i;
+        continue;
+      }
+      if (b == '&') {
+        if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
+          replace(i, length);
+          i += length;
+          continue;
         }
         ++i;
         continue;
@@ -324,15 +326,16 @@ class LibraryXmlReader {
           readItems(playlist);
           continue;
         }
-        const QString value = scalar();
         if (key == u"Name")
-          playlist.name = value;
+          playlist.name = scalar();
         else if (key == u"Distinguished Kind")
-          playlist.distinguishedKind = value.toInt();
+          playlist.distinguishedKind = scalar().toInt();
         else if (key == u"Master")
-          playlist.master = value == u"true";
+          playlist.master = scalar() == u"true";
         else if (key == u"Visible")
-          playlist.visible = value != u"false";
+          playlist.visible = scalar() != u"false";
+        else
+          xml_.skipCurrentElement();
       }
       playlists.push_back(std::move(playlist));
     }
@@ -347,9 +350,11 @@ class LibraryXmlReader {
       while (nextKey()) {
         const QString key = lastKey_;
         if (!xml_.readNextStartElement()) break;
-        const QString value = scalar();
-        if (key != u"Track ID") continue;
-        const auto found = indexOfTrackId_.constFind(value);
+        if (key != u"Track ID") {
+          xml_.skipCurrentElement();
+          continue;
+        }
+        const auto found = indexOfTrackId_.constFind(scalar());
         if (found != indexOfTrackId_.constEnd()) playlist.items.push_back(found.value());
       }
     }
