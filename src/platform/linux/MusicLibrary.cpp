@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -79,6 +82,15 @@ class ReadableXmlDevice : public QIODevice {
   bool isSequential() const override { return true; }
   // Why reading the file failed; empty when it did not.
   QString fileError() const { return fileError_; }
+  // The mended bytes not read yet, up to the end of the next piece, taken whole; empty
+  // at the end of the text.
+  QByteArray takePiece() {
+    while (taken_ == out_.size() && !done_) fill();
+    QByteArray piece = std::exchange(out_, QByteArray());
+    if (taken_ > 0) piece.remove(0, taken_);
+    taken_ = 0;
+    return piece;
+  }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
@@ -138,12 +150,16 @@ class ReadableXmlDevice : public QIODevice {
       copied = at + length;
     };
     qsizetype i = 0;
+    static const auto kPlain = [] {
+      std::array<bool, 256> plain{};
+      for (int b = 0x20; b < 0x80; ++b) plain[size_t(b)] = b != '&';
+      plain['\t'] = plain['\n'] = plain['\r'] = true;
+      return plain;
+    }();
     while (i < decided) {
+      while (i < decided && kPlain[data[i]]) ++i;
+      if (i >= decided) break;
       const unsigned char b = data[i];
-      if (b >= 0x20 && b < 0x80 && b != '&') {
-        ++i;
-        continue;
-      }
       if (b == '&') {
         if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
           replace(i, length);
@@ -180,24 +196,371 @@ class ReadableXmlDevice : public QIODevice {
   QString fileError_;
 };
 
+// The reader's tokens through QXmlStreamReader: every document XML allows, with the
+// place and reason of any fault.
+class FullTokens {
+ public:
+  explicit FullTokens(QIODevice* text) : xml_(text) {}
+  bool readNextStartElement() { return xml_.readNextStartElement(); }
+  bool isNamed(const char* name) const { return xml_.name() == QLatin1StringView(name); }
+  QString readElementText() { return xml_.readElementText(); }
+  void skipCurrentElement() { xml_.skipCurrentElement(); }
+  bool hasError() const { return xml_.hasError(); }
+  void raiseError(const QString& text) { xml_.raiseError(text); }
+  QString errorString() const { return xml_.errorString(); }
+  qint64 lineNumber() const { return xml_.lineNumber(); }
+  qint64 columnNumber() const { return xml_.columnNumber(); }
+
+ private:
+  QXmlStreamReader xml_;
+};
+
+// The same tokens read straight from the UTF-8 bytes, for the plain form that libraries
+// are written in: elements without attributes (but the root's), text with the five
+// named and the numeric references, a prolog of declaration, comments and a document
+// type without an internal subset. Anything else, and any fault, stops it (hasError);
+// the library is then read again through FullTokens, which tells the reason.
+class PlainTokens {
+ public:
+  explicit PlainTokens(ReadableXmlDevice* text) : text_(text) {}
+  bool readNextStartElement();
+  bool isNamed(const char* name) const { return !failed_ && name_ == name; }
+  QString readElementText();
+  void skipCurrentElement();
+  bool hasError() const { return failed_; }
+  void raiseError(const QString&) { failed_ = true; }
+  QString errorString() const { return {}; }
+  qint64 lineNumber() const { return 0; }
+  qint64 columnNumber() const { return 0; }
+
+ private:
+  // Reads the next piece after what is kept; false at the end of the text.
+  bool more();
+  // The distance from pos_ to the next `c`, reading more as needed; -1 when there is none.
+  qsizetype find(char c);
+  // Makes `count` bytes from pos_ readable; false when the text ends before.
+  bool need(qsizetype count);
+  char at(qsizetype offset) const { return buffer_[pos_ + offset]; }
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  bool skipBlanks();
+  bool skipProlog();
+  // A name at pos_; empty when there is none.
+  std::string_view takeName();
+  // The tag at pos_ ("<", a start or an end tag); false when it is none of those.
+  enum class Tag { Start, Empty, End };
+  bool readTag(Tag& tag, bool attributesAllowed);
+  bool readEndTagOf(const std::string& name);
+  // Appends the text [from, to) of the buffer to `out` with line ends as XML reads them
+  // and references resolved; false for a reference it does not know.
+  bool appendText(qsizetype from, qsizetype to, QByteArray& out) const;
+
+  ReadableXmlDevice* text_;
+  QByteArray buffer_;
+  qsizetype pos_ = 0;
+  bool ended_ = false, started_ = false, failed_ = false;
+  bool pendingEnd_ = false;  // the current element was written <name/>
+  std::string name_;         // of the element last started
+  std::vector<std::string> open_;
+};
+
+bool PlainTokens::more() {
+  if (ended_) return false;
+  QByteArray piece = text_->takePiece();
+  if (piece.isEmpty()) {
+    ended_ = true;
+    return false;
+  }
+  if (pos_ == buffer_.size()) {
+    buffer_ = std::move(piece);
+  } else {
+    buffer_.remove(0, pos_);
+    buffer_ += piece;
+  }
+  pos_ = 0;
+  return true;
+}
+
+qsizetype PlainTokens::find(char c) {
+  qsizetype from = pos_;
+  for (;;) {
+    const void* hit = std::memchr(buffer_.constData() + from, c, size_t(buffer_.size() - from));
+    if (hit) return static_cast<const char*>(hit) - buffer_.constData() - pos_;
+    const qsizetype searched = buffer_.size() - pos_;
+    if (!more()) return -1;
+    from = pos_ + searched;
+  }
+}
+
+bool PlainTokens::need(qsizetype count) {
+  while (buffer_.size() - pos_ < count)
+    if (!more()) return false;
+  return true;
+}
+
+bool PlainTokens::skipBlanks() {
+  for (;;) {
+    if (!need(1)) return false;
+    const char c = at(0);
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return true;
+    ++pos_;
+  }
+}
+
+std::string_view PlainTokens::takeName() {
+  auto isNameChar = [](char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+  };
+  qsizetype length = 0;
+  for (;;) {
+    if (pos_ + length == buffer_.size() && !need(length + 1)) break;
+    if (!isNameChar(buffer_[pos_ + length], length == 0)) break;
+    ++length;
+  }
+  const std::string_view name(buffer_.constData() + pos_, size_t(length));
+  pos_ += length;
+  return name;
+}
+
+bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
+  if (!need(2) || at(0) != '<') return fail();
+  const bool end = at(1) == '/';
+  pos_ += end ? 2 : 1;
+  name_ = std::string(takeName());
+  if (name_.empty()) return fail();
+  if (!skipBlanks()) return fail();
+  if (end) {
+    if (at(0) != '>') return fail();
+    ++pos_;
+    tag = Tag::End;
+    return true;
+  }
+  if (at(0) != '>' && at(0) != '/') {
+    if (!attributesAllowed) return fail();
+    // The root's attributes: up to the tag's end, quoted values kept whole.
+    for (char quote = 0;; ++pos_) {
+      if (!need(1)) return fail();
+      const char c = at(0);
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>' || c == '/') {
+        break;
+      } else if (c == '<' || c == '&') {
+        return fail();
+      }
+    }
+  }
+  if (at(0) == '/') {
+    if (!need(2) || at(1) != '>') return fail();
+    pos_ += 2;
+    tag = Tag::Empty;
+    return true;
+  }
+  ++pos_;
+  tag = Tag::Start;
+  return true;
+}
+
+bool PlainTokens::readEndTagOf(const std::string& name) {
+  Tag tag;
+  return readTag(tag, false) && tag == Tag::End && name_ == name ? true : fail();
+}
+
+// Before the root: an XML declaration in UTF-8, comments and a document type without an
+// internal subset.
+bool PlainTokens::skipProlog() {
+  if (need(3) && buffer_.startsWith("\xEF\xBB\xBF")) pos_ += 3;
+  for (;;) {
+    if (!skipBlanks() || !need(2) || at(0) != '<') return fail();
+    auto skipPast = [&](std::string_view end) {
+      for (;;) {
+        const qsizetype hit = find(end.back());
+        if (hit < 0) return fail();
+        const qsizetype last = hit + 1 - qsizetype(end.size());
+        if (last >= 0 && QByteArrayView(buffer_).sliced(pos_ + last, qsizetype(end.size())) ==
+                             QByteArrayView(end.data(), qsizetype(end.size()))) {
+          pos_ += hit + 1;
+          return true;
+        }
+        pos_ += hit + 1;
+      }
+    };
+    if (at(1) == '?') {
+      const qsizetype end = find('>');
+      if (end < 0) return fail();
+      const QByteArray declaration = buffer_.mid(pos_, end).toLower();
+      // Another encoding than UTF-8 is for the full reader.
+      const qsizetype encoding = declaration.indexOf("encoding");
+      if (encoding >= 0 && declaration.indexOf("utf-8", encoding) < 0) return fail();
+      if (!skipPast("?>")) return false;
+      continue;
+    }
+    if (need(4) && QByteArrayView(buffer_).sliced(pos_, 4) == "<!--") {
+      pos_ += 4;
+      if (!skipPast("-->")) return false;
+      continue;
+    }
+    if (need(9) && QByteArrayView(buffer_).sliced(pos_, 9) == "<!DOCTYPE") {
+      const qsizetype end = find('>');
+      if (end < 0 || buffer_.mid(pos_, end).contains('[')) return fail();
+      pos_ += end + 1;
+      continue;
+    }
+    return true;
+  }
+}
+
+bool PlainTokens::readNextStartElement() {
+  if (failed_) return false;
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    open_.pop_back();
+    return false;
+  }
+  if (!started_) {
+    started_ = true;
+    if (!skipProlog()) return false;
+  }
+  // Only blanks stand between the elements of a property list.
+  if (!skipBlanks() || at(0) != '<') return fail();
+  if (!need(2) || at(1) == '!' || at(1) == '?') return fail();
+  Tag tag;
+  if (!readTag(tag, open_.empty())) return false;
+  if (tag == Tag::End) {
+    if (open_.empty() || open_.back() != name_) return fail();
+    open_.pop_back();
+    return false;
+  }
+  open_.push_back(name_);
+  pendingEnd_ = tag == Tag::Empty;
+  return true;
+}
+
+QString PlainTokens::readElementText() {
+  if (failed_) return {};
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    open_.pop_back();
+    return {};
+  }
+  const qsizetype length = find('<');
+  if (length < 0) return fail(), QString();
+  const QByteArrayView raw = QByteArrayView(buffer_).sliced(pos_, length);
+  QString value;
+  if (!raw.contains('&') && !raw.contains('\r') && !raw.contains("]]>")) {
+    value = QString::fromUtf8(raw);
+  } else {
+    QByteArray text;
+    if (!appendText(pos_, pos_ + length, text)) return fail(), QString();
+    value = QString::fromUtf8(text);
+  }
+  pos_ += length;
+  if (!readEndTagOf(open_.back())) return {};
+  open_.pop_back();
+  return value;
+}
+
+void PlainTokens::skipCurrentElement() {
+  if (failed_) return;
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    open_.pop_back();
+    return;
+  }
+  const size_t depth = open_.size();
+  QByteArray text;
+  while (open_.size() >= depth) {
+    const qsizetype length = find('<');
+    if (length < 0) return void(fail());
+    // The text passed over must still be well formed.
+    const QByteArrayView passed = QByteArrayView(buffer_).sliced(pos_, length);
+    if (passed.contains('&') || passed.contains("]]>")) {
+      text.clear();
+      if (!appendText(pos_, pos_ + length, text)) return void(fail());
+    }
+    pos_ += length;
+    if (!need(2) || at(1) == '!' || at(1) == '?') return void(fail());
+    Tag tag;
+    if (!readTag(tag, false)) return;
+    if (tag == Tag::End) {
+      if (open_.back() != name_) return void(fail());
+      open_.pop_back();
+    } else if (tag == Tag::Start) {
+      open_.push_back(name_);
+    }
+  }
+}
+
+bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) const {
+  const QByteArrayView text = QByteArrayView(buffer_).sliced(from, to - from);
+  if (text.contains("]]>")) return false;
+  if (!text.contains('&') && !text.contains('\r')) {
+    out.append(text);
+    return true;
+  }
+  out.reserve(out.size() + text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      // CR LF and a lone CR read as LF.
+      out.append('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (c != '&') {
+      out.append(c);
+      continue;
+    }
+    const qsizetype end = text.indexOf(';', i);
+    if (end < 0) return false;
+    const QByteArrayView name = text.sliced(i + 1, end - i - 1);
+    i = end;
+    static const std::pair<QByteArrayView, char> kNamed[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    bool named = false;
+    for (const auto& [entity, value] : kNamed)
+      if (name == entity) {
+        out.append(value);
+        named = true;
+      }
+    if (named) continue;
+    if (name.size() < 2 || name[0] != '#') return false;
+    const bool hex = name[1] == 'x';
+    const QByteArrayView digits = name.sliced(hex ? 2 : 1);
+    if (digits.isEmpty() || digits.size() > 8) return false;
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, hex ? 16 : 10);
+    if (!ok || digits[0] == '+' || digits[0] == '-' || !isXmlChar(char32_t(value))) return false;
+    const char32_t character = char32_t(value);
+    out.append(QString::fromUcs4(&character, 1).toUtf8());
+  }
+  return true;
+}
+
 // Reads the property-list XML that iTunes and Music write: a top dictionary holding
 // "Tracks" (a dictionary of track dictionaries) and "Playlists" (an array of playlist
 // dictionaries). Keys may come in any order; unknown keys are skipped.
+template <class Tokens>
 class LibraryXmlReader {
  public:
-  explicit LibraryXmlReader(QIODevice* text) : xml_(text) {}
+  explicit LibraryXmlReader(ReadableXmlDevice* text) : xml_(text) {}
 
   bool read(QString* error) {
-    if (!xml_.readNextStartElement() || xml_.name() != u"plist")
+    if (!xml_.readNextStartElement() || !xml_.isNamed("plist"))
       return fail(error, "no property list");
-    if (!xml_.readNextStartElement() || xml_.name() != u"dict")
+    if (!xml_.readNextStartElement() || !xml_.isNamed("dict"))
       return fail(error, "the property list holds no dictionary");
     while (nextKey()) {
       const QString key = lastKey_;
       if (!xml_.readNextStartElement()) break;
-      if (key == u"Tracks" && xml_.name() == u"dict")
+      if (key == u"Tracks" && xml_.isNamed("dict"))
         readTracks();
-      else if (key == u"Playlists" && xml_.name() == u"array")
+      else if (key == u"Playlists" && xml_.isNamed("array"))
         readPlaylists();
       else
         xml_.skipCurrentElement();
@@ -226,7 +589,7 @@ class LibraryXmlReader {
   // Moves to the next <key> of the current dictionary; false at its end.
   bool nextKey() {
     if (!xml_.readNextStartElement()) return false;
-    if (xml_.name() != u"key") {
+    if (!xml_.isNamed("key")) {
       xml_.raiseError(QStringLiteral("a dictionary value without its key"));
       return false;
     }
@@ -236,13 +599,12 @@ class LibraryXmlReader {
 
   // The value element the reader stands on, as text; "true"/"false" for booleans.
   QString scalar() {
-    const auto name = xml_.name();
-    if (name == u"true" || name == u"false") {
-      const QString value = name.toString();
+    for (const char* flag : {"true", "false"}) {
+      if (!xml_.isNamed(flag)) continue;
       xml_.skipCurrentElement();
-      return value;
+      return QString::fromLatin1(flag);
     }
-    if (name == u"dict" || name == u"array") {
+    if (xml_.isNamed("dict") || xml_.isNamed("array")) {
       xml_.skipCurrentElement();
       return {};
     }
@@ -252,7 +614,7 @@ class LibraryXmlReader {
   void readTracks() {
     while (nextKey()) {
       if (!xml_.readNextStartElement()) break;
-      if (xml_.name() != u"dict") {
+      if (!xml_.isNamed("dict")) {
         xml_.skipCurrentElement();
         continue;
       }
@@ -314,7 +676,7 @@ class LibraryXmlReader {
 
   void readPlaylists() {
     while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"dict") {
+      if (!xml_.isNamed("dict")) {
         xml_.skipCurrentElement();
         continue;
       }
@@ -322,7 +684,7 @@ class LibraryXmlReader {
       while (nextKey()) {
         const QString key = lastKey_;
         if (!xml_.readNextStartElement()) break;
-        if (key == u"Playlist Items" && xml_.name() == u"array") {
+        if (key == u"Playlist Items" && xml_.isNamed("array")) {
           readItems(playlist);
           continue;
         }
@@ -343,7 +705,7 @@ class LibraryXmlReader {
 
   void readItems(LibraryPlaylist& playlist) {
     while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"dict") {
+      if (!xml_.isNamed("dict")) {
         xml_.skipCurrentElement();
         continue;
       }
@@ -360,7 +722,7 @@ class LibraryXmlReader {
     }
   }
 
-  QXmlStreamReader xml_;
+  Tokens xml_;
   QString lastKey_;
   QHash<QString, int> indexOfTrackId_;
 };
@@ -377,8 +739,20 @@ std::shared_ptr<const MusicLibrary> MusicLibrary::open(const QString& libraryFil
     if (error) *error = file.errorString();
     return nullptr;
   }
+  // Most libraries read in the plain form; any other, and any fault, is read again in full,
+  // which tells the reason.
+  ReadableXmlDevice plainText(file);
+  LibraryXmlReader<PlainTokens> plain(&plainText);
+  if (plain.read(nullptr) && plainText.fileError().isEmpty())
+    return std::make_shared<const MusicLibrary>(std::move(plain.tracks),
+                                                std::move(plain.playlists));
+  plain = LibraryXmlReader<PlainTokens>(nullptr);
+  if (!file.seek(0)) {
+    if (error) *error = file.errorString();
+    return nullptr;
+  }
   ReadableXmlDevice text(file);
-  LibraryXmlReader reader(&text);
+  LibraryXmlReader<FullTokens> reader(&text);
   QString why;
   const bool read = reader.read(&why);
   if (!text.fileError().isEmpty()) {
