@@ -114,15 +114,18 @@ class ReadableXmlDevice : public QIODevice {
   void fill() {
     out_.clear();
     taken_ = 0;
+    // The piece is read straight after the bytes carried over.
     QByteArray bytes = std::exchange(carry_, QByteArray());
-    const QByteArray piece = file_.read(kPiece);
-    if (piece.isEmpty() && file_.error() != QFileDevice::NoError) {
+    const qsizetype carried = bytes.size();
+    bytes.resize(carried + kPiece);
+    const qint64 read = file_.read(bytes.data() + carried, kPiece);
+    if (read < 0) {
       fileError_ = file_.errorString();
       done_ = true;
       return;
     }
-    bytes += piece;
-    const bool atEnd = piece.isEmpty() || file_.atEnd();
+    bytes.truncate(carried + qsizetype(read));
+    const bool atEnd = read == 0 || file_.atEnd();
     qsizetype end = bytes.size();
     while (end > 0 && bytes[end - 1] == '\0') --end;
     // NULs held back from the last piece were inside the file after all.
@@ -133,14 +136,14 @@ class ReadableXmlDevice : public QIODevice {
     bytes.truncate(end);
     // What comes before a NUL is decided; otherwise the last bytes wait for the next piece.
     const qsizetype decided = atEnd || endsInNuls ? end : std::max<qsizetype>(0, end - kLookAhead);
-    const qsizetype mended = mend(bytes, decided);
-    carry_ = bytes.mid(mended);
+    mend(bytes, decided);
     done_ = atEnd;
   }
 
-  // Mends the characters of `bytes` that start before `decided` into out_; returns where
-  // the last of them ends.
-  qsizetype mend(const QByteArray& bytes, qsizetype decided) {
+  // Mends the characters of `bytes` that start before `decided` into out_; what follows
+  // the last of them is carried over to the next piece. Bytes that need no mending are
+  // taken as they are, without a copy.
+  void mend(QByteArray& bytes, qsizetype decided) {
     const qsizetype size = bytes.size();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     qsizetype copied = 0;  // bytes of `bytes` already in out_
@@ -157,6 +160,15 @@ class ReadableXmlDevice : public QIODevice {
       return plain;
     }();
     while (i < decided) {
+      // Eight bytes at a time while none is a control byte, "&" or past ASCII.
+      constexpr quint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      while (i + 8 <= decided) {
+        quint64 v;
+        std::memcpy(&v, data + i, 8);
+        const quint64 amp = v ^ (kOnes * '&');
+        if ((v & kHigh) | ((v - kOnes * 0x20) & ~v & kHigh) | ((amp - kOnes) & ~amp & kHigh)) break;
+        i += 8;
+      }
       while (i < decided && kPlain[data[i]]) ++i;
       if (i >= decided) break;
       const unsigned char b = data[i];
@@ -183,8 +195,13 @@ class ReadableXmlDevice : public QIODevice {
       }
       i += length;
     }
+    carry_ = bytes.mid(i);
+    if (copied == 0 && out_.isEmpty()) {
+      bytes.truncate(i);
+      out_ = std::move(bytes);
+      return;
+    }
     out_.append(bytes.constData() + copied, i - copied);
-    return i;
   }
 
   QFile& file_;
@@ -204,6 +221,7 @@ class FullTokens {
   bool readNextStartElement() { return xml_.readNextStartElement(); }
   bool isNamed(const char* name) const { return xml_.name() == QLatin1StringView(name); }
   QString readElementText() { return xml_.readElementText(); }
+  void readElementText(QString& out) { out = xml_.readElementText(); }
   void skipCurrentElement() { xml_.skipCurrentElement(); }
   bool hasError() const { return xml_.hasError(); }
   void raiseError(const QString& text) { xml_.raiseError(text); }
@@ -226,6 +244,8 @@ class PlainTokens {
   bool readNextStartElement();
   bool isNamed(const char* name) const { return !failed_ && name_ == name; }
   QString readElementText();
+  // The text into `out`, in the room it has where the text is plain ASCII.
+  void readElementText(QString& out);
   void skipCurrentElement();
   bool hasError() const { return failed_; }
   void raiseError(const QString&) { failed_ = true; }
@@ -247,8 +267,6 @@ class PlainTokens {
   }
   bool skipBlanks();
   bool skipProlog();
-  // A name at pos_; empty when there is none.
-  std::string_view takeName();
   // The tag at pos_ ("<", a start or an end tag); false when it is none of those.
   enum class Tag { Start, Empty, End };
   bool readTag(Tag& tag, bool attributesAllowed);
@@ -309,60 +327,46 @@ bool PlainTokens::skipBlanks() {
   }
 }
 
-std::string_view PlainTokens::takeName() {
+bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
+  // The whole tag up to its first ">" is in the buffer from here on.
+  const qsizetype close = find('>');
+  if (close < 0 || at(0) != '<') return fail();
+  const char* p = buffer_.constData() + pos_ + 1;
+  const char* const end = buffer_.constData() + pos_ + close;
+  const bool isEnd = *p == '/';
+  if (isEnd) ++p;
   auto isNameChar = [](char c, bool first) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
            (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
   };
-  qsizetype length = 0;
-  for (;;) {
-    if (pos_ + length == buffer_.size() && !need(length + 1)) break;
-    if (!isNameChar(buffer_[pos_ + length], length == 0)) break;
-    ++length;
-  }
-  const std::string_view name(buffer_.constData() + pos_, size_t(length));
-  pos_ += length;
-  return name;
-}
-
-bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
-  if (!need(2) || at(0) != '<') return fail();
-  const bool end = at(1) == '/';
-  pos_ += end ? 2 : 1;
-  name_ = std::string(takeName());
-  if (name_.empty()) return fail();
-  if (!skipBlanks()) return fail();
-  if (end) {
-    if (at(0) != '>') return fail();
-    ++pos_;
-    tag = Tag::End;
-    return true;
-  }
-  if (at(0) != '>' && at(0) != '/') {
+  const char* const nameStart = p;
+  while (p < end && isNameChar(*p, p == nameStart)) ++p;
+  if (p == nameStart) return fail();
+  name_.assign(nameStart, size_t(p - nameStart));
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (p < end && isBlank(*p)) ++p;
+  if (isEnd || p == end) {
+    if (p != end) return fail();
+    tag = isEnd ? Tag::End : Tag::Start;
+  } else if (*p == '/' && p + 1 == end) {
+    tag = Tag::Empty;
+  } else {
+    // The root's attributes; a ">" inside a quoted value is for the full reader.
     if (!attributesAllowed) return fail();
-    // The root's attributes: up to the tag's end, quoted values kept whole.
-    for (char quote = 0;; ++pos_) {
-      if (!need(1)) return fail();
-      const char c = at(0);
+    char quote = 0;
+    for (; p < end; ++p) {
       if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>' || c == '/') {
-        break;
-      } else if (c == '<' || c == '&') {
+        if (*p == quote) quote = 0;
+      } else if (*p == '"' || *p == '\'') {
+        quote = *p;
+      } else if (*p == '<' || *p == '&') {
         return fail();
       }
     }
+    if (quote) return fail();
+    tag = end[-1] == '/' ? Tag::Empty : Tag::Start;
   }
-  if (at(0) == '/') {
-    if (!need(2) || at(1) != '>') return fail();
-    pos_ += 2;
-    tag = Tag::Empty;
-    return true;
-  }
-  ++pos_;
-  tag = Tag::Start;
+  pos_ += close + 1;
   return true;
 }
 
@@ -463,6 +467,28 @@ QString PlainTokens::readElementText() {
   if (!readEndTagOf(open_.back())) return {};
   open_.pop_back();
   return value;
+}
+
+void PlainTokens::readElementText(QString& out) {
+  if (failed_ || pendingEnd_) {
+    out = readElementText();
+    return;
+  }
+  const qsizetype length = find('<');
+  if (length < 0) return void(fail());
+  const QByteArrayView raw = QByteArrayView(buffer_).sliced(pos_, length);
+  const bool ascii =
+      std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '&'; });
+  if (!ascii) {
+    out = readElementText();
+    return;
+  }
+  out.resize(length);
+  QChar* to = out.data();
+  for (qsizetype i = 0; i < length; ++i) to[i] = QLatin1Char(raw[i]);
+  pos_ += length;
+  if (!readEndTagOf(open_.back())) return;
+  open_.pop_back();
 }
 
 void PlainTokens::skipCurrentElement() {
@@ -593,7 +619,8 @@ class LibraryXmlReader {
       xml_.raiseError(QStringLiteral("a dictionary value without its key"));
       return false;
     }
-    lastKey_ = xml_.readElementText();
+    // The key's text goes into the same string each time: no allocation per key.
+    xml_.readElementText(lastKey_);
     return !xml_.hasError();
   }
 
@@ -682,7 +709,7 @@ class LibraryXmlReader {
       }
       LibraryPlaylist playlist;
       while (nextKey()) {
-        const QString key = lastKey_;
+        const QString& key = lastKey_;
         if (!xml_.readNextStartElement()) break;
         if (key == u"Playlist Items" && xml_.isNamed("array")) {
           readItems(playlist);
@@ -710,7 +737,7 @@ class LibraryXmlReader {
         continue;
       }
       while (nextKey()) {
-        const QString key = lastKey_;
+        const QString& key = lastKey_;
         if (!xml_.readNextStartElement()) break;
         if (key != u"Track ID") {
           xml_.skipCurrentElement();
