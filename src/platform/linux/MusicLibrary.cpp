@@ -673,7 +673,7 @@ class LibraryXmlReader {
       if (!xml_.readNextStartElement()) break;
       QString* field = nullptr;
       for (const auto& [key, target] : fields)
-        if (lastKey_ == key) {
+        if (lastKey_.size() == key.size() && lastKey_ == key) {
           field = target;
           break;
         }
