@@ -164,6 +164,7 @@ bool FormatSegment::GetMusicLibrary() {
         row.filepath = location;
         row.libraryLength = item.totalTime;
         row.trackNumber = item.trackNumber;
+        row.fileSize = item.size;
         frame.mark = QStringLiteral("compiling all playlists each track is in");
         const std::string playlists = holders.playlistsValue(*this, id).toStdString();
         row.playlists = playlists;

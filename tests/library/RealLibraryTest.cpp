@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -426,4 +427,25 @@ TEST_F(RealLibrary, aLibraryReadsTheSameWhateverFormItsXmlTakes) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->tracks().at(0).title, "<T> & \"a' AB\nx\ny");
   EXPECT_EQ(read->tracks().at(0).year, 2001);
+}
+
+// Both roads hand the track-properties read the file size the library records, so that
+// neither asks the file system for it first.
+TEST_F(RealLibrary, bothRoadsHandOnTheFileSizeTheLibraryRecords) {
+  writeLibrary(oddLibrary());
+  std::mutex mutex;
+  std::map<QString, qint64> sizes;
+  Library::setSizedInOutReductionHook(
+      [&](const QString& url, bool, qint64 fileSize) -> Library::InOutReduction {
+        std::lock_guard lock(mutex);
+        sizes[url.section('/', -1)] = fileSize;
+        return [](FormatSegment&, qint64) { return 0; };
+      });
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    sizes.clear();
+    load(framework, true);
+    EXPECT_GE(sizes.size(), 4u);
+    for (const auto& [file, size] : sizes) EXPECT_EQ(size, 4096) << file.toStdString();
+  }
 }

@@ -652,7 +652,7 @@ class LibraryXmlReader {
   void readTrack() {
     MediaItem item;
     QString trackId, persistentId, trackType, isProtected;
-    QString year, totalTime, trackNumber;
+    QString year, totalTime, trackNumber, size;
     // The keys the items keep; the values of the others are passed over unread.
     const std::pair<QStringView, QString*> fields[] = {{u"Track ID", &trackId},
                                                        {u"Persistent ID", &persistentId},
@@ -668,7 +668,8 @@ class LibraryXmlReader {
                                                        {u"Total Time", &totalTime},
                                                        {u"Track Number", &trackNumber},
                                                        {u"Track Type", &trackType},
-                                                       {u"Protected", &isProtected}};
+                                                       {u"Protected", &isProtected},
+                                                       {u"Size", &size}};
     while (nextKey()) {
       if (!xml_.readNextStartElement()) break;
       QString* field = nullptr;
@@ -686,6 +687,11 @@ class LibraryXmlReader {
     item.year = year.toInt();
     item.totalTime = totalTime.toLongLong();
     item.trackNumber = trackNumber.toInt();
+    // Plain decimal digits only; anything else records no size.
+    const bool digits =
+        !size.isEmpty() && size.size() <= 15 &&
+        std::all_of(size.begin(), size.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits) item.size = size.toLongLong();
     const bool hasProtected = isProtected == u"true";
     if (xml_.hasError()) return;
     bool ok = false;
