@@ -1,17 +1,28 @@
 #include "library/TrailerReader.h"
 
+#include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
 
 namespace Library {
 
+namespace {
+
+// Jobs at once: enough to hide the files' latency, few enough to leave the load its share.
+int maxJobs() { return std::clamp(QThread::idealThreadCount(), 2, 4); }
+
+}  // namespace
+
 TrailerReader::TrailerReader(SizedInOutReductionHook hook) : hook_(std::move(hook)) {}
 
-// The jobs fill the batches and call the hook: none may outlive the reader.
+// The jobs fill the batches and call the hook: none may outlive the reader. Batches no job
+// took yet are not read.
 TrailerReader::~TrailerReader() {
   std::unique_lock lock(mutex_);
+  pending_.clear();
   done_.wait(lock, [this] { return running_ == 0; });
 }
 
@@ -56,16 +67,32 @@ void TrailerReader::publish(Batch& batch) {
   batch.failures.resize(batch.urls.size());
   batch.finished = std::make_unique<std::atomic<bool>[]>(batch.urls.size());
   batch.published = true;
-  {
-    std::lock_guard lock(mutex_);
-    ++running_;
-  }
-  Batch* job = &batch;
-  QThreadPool::globalInstance()->start([this, job] { read(*job); });
+  std::lock_guard lock(mutex_);
+  pending_.push_back(&batch);
+  if (running_ >= maxJobs()) return;
+  ++running_;
+  QThreadPool::globalInstance()->start([this] { work(); });
 }
 
-// One pool job: the batch's files in order. The load frees a batch once it took its last
-// result, so the batch is not touched after that result is published.
+void TrailerReader::work() {
+  for (;;) {
+    Batch* batch;
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) {
+        --running_;
+        done_.notify_all();
+        return;
+      }
+      batch = pending_.front();
+      pending_.pop_front();
+    }
+    read(*batch);
+  }
+}
+
+// The batch's files in order. The load frees a batch once it took its last result, so the
+// batch is not touched after that result is published.
 void TrailerReader::read(Batch& batch) {
   const size_t count = batch.urls.size();
   const auto start = std::chrono::steady_clock::now();
@@ -89,9 +116,6 @@ void TrailerReader::read(Batch& batch) {
       done_.notify_all();
     }
   }
-  std::lock_guard lock(mutex_);
-  --running_;
-  done_.notify_all();
 }
 
 }  // namespace Library

@@ -16,8 +16,10 @@ namespace Library {
 
 // Reads the track properties of many files on the application's thread pool, in the order
 // asked; the load takes each result on the main thread in that order. Files are handed
-// over in batches, each read by one pool job, so the load and the jobs meet once a batch
-// and not once a file; each result is published on its own, so the load takes it at once.
+// over in batches, read by a few pool jobs that each take the waiting batches in turn, so
+// the load and the jobs meet once a batch and not once a file, and the load's own thread
+// keeps its share of a busy machine; each result is published on its own, so the load
+// takes it at once.
 class TrailerReader {
  public:
   explicit TrailerReader(SizedInOutReductionHook hook);
@@ -46,6 +48,8 @@ class TrailerReader {
   };
 
   void publish(Batch& batch);
+  // One pool job: reads the waiting batches until none is left.
+  void work();
   void read(Batch& batch);
 
   SizedInOutReductionHook hook_;
@@ -55,7 +59,8 @@ class TrailerReader {
   // how many of the oldest one's it took.
   std::deque<std::unique_ptr<Batch>> batches_;
   size_t taken_ = 0;
-  int running_ = 0;                      // jobs started and not ended; guarded by mutex_
+  std::deque<Batch*> pending_;  // published batches that no job took yet; guarded by mutex_
+  int running_ = 0;             // jobs started and not ended; guarded by mutex_
   std::atomic<bool> loadWaits_ = false;  // the load waits for a result
   std::atomic<qint64> readNanoseconds_ = 0;
 };
