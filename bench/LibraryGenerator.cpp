@@ -149,6 +149,35 @@ bool MakeGeneratedAudioFiles(const QString& audioDir, int count) {
   return true;
 }
 
+bool GenerateNamelessPlaylistsLibrary(const QString& path, int tracks, int playlists,
+                                      const QString& audioDir) {
+  if (QFileInfo::exists(path)) return true;
+  const QString full = path + ".tracks";
+  if (!WriteGeneratedLibrary(full, tracks, audioDir)) return false;
+  QFile in(full);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray text = in.readAll();
+  in.close();
+  QFile::remove(full);
+  // The generated tracks, then playlist entries with no Name key, as some exports have.
+  const qsizetype playlistsAt = text.indexOf("\t<key>Playlists</key>");
+  if (playlistsAt < 0) return false;
+  text.truncate(playlistsAt);
+  text += "\t<key>Playlists</key>\n\t<array>\n";
+  auto entry = [](const QByteArray& keys, int track) {
+    return "\t\t<dict>\n" + keys + "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n" +
+           "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" +
+           QByteArray::number(1000 + track) +
+           "</integer>\n\t\t\t\t</dict>\n\t\t\t</array>\n\t\t</dict>\n";
+  };
+  for (int p = 0; p < playlists; ++p)
+    text += entry(key("Playlist ID", "integer", QByteArray::number(90000 + p)), p % tracks);
+  text += entry(key("Name", "string", "Named"), 0);
+  text += "\t</array>\n</dict>\n</plist>\n";
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.flush();
+}
+
 QStringList GeneratedWantedPlaylists() {
   QStringList names;
   for (int p = 0; p < kPlaylists; ++p)

@@ -27,6 +27,11 @@ bool MakeGeneratedAudioFiles(const QString& audioDir, int count);
 bool GenerateLibrary(const QString& path, int tracks, const QString& audioDir,
                      bool createAudioFiles);
 
+// Writes a small library of `tracks` tracks whose playlists are `playlists` nameless ones
+// (each holding one track), then one named "Named"; kept when it is there already.
+bool GenerateNamelessPlaylistsLibrary(const QString& path, int tracks, int playlists,
+                                      const QString& audioDir);
+
 // The names of the ten playlists a benchmark's script fills from.
 QStringList GeneratedWantedPlaylists();
 

@@ -2,11 +2,14 @@
 // drivers/) loading ten playlists of a generated library (a master "Library" playlist of
 // every track, as real exports have, and 200 others) whose every location is a real audio
 // file with a track-properties trailer, waiting for the playlist list refresh that the
-// load starts as --build does; (a) with iTunesXMLLocation set and (b) with it empty and the
-// file in the default place; against `xmllint --stream --noout` and /usr/bin/python3's
-// plistlib reading the same file as whole processes, interleaved, medians of five rounds;
-// at 10,000, 50,000 and 150,000 tracks. Prints the wall and CPU time of each process kind,
-// each ratio beside its target, the peak resident memory and where the load's time goes.
+// load starts as --build does; on the library XML road (a) with iTunesXMLLocation set and
+// (b) with it empty and the file in the default place, and (c) on the music library
+// framework's road (SystemVersion 10.15 and later); against `xmllint --stream --noout` and
+// /usr/bin/python3's plistlib reading the same file as whole processes, interleaved,
+// medians of five rounds; at 10,000, 50,000, 100,000 and 150,000 tracks. Prints the wall
+// and CPU time of each process kind, each ratio beside its target, the peak resident
+// memory, the longest the window's event loop went without a turn and where the load's
+// time goes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "LibraryGenerator.h"
 
 extern char** environ;
@@ -74,13 +78,6 @@ Run runProcess(const QStringList& arguments) {
   return run;
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A field of the driver's line "total 12.3 inserts 4.5 ...".
 double field(const QByteArray& output, const char* name) {
   const QList<QByteArray> words = output.simplified().split(' ');
@@ -90,7 +87,7 @@ double field(const QByteArray& output, const char* name) {
 }
 
 struct Figures {
-  std::vector<double> ms, cpu, peak, total, inserts, insertWait, index, wait, read;
+  std::vector<double> ms, cpu, peak, total, inserts, insertWait, index, wait, read, gap, open;
   void add(const Run& run) {
     ms.push_back(run.ms);
     cpu.push_back(run.cpuMs);
@@ -101,10 +98,10 @@ struct Figures {
     index.push_back(field(run.output, "index"));
     wait.push_back(field(run.output, "trailerWait"));
     read.push_back(field(run.output, "trailerRead"));
+    gap.push_back(field(run.output, "loopGap"));
+    open.push_back(field(run.output, "libraryOpen"));
   }
 };
-
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 bool benchSize(const QString& driver, const QString& base, int tracks, int runs) {
   // The folder names the layout, so that a library written before the master playlist
@@ -118,20 +115,25 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
   std::printf("-- %d tracks, library XML %.1f MB, %d rounds (interleaved, medians)\n", tracks,
               fileMB, runs);
 
-  QStringList withPath{driver, root, path}, withoutPath{driver, root, "-"};
+  QStringList withPath{driver, "xml", root, path}, withoutPath{driver, "xml", root, "-"},
+      framework{driver, "framework", root, path};
   withPath += bench::GeneratedWantedPlaylists();
   withoutPath += bench::GeneratedWantedPlaylists();
+  framework += bench::GeneratedWantedPlaylists();
   QStringList xmllint{"xmllint", "--stream", "--noout", path};
   // The system's own interpreter, not whatever "python3" the PATH finds first.
   QStringList plistlib{"/usr/bin/python3", "-c",
                        "import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))", path};
   // One untimed round warms the file cache and the audio files' pages.
-  for (QStringList* command : {&withPath, &withoutPath, &xmllint})
+  for (QStringList* command : {&withPath, &withoutPath, &framework, &xmllint})
     if (runProcess(*command).ms < 0) return false;
 
-  Figures a, b, lint, python;
-  std::vector<std::pair<QStringList*, Figures*>> order{
-      {&withPath, &a}, {&withoutPath, &b}, {&xmllint, &lint}, {&plistlib, &python}};
+  Figures a, b, c, lint, python;
+  std::vector<std::pair<QStringList*, Figures*>> order{{&withPath, &a},
+                                                       {&withoutPath, &b},
+                                                       {&framework, &c},
+                                                       {&xmllint, &lint},
+                                                       {&plistlib, &python}};
   for (int run = 0; run < runs; ++run) {
     for (const auto& [command, figures] : order) {
       const Run result = runProcess(*command);
@@ -141,37 +143,90 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
     // Each process takes each place in turn, so that none always follows the same one.
     std::rotate(order.begin(), order.begin() + 1, order.end());
   }
-  const double ma = median(a.ms), mb = median(b.ms), ml = median(lint.ms), mp = median(python.ms);
-  const double ca = median(a.cpu), cb = median(b.cpu), cl = median(lint.cpu),
-               cp = median(python.cpu);
+  const double ma = bench::median(a.ms), mb = bench::median(b.ms), ml = bench::median(lint.ms),
+               mp = bench::median(python.ms);
+  const double ca = bench::median(a.cpu), cb = bench::median(b.cpu), cl = bench::median(lint.cpu),
+               cp = bench::median(python.cpu);
   auto line = [&](const char* name, const Figures& f) {
     std::printf("%-36s wall %8.1f ms   CPU %8.1f ms   peak %6.1f MB = %.2fx the file\n", name,
-                median(f.ms), median(f.cpu), median(f.peak), median(f.peak) / fileMB);
+                bench::median(f.ms), bench::median(f.cpu), bench::median(f.peak),
+                bench::median(f.peak) / fileMB);
   };
   line("(a) load, iTunesXMLLocation set:", a);
   line("(b) load, default location:", b);
+  line("(c) load, framework road:", c);
   line("xmllint --stream --noout:", lint);
   line("/usr/bin/python3 plistlib.load:", python);
   std::printf("    wall (b)/(a) = %.2f (target within 10%%: %s)\n", mb / ma,
-              verdict(mb <= 1.1 * ma));
+              bench::verdict(mb, 1.1 * ma));
   for (auto [name, wall, cpu] : {std::tuple{"(a)", ma, ca}, std::tuple{"(b)", mb, cb}}) {
     std::printf(
         "    %s wall: %.1fx faster than xmllint (target >= 5x: %s), %.1fx faster than "
         "plistlib (target >= 30x: %s)\n",
-        name, ml / wall, verdict(ml >= 5 * wall), mp / wall, verdict(mp >= 30 * wall));
+        name, ml / wall, bench::verdict(wall, ml / 5), mp / wall, bench::verdict(wall, mp / 30));
     std::printf("    %s CPU: %.2fx xmllint's (target <= 0.4x: %s), %.3fx plistlib's\n", name,
-                cpu / cl, verdict(cpu <= 0.4 * cl), cpu / cp);
+                cpu / cl, bench::verdict(cpu, 0.4 * cl), cpu / cp);
   }
-  for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}}) {
-    const double total = median(f->total), insertWait = median(f->insertWait),
-                 index = median(f->index), wait = median(f->wait);
+  // The framework road against the XML road on the same file, as the build runs each.
+  const double mc = bench::median(c.ms), peakA = bench::median(a.peak),
+               peakC = bench::median(c.peak);
+  std::printf(
+      "    (c)/(a) wall = %.2f (target <= 1.5: %s), peak memory = %.2f (target <= 1.5: %s)\n",
+      mc / ma, bench::verdict(mc, 1.5 * ma), peakC / peakA, bench::verdict(peakC, 1.5 * peakA));
+  std::printf("    (c) opening the library (on its thread) %.1f ms of the load's %.1f ms\n",
+              bench::median(c.open), bench::median(c.total));
+  for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}, std::pair{"(c)", &c}}) {
+    const double total = bench::median(f->total), insertWait = bench::median(f->insertWait),
+                 index = bench::median(f->index), wait = bench::median(f->wait);
     std::printf(
         "    %s in the process: load %.1f ms = scan %.1f + waiting for trailers %.1f + waiting "
         "for inserts %.1f + index %.1f; inserts on their thread %.1f ms, trailers read on the "
         "pool %.1f ms; start-up, the playlist list refresh and exit %.1f ms\n",
-        name, total, total - insertWait - index - wait, wait, insertWait, index, median(f->inserts),
-        median(f->read), median(f->ms) - total);
+        name, total, total - insertWait - index - wait, wait, insertWait, index,
+        bench::median(f->inserts), bench::median(f->read), bench::median(f->ms) - total);
+    // The load runs on the window's thread and lets the event loop turn as it goes.
+    std::printf("    %s longest the event loop went without a turn during the load: %.1f ms\n",
+                name, bench::median(f->gap));
   }
+  return true;
+}
+
+// The playlist list refresh behind the playlist menus, alone as the window starts it, on a
+// library of 1,000 tracks and 100,000 nameless playlists, on both roads.
+bool benchMenus(const QString& driver, const QString& base, int runs) {
+  constexpr int kTracks = 1000, kPlaylists = 100000;
+  const QString root = base + "/station-nameless-" + QString::number(kPlaylists);
+  const QString path = root + "/Music/iTunes/iTunes Music Library.xml";
+  QDir().mkpath(root + "/Music/iTunes");
+  if (!bench::GenerateNamelessPlaylistsLibrary(path, kTracks, kPlaylists, base + "/audio"))
+    return false;
+  std::printf(
+      "-- the playlist menus' refresh, %d nameless playlists, library XML %.1f MB, %d "
+      "rounds (interleaved, medians)\n",
+      kPlaylists, double(QFileInfo(path).size()) / 1e6, runs);
+  QStringList xml{driver, "menus-xml", root, path},
+      framework{driver, "menus-framework", root, path};
+  std::vector<double> xmlMs, frameworkMs, xmlGap, frameworkGap;
+  for (int run = 0; run <= runs; ++run) {
+    const Run a = runProcess(run % 2 ? xml : framework);
+    const Run b = runProcess(run % 2 ? framework : xml);
+    if (a.ms < 0 || b.ms < 0) return false;
+    // The first round warms the file cache.
+    if (run == 0) continue;
+    const Run& x = run % 2 ? a : b;
+    const Run& f = run % 2 ? b : a;
+    xmlMs.push_back(field(x.output, "refresh"));
+    frameworkMs.push_back(field(f.output, "refresh"));
+    xmlGap.push_back(field(x.output, "loopGap"));
+    frameworkGap.push_back(field(f.output, "loopGap"));
+  }
+  const double fw = bench::median(frameworkMs);
+  std::printf("    XML road: refresh %.1f ms, longest event-loop gap %.1f ms\n",
+              bench::median(xmlMs), bench::median(xmlGap));
+  std::printf(
+      "    framework road: refresh %.1f ms (target <= 300 ms: %s), longest event-loop "
+      "gap %.1f ms\n",
+      fw, bench::verdict(fw, 300), bench::median(frameworkGap));
   return true;
 }
 
@@ -190,7 +245,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s\n", qPrintable(driver));
     return 1;
   }
-  for (auto [tracks, runs] : {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{150000, 5}})
+  for (auto [tracks, runs] :
+       {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{100000, 5}, std::pair{150000, 5}})
     if (!benchSize(driver, base, tracks, runs)) return 1;
-  return 0;
+  return benchMenus(driver, base, 5) ? 0 : 1;
 }

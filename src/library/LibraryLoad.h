@@ -44,6 +44,7 @@ struct LoadPhaseTimes {
   double trailerWait = 0;  // the load waiting for track properties still being read
   double trailerRead = 0;  // the worker threads reading them, summed over the threads
   int trailers = 0;        // files read
+  double libraryOpen = 0;  // the framework road waiting for the library to open
 };
 LoadPhaseTimes LastLoadPhaseTimes();
 // The milliseconds from `start` until now, as the phase times count them.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -144,9 +145,7 @@ struct SectionStamp {
   bool operator==(const SectionStamp&) const = default;
 };
 
-std::optional<SectionStamp> sectionStampOf(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::nullopt;
+std::optional<SectionStamp> stampOf(const struct stat& info) {
   auto nanoseconds = [](const timespec& at) {
     return qint64(at.tv_sec) * 1'000'000'000 + qint64(at.tv_nsec);
   };
@@ -154,9 +153,21 @@ std::optional<SectionStamp> sectionStampOf(int fd) {
                       nanoseconds(info.st_ctim)};
 }
 
+std::optional<SectionStamp> sectionStampOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return stampOf(info);
+}
+
+std::optional<SectionStamp> fileStampOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return stampOf(info);
+}
+
 // Held while a section is read, so that a second reader waits for the first one's read.
 std::mutex sectionLock;
-SectionStamp sectionStamp;                              // guarded by sectionLock
+SectionStamp sectionStamp;                            // guarded by sectionLock
 std::shared_ptr<const PlaylistsSection> sectionKept;  // guarded by sectionLock
 
 }  // namespace
@@ -182,6 +193,33 @@ std::shared_ptr<const PlaylistsSection> SharedPlaylistsSection(
 void ForgetPlaylistsSection() {
   const std::lock_guard lock(sectionLock);
   sectionKept.reset();
+}
+
+namespace {
+
+// Held while the library is opened, so that a second reader waits for the first one's open.
+std::mutex libraryLock;
+SectionStamp libraryStamp;                                // guarded by libraryLock
+QString libraryPath;                                      // guarded by libraryLock
+std::weak_ptr<const platform::MusicLibrary> libraryKept;  // guarded by libraryLock
+
+}  // namespace
+
+std::shared_ptr<const platform::MusicLibrary> SharedMusicLibrary(const QString& file,
+                                                                 QString* error) {
+  const std::optional<SectionStamp> before = fileStampOf(file);
+  const std::lock_guard lock(libraryLock);
+  if (before && libraryPath == file && libraryStamp == *before)
+    if (auto kept = libraryKept.lock()) return kept;
+  auto library = platform::MusicLibrary::open(file, error);
+  // Only an open of a file that stayed as it was serves the next reader.
+  const std::optional<SectionStamp> after = fileStampOf(file);
+  if (library && before && after && *before == *after) {
+    libraryStamp = *before;
+    libraryPath = file;
+    libraryKept = library;
+  }
+  return library;
 }
 
 }  // namespace Library

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/MusicLibrary.h"
+
 // Where the library XML file that iTunes shares is.
 namespace Module1 {
 
@@ -52,6 +54,13 @@ std::optional<PlaylistsSection> ReadPlaylistsSection(int fd, qsizetype size,
 std::shared_ptr<const PlaylistsSection> SharedPlaylistsSection(
     int fd, qsizetype size, const std::function<bool()>& stopped = {});
 void ForgetPlaylistsSection();
+
+// platform::MusicLibrary::open for every reader of the same file as it is now: the build's
+// load and the playlist list refresh that it starts open the library at once, so one
+// opens it and the other takes that library (waiting for the open when it is under way)
+// for as long as a reader still holds it.
+std::shared_ptr<const platform::MusicLibrary> SharedMusicLibrary(const QString& file,
+                                                                 QString* error);
 
 // The offset of the first match of `needle` in [data, data + size), or -1; found by
 // memchr for the needle's byte at `anchor`: a byte that is rare in the text makes few

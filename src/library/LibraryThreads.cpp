@@ -37,7 +37,7 @@ void GetITL::takeResult() {
   Module1::iTunesLibraryO = std::move(opened_);
 }
 
-void GetITL::run() { opened_ = platform::MusicLibrary::open(libraryFile, &error); }
+void GetITL::run() { opened_ = Library::SharedMusicLibrary(libraryFile, &error); }
 
 GetPLItemsThread::GetPLItemsThread() { Library::StopThreadsAtExit(); }
 
@@ -52,7 +52,8 @@ std::shared_ptr<const platform::MusicLibrary> OpenMusicLibrary() {
   if (!ThreadsMod::GetITL1) ThreadsMod::GetITL1 = std::make_unique<GetITL>();
   GetITL& thread = *ThreadsMod::GetITL1;
   if (!thread.isRunning()) thread.begin(Module1::GetiTunesLibFile());
-  while (!thread.wait(50)) platform::DoEvents();
+  // Short waits, so that the window's events never wait long for the open.
+  while (!thread.wait(5)) platform::DoEvents();
   thread.takeResult();
   // A failed open reaches the error log as an uncaught error of the thread would.
   if (!Module1::iTunesLibraryO && !thread.error.isEmpty()) LogHook::LogError(thread.error);

@@ -24,16 +24,10 @@ namespace Library {
 
 namespace {
 
-// True when the exception being handled is SQLite's, for a full disk (a row that did not
-// fit).
-bool diskFullBeingHandled() {
-  try {
-    if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
-  } catch (const SQLite::Exception& error) {
-    return Module1::IsFullDiskError(Module1::db.get(), error.getErrorCode());
-  } catch (...) {
-  }
-  return false;
+// True when the error is SQLite's, for a full disk (a row that did not fit).
+bool isDiskFull(const std::exception& error) {
+  const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
+  return sqlite && Module1::IsFullDiskError(Module1::db.get(), sqlite->getErrorCode());
 }
 
 SizedInOutReductionHook& inOutReductionHook() {
@@ -109,7 +103,10 @@ LoadFrame::LoadFrame(FormatSegment& program, Road road) : program(program), road
   started_ = std::chrono::steady_clock::now();
 }
 
-LoadFrame::~LoadFrame() { lastTimes().total = MillisecondsSince(started_); }
+LoadFrame::~LoadFrame() {
+  lastTimes().total = MillisecondsSince(started_);
+  lastTimes().libraryOpen = libraryOpen_;
+}
 
 bool LoadFrame::prepareDatabase() {
   mark = QStringLiteral("about to open database");
@@ -302,7 +299,8 @@ bool LoadFrame::fail() {
   return false;
 }
 
-bool LoadFrame::exception(const char* reason) {
+bool LoadFrame::exception(const std::exception& error) {
+  const char* reason = error.what();
   const QString text =
       road_ == Road::LibraryXml
           ? QStringLiteral("Exception: Failed to load iTunes xml. Failed at: ")
@@ -310,7 +308,7 @@ bool LoadFrame::exception(const char* reason) {
   LogHook::LogBoth(QStringLiteral("<time>") + text + mark, text + mark);
   // What went wrong, beside where.
   if (reason && *reason) LogHook::LogBoth(QStringLiteral("Reason: ") + QString::fromUtf8(reason));
-  program.retrying = diskFullBeingHandled() ? Module1::kDiskFullMark : QStringLiteral("NoXML");
+  program.retrying = isDiskFull(error) ? Module1::kDiskFullMark : QStringLiteral("NoXML");
   return fail();
 }
 

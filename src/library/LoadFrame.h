@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,7 +110,10 @@ class LoadFrame {
   bool fail();
   // The exception path, called from the load's handler: logs the step mark and the
   // exception's reason, and sets "NoXML" (a full disk: Module1::kDiskFullMark).
-  bool exception(const char* reason);
+  bool exception(const std::exception& error);
+
+  // The time the framework road waited for the library to open, for the phase times.
+  void noteLibraryOpen(double milliseconds) { libraryOpen_ = milliseconds; }
 
   FormatSegment& program;
   QString mark;
@@ -121,6 +125,7 @@ class LoadFrame {
   std::deque<std::string> kept_;  // a deque never moves its texts, so views stay valid
   std::unique_ptr<RowWriter> writer_;
   std::chrono::steady_clock::time_point started_;
+  double libraryOpen_ = 0;
   int trackEntries_ = 0;
   qint64 idTotal_ = 0;
   bool silenceUsed_ = false;

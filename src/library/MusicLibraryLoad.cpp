@@ -1,9 +1,11 @@
 #include <QStringList>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "library/LibraryLoad.h"
 #include "library/LibraryThreads.h"
 #include "library/LoadFrame.h"
 #include "library/PlaylistOrder.h"
@@ -77,7 +79,9 @@ bool FormatSegment::GetMusicLibrary() {
     GetPlaylistsinScript();
     frame.logPlaylistSource(QStringLiteral("<time>Getting playlist data from Music app..."));
     frame.resolveRotatedPlaylist();
+    const auto opening = std::chrono::steady_clock::now();
     const auto library = Library::OpenMusicLibrary();
+    frame.noteLibraryOpen(Library::MillisecondsSince(opening));
     if (!library) {
       const QString why = ThreadsMod::GetITL1 ? ThreadsMod::GetITL1->error : QString();
       throw std::runtime_error(why.isEmpty() ? std::string("the music library did not open")
@@ -160,6 +164,7 @@ bool FormatSegment::GetMusicLibrary() {
         row.filepath = location;
         row.libraryLength = item.totalTime;
         row.trackNumber = item.trackNumber;
+        row.fileSize = item.size;
         frame.mark = QStringLiteral("compiling all playlists each track is in");
         const std::string playlists = holders.playlistsValue(*this, id).toStdString();
         row.playlists = playlists;
@@ -186,8 +191,6 @@ bool FormatSegment::GetMusicLibrary() {
     frame.logTrackEntries();
     return frame.result();
   } catch (const std::exception& error) {
-    return frame.exception(error.what());
-  } catch (...) {
-    return frame.exception(nullptr);
+    return frame.exception(error);
   }
 }

@@ -49,8 +49,8 @@ qsizetype countTrackIds(QByteArrayView text, qsizetype from, qsizetype to) {
 
 QString menuText(const QString& name, qsizetype count) {
   // "#,###,###": digits grouped in threes with ",".
-  return name + QStringLiteral(" [") + QLocale(QLocale::English).toString(count) +
-         QStringLiteral("]");
+  thread_local const QLocale english(QLocale::English);
+  return name + QStringLiteral(" [") + english.toString(count) + QStringLiteral("]");
 }
 
 // Sorts the menu texts ascending and moves the bare names along, then puts the two
@@ -78,7 +78,7 @@ bool listedByFilter(const QString& name, const QString& filter) {
 // The framework road: false when the library could not be opened (the run then ends).
 bool readFrameworkPlaylists(const GetPLThread::Inputs& in, GetPLThread::Lists& out) {
   const QString file = Library::FindLibraryFile(in.chosenLibraryFile);
-  const auto library = platform::MusicLibrary::open(file, nullptr);
+  const auto library = Library::SharedMusicLibrary(file, nullptr);
   if (!library) return false;
   QStringList texts, names;
   // The index of each listed name, keyed by its case-folded form.
@@ -277,8 +277,9 @@ void GetPlayLists(bool markOnly) {
     inputs.programsFolder = platform::Folders::data(platform::SpecialFolder::Music, KVFolder) +
                             QStringLiteral("/Programs");
     thread.begin(inputs);
-  } catch (...) {
-    LogHook::LogError(QStringLiteral("Exception: GetPlayLists"));
+  } catch (const std::exception& error) {
+    LogHook::LogError(QStringLiteral("Exception: GetPlayLists: ") +
+                      QString::fromUtf8(error.what()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "library/MenuLists.h"
+#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "store/StateReset.h"
 
@@ -118,8 +119,9 @@ void PopulateMenus() {
       populateMenusState = int(refill.kind);
       filledKind = refill.kind;
     }
-  } catch (const std::exception&) {
-  } catch (...) {
+  } catch (const std::exception& error) {
+    LogHook::LogError(QStringLiteral("The menus could not be refilled: ") +
+                      QString::fromUtf8(error.what()));
   }
 }
 

@@ -80,7 +80,8 @@ void RowBatch::clear() {
 }
 
 InsertThread::InsertThread(RowInsert& insert) : insert_(insert) {
-  thread_ = std::thread([this] { work(); });
+  thread_.reset(QThread::create([this] { work(); }));
+  thread_->start();
 }
 
 InsertThread::~InsertThread() {
@@ -89,7 +90,7 @@ InsertThread::~InsertThread() {
     stopping_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  thread_->wait();
 }
 
 std::unique_ptr<RowBatch> InsertThread::emptyBatch() {
@@ -183,7 +184,7 @@ void InsertThread::write(const RowBatch& batch) {
     }
     try {
       writeRow(row, packed);
-    } catch (...) {
+    } catch (const std::exception&) {
       std::lock_guard lock(mutex_);
       failure_ = std::current_exception();
       failedMark_ = batch.marks[r];
@@ -232,7 +233,7 @@ void RowWriter::add(const TrackRow& row, const QString& location) {
   RowBatch& batch = *open_;
   batch.add(row, mark_);
   if (needsReduction) {
-    waiting_.push_back({&batch, batch.rows.size() - 1, row.libraryLength});
+    waiting_.push_back({&batch, batch.rows.size() - 1, row.libraryLength, location});
     ++batch.unresolved;
     reader_->submit(location, row.fileSize);
     ++times_.trailers;
@@ -295,8 +296,11 @@ Duration RowWriter::durationWithoutProperties(qint64 libraryLength) const {
 // A file whose properties could not be read ends the load through its exception path.
 void RowWriter::resolveOldest() {
   const Waiting waiting = waiting_.front();
-  const InOutReduction reduction = reader_->takeOldest(times_.trailerWait);
-  if (!reduction) throw std::runtime_error("the track properties could not be read");
+  std::string failure;
+  const InOutReduction reduction = reader_->takeOldest(times_.trailerWait, failure);
+  if (!reduction)
+    throw std::runtime_error("the track properties of " + waiting.location.toStdString() +
+                             " could not be read" + (failure.empty() ? "" : ": " + failure));
   waiting.batch->rows[waiting.row].duration.whole =
       waiting.libraryLength - reduction(program_, waiting.libraryLength);
   --waiting.batch->unresolved;

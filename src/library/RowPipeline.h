@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 #include <array>
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "library/LibraryLoad.h"
@@ -81,11 +81,11 @@ struct RowBatch {
   size_t unresolved = 0;       // rows still waiting for their track properties
 };
 
-// Writes batches of rows into the table on a thread of its own, in the order they are
-// handed over, so that the inserts go on while the load reads the next tracks; the
-// batches come back for the load to fill again. The load uses the connection again only
-// after drain(). The first failing insert ends the writing; the load gets its
-// exception, and the step mark of its row, at the next hand-over or at drain().
+// Writes batches of rows into the table on a worker thread of its own (for the load), in the order
+// they are handed over, so that the inserts go on while the load reads the next tracks; the batches
+// come back for the load to fill again. The load uses the connection again only after drain(). The
+// first failing insert ends the writing; the load gets its exception, and the step mark of its row,
+// at the next hand-over or at drain().
 class InsertThread {
  public:
   explicit InsertThread(RowInsert& insert);
@@ -122,7 +122,7 @@ class InsertThread {
   std::exception_ptr failure_;
   QString failedMark_;
   std::atomic<qint64> insertNanoseconds_ = 0;
-  std::thread thread_;
+  std::unique_ptr<QThread> thread_;
 };
 
 // The rows of one load on their way into the table: each is copied into a batch as it
@@ -153,6 +153,7 @@ class RowWriter {
     RowBatch* batch;
     size_t row;
     qint64 libraryLength;
+    QString location;  // the file, named when its properties cannot be read
   };
 
   Duration durationWithoutProperties(qint64 libraryLength) const;

@@ -34,12 +34,11 @@ QString supportFolder() {
   return folder;
 }
 
-void removeItem(const QString& path) {
+// False when the item is still there.
+bool removeItem(const QString& path) {
   const QFileInfo info(path);
-  if (info.isDir() && !info.isSymLink())
-    QDir(path).removeRecursively();
-  else
-    QFile::remove(path);
+  if (info.isDir() && !info.isSymLink()) return QDir(path).removeRecursively();
+  return QFile::remove(path);
 }
 
 void runIgnoringErrors(SQLite::Database& database, const char* sql) {
@@ -120,11 +119,11 @@ DatabaseOpening OpenDatabase() {
 }
 
 void DeleteDatabases() {
-  try {
-    const QString path = SchedulingDatabasePath();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) removeItem(path);
-  } catch (...) {
-  }
+  const QString path = SchedulingDatabasePath();
+  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return;
+  if (!removeItem(path))
+    LogHook::LogError(QStringLiteral("The scheduling database ") + path +
+                      QStringLiteral(" could not be removed"));
 }
 
 void CloseDatabase() { db.reset(); }

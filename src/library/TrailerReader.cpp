@@ -1,24 +1,29 @@
 #include "library/TrailerReader.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 
 namespace Library {
 
-TrailerReader::TrailerReader(SizedInOutReductionHook hook) : hook_(std::move(hook)) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned count = std::clamp(cores, 2u, 4u);
-  for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-}
+namespace {
 
+// Jobs at once: enough to hide the files' latency, few enough to leave the load its share.
+int maxJobs() { return std::clamp(QThread::idealThreadCount(), 2, 4); }
+
+}  // namespace
+
+TrailerReader::TrailerReader(SizedInOutReductionHook hook) : hook_(std::move(hook)) {}
+
+// The jobs fill the batches and call the hook: none may outlive the reader. Batches no job
+// took yet are not read.
 TrailerReader::~TrailerReader() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  std::unique_lock lock(mutex_);
+  pending_.clear();
+  done_.wait(lock, [this] { return running_ == 0; });
 }
 
 void TrailerReader::submit(const QString& url, qint64 fileSize) {
@@ -35,7 +40,7 @@ bool TrailerReader::oldestDone() const {
   return batch.published && batch.finished[taken_].load(std::memory_order_acquire);
 }
 
-InOutReduction TrailerReader::takeOldest(double& waited) {
+InOutReduction TrailerReader::takeOldest(double& waited, std::string& failure) {
   Batch& batch = *batches_.front();
   // A batch not full yet is handed over now: without it the wait would never end.
   if (!batch.published) publish(batch);
@@ -49,6 +54,7 @@ InOutReduction TrailerReader::takeOldest(double& waited) {
     waited += MillisecondsSince(start);
   }
   InOutReduction result = std::move(batch.results[taken_]);
+  failure = std::move(batch.failures[taken_]);
   if (++taken_ == batch.urls.size()) {
     batches_.pop_front();
     taken_ = 0;
@@ -58,46 +64,56 @@ InOutReduction TrailerReader::takeOldest(double& waited) {
 
 void TrailerReader::publish(Batch& batch) {
   batch.results.resize(batch.urls.size());
+  batch.failures.resize(batch.urls.size());
   batch.finished = std::make_unique<std::atomic<bool>[]>(batch.urls.size());
   batch.published = true;
-  {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(&batch);
-  }
-  wake_.notify_one();
+  std::lock_guard lock(mutex_);
+  pending_.push_back(&batch);
+  if (running_ >= maxJobs()) return;
+  ++running_;
+  QThreadPool::globalInstance()->start([this] { work(); });
 }
 
 void TrailerReader::work() {
-  while (true) {
+  for (;;) {
     Batch* batch;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (stopping_) return;
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) {
+        --running_;
+        done_.notify_all();
+        return;
+      }
       batch = pending_.front();
       pending_.pop_front();
     }
-    // The load frees a batch once it took its last result, so the batch is not touched
-    // after that result is published.
-    const size_t count = batch->urls.size();
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < count; ++i) {
-      InOutReduction result;
-      // A file the hook cannot read leaves its result empty; the load fails on it.
-      try {
-        result = hook_(batch->urls[i], true, batch->sizes[i]);
-      } catch (...) {
-      }
-      batch->results[i] = std::move(result);
-      if (i + 1 == count)
-        readNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
-      batch->finished[i].store(true);
-      if (loadWaits_.load()) {
-        std::lock_guard lock(mutex_);
-        done_.notify_all();
-      }
+    read(*batch);
+  }
+}
+
+// The batch's files in order. The load frees a batch once it took its last result, so the
+// batch is not touched after that result is published.
+void TrailerReader::read(Batch& batch) {
+  const size_t count = batch.urls.size();
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    InOutReduction result;
+    // A file the hook cannot read leaves its result empty and its reason; the load fails
+    // on it.
+    try {
+      result = hook_(batch.urls[i], true, batch.sizes[i]);
+    } catch (const std::exception& error) {
+      batch.failures[i] = error.what();
+    }
+    batch.results[i] = std::move(result);
+    if (i + 1 == count)
+      readNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    batch.finished[i].store(true);
+    if (loadWaits_.load()) {
+      std::lock_guard lock(mutex_);
+      done_.notify_all();
     }
   }
 }

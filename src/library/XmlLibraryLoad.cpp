@@ -887,8 +887,6 @@ bool FormatSegment::GetXMLLibrary() {
     frame.logTrackEntries();
     return frame.result();
   } catch (const std::exception& error) {
-    return frame.exception(error.what());
-  } catch (...) {
-    return frame.exception(nullptr);
+    return frame.exception(error);
   }
 }

@@ -18,6 +18,7 @@ struct MediaItem {
   int year = 0;          // 0 when the item has none
   qint64 totalTime = 0;  // milliseconds
   int trackNumber = 0;
+  qint64 size = -1;  // the file's size in bytes as the library records it; -1: none
 };
 
 // One playlist of the library: its properties and its items in playlist order.

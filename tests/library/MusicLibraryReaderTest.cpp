@@ -83,3 +83,39 @@ TEST(PersistentIdText, padsEveryIdToSixteenDigits) {
   EXPECT_EQ(Library::PersistentIdText(0xABCDEF0123456ull), "000ABCDEF0123456");
   EXPECT_EQ(Library::PersistentIdText(0xFBCDEF0123456789ull), "FBCDEF0123456789");
 }
+
+// The reader takes the file a piece at a time: a character, a reference or a run of NULs
+// that a piece's end cuts in two reads as it does whole, wherever the cut falls, and NUL
+// padding at the end of the file is no part of the library.
+TEST_F(MusicLibraryReader, valuesCutByTheReadingPiecesReadWhole) {
+  // "é", a forbidden reference, a control character, NULs inside the text, then "€".
+  const QByteArray pattern =
+      QByteArray("\xC3\xA9&#11;\x01ok") + QByteArray(3, '\0') + "\xE2\x82\xAC";
+  const QString expected = QString::fromUtf8("\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBDok") +
+                           QString(3, QChar(0xFFFD)) + QString::fromUtf8("\xE2\x82\xAC");
+  constexpr int kRepeats = 250000;  // past several pieces of the reader
+  for (int shift = 0; shift < int(pattern.size()); ++shift) {
+    SCOPED_TRACE(shift);
+    LibraryXml xml;
+    XmlTrack& track = xml.tracks.emplace_back();
+    track.trackId = 1;
+    track.persistentId = "00000000000000A1";
+    track.name = QString(shift, u'n');
+    track.location = "file:///music/a.mp3";
+    track.comments = "@@COMMENT@@";
+    xml.playlists.push_back({"Mixed", {1}});
+    QByteArray text = xml.text();
+    text.replace("@@COMMENT@@", pattern.repeated(kRepeats));
+    text += QByteArray(5000, '\0');
+    const QString path = home() + "/library.xml";
+    ASSERT_TRUE(writeFile(path, text));
+    QString error;
+    const auto library = platform::MusicLibrary::open(path, &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    ASSERT_EQ(library->tracks().size(), 1u);
+    const QString comments = library->tracks()[0].comments;
+    ASSERT_EQ(comments.size(), expected.size() * kRepeats);
+    EXPECT_EQ(comments, expected.repeated(kRepeats));
+    EXPECT_EQ(library->allPlaylists().at(0).items, std::vector<int>{0});
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "LibraryFixture.h"
 #include "library/LibraryLoad.h"
+#include "library/LibraryThreads.h"
 #include "library/MenuLists.h"
 #include "library/PlaylistList.h"
 #include "library/SchedulingDatabase.h"
@@ -37,6 +38,18 @@ class PlaylistList : public LibraryStation {
     return waitForRefresh() && Module1::PlaylistsReady;
   }
   QString programs() const { return musicFolder() + "/Programs/"; }
+  // Renames the playlist "Last" to "Lost": the file keeps its size and place, and only its
+  // times tell the change (set a minute ahead, past any clock's resolution).
+  bool renameLastToLost() {
+    LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
+    for (XmlPlaylist& playlist : xml.playlists)
+      if (playlist.name == "Last") playlist.name = "Lost";
+    writeLibrary(xml.text());
+    QFile file(defaultLibraryPath());
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                            QFileDevice::FileModificationTime);
+  }
 };
 
 }  // namespace
@@ -163,16 +176,7 @@ TEST_F(PlaylistList, theRefreshThatALoadStartsListsWhatARefreshAloneLists) {
   const QStringList alone = Module1::ITPlaylists, aloneNames = Module1::ExistingPlaylists;
   for (bool changed : {false, true}) {
     SCOPED_TRACE(changed);
-    if (changed) {
-      LibraryXml xml = sampleLibrary(home() + "/Music/Audio");
-      for (XmlPlaylist& playlist : xml.playlists)
-        if (playlist.name == "Last") playlist.name = "Lost";
-      writeLibrary(xml.text());
-      QFile file(defaultLibraryPath());
-      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-      ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
-                                   QFileDevice::FileModificationTime));
-    }
+    if (changed) ASSERT_TRUE(renameLastToLost());
     Library::ResetState();
     Module1::iTunesXMLModificationDate = 0;
     Module1::PlaylistsReady = false;
@@ -195,4 +199,27 @@ TEST_F(PlaylistList, theRefreshThatALoadStartsListsWhatARefreshAloneLists) {
     Module1::CloseDatabase();
     Module1::DeleteDatabases();
   }
+}
+
+// On the framework road the load and the refresh it starts read one open of the library;
+// a refresh after the file changed reads the file as it is now, though the load's library
+// is still held.
+TEST_F(PlaylistList, frameworkRefreshAfterALoadSeesTheFileAsItIsNow) {
+  Module1::UseMusicAPI = true;
+  auto program = programWith({"Mixed", "Last"});
+  ASSERT_TRUE(attempt(*program, true));
+  ASSERT_TRUE(ThreadsMod::GetPLThreadA);
+  ASSERT_TRUE(waitForRefresh());
+  EXPECT_TRUE(Module1::ITPlaylists.contains("Last [2]"))
+      << Module1::ITPlaylists.join('|').toStdString();
+  ASSERT_TRUE(Module1::iTunesLibraryO);
+  Module1::CloseDatabase();
+  Module1::DeleteDatabases();
+
+  ASSERT_TRUE(renameLastToLost());
+  Module1::PlaylistsReady = false;
+  ASSERT_TRUE(refresh());
+  EXPECT_TRUE(Module1::ITPlaylists.contains("Lost [2]"))
+      << Module1::ITPlaylists.join('|').toStdString();
+  EXPECT_FALSE(Module1::ITPlaylists.contains("Last [2]"));
 }

@@ -2,6 +2,7 @@
 
 #include "library/MenuLists.h"
 #include "library/PopulateMenus.h"
+#include "store/LogHook.h"
 #include "store/Module1.h"
 #include "support/TestStation.h"
 
@@ -84,9 +85,14 @@ TEST_F(PopulateMenus, theChoiceIsLookedForWithExactlyOneProgramSelected) {
 TEST_F(PopulateMenus, aFailedFillKeepsTheMarkerSoTheNextCallRepeatsIt) {
   view.command = "load";
   view.failNext = true;
+  QStringList errors;
+  LogHook::Install({}, [&](const QString& line) { errors.append(line); });
   Module1::PopulateMenus();
+  LogHook::Install({}, {});
   EXPECT_TRUE(view.shown.empty());
   EXPECT_EQ(Module1::populateMenusState, 0);
+  // The failure is logged once, with its reason.
+  EXPECT_EQ(errors, QStringList{"The menus could not be refilled: menu gone"});
   EXPECT_TRUE(refill().playlist.has_value());
   EXPECT_EQ(Module1::populateMenusState, 2);
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -330,4 +331,121 @@ TEST_F(RealLibrary, aLibraryLargerThanTheReadingWindowLoadsWhole) {
   EXPECT_EQ(withoutIds(withoutPath, true), withoutIds(withPath, false));
   // The playlist keeps its own order, last track first.
   EXPECT_EQ(lastProgram->PlaylistContents[0].ids.first(), pid(4000));
+}
+
+// A file whose track properties cannot be read fails the load on either road, and the
+// reason names the file and why, as the hook gave it.
+TEST_F(RealLibrary, aTrackWhosePropertiesCannotBeReadIsNamedWithTheReason) {
+  writeLibrary(oddLibrary());
+  Library::setInOutReductionHook([](const QString& url, bool) -> Library::InOutReduction {
+    if (url.contains("bad.mp3")) throw std::runtime_error("the file ends inside its header");
+    return [](FormatSegment&, qint64) { return 0; };
+  });
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    schedulerLog.clear();
+    auto program = programWith({"Odd"});
+    EXPECT_FALSE(attempt(*program, framework));
+    EXPECT_EQ(program->retrying, "NoXML");
+    const QStringList reasons = schedulerLog.filter(QRegularExpression("^Reason: "));
+    ASSERT_EQ(reasons.size(), 1) << schedulerLog.join('\n').toStdString();
+    EXPECT_TRUE(reasons[0].contains("bad.mp3") &&
+                reasons[0].contains("could not be read: the file ends inside its header"))
+        << reasons[0].toStdString();
+    EXPECT_FALSE(databaseExists());
+  }
+}
+
+namespace {
+
+// Every property of every track and playlist the library reader gives.
+QStringList everythingRead(const platform::MusicLibrary& library) {
+  QStringList out;
+  for (const platform::MediaItem& t : library.tracks())
+    out << QStringList{QString::number(t.persistentID, 16),
+                       t.title,
+                       t.artist,
+                       t.composer,
+                       t.album,
+                       t.genre,
+                       t.kind,
+                       t.comments,
+                       t.location,
+                       QString::number(t.locationType),
+                       QString::number(t.isDRMProtected),
+                       QString::number(t.year),
+                       QString::number(t.totalTime),
+                       QString::number(t.trackNumber)}
+               .join('|');
+  for (const platform::LibraryPlaylist& p : library.allPlaylists()) {
+    QStringList items;
+    for (int item : p.items) items << QString::number(item);
+    out << QStringList{p.name, QString::number(p.distinguishedKind), QString::number(p.master),
+                       QString::number(p.visible), items.join(',')}
+               .join('|');
+  }
+  return out;
+}
+
+}  // namespace
+
+// The reader takes most libraries in a plain form and reads anything else in full; both
+// give the same library. A comment in the top dictionary, which changes nothing, sends the
+// library to the full read.
+TEST_F(RealLibrary, aLibraryReadsTheSameWhateverFormItsXmlTakes) {
+  QByteArray odd = oddLibrary();
+  // Values the plain form must read as XML does: references, line ends, empty elements,
+  // kinds of value the library does not use, nested values passed over.
+  odd.replace("<key>Name</key><string>Tab</string>",
+              "<key>Name</key><string>&lt;T&gt; &amp; &quot;a&apos; &#x41;&#66;\r\nx\ry</string>"
+              "<key>Grouping</key><array><dict><key>k</key><string>&amp;</string></dict>"
+              "<data>AAEC</data><real>1.5</real><dict/><array/></array>"
+              "<key>Composer</key><string/>");
+  odd.replace("<key>Year</key><integer>2001</integer>",
+              "<key>Year</key >\n  <integer>2001</integer\t>");
+  LibraryXml sample = sampleLibrary(audio);
+  sample.indent = "  ", sample.lineEnd = "\r\n", sample.keysReversed = true;
+  for (const auto& [what, text] : {std::pair{"odd", odd}, std::pair{"sample", sample.text()}}) {
+    SCOPED_TRACE(what);
+    QByteArray full = text;
+    const qsizetype top = full.indexOf("<dict>");
+    ASSERT_GE(top, 0);
+    full.insert(top + 6, "<!-- read in full -->");
+    QString error;
+    writeLibrary(text);
+    const auto plainRead = platform::MusicLibrary::open(defaultLibraryPath(), &error);
+    ASSERT_TRUE(plainRead) << error.toStdString();
+    writeLibrary(full);
+    const auto fullRead = platform::MusicLibrary::open(defaultLibraryPath(), &error);
+    ASSERT_TRUE(fullRead) << error.toStdString();
+    EXPECT_EQ(everythingRead(*plainRead), everythingRead(*fullRead));
+    EXPECT_GE(plainRead->tracks().size(), 4u);
+  }
+  // The first track's name as XML reads it.
+  writeLibrary(odd);
+  const auto read = platform::MusicLibrary::open(defaultLibraryPath(), nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->tracks().at(0).title, "<T> & \"a' AB\nx\ny");
+  EXPECT_EQ(read->tracks().at(0).year, 2001);
+}
+
+// Both roads hand the track-properties read the file size the library records, so that
+// neither asks the file system for it first.
+TEST_F(RealLibrary, bothRoadsHandOnTheFileSizeTheLibraryRecords) {
+  writeLibrary(oddLibrary());
+  std::mutex mutex;
+  std::map<QString, qint64> sizes;
+  Library::setSizedInOutReductionHook(
+      [&](const QString& url, bool, qint64 fileSize) -> Library::InOutReduction {
+        std::lock_guard lock(mutex);
+        sizes[url.section('/', -1)] = fileSize;
+        return [](FormatSegment&, qint64) { return 0; };
+      });
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    sizes.clear();
+    load(framework, true);
+    EXPECT_GE(sizes.size(), 4u);
+    for (const auto& [file, size] : sizes) EXPECT_EQ(size, 4096) << file.toStdString();
+  }
 }
