@@ -13,6 +13,7 @@
 
 #include "store/LogHook.h"
 #include "store/SafeFile.h"
+#include "store/ScopedFlag.h"
 #include "store/StateReset.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/FlightRuns.h"
@@ -119,14 +120,6 @@ std::optional<qint64> countOf(const QString& path, bool force, RunsLook& look) {
   return lines;
 }
 
-class LookUnderWay {
- public:
-  LookUnderWay() { looking = true; }
-  ~LookUnderWay() { looking = false; }
-  LookUnderWay(const LookUnderWay&) = delete;
-  LookUnderWay& operator=(const LookUnderWay&) = delete;
-};
-
 }  // namespace
 
 RunsLook AdRan(bool force) {
@@ -135,7 +128,7 @@ RunsLook AdRan(bool force) {
     look.nested = true;
     return look;
   }
-  const LookUnderWay underWay;
+  const ScopedFlag underWay(looking);
   if (!EnsureFlightLogFolder()) return look;
   const LogNames names(FlightLogFolder());
   // The flights are held for the whole look: an evaluation lets the event loop run, which

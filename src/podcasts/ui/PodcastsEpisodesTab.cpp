@@ -21,9 +21,9 @@
 #include "podcasts/PodcastObjects.h"
 #include "podcasts/ui/PodcastsPage.h"
 #include "podcasts/ui/PodcastsPageParts.h"
+#include "store/ScopedFlag.h"
 #include "store/SystemServices.h"
 #include "ui/controls/PaletteKeeper.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/resources/Pictures.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
 #include "store/Module1.h"
+#include "store/ScopedFlag.h"
 #include "store/SystemServices.h"
 #include "ui/controls/AnchorLayout.h"
 #include "ui/controls/Builders.h"
@@ -28,7 +29,6 @@
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/PaletteKeeper.h"
 #include "ui/controls/RowStripes.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/ScriptFiles.h"
 #include "ui/resources/Pictures.h"
 

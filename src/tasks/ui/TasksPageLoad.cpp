@@ -6,12 +6,12 @@
 #include <QSignalBlocker>
 
 #include "platform/Calendar.h"
+#include "store/ScopedFlag.h"
 #include "tasks/TaskCheck.h"
 #include "tasks/TaskClass.h"
 #include "tasks/TaskEditorState.h"
 #include "tasks/ui/TasksPage.h"
 #include "ui/controls/MenuFill.h"
-#include "ui/controls/ScopedFlag.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QSignalBlocker>
 
 #include "platform/Calendar.h"
+#include "store/ScopedFlag.h"
 #include "tasks/TaskClass.h"
 #include "tasks/TaskEditorState.h"
 #include "tasks/ui/TasksPage.h"
 #include "ui/controls/RowStripes.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 
 using platform::LocalSeconds;

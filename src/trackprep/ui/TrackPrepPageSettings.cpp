@@ -10,6 +10,7 @@
 
 #include "settings/PreferenceValues.h"
 #include "store/Module1.h"
+#include "store/ScopedFlag.h"
 #include "store/TextValues.h"
 #include "store/Utilities.h"
 #include "trackprep/PlaylistSource.h"
@@ -17,7 +18,6 @@
 #include "trackprep/ui/TrackPrepPage.h"
 #include "ui/controls/MenuFill.h"
 #include "ui/controls/RowStripes.h"
-#include "ui/controls/ScopedFlag.h"
 
 using ProcessOverlaps::Page;
 using Slider = Preferences::TrackPrepSlider;

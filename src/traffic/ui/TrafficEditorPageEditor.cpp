@@ -17,6 +17,7 @@
 #include "settings/Preferences.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
+#include "store/ScopedFlag.h"
 #include "store/SystemServices.h"
 #include "store/Utilities.h"
 #include "traffic/CategoryLabels.h"
@@ -26,7 +27,6 @@
 #include "traffic/TrafficText.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/NotesText.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/controls/VeriDevovFIDialog.h"
 #include "ui/dialogs/DateTimeWindow.h"
 

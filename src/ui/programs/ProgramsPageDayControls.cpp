@@ -7,8 +7,8 @@
 
 #include "store/DayMask.h"
 #include "store/FormatSegment.h"
+#include "store/ScopedFlag.h"
 #include "store/StartTimeList.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/ProgramsPage.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/PlaylistAudit.h"
+#include "store/ScopedFlag.h"
 #include "ui/controls/MenuRefill.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/programs/ProgramsPage.h"
 
 namespace {

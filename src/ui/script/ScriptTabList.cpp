@@ -11,8 +11,8 @@
 
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
+#include "store/ScopedFlag.h"
 #include "store/ScriptEdit.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/menu/Menu.h"
 #include "ui/resources/Pictures.h"
 #include "ui/script/ScriptTab.h"

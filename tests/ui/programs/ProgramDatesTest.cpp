@@ -10,8 +10,8 @@
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "store/ScopedFlag.h"
 #include "traffic/TrafficModule.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/dialogs/DateTimeWindow.h"
 #include "ui/programs/EditorFixture.h"
 

@@ -8,7 +8,7 @@
 #include "library/MenuLists.h"
 #include "platform/MusicApp.h"
 #include "settings/PreferenceValues.h"
-#include "ui/controls/ScopedFlag.h"
+#include "store/ScopedFlag.h"
 #include "ui/programs/BuildWindow.h"
 
 namespace {

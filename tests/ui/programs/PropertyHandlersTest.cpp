@@ -24,10 +24,10 @@
 #include "store/Module1.h"
 #include "store/ProgramFile.h"
 #include "store/ProgramSet.h"
+#include "store/ScopedFlag.h"
 #include "store/Stores.h"
 #include "support/ProgramsWindow.h"
 #include "traffic/ui/TrafficEditorPage.h"
-#include "ui/controls/ScopedFlag.h"
 #include "ui/menu/AppCommands.h"
 #include "ui/programs/EditorFlags.h"
 
