@@ -22,6 +22,7 @@
 #include "silence/SilenceProfileClass.h"
 #include "silence/SilenceSense.h"
 #include "support/RecordingSilenceDisplay.h"
+#include "support/TestEnvironment.h"
 #include "support/TestStation.h"
 
 namespace {
@@ -364,6 +365,7 @@ TEST(SilenceDeviceUnplug, twentyUnplugsInChildProcessesNoneAborts) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  pinTestEnvironment();
   ::signal(SIGPIPE, SIG_IGN);
   const QByteArray child = qgetenv("QS_UNPLUG_CHILD");
   if (!child.isEmpty()) {
