@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
 
 #include "platform/Calendar.h"
 #include "support/ScopedEnv.h"
@@ -38,17 +39,25 @@ TEST(TestEnvironment, isTheSameUnderAnyLocaleZoneAndFolder) {
     return;
   }
   // This test again in a child started as on another machine: a German locale, a zone
-  // whose clock changes by half an hour, no scripts folder named, another working folder.
+  // whose clock changes by half an hour, no scripts folder named, another working folder;
+  // then a machine whose C library knows no locale but C.UTF-8 (an empty LOCPATH).
   QTemporaryDir elsewhere;
-  ASSERT_TRUE(elsewhere.isValid());
-  const char* const others[][2] = {{"de_DE.UTF-8", "Australia/Lord_Howe"},
-                                   {"C.UTF-8", "Asia/Kolkata"}};
-  for (const auto& [locale, zone] : others) {
-    SCOPED_TRACE(locale);
+  QTemporaryDir noLocales;
+  ASSERT_TRUE(elsewhere.isValid() && noLocales.isValid());
+  const struct {
+    const char* locale;
+    const char* zone;
+    bool onlyCUtf8;
+  } others[] = {{"de_DE.UTF-8", "Australia/Lord_Howe", false},
+                {"C.UTF-8", "Asia/Kolkata", false},
+                {"de_DE.UTF-8", "Australia/Lord_Howe", true}};
+  for (const auto& other : others) {
+    SCOPED_TRACE(std::string(other.locale) + (other.onlyCUtf8 ? ", only C.UTF-8" : ""));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LANG", locale);
-    env.insert("LC_ALL", locale);
-    env.insert("TZ", zone);
+    env.insert("LANG", other.locale);
+    env.insert("LC_ALL", other.locale);
+    env.insert("TZ", other.zone);
+    if (other.onlyCUtf8) env.insert("LOCPATH", noLocales.path());
     env.remove("QS_SCRIPTS_DIR");
     env.remove("QUILLSTONE_LOCALE");
     env.insert("QS_ENVIRONMENT_CHILD", "1");
