@@ -32,7 +32,7 @@ void pinTestEnvironment() {
   qputenv("TZ", "America/New_York");
   tzset();
   // The scripts are found from the sources the tests were built from, so a test runs
-  // the same from any folder; QS_SCRIPTS_DIR, when set, names another copy.
-  if (!qEnvironmentVariableIsSet("QS_SCRIPTS_DIR"))
+  // the same from any folder; a QS_SCRIPTS_DIR that names a folder names another copy.
+  if (qEnvironmentVariableIsEmpty("QS_SCRIPTS_DIR"))
     qputenv("QS_SCRIPTS_DIR", QFile::encodeName(QStringLiteral(QS_SOURCE_SCRIPTS)));
 }
