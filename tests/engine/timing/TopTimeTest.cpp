@@ -55,13 +55,15 @@ TEST(TopTime, fallBackHourCountsOnTheWallClock) {
   struct Case {
     const char* zone;
     QDate day;  // the day the clock goes back
-    int slot;   // the program's start slot; it runs an hour, over the repeated stretch
     const char* start;
     const char* nextStart;
   } cases[] = {
-      {"America/New_York", QDate(2026, 11, 1), 2, "2026-11-01 01:00:00", "2026-11-02 01:00:00"},
-      {"Australia/Lord_Howe", QDate(2026, 4, 5), 3, "2026-04-05 01:30:00", "2026-04-06 01:30:00"},
+      {"America/New_York", QDate(2026, 11, 1), "2026-11-01 01:30:00", "2026-11-02 01:30:00"},
+      {"Australia/Lord_Howe", QDate(2026, 4, 5), "2026-04-05 01:30:00", "2026-04-06 01:30:00"},
   };
+  // A half-hour program from 01:30: on the wall clock it ends as the clock goes back.
+  const int slot = 3;
+  const int length = 30;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     const ScopedZone zone(c.zone);
@@ -80,13 +82,13 @@ TEST(TopTime, fallBackHourCountsOnTheWallClock) {
     ASSERT_EQ(firstPass.time(), secondPass.time());
     ASSERT_NE(firstPass.offsetFromUtc(), secondPass.offsetFromUtc());
     for (const QDateTime& now : {firstPass, secondPass})
-      EXPECT_EQ(shown(engine::TopTime(now, c.slot, 60)), c.start) << now.toString(Qt::ISODate);
-    // Once the program's hour has passed on the wall clock, the next day's start.
-    const double start = engine::TopTime(secondPass, c.slot, 60);
-    const QDateTime afterEnd = LocalSeconds::toDateTime(start + 3601);
-    EXPECT_EQ(shown(engine::TopTime(afterEnd, c.slot, 60)), c.nextStart);
+      EXPECT_EQ(shown(engine::TopTime(now, slot, length)), c.start) << now.toString(Qt::ISODate);
+    // Once the program has ended on the wall clock, the next day's start.
+    const double start = engine::TopTime(secondPass, slot, length);
+    const QDateTime afterEnd = LocalSeconds::toDateTime(start + length * 60 + 1);
+    EXPECT_EQ(shown(engine::TopTime(afterEnd, slot, length)), c.nextStart);
     // The next day's start is exactly one day of total seconds later.
-    EXPECT_EQ(engine::TopTime(afterEnd, c.slot, 60) - start, LocalSeconds::kDay);
+    EXPECT_EQ(engine::TopTime(afterEnd, slot, length) - start, LocalSeconds::kDay);
   }
 }
 
