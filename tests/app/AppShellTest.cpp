@@ -49,12 +49,10 @@ namespace shelltest {
 
 int timerTicks = 0;
 
-// Throws on the first tick only; a routine with a name of its own, so the logged stack
-// can be checked for it.
-void throwFromTimerSlot() {
-  ++timerTicks;
-  if (timerTicks == 1) throw std::runtime_error("the first tick fails");
-}
+// Always throws; a routine with a name of its own, so the logged stack can be checked for
+// it. Kept out of line, and whole: an optimising build would otherwise fold it into its
+// caller, or move the throw into an unnamed cold part.
+[[gnu::noinline]] void throwFromTimerSlot() { throw std::runtime_error("the first tick fails"); }
 
 }  // namespace shelltest
 
@@ -155,7 +153,10 @@ class AppShell : public ShellStation {
 TEST_F(AppShell, aThrowingTimerSlotIsLoggedWithItsStackAndTheTimerGoesOn) {
   QTimer timer;
   timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [] { shelltest::throwFromTimerSlot(); });
+  // Throws on the first tick only.
+  QObject::connect(&timer, &QTimer::timeout, [] {
+    if (++shelltest::timerTicks == 1) shelltest::throwFromTimerSlot();
+  });
   timer.start();
   ASSERT_TRUE(serveUntil([] { return shelltest::timerTicks >= 3; }, 30000))
       << "the timer stopped after the throw";

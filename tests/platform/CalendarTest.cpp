@@ -2,6 +2,7 @@
 
 #include "platform/Calendar.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 
 using platform::LocalSeconds;
 
@@ -36,7 +37,7 @@ TEST(Calendar, weekOfYearCountsSundayWeeksFromFirstJanuary) {
 }
 
 TEST(Calendar, storedDatesSurviveALocaleChange) {
-  qputenv("QUILLSTONE_LOCALE", "de_DE");
+  const ScopedEnv locale("QUILLSTONE_LOCALE", "de_DE");
   const QString german = platform::abbreviatedDateText(QDate(2026, 12, 16));
   qputenv("QUILLSTONE_LOCALE", "en_US");
   const QString english = platform::abbreviatedDateText(QDate(2026, 12, 16));
@@ -47,11 +48,10 @@ TEST(Calendar, storedDatesSurviveALocaleChange) {
   EXPECT_EQ(platform::parseStoredDate(english), QDate(2026, 12, 16));
   EXPECT_EQ(platform::parseStoredDate(german), QDate(2026, 12, 16));
   EXPECT_FALSE(platform::parseStoredDate("not a date").has_value());
-  qunsetenv("QUILLSTONE_LOCALE");
 }
 
 TEST(Calendar, textsFollowTheLocale) {
-  qputenv("QUILLSTONE_LOCALE", "en_US");
+  const ScopedEnv locale("QUILLSTONE_LOCALE", "en_US");
   EXPECT_EQ(platform::sqlDateText(QDate(2026, 1, 2)), "2026-01-02");
   EXPECT_EQ(platform::sqlDateTimeText(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
             "2026-01-02 03:04:05");
@@ -60,5 +60,4 @@ TEST(Calendar, textsFollowTheLocale) {
   EXPECT_EQ(platform::longDateText(QDate(2026, 12, 16)), "Wednesday, December 16, 2026");
   qputenv("QUILLSTONE_LOCALE", "de_DE");
   EXPECT_TRUE(platform::longDateText(QDate(2026, 12, 16)).contains("Dezember"));
-  qunsetenv("QUILLSTONE_LOCALE");
 }

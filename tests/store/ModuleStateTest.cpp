@@ -5,6 +5,7 @@
 #include "store/ProgramSet.h"
 #include "store/StateReset.h"
 #include "support/FreshProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/TestStation.h"
 
 using platform::LocalSeconds;
@@ -89,9 +90,10 @@ TEST(StateReset, allResetsRunOnceEachUpperSubsystemsFirstWhateverTheOrderTheyReg
 }
 
 TEST_F(ModuleState, timeTablesHoldEverySlotAndName) {
-  qputenv("QUILLSTONE_LOCALE", "en_US");
-  Module1::BuildTimeArrays();
-  qunsetenv("QUILLSTONE_LOCALE");
+  {
+    const ScopedEnv locale("QUILLSTONE_LOCALE", "en_US");
+    Module1::BuildTimeArrays();
+  }
   ASSERT_EQ(Module1::HourArray.size(), 48);
   EXPECT_TRUE(Module1::HourArray[0].startsWith("12:00"));
   EXPECT_TRUE(Module1::HourArray[1].startsWith("12:30"));

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "store/PathComponent.h"
 #include "store/Utilities.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 
 using namespace Module1;
 
@@ -41,17 +44,9 @@ TEST(SecsToTimeWhole, writesZeroAndASignOnlyBeforeANegativeSize) {
 
 class FileSizeDisplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = qgetenv("QUILLSTONE_LOCALE");
-    qputenv("QUILLSTONE_LOCALE", "en_US");
-  }
-  void TearDown() override {
-    if (previous_.isEmpty())
-      qunsetenv("QUILLSTONE_LOCALE");
-    else
-      qputenv("QUILLSTONE_LOCALE", previous_);
-  }
-  QByteArray previous_;
+  void SetUp() override { locale_.emplace("QUILLSTONE_LOCALE", "en_US"); }
+  void TearDown() override { locale_.reset(); }
+  std::optional<ScopedEnv> locale_;
 };
 
 TEST_F(FileSizeDisplayTest, followsTheThresholdTable) {

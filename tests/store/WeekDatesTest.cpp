@@ -16,10 +16,7 @@ class WeekDatesTest : public TestStation {
     qputenv("QUILLSTONE_LOCALE", "en_US");
     Module1::BuildTimeArrays();
   }
-  void TearDown() override {
-    qunsetenv("QUILLSTONE_LOCALE");
-    TestStation::TearDown();
-  }
+  void TearDown() override { TestStation::TearDown(); }
   static double sunday(int y, int m, int d) { return LocalSeconds::from(QDate(y, m, d)); }
 };
 

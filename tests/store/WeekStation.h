@@ -22,7 +22,6 @@ class WeekStation : public TestStation {
   }
   void TearDown() override {
     LogHook::Install({}, {});
-    qunsetenv("QUILLSTONE_LOCALE");
     TestStation::TearDown();
   }
 

@@ -86,8 +86,13 @@ QByteArray TestStation::readFile(const QString& path) {
 }
 
 QString TestStation::makeDemoStation() const {
+  const QString script = qEnvironmentVariable("QS_SCRIPTS_DIR") + QStringLiteral("/demo-station");
+  if (!QFileInfo(script).isFile())
+    return QStringLiteral("scripts/demo-station is missing: ") + script;
   QProcess demo;
-  demo.start(qEnvironmentVariable("QS_SCRIPTS_DIR") + QStringLiteral("/demo-station"), {home()});
+  demo.start(script, {home()});
+  if (!demo.waitForStarted(60000))
+    return QStringLiteral("scripts/demo-station could not be started: ") + demo.errorString();
   if (!demo.waitForFinished(900000)) {
     demo.kill();
     demo.waitForFinished();

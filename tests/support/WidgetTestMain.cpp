@@ -2,10 +2,13 @@
 
 #include <QApplication>
 
+#include "support/TestEnvironment.h"
+
 // Widget tests need a QApplication. They run offscreen (or minimal), so no test window ever
 // shows on a desktop.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  pinTestEnvironment();
   // QS_TEST_PLATFORM=minimal picks the other platform without windows on a desktop, where
   // a drag runs its own event loop as on a desktop; xcb is for a child on a display of the
   // test's own (support/WindowManagerDisplay.h).

@@ -552,12 +552,12 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
   writer.writing = &writing;
   Voicework::PlibsearchA->column = 9;
   for (int search = 0; search < 4; ++search) {
-    const int before = commits;
     ASSERT_TRUE(searchAndWait()) << search;
+    const int before = commits;
     ASSERT_EQ(Voicework::Rows().count(), 20000);
     // Each search reads the table anew, as one state of it.
     EXPECT_EQ(Voicework::Rows().row(0).tags[0], Voicework::Rows().row(19999).tags[0]) << search;
-    // The next search begins after at least one more commit.
+    // The next search begins after at least one more commit than this one may have read.
     while (commits == before) QThread::msleep(1);
   }
   EXPECT_GE(Voicework::PlibsearchA->tableReads(), 4);

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -262,16 +263,8 @@ TEST_F(PlaylistImport, theFrameworkRoadTakesTheItemsAsTheyAre) {
 
 TEST_F(PlaylistImport, aChoiceDuringAnImportLeavesOnlyThatPlaylist) {
   // Many tracks, so the import serves events while it reads.
-  tracks_.clear();
   QDir().mkpath(audio_ + "/many");
   std::vector<int> first, second;
-  for (int i = 1; i <= 3000; ++i) {
-    const QString name = QString("many/%1.mp3").arg(i);
-    writeFile(audio_ + "/" + name, "x");
-    tracks_.push_back({i, "A", QString::number(i), "", "", "MPEG audio file", url(name)});
-    (i % 2 ? first : second).push_back(i);
-  }
-  writeLibrary({{"Odd", first}, {"Even", second}});
   bool chose = false;
   QTimer chooser;
   chooser.setInterval(1);
@@ -280,10 +273,23 @@ TEST_F(PlaylistImport, aChoiceDuringAnImportLeavesOnlyThatPlaylist) {
     chose = true;
     Voicework::PlaylistChosen({"Even", "Even"});
   });
-  chooser.start();
-  Voicework::PlaylistChosen({"Odd", "Odd"});
-  chooser.stop();
-  ASSERT_TRUE(chose);
+  // The library grows until its import lasts long enough to serve events, on any machine.
+  for (int count = 3000; !chose && count <= 3000 << 5; count *= 2) {
+    tracks_.clear();
+    first.clear();
+    second.clear();
+    for (int i = 1; i <= count; ++i) {
+      const QString name = QString("many/%1.mp3").arg(i);
+      if (!QFileInfo::exists(audio_ + "/" + name)) writeFile(audio_ + "/" + name, "x");
+      tracks_.push_back({i, "A", QString::number(i), "", "", "MPEG audio file", url(name)});
+      (i % 2 ? first : second).push_back(i);
+    }
+    writeLibrary({{"Odd", first}, {"Even", second}});
+    chooser.start();
+    Voicework::PlaylistChosen({"Odd", "Odd"});
+    chooser.stop();
+  }
+  ASSERT_TRUE(chose) << "no import served events, up to " << tracks_.size() << " tracks";
   QDeadlineTimer deadline(60000);
   while ((table().size() != int(second.size()) || Voicework::Importing()) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

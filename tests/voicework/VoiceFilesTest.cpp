@@ -235,20 +235,21 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
   touch("Intros/Abba.aif");
   QDir().mkpath(folder("Empty"));
   Voicework::VoiceworkFolder = folder("Intros");
-  // Rows whose keys are slow to make (long, not ASCII), so that the scan reaches a yield.
+  // Rows whose keys are slow to make (not ASCII, and long: the album and genre keys,
+  // shared by the rows, so the fixture stays small however long they grow).
   const int many = 40000;
   const QString slow = QString::fromUtf8("Ünïcödé Ärtist ").repeated(14);
+  QString longKey = slow;
   auto manyRows = [&] {
     QList<QStringList> texts;
     texts.reserve(many);
     for (int r = 0; r < many; ++r) {
       const QString n = QString::number(r);
-      texts.append({slow + n + "-" + slow, "Abba", slow + n, slow, slow});
+      texts.append({slow + n + "-" + slow, "Abba", slow + n, longKey, longKey});
     }
     setRows(texts);
   };
 
-  manyRows();
   bool served = false;
   // The timers end with the test, served or not.
   QObject timers;
@@ -256,20 +257,27 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
     served = true;
     setRows({{"X-Y", "Abba"}});
   });
-  display.trackCountLabel = "unchanged";
-  Voicework::DigVoiceFiles();
-  if (!served) GTEST_SKIP() << "the scan of " << many << " rows ended before serving events";
+  // The keys grow until the scan lasts long enough to serve events, on any machine.
+  for (int round = 0; !served && round < 12; ++round, longKey += longKey) {
+    manyRows();
+    display.trackCountLabel = "unchanged";
+    Voicework::DigVoiceFiles();
+  }
+  ASSERT_TRUE(served) << "no scan served events, up to keys of " << longKey.size() << " letters";
   EXPECT_EQ(tags(3), QStringList{""});
   EXPECT_EQ(display.trackCountLabel, "unchanged");
   EXPECT_TRUE(display.listVisible);
 
   // Another folder chosen meanwhile scans the same rows anew: that result stands.
   manyRows();
+  bool rescanned = false;
   QTimer::singleShot(0, &timers, [&] {
+    rescanned = true;
     Voicework::VoiceworkFolder = folder("Empty");
     Voicework::DigVoiceFiles();
   });
   Voicework::DigVoiceFiles();
+  ASSERT_TRUE(rescanned);
   EXPECT_EQ(display.trackCountLabel, "0/40,000 (0.0%)");
   EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
   EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
@@ -281,22 +289,31 @@ TEST_F(VoiceFiles, aRefillDuringTheYieldOfALongParallelScanEndsItBeforeTheRowsAr
   touch(QString::fromUtf8("Intros/Éa 0.aif"));
   Voicework::VoiceworkFolder = folder("Intros");
   const QString slow = QString::fromUtf8("Ünïcödé Ärtist ").repeated(14);
-  QList<QStringList> texts;
+  // The album and genre keys, shared by the rows; they grow until a scan serves events.
+  QString longKey = slow;
   const int many = 40000;
-  for (int r = 0; r < many; ++r) {
-    const QString n = QString::number(r);
-    texts.append({slow + n + "-" + slow, QString::fromUtf8("Éa ") + QString::number(r % 2),
-                  slow + n, slow, slow});
-  }
-  setRows(texts);
+  auto manyRows = [&] {
+    QList<QStringList> texts;
+    for (int r = 0; r < many; ++r) {
+      const QString n = QString::number(r);
+      texts.append({slow + n + "-" + slow, QString::fromUtf8("Éa ") + QString::number(r % 2),
+                    slow + n, longKey, longKey});
+    }
+    setRows(texts);
+  };
   int served = 0;
-  QTimer::singleShot(0, [&] {
+  // The timer ends with the test, served or not.
+  QObject timers;
+  QTimer::singleShot(0, &timers, [&] {
     ++served;
     setRows({{"X-Y", QString::fromUtf8("éa 0")}});
   });
-  display.trackCountLabel = "unchanged";
-  Voicework::DigVoiceFiles();
-  if (served == 0) GTEST_SKIP() << "the scan of " << many << " rows ended before serving events";
+  for (int round = 0; served == 0 && round < 12; ++round, longKey += longKey) {
+    manyRows();
+    display.trackCountLabel = "unchanged";
+    Voicework::DigVoiceFiles();
+  }
+  ASSERT_EQ(served, 1) << "no scan served events, up to keys of " << longKey.size() << " letters";
   EXPECT_EQ(tags(3), QStringList{""});
   EXPECT_EQ(display.trackCountLabel, "unchanged");
   EXPECT_TRUE(display.listVisible);

@@ -15,6 +15,7 @@
 #include <QtMath>
 
 #include "log/Logging.h"
+#include "store/StateReset.h"
 
 namespace ui {
 
@@ -57,9 +58,24 @@ bool isDarkAppearance() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
+namespace {
+
+// The names of missing pictures logged this run; a state reset forgets them.
+QSet<QString>& missingPicturesLogged() {
+  static QSet<QString> logged;
+  return logged;
+}
+
+void forgetMissingPictures() { missingPicturesLogged().clear(); }
+
+[[maybe_unused]] const bool kMissingPicturesResetRegistered =
+    store::RegisterReset(store::ResetRank::Window, "missing pictures", &forgetMissingPictures);
+
+}  // namespace
+
 QPixmap pictureOrEmpty(const QPixmap& picture, const QSize& size, const QString& name) {
   if (!picture.isNull()) return picture;
-  static QSet<QString> logged;
+  QSet<QString>& logged = missingPicturesLogged();
   if (!logged.contains(name)) {
     logged.insert(name);
     Logging::LogIt(

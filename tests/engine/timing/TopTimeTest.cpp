@@ -4,6 +4,7 @@
 #include "engine/timing/TopTime.h"
 #include "platform/Calendar.h"
 #include "store/FormatSegment.h"
+#include "support/ScopedZone.h"
 
 using platform::LocalSeconds;
 
@@ -48,17 +49,47 @@ TEST(TopTime, isTodaysStartUntilTodaysRunHasEnded) {
 }
 
 TEST(TopTime, fallBackHourCountsOnTheWallClock) {
-  // 01:30 occurs twice on 2026-11-01 in New York; both count as 01:30.
-  const QDateTime firstPass = QDateTime::fromSecsSinceEpoch(
-      QDateTime(QDate(2026, 11, 1), QTime(5, 30), QTimeZone::utc()).toSecsSinceEpoch());
-  const QDateTime secondPass = firstPass.addSecs(3600);
-  ASSERT_EQ(firstPass.time(), secondPass.time());
-  for (const QDateTime& now : {firstPass, secondPass})
-    EXPECT_EQ(shown(engine::TopTime(now, 2, 60)), "2026-11-01 01:00:00");
-  EXPECT_EQ(shown(engine::TopTime(secondPass.addSecs(1801), 2, 60)), "2026-11-02 01:00:00");
-  // The next day's start is exactly one day of total seconds later.
-  EXPECT_EQ(engine::TopTime(secondPass.addSecs(1801), 2, 60) - engine::TopTime(secondPass, 2, 60),
-            LocalSeconds::kDay);
+  // Each zone's autumn change sets the clock back; New York by an hour, Lord Howe Island
+  // by half an hour. A wall-clock time inside the repeated stretch occurs twice, and both
+  // passes count as that one clock time.
+  struct Case {
+    const char* zone;
+    QDate day;  // the day the clock goes back
+    const char* start;
+    const char* nextStart;
+  } cases[] = {
+      {"America/New_York", QDate(2026, 11, 1), "2026-11-01 01:30:00", "2026-11-02 01:30:00"},
+      {"Australia/Lord_Howe", QDate(2026, 4, 5), "2026-04-05 01:30:00", "2026-04-06 01:30:00"},
+  };
+  // A half-hour program from 01:30: on the wall clock it ends as the clock goes back.
+  const int slot = 3;
+  const int length = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const ScopedZone zone(c.zone);
+    const QTimeZone tz(c.zone);
+    // The change of that day, from the zone's own table.
+    const QTimeZone::OffsetData change =
+        tz.nextTransition(QDateTime(c.day, QTime(0, 0), tz).addSecs(-3600));
+    ASSERT_TRUE(change.atUtc.isValid());
+    const int shift = tz.offsetFromUtc(change.atUtc.addSecs(-1)) - change.offsetFromUtc;
+    ASSERT_GT(shift, 0) << "the clock goes back";
+    // A quarter of the shift before the change, and the same clock time after it.
+    const QDateTime firstPass =
+        QDateTime::fromSecsSinceEpoch(change.atUtc.toSecsSinceEpoch() - shift / 4);
+    const QDateTime secondPass = firstPass.addSecs(shift);
+    ASSERT_EQ(firstPass.date(), c.day);
+    ASSERT_EQ(firstPass.time(), secondPass.time());
+    ASSERT_NE(firstPass.offsetFromUtc(), secondPass.offsetFromUtc());
+    for (const QDateTime& now : {firstPass, secondPass})
+      EXPECT_EQ(shown(engine::TopTime(now, slot, length)), c.start) << now.toString(Qt::ISODate);
+    // Once the program has ended on the wall clock, the next day's start.
+    const double start = engine::TopTime(secondPass, slot, length);
+    const QDateTime afterEnd = LocalSeconds::toDateTime(start + length * 60 + 1);
+    EXPECT_EQ(shown(engine::TopTime(afterEnd, slot, length)), c.nextStart);
+    // The next day's start is exactly one day of total seconds later.
+    EXPECT_EQ(engine::TopTime(afterEnd, slot, length) - start, LocalSeconds::kDay);
+  }
 }
 
 TEST(TopTime, getTOTPUsesTheClockAndTheProgram) {

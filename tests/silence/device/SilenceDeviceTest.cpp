@@ -23,6 +23,7 @@
 #include "silence/SilenceSense.h"
 #include "support/FreshProcess.h"
 #include "support/RecordingSilenceDisplay.h"
+#include "support/TestEnvironment.h"
 #include "support/TestStation.h"
 
 namespace {
@@ -440,6 +441,7 @@ TEST(SilenceDeviceUnplug, twentyUnplugsInChildProcessesNoneAborts) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  pinTestEnvironment();
   ::signal(SIGPIPE, SIG_IGN);
   const QByteArray child = qgetenv("QS_UNPLUG_CHILD");
   if (!child.isEmpty()) {
