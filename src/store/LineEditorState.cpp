@@ -3,10 +3,9 @@
 #include <QChar>
 
 #include "store/ScriptText.h"
+#include "store/TextValues.h"
 
 namespace {
-
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool hasMark(const QString& marks, QChar mark) { return marks.contains(mark, Qt::CaseInsensitive); }
 
@@ -39,7 +38,7 @@ QString marksOf(const LineEditorState& state, ScriptRow& row) {
   else if (state.lineInOn)
     marks += QChar(kLineInOn);
   const QString& script = state.appleScript.text;
-  if (!script.isEmpty() && !same(script, QStringLiteral("None"))) marks += u's';
+  if (!script.isEmpty() && !store::sameIgnoringCase(script, QStringLiteral("None"))) marks += u's';
   row.studioTimer.clear();
   if (state.studioTimer.chosen >= 1 && !state.studioTimerTime.isEmpty()) {
     marks += u't';
@@ -58,15 +57,16 @@ QString parameterOf(LineEditorState& state) {
   MenuState& box = state.playlist;
   if (box.chosen < 0) return cut(box.text);
   const QString& command = state.command.text;
-  if (same(command, QStringLiteral("load"))) return box.chosenValue();
+  if (store::sameIgnoringCase(command, QStringLiteral("load"))) return box.chosenValue();
   const bool offeredRow = !box.extraChosen();
-  if (same(command, QStringLiteral("spot")) && box.chosen == 0 && offeredRow) {
+  if (store::sameIgnoringCase(command, QStringLiteral("spot")) && box.chosen == 0 && offeredRow) {
     box.text = QStringLiteral("0-Default");
     return box.text;
   }
   // A spot line stores its category as the row shows it, number and name.
-  const QString parameter =
-      same(command, QStringLiteral("spot")) ? box.chosenRow()->text : box.chosenValue();
+  const QString parameter = store::sameIgnoringCase(command, QStringLiteral("spot"))
+                                ? box.chosenRow()->text
+                                : box.chosenValue();
   if (box.chosen == 1 && offeredRow) {
     state.minimum.clear();
     state.maximum.clear();
@@ -89,11 +89,13 @@ void chooseStored(MenuState& menu, const QString& stored, int from, Matches matc
 }
 
 void chooseByText(MenuState& menu, const QString& stored) {
-  chooseStored(menu, stored, 0, [&](const MenuRow& row) { return same(row.text, stored); });
+  chooseStored(menu, stored, 0,
+               [&](const MenuRow& row) { return store::sameIgnoringCase(row.text, stored); });
 }
 
 void chooseByValue(MenuState& menu, const QString& stored, int from = 0) {
-  chooseStored(menu, stored, from, [&](const MenuRow& row) { return same(row.value, stored); });
+  chooseStored(menu, stored, from,
+               [&](const MenuRow& row) { return store::sameIgnoringCase(row.value, stored); });
 }
 
 void setBox(LineEditorState& state, bool& box, bool ticked, LineEditor::Toggle toggle) {
@@ -130,7 +132,7 @@ void MenuState::chooseNone() {
 
 bool MenuState::chooseText(const QString& wanted) {
   for (int j = 0; j < int(rows.size()); ++j) {
-    if (same(rows[std::size_t(j)].text, wanted)) {
+    if (store::sameIgnoringCase(rows[std::size_t(j)].text, wanted)) {
       choose(j);
       return true;
     }
@@ -171,7 +173,8 @@ void composeRow(LineEditorState& state, ScriptRow& row) {
   row.cells[0] = state.command.text;
   row.cells[1] = state.interrupt;
   QString marks = marksOf(state, row);
-  if (same(state.command.text, QStringLiteral("spot"))) marks = state.spotCount.text;
+  if (store::sameIgnoringCase(state.command.text, QStringLiteral("spot")))
+    marks = state.spotCount.text;
   row.cells[4] = marks;
   row.cells[5] = parameterOf(state);
   row.cells[2] = state.minimum;
@@ -232,12 +235,12 @@ void stateFromRow(LineEditorState& state, const ScriptRow& row, const ParameterR
   }
 
   const QString& parameter = cell[5];
-  if (same(command, QStringLiteral("load"))) {
+  if (store::sameIgnoringCase(command, QStringLiteral("load"))) {
     chooseByValue(state.playlist, parameter, 1);
-  } else if (same(command, QStringLiteral("spot"))) {
+  } else if (store::sameIgnoringCase(command, QStringLiteral("spot"))) {
     const QString category = ScriptText::spotCategoryPart(parameter);
     chooseStored(state.playlist, parameter, 0, [&](const MenuRow& r) {
-      return same(ScriptText::spotCategoryPart(r.text), category);
+      return store::sameIgnoringCase(ScriptText::spotCategoryPart(r.text), category);
     });
   } else {
     chooseByValue(state.playlist, parameter);
@@ -268,7 +271,7 @@ void stateFromRow(LineEditorState& state, const ScriptRow& row, const ParameterR
   else
     state.stream.choose(0);
 
-  if (same(command, QStringLiteral("spot"))) {
+  if (store::sameIgnoringCase(command, QStringLiteral("spot"))) {
     const QChar first = marks.isEmpty() ? QChar() : marks.front();
     state.spotCount.choose(first >= u'0' && first <= u'9' ? first.unicode() - u'0' - 1 : -1);
   }
@@ -295,7 +298,7 @@ void commandResets(LineEditorState& state, const QString& oldCommand) {
   const QString old = oldCommand.left(4);
   const auto inGroup = [](const QString& prefix, std::initializer_list<const char*> group) {
     for (const char* member : group)
-      if (same(prefix, QLatin1String(member))) return true;
+      if (store::sameIgnoringCase(prefix, QLatin1String(member))) return true;
     return false;
   };
   const std::initializer_list<const char*> groups[] = {{"spot"},
@@ -307,7 +310,7 @@ void commandResets(LineEditorState& state, const QString& oldCommand) {
     if (inGroup(old, group)) return;
     // The box still holds the old command's rows, whose first row may be a category or a
     // podcast; the playlist, program and voice menus begin with the empty row.
-    if (same(now, QStringLiteral("spot"))) {
+    if (store::sameIgnoringCase(now, QStringLiteral("spot"))) {
       state.playlist.choose(0);
       state.spotCount.choose(0);
     } else {
@@ -342,7 +345,7 @@ void applyExclusion(LineEditorState& state, Toggle toggle) {
 
 bool textMatchesARow(const MenuState& box) {
   for (const MenuRow& row : box.rows)
-    if (same(row.text, box.text)) return true;
+    if (store::sameIgnoringCase(row.text, box.text)) return true;
   return false;
 }
 
