@@ -538,13 +538,23 @@ TEST_F(TrackPrepRunTest, setRampLeavesFilesThatAreNoAudioAsTheyAre) {
   const struct {
     QString name;
     QByteArray bytes;
-  } notAudio[] = {{"empty.mp3", ""}, {"notes.txt", text}, {"notes.wav", text.repeated(40)}};
+  } notAudio[] = {{"empty.mp3", ""},
+                  {"notes.txt", text},
+                  {"notes.wav", text.repeated(40)},
+                  {"notes.mp3", text.repeated(40)}};
   QStringList files{wav};
   for (const auto& file : notAudio) {
     ASSERT_TRUE(writeFile(audio + "/" + file.name, file.bytes));
     files << audio + "/" + file.name;
   }
-  files << mp3;
+  // Raw MPEG frames: no ID3 header and no Xing or Info frame before the audio.
+  const QString headerless = audio + "/headerless.mp3";
+  ASSERT_TRUE(testaudio::run(
+      "ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=3",
+                 "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0", headerless}));
+  const QByteArray rawFrames = readFile(headerless);
+  ASSERT_EQ(quint8(rawFrames.at(0)), 0xff) << "the file starts with a frame";
+  files << mp3 << headerless;
   trackprep::HoldDroppedFiles(files);
   display.rampAnswer = [] { ProcessOverlaps::ramp = 45; };
   ProcessOverlaps::SetRamp();
@@ -552,9 +562,13 @@ TEST_F(TrackPrepRunTest, setRampLeavesFilesThatAreNoAudioAsTheyAre) {
 
   EXPECT_EQ(statuses(),
             QStringList({"Set ramp to 4.5", "Unable to write to file", "Unable to write to file",
-                         "Unable to write to file", "Set ramp to 4.5"}));
+                         "Unable to write to file", "Unable to write to file", "Set ramp to 4.5",
+                         "Set ramp to 4.5"}));
   EXPECT_EQ(trailer(wav).ramp, "45");
   EXPECT_EQ(trailer(mp3).ramp, "45");
+  EXPECT_EQ(trailer(headerless).ramp, "45");
+  // The trailer follows the frames: every byte of the audio stays as it was.
+  EXPECT_TRUE(readFile(headerless).startsWith(rawFrames));
   for (const auto& file : notAudio) {
     const QString path = audio + "/" + file.name;
     EXPECT_EQ(readFile(path), file.bytes) << file.name.toStdString();
