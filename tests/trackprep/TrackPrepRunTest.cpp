@@ -285,6 +285,32 @@ TEST_F(TrackPrepRunTest, theLengthLimitLeavesExactlyTheLimitToPlay) {
   EXPECT_DOUBLE_EQ(trailer(path).stop.toDouble(), foundStop);
 }
 
+// The start trim slider's top (49) turns the front search off; one step below it still
+// trims the silence before the tone.
+TEST_F(TrackPrepRunTest, theStartTrimIsSearchedUpToTheStepBelowTheSlidersTop) {
+  const QString path = audio + "/late.wav";
+  ASSERT_TRUE(testaudio::run("sox", {"-D", "-n", "-r", "8000", "-c", "1", "-b", "16", path, "synth",
+                                     "20", "sine", "440", "vol", "-6dB", "pad", "2", "5"}));
+  ProcessOverlaps::Page().OverrideCheckbox = true;
+  const struct {
+    int slider;
+    bool trimmed;
+  } cases[] = {{48, true}, {49, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slider);
+    ProcessOverlaps::SliderValues sliders = ProcessOverlaps::CurrentSliders();
+    sliders.StartTrimSlider = c.slider;
+    ProcessOverlaps::SetSliders(sliders);
+    ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+    ASSERT_TRUE(drainJobs());
+    const TrackProperties found = trailer(path);
+    if (c.trimmed)
+      EXPECT_NEAR(found.start.toDouble(), 20, 2) << found.start.toStdString();
+    else
+      EXPECT_EQ(found.start, "");
+  }
+}
+
 // An MP3 without a Xing or Info frame count, whose first frames (noise) take far more bits
 // than the rest: its length is that of its frames, not an estimate from its first bit
 // rate (about 34 s for these 75 s), so the tail window ends at the file's real end and the
