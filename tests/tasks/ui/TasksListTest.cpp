@@ -7,8 +7,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "log/Logging.h"
+#include "platform/Calendar.h"
 #include "store/Stores.h"
 #include "support/FileSizeLimit.h"
 #include "tasks/TaskSaves.h"
@@ -126,6 +128,55 @@ TEST_F(TasksList, deleteAsksThenMovesTheSelectionUp) {
   }
   EXPECT_FALSE(p.DeleteTaskButton->isEnabled());
   EXPECT_FALSE(p.FileTransferGroupBox->isEnabled());
+}
+
+// The page says why a selected task never runs: the menus' last entries and a stop on
+// the day it starts still run; an entry past them, a passed stop, a stop before the start
+// do not.
+TEST_F(TasksList, theNeverRunsLineNamesOnlyWhatKeepsTheTaskFromRunning) {
+  TasksPage& p = page();
+  const double nextYear =
+      platform::LocalSeconds::from(QDate(QDate::currentDate().year() + 1, 6, 1));
+  const struct {
+    const char* what;
+    std::function<void(TaskClass&)> change;
+    QString shown;
+  } cases[] = {
+      {"every hour and minute", [](TaskClass&) {}, ""},
+      {"the last hour", [](TaskClass& t) { t.Hour = "24"; }, ""},
+      {"past the last hour", [](TaskClass& t) { t.Hour = "25"; },
+       "This task never runs: no hour is chosen."},
+      {"the last minute", [](TaskClass& t) { t.Minute = "60"; }, ""},
+      {"past the last minute", [](TaskClass& t) { t.Minute = "61"; },
+       "This task never runs: no minute is chosen."},
+      {"a stop yesterday",
+       [](TaskClass& t) {
+         t.StopDate = platform::LocalSeconds::from(QDate::currentDate().addDays(-1));
+       },
+       "This task never runs: its stop date has passed."},
+      {"a stop at its start", [nextYear](TaskClass& t) { t.StartDate = t.StopDate = nextYear; },
+       ""},
+      {"a stop before its start",
+       [nextYear](TaskClass& t) {
+         t.StartDate = nextYear;
+         t.StopDate = nextYear - 60;
+       },
+       "This task never runs: it stops before it starts."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TaskClass& task = *TasksModule::Tasks[0];
+    task.Enabled = true;
+    task.ShellText = "true";
+    task.Hour = task.Minute = "0";
+    task.DOTW = "1111111";
+    task.StartDate.reset();
+    task.StopDate.reset();
+    c.change(task);
+    selectTask(1);
+    selectTask(0);
+    EXPECT_EQ(p.TaskNeverRunsLabel->text(), c.shown);
+  }
 }
 
 TEST_F(TasksList, theHeaderNeverSortsTheRows) {
