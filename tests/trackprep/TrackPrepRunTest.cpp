@@ -214,6 +214,16 @@ TEST_F(TrackPrepRunTest, theThreeModesInTurnOnTheSameFiles) {
   EXPECT_EQ(statuses(), QStringList({"Ramp already set to 12.5", "Ramp already set to 12.5"}));
   EXPECT_EQ(display.rows[0][2], "");
   EXPECT_EQ(trailer(files[1]).ramp, "125");
+  // With the box ticked a file without a ramp still gets one; with it off a set ramp is
+  // replaced.
+  const QString fresh = tone("fresh.wav", 3, 1);
+  runOver({files[0], fresh}, kModeSetRamp);
+  EXPECT_EQ(statuses(), QStringList({"Ramp already set to 12.5", "Set ramp to 3.0"}));
+  Module1::RampOnlyToNotYetSet = false;
+  ProcessOverlaps::ramp = 40;
+  runOver({fresh}, kModeSetRamp);
+  EXPECT_EQ(statuses(), QStringList({"Set ramp to 4.0"}));
+  EXPECT_EQ(trailer(fresh).ramp, "40");
 
   const QString plain = tone("plain.wav", 3, 1);
   runOver(files + QStringList{plain}, kModeRemove);
