@@ -2,17 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <memory>
 
 #include "log/Logging.h"
 #include "platform/Calendar.h"
 #include "store/Stores.h"
 #include "support/FileSizeLimit.h"
+#include "support/WindowManagerDisplay.h"
 #include "tasks/TaskSaves.h"
 #include "tasks/ui/TasksWindowFixture.h"
 #include "ui/dialogs/SureDialog.h"
@@ -216,6 +221,53 @@ TEST_F(TasksList, aDraggedRowMovesItsTaskAndRenumbersTheFiles) {
   QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(p.TasksListBox->viewport(), &drop);
   EXPECT_EQ(rowNames(), QStringList({"D", "B", "C", "A"}));
+}
+
+// The list's own drag, as the page receives it: the drop comes to the list's viewport
+// while the drag is under way (on a real display, where a drag runs until it ends), and
+// moves the task through the list's events. The drag then ends by Escape.
+TEST_F(TasksList, aRowDroppedOnTheListWhileItsDragRunsMovesItsTask) {
+  if (WindowManagerDisplay::runsInAChildUnderAWindowManager()) return;
+  TasksPage& p = page();
+  ui::Listbox* list = p.TasksListBox;
+  QWidget* window = list->window();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
+  selectTask(3);
+  const auto rows = [list] {
+    return list->model()->mimeData(list->selectionModel()->selectedIndexes());
+  };
+
+  bool dropped = false, accepted = false;
+  QTimer drop;
+  drop.setInterval(0);
+  QObject::connect(&drop, &QTimer::timeout, list, [&] {
+    if (!dropped) {
+      dropped = true;
+      // D on the upper half of the first row.
+      const QRect first = list->visualRect(list->model()->index(0, 0));
+      const QPoint at(first.center().x(), first.top() + 2);
+      const std::unique_ptr<QMimeData> data(rows());
+      QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(list->viewport(), &enter);
+      QDropEvent event(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(list->viewport(), &event);
+      accepted = event.isAccepted();
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, {});
+    QApplication::sendEvent(window->windowHandle(), &escape);
+  });
+  drop.start();
+  auto* drag = new QDrag(list);
+  drag->setMimeData(rows());
+  drag->exec(Qt::MoveAction);
+  drop.stop();
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(rowNames(), QStringList({"D", "A", "B", "C"}));
+  EXPECT_EQ(taskNames(), rowNames());
+  EXPECT_EQ(TasksModule::SelectedTask->Name, "D");
+  EXPECT_EQ(files(), QStringList({"001 - D", "002 - A", "003 - B", "004 - C"}));
 }
 
 // A drag saves at once, a rename at File > Save: on a full disk, or with a folder where a new
