@@ -295,6 +295,40 @@ TEST_F(TrackPrepRunTest, theLengthLimitLeavesExactlyTheLimitToPlay) {
   EXPECT_DOUBLE_EQ(trailer(path).stop.toDouble(), foundStop);
 }
 
+// A track that plays exactly the length limit is left as the search found it; one a
+// second longer gets the limit's end trim and the page's fade.
+TEST_F(TrackPrepRunTest, aTrackOfExactlyTheLimitIsNotTrimmed) {
+  const QString path = tone("exact.wav", 40, 0);
+  ProcessOverlaps::Page().OverrideCheckbox = true;
+  ProcessOverlaps::SliderValues sliders = ProcessOverlaps::CurrentSliders();
+  sliders.StartTrimSlider = 49;
+  sliders.FadeTimeSlider = 35;
+  ProcessOverlaps::SetSliders(sliders);
+  ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+  ASSERT_TRUE(drainJobs());
+  const TrackProperties found = trailer(path);
+
+  ProcessOverlaps::Page().MaxTrimBox = true;
+  const struct {
+    const char* limit;
+    bool trimmed;
+  } cases[] = {{"40", false}, {"39", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ProcessOverlaps::Page().MaxLengthField = c.limit;
+    ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+    ASSERT_TRUE(drainJobs());
+    const TrackProperties limited = trailer(path);
+    if (c.trimmed) {
+      EXPECT_NEAR(40.0 - limited.stop.toDouble() / 10, 39.0, 0.01) << limited.stop.toStdString();
+      EXPECT_EQ(limited.fade, "35");
+    } else {
+      EXPECT_EQ(limited.stop, found.stop);
+      EXPECT_EQ(limited.fade, found.fade);
+    }
+  }
+}
+
 // The start trim slider's top (49) turns the front search off; one step below it still
 // trims the silence before the tone.
 TEST_F(TrackPrepRunTest, theStartTrimIsSearchedUpToTheStepBelowTheSlidersTop) {
