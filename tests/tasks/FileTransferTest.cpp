@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <functional>
+#include <optional>
 
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
@@ -251,6 +252,39 @@ TEST_F(HttpTransfer, cancelStopsTheTransferAndClearsItsProgress) {
   EXPECT_GT(progressAtCancel, 0);
   EXPECT_FALSE(FTModule::CurrentProgress().has_value());
   EXPECT_TRUE(localNames().isEmpty());
+}
+
+// The bar's value, as the housekeeping tick reads it: none before a transfer, 0 from its
+// start while the server has sent nothing, none again once the transfer thread has ended
+// it, whether it ended with its last byte or by a cancel.
+TEST_F(HttpTransfer, progressExistsOnlyWhileATransferObjectDoes) {
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
+  std::optional<int> whileStalled;
+  const TransferResult stalled =
+      transfer(download(server.address("/stall/News.mp3"), localFile("stalled.mp3")),
+               [&whileStalled](FTModule::FTThread& t, quint64 id) {
+                 serveUntil([] { return FTModule::CurrentProgress().has_value(); });
+                 whileStalled = FTModule::CurrentProgress();
+                 t.Cancel(id);
+               });
+  EXPECT_EQ(whileStalled, std::optional<int>(0));
+  EXPECT_EQ(stalled.status, "Aborted by callback (42)");
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
+
+  QList<int> seen;
+  const TransferResult whole =
+      transfer(download(server.address("/trickle/5/200"), localFile("whole.txt")),
+               [&seen](FTModule::FTThread&, quint64) {
+                 serveUntil([&seen] {
+                   if (const std::optional<int> p = FTModule::CurrentProgress()) seen << *p;
+                   return !seen.isEmpty() && seen.last() > 0;
+                 });
+               });
+  EXPECT_EQ(whole.status, "Success!");
+  ASSERT_FALSE(seen.isEmpty());
+  for (const int percent : seen) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
+  EXPECT_EQ(readFile(localFile("whole.txt")), QByteArray(200, 'x'));
 }
 
 TEST_F(HttpTransfer, anOptionLibcurlRefusesEndsTheTransferWithItsCode) {

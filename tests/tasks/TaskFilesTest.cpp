@@ -349,6 +349,8 @@ TEST_F(TaskFiles, folderStates) {
   EXPECT_FALSE(Module1::ReadTasks());
   EXPECT_FALSE(Module1::SaveTasks());
   EXPECT_EQ(readFile(tasks()), "not a folder");
+  // The log names the folder the save could not make.
+  EXPECT_EQ(errorLog().count("Task folder \"" + tasks() + "\" could not be made"), 1) << errorLog();
 }
 
 TEST_F(TaskFiles, aSaveRemovesOnlyTheFilesItReadAsTasks) {

@@ -35,14 +35,4 @@ TEST_F(TransferResults, eachEndedTransferIsTakenOnceWithItsOwnName) {
   EXPECT_TRUE(FTModule::TakeResults().isEmpty());
 }
 
-TEST_F(TransferResults, progressExistsOnlyWhileATransferObjectDoes) {
-  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
-  FTModule::SetCurrentProgress(44);
-  EXPECT_EQ(FTModule::CurrentProgress(), 44);
-  FTModule::SetCurrentProgress(130);
-  EXPECT_EQ(FTModule::CurrentProgress(), 100);
-  FTModule::ClearProgress();
-  EXPECT_FALSE(FTModule::CurrentProgress().has_value());
-}
-
 }  // namespace

@@ -214,13 +214,21 @@ TEST_F(TagGainTest, damagedSizesGiveGainOne) {
   hugeFrame.replace(4, 4, "\xff\xff\xff\xf0");
   QByteArray hugeTag = tag(3, good);
   hugeTag.replace(6, 4, "\x7f\x7f\x7f\x7f");
+  QByteArray zeroTag = tag(3, good);
+  zeroTag.replace(6, 4, QByteArray(4, '\0'));
+  QByteArray zeroFrame = frame(3, "TIT2", "x");
+  zeroFrame.replace(4, 4, QByteArray(4, '\0'));
   const QByteArray cases[] = {
       tag(3, hugeFrame + good) + body_,
       hugeTag.left(40),
       tag(3, good).left(20),
       "ID3",
+      // A tag size of zero, and a first frame of size zero before the comment.
+      zeroTag + body_,
+      tag(3, zeroFrame + good) + body_,
   };
   for (const QByteArray& bytes : cases) {
+    SCOPED_TRACE(&bytes - cases);
     const MP3Info mp3(write("damaged.mp3", bytes));
     EXPECT_EQ(mp3.gain, 1);
     const MP3Info aiff(aiffWithTag("damaged.aiff", bytes));
@@ -228,6 +236,15 @@ TEST_F(TagGainTest, damagedSizesGiveGainOne) {
     QByteArray caf = "caff" + QByteArray(100, '\0') + "ID3 " + bigEndian(1ull << 62, 8) + bytes;
     EXPECT_EQ(MP3Info(write("damaged.caf", caf)).gain, 1);
   }
+  // A tag whose size runs past the end of the file: its whole frames within the file are
+  // read, the reader stops at the file's end.
+  const QByteArray pastTheEnd = hugeTag.left(10) + good + body_.left(200);
+  EXPECT_EQ(MP3Info(write("past.mp3", pastTheEnd)).gain, 0.5);
+  EXPECT_EQ(MP3Info(aiffWithTag("past.aiff", pastTheEnd)).gain, 0.5);
+  EXPECT_EQ(MP3Info(write("past.caf", "caff" + QByteArray(100, '\0') + "ID3 " +
+                                          bigEndian(pastTheEnd.size(), 8) + pastTheEnd))
+                .gain,
+            0.5);
 }
 
 TEST_F(TagGainTest, translatingNormalisationNumbers) {

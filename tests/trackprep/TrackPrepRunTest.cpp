@@ -214,6 +214,16 @@ TEST_F(TrackPrepRunTest, theThreeModesInTurnOnTheSameFiles) {
   EXPECT_EQ(statuses(), QStringList({"Ramp already set to 12.5", "Ramp already set to 12.5"}));
   EXPECT_EQ(display.rows[0][2], "");
   EXPECT_EQ(trailer(files[1]).ramp, "125");
+  // With the box ticked a file without a ramp still gets one; with it off a set ramp is
+  // replaced.
+  const QString fresh = tone("fresh.wav", 3, 1);
+  runOver({files[0], fresh}, kModeSetRamp);
+  EXPECT_EQ(statuses(), QStringList({"Ramp already set to 12.5", "Set ramp to 3.0"}));
+  Module1::RampOnlyToNotYetSet = false;
+  ProcessOverlaps::ramp = 40;
+  runOver({fresh}, kModeSetRamp);
+  EXPECT_EQ(statuses(), QStringList({"Set ramp to 4.0"}));
+  EXPECT_EQ(trailer(fresh).ramp, "40");
 
   const QString plain = tone("plain.wav", 3, 1);
   runOver(files + QStringList{plain}, kModeRemove);
@@ -283,6 +293,66 @@ TEST_F(TrackPrepRunTest, theLengthLimitLeavesExactlyTheLimitToPlay) {
   ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
   ASSERT_TRUE(drainJobs());
   EXPECT_DOUBLE_EQ(trailer(path).stop.toDouble(), foundStop);
+}
+
+// A track that plays exactly the length limit is left as the search found it; one a
+// second longer gets the limit's end trim and the page's fade.
+TEST_F(TrackPrepRunTest, aTrackOfExactlyTheLimitIsNotTrimmed) {
+  const QString path = tone("exact.wav", 40, 0);
+  ProcessOverlaps::Page().OverrideCheckbox = true;
+  ProcessOverlaps::SliderValues sliders = ProcessOverlaps::CurrentSliders();
+  sliders.StartTrimSlider = 49;
+  sliders.FadeTimeSlider = 35;
+  ProcessOverlaps::SetSliders(sliders);
+  ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+  ASSERT_TRUE(drainJobs());
+  const TrackProperties found = trailer(path);
+
+  ProcessOverlaps::Page().MaxTrimBox = true;
+  const struct {
+    const char* limit;
+    bool trimmed;
+  } cases[] = {{"40", false}, {"39", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ProcessOverlaps::Page().MaxLengthField = c.limit;
+    ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+    ASSERT_TRUE(drainJobs());
+    const TrackProperties limited = trailer(path);
+    if (c.trimmed) {
+      EXPECT_NEAR(40.0 - limited.stop.toDouble() / 10, 39.0, 0.01) << limited.stop.toStdString();
+      EXPECT_EQ(limited.fade, "35");
+    } else {
+      EXPECT_EQ(limited.stop, found.stop);
+      EXPECT_EQ(limited.fade, found.fade);
+    }
+  }
+}
+
+// The start trim slider's top (49) turns the front search off; one step below it still
+// trims the silence before the tone.
+TEST_F(TrackPrepRunTest, theStartTrimIsSearchedUpToTheStepBelowTheSlidersTop) {
+  const QString path = audio + "/late.wav";
+  ASSERT_TRUE(testaudio::run("sox", {"-D", "-n", "-r", "8000", "-c", "1", "-b", "16", path, "synth",
+                                     "20", "sine", "440", "vol", "-6dB", "pad", "2", "5"}));
+  ProcessOverlaps::Page().OverrideCheckbox = true;
+  const struct {
+    int slider;
+    bool trimmed;
+  } cases[] = {{48, true}, {49, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slider);
+    ProcessOverlaps::SliderValues sliders = ProcessOverlaps::CurrentSliders();
+    sliders.StartTrimSlider = c.slider;
+    ProcessOverlaps::SetSliders(sliders);
+    ProcessOverlaps::ProcessiTunesSelection(kModeProcess, path, true);
+    ASSERT_TRUE(drainJobs());
+    const TrackProperties found = trailer(path);
+    if (c.trimmed)
+      EXPECT_NEAR(found.start.toDouble(), 20, 2) << found.start.toStdString();
+    else
+      EXPECT_EQ(found.start, "");
+  }
 }
 
 // An MP3 without a Xing or Info frame count, whose first frames (noise) take far more bits
@@ -538,13 +608,23 @@ TEST_F(TrackPrepRunTest, setRampLeavesFilesThatAreNoAudioAsTheyAre) {
   const struct {
     QString name;
     QByteArray bytes;
-  } notAudio[] = {{"empty.mp3", ""}, {"notes.txt", text}, {"notes.wav", text.repeated(40)}};
+  } notAudio[] = {{"empty.mp3", ""},
+                  {"notes.txt", text},
+                  {"notes.wav", text.repeated(40)},
+                  {"notes.mp3", text.repeated(40)}};
   QStringList files{wav};
   for (const auto& file : notAudio) {
     ASSERT_TRUE(writeFile(audio + "/" + file.name, file.bytes));
     files << audio + "/" + file.name;
   }
-  files << mp3;
+  // Raw MPEG frames: no ID3 header and no Xing or Info frame before the audio.
+  const QString headerless = audio + "/headerless.mp3";
+  ASSERT_TRUE(testaudio::run(
+      "ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=3",
+                 "-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0", headerless}));
+  const QByteArray rawFrames = readFile(headerless);
+  ASSERT_EQ(quint8(rawFrames.at(0)), 0xff) << "the file starts with a frame";
+  files << mp3 << headerless;
   trackprep::HoldDroppedFiles(files);
   display.rampAnswer = [] { ProcessOverlaps::ramp = 45; };
   ProcessOverlaps::SetRamp();
@@ -552,9 +632,13 @@ TEST_F(TrackPrepRunTest, setRampLeavesFilesThatAreNoAudioAsTheyAre) {
 
   EXPECT_EQ(statuses(),
             QStringList({"Set ramp to 4.5", "Unable to write to file", "Unable to write to file",
-                         "Unable to write to file", "Set ramp to 4.5"}));
+                         "Unable to write to file", "Unable to write to file", "Set ramp to 4.5",
+                         "Set ramp to 4.5"}));
   EXPECT_EQ(trailer(wav).ramp, "45");
   EXPECT_EQ(trailer(mp3).ramp, "45");
+  EXPECT_EQ(trailer(headerless).ramp, "45");
+  // The trailer follows the frames: every byte of the audio stays as it was.
+  EXPECT_TRUE(readFile(headerless).startsWith(rawFrames));
   for (const auto& file : notAudio) {
     const QString path = audio + "/" + file.name;
     EXPECT_EQ(readFile(path), file.bytes) << file.name.toStdString();

@@ -2,15 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
+#include <memory>
 
 #include "log/Logging.h"
+#include "platform/Calendar.h"
 #include "store/Stores.h"
 #include "support/FileSizeLimit.h"
+#include "support/WindowManagerDisplay.h"
 #include "tasks/TaskSaves.h"
 #include "tasks/ui/TasksWindowFixture.h"
 #include "ui/dialogs/SureDialog.h"
@@ -128,6 +135,55 @@ TEST_F(TasksList, deleteAsksThenMovesTheSelectionUp) {
   EXPECT_FALSE(p.FileTransferGroupBox->isEnabled());
 }
 
+// The page says why a selected task never runs: the menus' last entries and a stop on
+// the day it starts still run; an entry past them, a passed stop, a stop before the start
+// do not.
+TEST_F(TasksList, theNeverRunsLineNamesOnlyWhatKeepsTheTaskFromRunning) {
+  TasksPage& p = page();
+  const double nextYear =
+      platform::LocalSeconds::from(QDate(QDate::currentDate().year() + 1, 6, 1));
+  const struct {
+    const char* what;
+    std::function<void(TaskClass&)> change;
+    QString shown;
+  } cases[] = {
+      {"every hour and minute", [](TaskClass&) {}, ""},
+      {"the last hour", [](TaskClass& t) { t.Hour = "24"; }, ""},
+      {"past the last hour", [](TaskClass& t) { t.Hour = "25"; },
+       "This task never runs: no hour is chosen."},
+      {"the last minute", [](TaskClass& t) { t.Minute = "60"; }, ""},
+      {"past the last minute", [](TaskClass& t) { t.Minute = "61"; },
+       "This task never runs: no minute is chosen."},
+      {"a stop yesterday",
+       [](TaskClass& t) {
+         t.StopDate = platform::LocalSeconds::from(QDate::currentDate().addDays(-1));
+       },
+       "This task never runs: its stop date has passed."},
+      {"a stop at its start", [nextYear](TaskClass& t) { t.StartDate = t.StopDate = nextYear; },
+       ""},
+      {"a stop before its start",
+       [nextYear](TaskClass& t) {
+         t.StartDate = nextYear;
+         t.StopDate = nextYear - 60;
+       },
+       "This task never runs: it stops before it starts."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TaskClass& task = *TasksModule::Tasks[0];
+    task.Enabled = true;
+    task.ShellText = "true";
+    task.Hour = task.Minute = "0";
+    task.DOTW = "1111111";
+    task.StartDate.reset();
+    task.StopDate.reset();
+    c.change(task);
+    selectTask(1);
+    selectTask(0);
+    EXPECT_EQ(p.TaskNeverRunsLabel->text(), c.shown);
+  }
+}
+
 TEST_F(TasksList, theHeaderNeverSortsTheRows) {
   TasksPage& p = page();
   std::swap(TasksModule::Tasks[0], TasksModule::Tasks[3]);
@@ -165,6 +221,53 @@ TEST_F(TasksList, aDraggedRowMovesItsTaskAndRenumbersTheFiles) {
   QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(p.TasksListBox->viewport(), &drop);
   EXPECT_EQ(rowNames(), QStringList({"D", "B", "C", "A"}));
+}
+
+// The list's own drag, as the page receives it: the drop comes to the list's viewport
+// while the drag is under way (on a real display, where a drag runs until it ends), and
+// moves the task through the list's events. The drag then ends by Escape.
+TEST_F(TasksList, aRowDroppedOnTheListWhileItsDragRunsMovesItsTask) {
+  if (WindowManagerDisplay::runsInAChildUnderAWindowManager()) return;
+  TasksPage& p = page();
+  ui::Listbox* list = p.TasksListBox;
+  QWidget* window = list->window();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
+  selectTask(3);
+  const auto rows = [list] {
+    return list->model()->mimeData(list->selectionModel()->selectedIndexes());
+  };
+
+  bool dropped = false, accepted = false;
+  QTimer drop;
+  drop.setInterval(0);
+  QObject::connect(&drop, &QTimer::timeout, list, [&] {
+    if (!dropped) {
+      dropped = true;
+      // D on the upper half of the first row.
+      const QRect first = list->visualRect(list->model()->index(0, 0));
+      const QPoint at(first.center().x(), first.top() + 2);
+      const std::unique_ptr<QMimeData> data(rows());
+      QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(list->viewport(), &enter);
+      QDropEvent event(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(list->viewport(), &event);
+      accepted = event.isAccepted();
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, {});
+    QApplication::sendEvent(window->windowHandle(), &escape);
+  });
+  drop.start();
+  auto* drag = new QDrag(list);
+  drag->setMimeData(rows());
+  drag->exec(Qt::MoveAction);
+  drop.stop();
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(rowNames(), QStringList({"D", "A", "B", "C"}));
+  EXPECT_EQ(taskNames(), rowNames());
+  EXPECT_EQ(TasksModule::SelectedTask->Name, "D");
+  EXPECT_EQ(files(), QStringList({"001 - D", "002 - A", "003 - B", "004 - C"}));
 }
 
 // A drag saves at once, a rename at File > Save: on a full disk, or with a folder where a new

@@ -87,7 +87,7 @@ class TrafficGrid : public TrafficWindowTest {
     // The editor's tools as one selected flight leaves them.
     for (QWidget* w : std::initializer_list<QWidget*>{grid(), traffic().CheckAllButton,
                                                       traffic().UncheckAllButton})
-      w->setEnabled(true);
+      ASSERT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     forgetRequest();
   }
 
@@ -95,11 +95,9 @@ class TrafficGrid : public TrafficWindowTest {
   static TrafficFlight& flight() { return *TrafficModule::Flight.at(0); }
   static QStringList keys() { return flight().FlightTimes; }
 
-  // The week refresh, then the ticks of the flight as loading it into the editor sets them.
-  void rebuild() {
-    window().refreshweek();
-    traffic().TickFlightTimes(flight().FlightTimes);
-  }
+  // The week refresh: it writes the rows again and loads the selected flight into the
+  // editor, whose keys tick their rows.
+  void rebuild() { window().refreshweek(); }
 
   static int rowOfKey(const QString& key) {
     for (int r = 0; r < grid()->listCount(); ++r)
@@ -221,7 +219,7 @@ TEST_F(TrafficGrid, checkAllTicksTheRowsThatPassItsFiltersAndAppendsTheirKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     flight().FlightTimes = {"505"};
-    traffic().TickFlightTimes(keys());
+    rebuild();
     traffic().CheckButtonDaysMenu->setListIndex(c.days);
     traffic().CheckButtonHoursMenu->setListIndex(c.hours);
     traffic().CheckButtonProgramsMenu->setListIndex(c.program);

@@ -222,6 +222,46 @@ TEST_F(TrafficRuns, everyFlightOnShowHasItsRunsAndPreflightCountsBeforeItReports
   EXPECT_EQ(list()->cell(2, kRunsColumn), QStringLiteral("0/0/84"));
 }
 
+// Preflight counts its flight's runs before it reports, and the count yields: a handler
+// that deletes the flight then leaves no report; one that adds flights leaves the report
+// of the flight asked for, with its own runs.
+TEST_F(TrafficRuns, handlersThatChangeTheFlightsWhilePreflightCountsLeaveItsReportRight) {
+  writeStation({14, 21});
+  TrafficEditorPage& page = openTraffic();
+  TrafficModule::FlightRunsTurnOften = true;
+  QApplication::processEvents();
+
+  bool handled = false;
+  list()->setListIndex(rowOf(QStringLiteral("A")));
+  atFirstTurnOfCount([&] {
+    selectRows(list(), {rowOf(QStringLiteral("A"))});
+    answerSure();
+    page.DeleteFlightButton->click();
+    handled = true;
+  });
+  page.PreflightButton->click();
+  ASSERT_TRUE(handled);
+  EXPECT_FALSE(PreflightWindow::existing());
+  EXPECT_EQ(column(0), QStringList({"B"}));
+  ASSERT_EQ(TrafficModule::Flight.size(), 1u);
+
+  handled = false;
+  list()->setListIndex(rowOf(QStringLiteral("B")));
+  atFirstTurnOfCount([&] {
+    list()->setListIndex(-1);
+    for (int n = 0; n < 20; ++n) page.NewFlightButton->click();
+    handled = true;
+  });
+  page.PreflightButton->click();
+  ASSERT_TRUE(handled);
+  ASSERT_TRUE(PreflightWindow::existing());
+  EXPECT_TRUE(PreflightWindow::existing()->TextArea1->toPlainText().startsWith(
+      QStringLiteral("84 future flight times for B,")))
+      << PreflightWindow::existing()->TextArea1->toPlainText().left(80).toStdString();
+  EXPECT_EQ(TrafficModule::Flight.size(), 21u);
+  EXPECT_FALSE(TrafficModule::DoingRefresh);
+}
+
 TEST_F(TrafficRuns, theFirstLookAtManyFlightsShowsItsProgressAndEveryFlightsRuns) {
   writeFlights(150, true);
   TrafficModule::FlightRunsTurnOften = true;
