@@ -420,6 +420,27 @@ TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {
   h.showPage(5);
   h.show();
   EXPECT_TRUE(h.grab("page-5-intros-outros.png"));
+  // What the picture shows: no track, so the players and the Add buttons wait, the counts
+  // read zero and the list is empty.
+  EXPECT_EQ(p->VoiceworkList->listCount(), 0);
+  EXPECT_TRUE(p->VoiceworkList->isVisible());
+  page_checks::expectTexts(h.root(), {{p->VoiceworkTrackCountLabel, "0/0 (0.0%)"},
+                                      {p->VoiceworkTPlayerTimeLabel, "0:00.0"},
+                                      {p->VoiceworkVPlayerTimeLabel, "0.0"},
+                                      {p->VoiceworkTPlayerRampLabel, "0.0"},
+                                      {p->VoiceworkPathLabel, ""},
+                                      {p->VoiceworkPreviewMixButton, "Preview Mix"}});
+  page_checks::expectEnabled(h.root(), {{p->VoiceworkPlayButton, false},
+                                        {p->VoiceworkVPlayButton, false},
+                                        {p->VoiceworkPreviewMixButton, false},
+                                        {p->AddAIFButton[2], false},
+                                        {p->AddAIFButton[6], false},
+                                        {p->VoiceworkOpenButton, true},
+                                        {p->VoiceworkSetRampButton, true},
+                                        {p->VoiceworkList, true}});
+  EXPECT_EQ(p->VoiceworkIntroOutroMenu->currentText(), "Intros");
+  EXPECT_EQ(p->VoiceworkDJVoiceMenu->currentText(), "Default");
+  EXPECT_FALSE(p->iTunesLibProgress->isVisible());
 }
 
 }  // namespace
