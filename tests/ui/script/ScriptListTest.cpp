@@ -9,6 +9,7 @@
 
 #include "ScriptWindow.h"
 #include "support/PaintCount.h"
+#include "support/PaintedTexts.h"
 
 // The script list on the real window: its rows, paint, line buttons, paste, drag and undo.
 namespace {
@@ -48,6 +49,14 @@ TEST_F(ScriptList, rowsArePaintedByTheirCommandAndTheEmptyAreaIsStriped) {
             0xCFCFCFu);
   EXPECT_TRUE(QDir().mkpath(QStringLiteral(QS_SCREENS)));
   EXPECT_TRUE(window().grab().save(QStringLiteral(QS_SCREENS "/script-tab-window.png")));
+
+  // The first column of each row shows the row's number, counted from 1, then its command.
+  const PaintedTexts::Texts painted = PaintedTexts::of(s.ScriptListBox->viewport());
+  const QStringList shown[] = {{"1", "pick"}, {"2", "SPOT"}, {"3", "play"}};
+  for (int r = 0; r < 3; ++r) {
+    const QRect cell = s.ScriptListBox->visualRect(s.ScriptListBox->model()->index(r, 0));
+    EXPECT_EQ(painted.inside(cell), shown[r]) << r;
+  }
 }
 
 TEST_F(ScriptList, aPlaylistTheAuditMarksShowsTheCautionPictureUntilTheListIsRebuilt) {
