@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProgressBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSlider>
 #include <QUrl>
 
