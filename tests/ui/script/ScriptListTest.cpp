@@ -157,6 +157,29 @@ TEST_F(ScriptList, anEmptyClipboardPastesNothingAndKeepsTheUndo) {
   EXPECT_TRUE(enabledInList("EditPaste"));
 }
 
+// Each command's rows in its own colour, the command's letter case ignored; any other
+// command, and none, on white.
+TEST_F(ScriptList, everyCommandPaintsItsRowsInItsColour) {
+  const std::pair<const char*, quint32> colours[] = {
+      {"fill", 0xBAD5FE},   {"PLAY", 0xBAD5FE},    {"time", 0xFEF7AC},   {"intro", 0x97E8DB},
+      {"outro", 0xFDB6A4},  {"Combo", 0xFED898},   {"upnext", 0xD0D0D0}, {"spot", 0xF6C8FE},
+      {"load", 0x8BFF92},   {"podcast", 0xEE88EE}, {"pick", 0xFFFFFF},   {"twin", 0xFFFFFF},
+      {"date-1", 0xFFFFFF}, {"month", 0xFFFFFF},   {"", 0xFFFFFF},
+  };
+  QStringList lines;
+  for (const auto& [command, colour] : colours) lines << QString::fromLatin1(command) + "\t\t\t\t";
+  ScriptTab& s = openScript(lines);
+  ASSERT_EQ(s.ScriptListBox->listCount(), int(std::size(colours)));
+  s.ScriptListBox->selectionModel()->clear();
+  s.ScriptListBox->setMinimumHeight(20 * int(std::size(colours)));
+  QApplication::processEvents();
+  const QImage picture = s.ScriptListBox->viewport()->grab().toImage();
+  for (int r = 0; r < int(std::size(colours)); ++r) {
+    ASSERT_LT(r * s.ScriptListBox->rowHeight(), picture.height()) << r;
+    EXPECT_EQ(colourAt(picture, *s.ScriptListBox, r, 2, 40), colours[r].second) << colours[r].first;
+  }
+}
+
 TEST_F(ScriptList, tenThousandPastedLinesArriveInOneRepaint) {
   ScriptTab& s = openScript(kThree);
   QStringList lines;
