@@ -172,10 +172,22 @@ class Placement {
   }
 
  private:
-  Cell& cell(int slot, int column) { return grid_.cells[std::size_t(slot)][std::size_t(column)]; }
+  // A place outside the grid takes its writes in a spare cell no one reads.
+  Cell& cell(int slot, int column) {
+    if (slot < 0 || slot > kSlots || column < 0 || column >= kColumns) return spare_ = Cell{};
+    return grid_.cells[std::size_t(slot)][std::size_t(column)];
+  }
 
+  // Bookings lie in days 1 to 7 and slots 0 to 47; a place outside them has none.
+  static bool bookable(int day, int slot) {
+    return day >= 1 && day <= 7 && slot >= 0 && slot < kSlots;
+  }
   qint64 booked(int day, int slot) const {
-    return bookings_.counts[std::size_t(day - 1)][std::size_t(slot)];
+    return bookable(day, slot) ? bookings_.counts[std::size_t(day - 1)][std::size_t(slot)] : 0;
+  }
+  QString bookedCategories(int day, int slot) const {
+    return bookable(day, slot) ? bookings_.categories[std::size_t(day - 1)][std::size_t(slot)]
+                               : QString();
   }
 
   QString cellText(int day, int slot) const {
@@ -318,7 +330,7 @@ class Placement {
     row.texts[3] = program_.name;
     row.texts[4] = QString::number(program_.Lengthmins);
     row.texts[5] = kBlank + QString::number(booked(day, slot)) + u'/' + QString::number(spots_);
-    row.texts[6] = bookings_.categories[std::size_t(day - 1)][std::size_t(slot)];
+    row.texts[6] = bookedCategories(day, slot);
     row.texts[7] = QString::number(day - 1) + QStringLiteral("%1").arg(slot, 2, 10, QChar(u'0'));
     row.dayTag = day - 1;
     row.slotTag = slot;
@@ -328,6 +340,7 @@ class Placement {
   }
 
   Grid& grid_;
+  Cell spare_;
   const double weekStart_;
   const WeekBookings& bookings_;
   const int index_;

@@ -74,7 +74,10 @@ struct Grid {
   QStringList conflictLists;              // per program index: its records joined by CR
   std::vector<FlightTimesRow> flightTimes;
 
+  // A place outside the grid reads as an empty cell rather than past the arrays.
   const Cell& at(int slot, int column) const {
+    static const Cell outside;
+    if (slot < 0 || slot > kSlots || column < 0 || column >= kColumns) return outside;
     return cells[std::size_t(slot)][std::size_t(column)];
   }
 };

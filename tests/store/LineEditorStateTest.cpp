@@ -76,6 +76,25 @@ ScriptRow shownAndWritten(LineEditorState& state, const ScriptRow& row) {
   return written;
 }
 
+// The stored line (its 13 fields, each ended by TAB) read as the list reads a program's
+// script, shown in the line editor, written back with nothing touched and stored again. The
+// row it is written into holds none of the editor's columns or tags, so each stored field
+// comes from the controls.
+QString storedAgain(LineEditorState& state, const QString& stored) {
+  const std::vector<ScriptRow> read = ScriptText::toRows(stored, {"Default", "News", "Weather"});
+  EXPECT_EQ(read.size(), 1u);
+  if (read.empty()) return {};
+  LineEditor::stateFromRow(state, read[0], stationRows);
+  LineEditor::applyLayout(state,
+                          CommandLayout::layoutFor(state.command.text, state.playlist.chosen == 1));
+  ScriptRow written = read[0];
+  for (int column = 0; column < 9; ++column) written.cells[std::size_t(column)] = "x";
+  written.studioTimer = written.streamProfile = "x";
+  LineEditor::composeRow(state, written);
+  CommandLayout::applyCellRules(state.command.text, written);
+  return ScriptText::fromRows({written});
+}
+
 TEST(LineEditorState, linesTheEditorWritesComeBackUnchanged) {
   const char* lines[] = {
       "pick\t\t03:00\t05:00\tfruah⇡st\tRock\tA & B\ta then h off\tFade.scpt\t\t\t2,59:00\t",
@@ -104,6 +123,8 @@ TEST(LineEditorState, linesTheEditorWritesComeBackUnchanged) {
     const ScriptRow row = line(QString::fromUtf8(text));
     LineEditorState state = editor();
     EXPECT_EQ(fieldsOf(shownAndWritten(state, row)), fieldsOf(row));
+    LineEditorState fresh = editor();
+    EXPECT_EQ(storedAgain(fresh, QString::fromUtf8(text) + u'\t'), QString::fromUtf8(text) + u'\t');
   }
 }
 
@@ -128,6 +149,10 @@ TEST(LineEditorState, aKeptNameIsAMarkedLastRowThatGoesWhenAnotherRowIsChosen) {
   ScriptRow written = line("pick\t\t\t\t\tRock\t\t\t\t\t\t\t");
   LineEditor::composeRow(early, written);
   EXPECT_EQ(written.cells[5], "Rock");
+  // Stored again from the controls alone, the kept name is the one written.
+  LineEditorState later = editor();
+  const QString gone = "pick\t\t\t\t\tGone\t\tNone\t\t\t\t\t\t";
+  EXPECT_EQ(storedAgain(later, gone), gone);
 }
 
 TEST(LineEditorState, marksFollowTheTableOrderAndTheTagsTheirControls) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "clock/ClockState.h"
+#include "clock/SlotWalk.h"
 #include "platform/Calendar.h"
+#include "settings/PreferenceValues.h"
 #include "store/FormatSegment.h"
 #include "store/Module1.h"
 #include "store/WeekGrid.h"
@@ -40,6 +45,39 @@ QStringList records(const Grid& grid) {
   QStringList texts;
   for (const WeekGrid::ConflictRecord& record : grid.conflicts) texts << record.text();
   return texts;
+}
+
+// Whether the clock's own next-program check, run a minute before the build lead of
+// `start`, names `name` at `start`'s half hour: the 48 half hours it walks from `start` each
+// have a slot of their own, so that slot is named only when the program is built then.
+bool clockBuildsAt(const QString& name, double start) {
+  Module1::NextProgramText.clear();
+  Module1::CheckForNextProgram(start - Module1::schBMins * 60.0 - 60);
+  const int slot = LocalSeconds::secondsOfDay(start) / 1800;
+  return Module1::NextProgramText.contains(u'"' + name + QStringLiteral("\" (") +
+                                           Module1::SlotText(slot) + u')');
+}
+
+// Each program owns exactly the day cells of the week from `weekStart` that the clock's
+// builds of it cover: every half hour from a build (from the Saturday before on) until its
+// length ends, at least the one it starts in.
+void expectPlacedWhereTheClockBuilds(const Grid& grid, const Programs& programs, double weekStart) {
+  Module1::FormatSet = programs;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const FormatSegment& p = *programs[i];
+    std::array<std::array<bool, 8>, 48> built{};
+    const int halfHours = std::max(1, p.Lengthmins / 30);
+    for (int n = -48; n < 7 * 48; ++n) {
+      if (!clockBuildsAt(p.name, weekStart + n * 1800.0)) continue;
+      for (int m = std::max(n, 0); m < std::min(n + halfHours, 7 * 48); ++m)
+        built[std::size_t(m % 48)][std::size_t(1 + m / 48)] = true;
+    }
+    for (int slot = 0; slot < 48; ++slot)
+      for (int day = 1; day <= 7; ++day)
+        EXPECT_EQ(grid.at(slot, day).owner.index == int(i),
+                  built[std::size_t(slot)][std::size_t(day)])
+            << p.name.toStdString() << " at slot " << slot << ", day " << day;
+  }
 }
 
 using WeekGridTest = WeekStation;
@@ -148,6 +186,7 @@ TEST_F(WeekGridTest, startEntriesLengthsMasksAndSpotsPlaceAsTheClockReadsThem) {
     EXPECT_EQ(filledCells(grid), c.cells);
     EXPECT_EQ(flightKeys(grid), c.keys);
     EXPECT_TRUE(grid.conflicts.empty());
+    expectPlacedWhereTheClockBuilds(grid, {p}, june14);
   }
 }
 
@@ -159,6 +198,7 @@ TEST_F(WeekGridTest, weekOfMonthMasksSharedByProgramsAnswerForEachDay) {
                              program("C", "12/14", "SMTWTFS1/SMTWTFS5", 30),
                              program("W", "47", "______S15", 60)};
   const Grid grid = BuildWeekGrid(at(2026, 5, 31), programs, {});
+  expectPlacedWhereTheClockBuilds(grid, programs, at(2026, 5, 31));
   QStringList cells = {"1:0=\u2937 W", "1:10=B", "1:14=C"};
   for (int day = 2; day <= 6; ++day)
     cells << QString("%1:10=A").arg(day) << QString("%1:12=C").arg(day);

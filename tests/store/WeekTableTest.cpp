@@ -160,6 +160,10 @@ TEST_F(WeekTableTest, theFileIsWrittenOnlyWhenTheTextChangesAndItsFoldersAreMade
   }
   EXPECT_TRUE(WeekTable::Write(first, cache));
   EXPECT_EQ(QFileInfo(tablePath()).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+  ASSERT_TRUE(QFile::remove(tablePath()));
+  EXPECT_TRUE(WeekTable::Write(first, cache));
+  EXPECT_FALSE(QFileInfo::exists(tablePath()));
+  EXPECT_EQ(cache, first);
 
   // Letter case alone is a change; a deleted data folder is made again.
   const QString second = tableOf({program("ONE", "10", "_M_____", 30, {1, 2, 3})});

@@ -59,7 +59,10 @@ class RestoreTest : public BackupStation {
 TEST_F(RestoreTest, writesEachFoundFileAndTriesTheOtherExtension) {
   const QString wav = makeAudio("a.wav");
   const QString mp3 = audioFolder + "/b.mp3", m4a = audioFolder + "/c.m4a";
+  // Two switches to mp3 and one to m4a, so the summary's two counts differ.
+  const QString mp3Too = audioFolder + "/d.mp3";
   ASSERT_TRUE(testaudio::makeEncoded(mp3, 0.5));
+  ASSERT_TRUE(testaudio::makeEncoded(mp3Too, 0.5));
   ASSERT_TRUE(testaudio::makeEncoded(m4a, 0.5));
   const QString text = makeAudio("text.wav");
   ASSERT_TRUE(writeFile(text, "no audio here, only a name"));
@@ -73,6 +76,7 @@ TEST_F(RestoreTest, writesEachFoundFileAndTriesTheOtherExtension) {
   const QString gone = urlOf(audioFolder + "/gone.wav");
   writeSnapshot({{urlOf(wav), withBadge},
                  {urlOf(audioFolder + "/b.m4a"), properties("20")},
+                 {urlOf(audioFolder + "/d.m4a"), properties("25")},
                  {urlOf(audioFolder + "/c.mp3"), properties("30")},
                  {gone, properties("40")},
                  {urlOf(makeAudio("badge.wav")), badgeOnly},
@@ -82,19 +86,21 @@ TEST_F(RestoreTest, writesEachFoundFileAndTriesTheOtherExtension) {
   const QByteArray snapshotBytes = readFile(snapshotPath());
 
   ASSERT_TRUE(RestoreTrackProperties(snapshotPath(), display));
-  EXPECT_EQ(display.report, QStringList({"Restoring Track Properties from Snapshot", urlOf(wav),
-                                         urlOf(mp3), urlOf(m4a), "Couldn't locate: " + gone,
-                                         "Not an audio file: " + urlOf(text),
-                                         "Applied properties to 3 files found of 8 in snapshot",
-                                         "1 switched to mp3, 1 switched to m4a",
-                                         "See Log tab for concise list of 5 missing files."}));
+  EXPECT_EQ(display.report,
+            QStringList({"Restoring Track Properties from Snapshot", urlOf(wav), urlOf(mp3),
+                         urlOf(mp3Too), urlOf(m4a), "Couldn't locate: " + gone,
+                         "Not an audio file: " + urlOf(text),
+                         "Applied properties to 4 files found of 9 in snapshot",
+                         "2 switched to mp3, 1 switched to m4a",
+                         "See Log tab for concise list of 5 missing files."}));
   EXPECT_EQ(display.calls, QStringList({"ClearReport", "InterfaceRunning true", "ShowBackupPage",
                                         "InterfaceRunning false"}));
-  EXPECT_EQ(display.lastTotal, 8);
+  EXPECT_EQ(display.lastTotal, 9);
 
   // The badge comes back with the other eight values.
   EXPECT_EQ(trailerOf(wav), withBadge);
   EXPECT_EQ(trailerOf(mp3).chain, "20");
+  EXPECT_EQ(trailerOf(mp3Too).chain, "25");
   EXPECT_EQ(trailerOf(m4a).chain, "30");
   EXPECT_FALSE(hasTrailer(text));
   EXPECT_EQ(readFile(piped), pipedBytes);
@@ -104,8 +110,8 @@ TEST_F(RestoreTest, writesEachFoundFileAndTriesTheOtherExtension) {
   const QString log = schedulerLog();
   EXPECT_TRUE(log.contains("Couldn't locate: " + gone));
   EXPECT_TRUE(log.contains("Refused, a property holds \"|\": " + urlOf(piped)));
-  EXPECT_TRUE(log.contains("Applied properties to 3 files found of 8 in snapshot"));
-  EXPECT_TRUE(log.contains("1 switched to mp3, 1 switched to m4a"));
+  EXPECT_TRUE(log.contains("Applied properties to 4 files found of 9 in snapshot"));
+  EXPECT_TRUE(log.contains("2 switched to mp3, 1 switched to m4a"));
 }
 
 TEST_F(RestoreTest, anEmptySnapshotTouchesNothingAndSaysZero) {

@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -112,8 +113,30 @@ TEST_F(PodcastsPageTest, writesAPictureOfEachTab) {
       {PodcastsPage::EpisodesTab, "page-9-podcasts-episodes.png"},
       {PodcastsPage::FeedXmlTab, "page-9-podcasts-feed-xml.png"},
   };
+  // What each picture shows: its tab in front with that tab's controls, no channel, so
+  // only the channel list and its plus button take input.
+  const std::map<int, std::pair<QString, QWidget*>> shownOn = {
+      {PodcastsPage::SettingsTab, {"Settings", page_->PodcastURLField}},
+      {PodcastsPage::EpisodesTab, {"Episodes", page_->PodcastEpisodeListbox}},
+      {PodcastsPage::FeedXmlTab, {"Feed XML", page_->PodcastXMLField}},
+  };
   for (const auto& [tab, file] : tabs) {
     showTab(tab);
     EXPECT_TRUE(harness_->grab(file)) << file;
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(page_->PodcastTabPanel->tabText(page_->PodcastTabPanel->currentIndex()),
+              shownOn.at(tab).first);
+    for (const auto& [other, shown] : shownOn)
+      EXPECT_EQ(shown.second->isVisible(), other == tab) << shown.first.toStdString();
+    EXPECT_EQ(page_->PodcastListbox->listCount(), 0);
+    EXPECT_TRUE(page_->PodcastListbox->isEnabled());
+    EXPECT_TRUE(page_->NewPodcastButton->isEnabled());
+    EXPECT_FALSE(page_->DeletePodcastButton->isEnabled());
   }
+  EXPECT_FALSE(page_->PodcastURLField->isEnabled());
+  EXPECT_TRUE(page_->PodcastURLField->text().isEmpty());
+  EXPECT_FALSE(page_->PodcastURLGetButton->isEnabled());
+  EXPECT_EQ(page_->PodcastEpisodeListbox->listCount(), 0);
+  EXPECT_FALSE(page_->PodcastPlayButton->isEnabled());
+  EXPECT_TRUE(page_->PodcastXMLField->toPlainText().isEmpty());
 }

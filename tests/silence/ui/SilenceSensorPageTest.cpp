@@ -316,6 +316,27 @@ TEST_F(SilenceSensorPageTest, onlyTheListTheLogAndTheLinesFollowTheWindow) {
 TEST_F(SilenceSensorPageTest, writesAPictureOfThePage) {
   harness.show();
   EXPECT_TRUE(harness.grab(QStringLiteral("page-8-silence-sensor.png")));
+  // What the picture shows: no profile, the sensor Off, the quiet scale's values, no
+  // caution picture and only plus, the list and Clear taking input.
+  const SilenceSensorPage& p = *page;
+  EXPECT_EQ(p.SilenceProfileListbox->listCount(), 0);
+  EXPECT_FALSE(p.SilenceButton->value());
+  page_checks::expectTexts(harness.root(), {{"SilenceButton", "Off"},
+                                            {"dbLabel", "-60.0dB"},
+                                            {"dbLabel1", "-30.0dB"},
+                                            {"silenceDurationLabel", "0.0s"},
+                                            {"LastErrLabel", "Last Error: Never"},
+                                            {"LastRestoreLabel", "Last Restore:"}});
+  page_checks::expectEnabled(harness.root(), {{"SilenceProfileListbox", true},
+                                              {"NewSilenceProfileButton", true},
+                                              {"BevelButton1", true},
+                                              {"DeleteSilenceProfileButton", false},
+                                              {"SilenceButton", false},
+                                              {"SilenceThresholdSlider", false}});
+  EXPECT_FALSE(p.SilenceErrCanvas->isVisible());
+  EXPECT_TRUE(p.SilenceLogField->isVisible());
+  EXPECT_TRUE(p.SilenceLogField->toPlainText().isEmpty());
+  EXPECT_EQ(p.SilenceThresholdSlider->value(), 300);
 }
 
 // A station whose pictures are missing: a picture folder of its own, left empty.

@@ -463,6 +463,27 @@ TEST_F(TasksPageTest, controlsSitAtTheirDesignRectsAndFollowTheirAnchors) {
 TEST_F(TasksPageTest, writesAPictureOfThePage) {
   harness.show();
   EXPECT_TRUE(harness.grab(QStringLiteral("page-7-tasks.png")));
+  // What the picture shows: no task, so only the list and its plus button take input, the
+  // times read Always and Never and no day is ticked.
+  const TasksPage& p = *page;
+  EXPECT_EQ(p.TasksListBox->listCount(), 0);
+  page_checks::expectTexts(harness.root(), {{"TaskStartTimeButton", "Always"},
+                                            {"TaskStopTimeButton", "Never"},
+                                            {"TaskRunButton", "Run Now"},
+                                            {"FileTransferGroupBox", "File Transfer"},
+                                            {"TasksFileTransferStatusLabel", ""}});
+  page_checks::expectEnabled(harness.root(), {{"TasksListBox", true},
+                                              {"NewTaskButton", true},
+                                              {"DeleteTaskButton", false},
+                                              {"TaskEnabledBox", false},
+                                              {"TaskRunButton", false},
+                                              {"FileTransferGroupBox", false},
+                                              {"TaskShellEdit", false}});
+  EXPECT_FALSE(p.TaskEnabledBox->isChecked());
+  for (int d = 0; d < 7; ++d) EXPECT_FALSE(p.TaskDOTWBox[d]->isChecked()) << d;
+  EXPECT_EQ(p.TaskHourList->listCount(), 0);
+  EXPECT_EQ(p.TaskMinuteList->listCount(), 0);
+  EXPECT_EQ(p.TasksFileTransferProgressBar->value(), p.TasksFileTransferProgressBar->minimum());
 }
 
 }  // namespace

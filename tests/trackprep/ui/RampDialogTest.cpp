@@ -89,9 +89,20 @@ TEST_F(RampDialog, writesAPictureOfTheDialog) {
   frontWindow();
   answerModal<wRamp>([](wRamp* dialog) {
     EXPECT_TRUE(grabScreen(dialog, "dialog-set-ramp.png"));
+    // What the picture shows: the question, the kept ramp selected for typing over, the
+    // box unticked and both buttons ready.
+    EXPECT_EQ(dialog->Label1->text(), "Set the ramp on the iTunes selection to:");
+    EXPECT_EQ(dialog->fRamp->text(), ".0");
+    EXPECT_EQ(dialog->fRamp->selectedText(), ".0");
+    EXPECT_FALSE(dialog->RampOnlyToNotYetSetBox->isChecked());
+    for (QPushButton* b : {dialog->bOK, dialog->bCancel})
+      EXPECT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(dialog->bOK->text(), "OK");
+    EXPECT_EQ(dialog->bCancel->text(), "Cancel");
+    EXPECT_TRUE(dialog->bOK->isDefault());
     dialog->bCancel->click();
   });
-  wRamp::ask(&window());
+  EXPECT_FALSE(wRamp::ask(&window()));
 }
 
 }  // namespace

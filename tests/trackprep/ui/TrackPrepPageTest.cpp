@@ -339,6 +339,32 @@ TEST_F(TrackPrepPageTest, writesAPictureOfThePage) {
   harness.show();
   page->OverlapListBox->addRow({"00001", "Processed", "1.2", "0.5", "2.0", "-36.0", "", "/x.m4a"});
   EXPECT_TRUE(harness.grab("page-4-track-prep.png"));
+  // What the picture shows: the one result row under its headings, the sliders' values
+  // beside them and the run's buttons ready.
+  const ui::Listbox* list = page->OverlapListBox;
+  ASSERT_EQ(list->listCount(), 1);
+  const QStringList cells = {"00001", "Processed", "1.2", "0.5", "2.0", "-36.0", "", "/x.m4a"};
+  for (int c = 0; c < cells.size(); ++c) EXPECT_EQ(list->cell(0, c), cells[c]) << c;
+  EXPECT_EQ(list->items()->headerData(7, Qt::Horizontal).toString(), "File Path");
+  EXPECT_TRUE(list->isVisible());
+  for (const auto& [name, text] : {std::pair{"ThresholdLabel", "-18.0 dB"},
+                                   {"AddSecondsLabel", "-0.3 secs"},
+                                   {"MaxOverlapLabel", "5.0 secs"},
+                                   {"FadeDownLabel", "2.0 secs"},
+                                   {"StartTrimLabel", "-36 dB"},
+                                   {"curTrack1", ""},
+                                   {"TotalTracks1", ""}})
+    EXPECT_EQ(label(name)->text(), text) << name;
+  for (QPushButton* b :
+       {page->ProcessButton, page->RemovePropertiesButton, page->GetPreviousProcessButton})
+    EXPECT_TRUE(b->isEnabled() && b->isVisible()) << b->objectName().toStdString();
+  EXPECT_EQ(page->ProcessButton->text(), "Process");
+  EXPECT_FALSE(page->TrackPrepPresetSaveButton->isEnabled());
+  EXPECT_FALSE(page->MaxLengthField->isEnabled());
+  EXPECT_FALSE(page->OverrideCheckbox->isChecked());
+  EXPECT_FALSE(page->MaxTrimBox->isChecked());
+  EXPECT_EQ(page->TrackPrepPlaylistMenu->currentText(), "Selected tracks in iTunes");
+  EXPECT_EQ(page->ProgressBar1->value(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSlider>
 #include <QUrl>
 
@@ -72,6 +73,10 @@ class TrackPrepRunWindow : public TrackPrepWindowTest {
     QObject::connect(
         prep().OverlapListBox->model(), &QAbstractItemModel::rowsInserted, prep().OverlapListBox,
         [this, then] {
+          countsAtRows << QStringLiteral("%1 of %2, bar %3/%4")
+                              .arg(prep().curTrack1->text(), prep().TotalTracks1->text())
+                              .arg(prep().ProgressBar1->value())
+                              .arg(prep().ProgressBar1->maximum());
           if (!duringRun.isEmpty()) return;
           duringRun = {prep().ProcessButton->text(), toolbarCaption(), processMenuText()};
           if (then) then();
@@ -80,6 +85,7 @@ class TrackPrepRunWindow : public TrackPrepWindowTest {
 
   QString audio;
   QStringList duringRun;
+  QStringList countsAtRows;  // as each row arrives: the counter, the total and the bar
 };
 
 TEST_F(TrackPrepRunWindow, droppedFilesAreProcessedWithThePageShowingTheRun) {
@@ -95,6 +101,8 @@ TEST_F(TrackPrepRunWindow, droppedFilesAreProcessedWithThePageShowingTheRun) {
   waitForJobs();
   EXPECT_EQ(duringRun, QStringList({"Cancel", QString("Track Prep") + QChar(0x2022),
                                     "Cancel Track Prep Processing"}));
+  // The counter shows the files done before each row arrives, of all three.
+  EXPECT_EQ(countsAtRows, QStringList({" of 3, bar 0/3", "1 of 3, bar 1/3", "2 of 3, bar 2/3"}));
   EXPECT_EQ(rowFiles(), files) << statuses().join(", ").toStdString();
   EXPECT_EQ(statuses().filter("Changed properties").size(), 3)
       << statuses().join(", ").toStdString();

@@ -139,6 +139,20 @@ TEST_F(TrackPropertiesBackupPageTest, writesAPictureOfThePage) {
   harness.showPage(kPage);
   harness.show();
   EXPECT_TRUE(harness.grab("page-6-track-properties-backup.png"));
+  // What the picture shows: an idle page, Snapshot and Restore ready, Cancel not, an empty
+  // report and no counts.
+  EXPECT_TRUE(page->SnapshotButton->isEnabled());
+  EXPECT_TRUE(page->RestoreButton->isEnabled());
+  EXPECT_FALSE(page->PropertiesCancelButton->isEnabled());
+  EXPECT_TRUE(page->PropertiesCancelButton->isVisible());
+  EXPECT_EQ(page->SnapshotButton->text(), QString::fromUtf8("Snapshot to file\u2026"));
+  EXPECT_EQ(page->RestoreButton->text(), QString::fromUtf8("Restore from file\u2026"));
+  EXPECT_TRUE(page->TrackPropertiesEditField->toPlainText().isEmpty());
+  EXPECT_TRUE(page->TrackPropertiesEditField->isVisible());
+  for (QLabel* l : {page->TotalTracks, page->curTrack, page->filenameLabel})
+    EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+  EXPECT_TRUE(page->StaticText30->text().startsWith("Track properties set in Quillstone DJ"));
+  EXPECT_EQ(page->ProgressBar2->value(), 0);
 }
 
 }  // namespace

@@ -362,6 +362,26 @@ TEST_F(TrafficPage, writesAPictureOfThePage) {
   h.showPage(1);
   h.show();
   EXPECT_TRUE(h.grab("page-1-traffic.png"));
+  // What the picture shows: no flight chosen, so only the flight tools take input, the
+  // times read None and both lists are empty.
+  EXPECT_EQ(p->FlightsListBox->listCount(), 0);
+  EXPECT_EQ(p->FlightTimesBox->listCount(), 0);
+  EXPECT_TRUE(p->FlightsListBox->isVisible());
+  EXPECT_TRUE(p->FlightTimesBox->isVisible());
+  EXPECT_EQ(p->StartTimeButton->text(), "None");
+  EXPECT_EQ(p->StopTimeButton->text(), "None");
+  EXPECT_EQ(p->CheckButtonDaysMenu->currentText(), "All Days");
+  EXPECT_EQ(p->CheckButtonHoursMenu->currentText(), "All Times");
+  EXPECT_EQ(p->FlightCategoryMenu->currentText(), "None");
+  EXPECT_FALSE(p->RunOverbookingsCheckbox->isChecked());
+  page_checks::expectEnabled(h.root(), {{p->NewFlightButton, true},
+                                        {p->FlightsListBox, true},
+                                        {p->RunOverbookingsCheckbox, true},
+                                        {p->DeleteFlightButton, false},
+                                        {p->AccountNameField, false},
+                                        {p->StartTimeButton, false},
+                                        {p->FlightTimesBox, false},
+                                        {p->ChooseAudioButton, false}});
 }
 
 TEST_F(TrafficPage, searchFieldSendsItsTextOnEveryChangeAndClears) {

@@ -163,10 +163,10 @@ TEST_F(TrafficListTest, AHeadingClickSortsTheRowsOnceAndTheStoreKeepsItsOrder) {
   ASSERT_EQ(column(0), stored);
   QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {},
                     QPoint(list()->header()->sectionViewportPosition(1) + 10, 5));
-  const QStringList sorted = column(0);
-  EXPECT_TRUE(sorted == QStringList({"Harbor Bakery", "ABC Motors", "Zeta"}) ||
-              sorted == QStringList({"Zeta", "ABC Motors", "Harbor Bakery"}))
-      << sorted.join(", ").toStdString();
+  // The first click on a heading sorts by it from the earliest start.
+  EXPECT_EQ(column(0), QStringList({"Harbor Bakery", "ABC Motors", "Zeta"}));
+  EXPECT_EQ(list()->header()->sortIndicatorSection(), 1);
+  EXPECT_EQ(list()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
   EXPECT_EQ(storeAccounts(), stored);
   // A row added after the click stays where it is added.
   page.AddRow({"Aardvark", "", "", "", "", "", "x"});

@@ -9,6 +9,7 @@
 
 #include "ScriptWindow.h"
 #include "support/PaintCount.h"
+#include "support/PaintedTexts.h"
 
 // The script list on the real window: its rows, paint, line buttons, paste, drag and undo.
 namespace {
@@ -48,6 +49,14 @@ TEST_F(ScriptList, rowsArePaintedByTheirCommandAndTheEmptyAreaIsStriped) {
             0xCFCFCFu);
   EXPECT_TRUE(QDir().mkpath(QStringLiteral(QS_SCREENS)));
   EXPECT_TRUE(window().grab().save(QStringLiteral(QS_SCREENS "/script-tab-window.png")));
+
+  // The first column of each row shows the row's number, counted from 1, then its command.
+  const PaintedTexts::Texts painted = PaintedTexts::of(s.ScriptListBox->viewport());
+  const QStringList shown[] = {{"1", "pick"}, {"2", "SPOT"}, {"3", "play"}};
+  for (int r = 0; r < 3; ++r) {
+    const QRect cell = s.ScriptListBox->visualRect(s.ScriptListBox->model()->index(r, 0));
+    EXPECT_EQ(painted.inside(cell), shown[r]) << r;
+  }
 }
 
 TEST_F(ScriptList, aPlaylistTheAuditMarksShowsTheCautionPictureUntilTheListIsRebuilt) {
@@ -146,6 +155,29 @@ TEST_F(ScriptList, anEmptyClipboardPastesNothingAndKeepsTheUndo) {
   // Any text enables Paste, also one without a TAB.
   QGuiApplication::clipboard()->setText(QStringLiteral("x"));
   EXPECT_TRUE(enabledInList("EditPaste"));
+}
+
+// Each command's rows in its own colour, the command's letter case ignored; any other
+// command, and none, on white.
+TEST_F(ScriptList, everyCommandPaintsItsRowsInItsColour) {
+  const std::pair<const char*, quint32> colours[] = {
+      {"fill", 0xBAD5FE},   {"PLAY", 0xBAD5FE},    {"time", 0xFEF7AC},   {"intro", 0x97E8DB},
+      {"outro", 0xFDB6A4},  {"Combo", 0xFED898},   {"upnext", 0xD0D0D0}, {"spot", 0xF6C8FE},
+      {"load", 0x8BFF92},   {"podcast", 0xEE88EE}, {"pick", 0xFFFFFF},   {"twin", 0xFFFFFF},
+      {"date-1", 0xFFFFFF}, {"month", 0xFFFFFF},   {"", 0xFFFFFF},
+  };
+  QStringList lines;
+  for (const auto& [command, colour] : colours) lines << QString::fromLatin1(command) + "\t\t\t\t";
+  ScriptTab& s = openScript(lines);
+  ASSERT_EQ(s.ScriptListBox->listCount(), int(std::size(colours)));
+  s.ScriptListBox->selectionModel()->clear();
+  s.ScriptListBox->setMinimumHeight(20 * int(std::size(colours)));
+  QApplication::processEvents();
+  const QImage picture = s.ScriptListBox->viewport()->grab().toImage();
+  for (int r = 0; r < int(std::size(colours)); ++r) {
+    ASSERT_LT(r * s.ScriptListBox->rowHeight(), picture.height()) << r;
+    EXPECT_EQ(colourAt(picture, *s.ScriptListBox, r, 2, 40), colours[r].second) << colours[r].first;
+  }
 }
 
 TEST_F(ScriptList, tenThousandPastedLinesArriveInOneRepaint) {

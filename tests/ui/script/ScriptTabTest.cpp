@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ScriptTabFixture.h"
+#include "ScriptWindow.h"
 #include "support/PageChecks.h"
 
 // The script tab's controls: kinds, nesting, first state, anchors and pictures.
@@ -355,40 +356,34 @@ TEST_F(ScriptTabFixture, theScriptListShowsNineColumnsWithoutHeadingRow) {
   EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
-// The list's drop, as a drag of its own rows delivers it (a drop event reaches a widget only
-// while a real drag runs).
-class DropProbe : public ListBoxScript {
- public:
-  explicit DropProbe(QWidget* parent) : ListBoxScript(parent) {}
-  using ListBoxScript::dropEvent;
-};
+// The list's drop on the real window, by a drag of the mouse (on the minimal platform,
+// where a drag runs its own loop), so it passes the tab's own drop handling.
+using ListBoxScriptDrop = ScriptWindowTest;
 
-TEST(ListBoxScript, aRowDroppedOnAnotherLandsBesideItNeverInsideIt) {
-  QWidget window;
-  auto* list = new DropProbe(&window);
-  list->setColumnCount(4);
-  list->setGeometry(0, 0, 400, 200);
-  window.show();
-  for (const char* command : {"pick", "fill", "play"}) list->addRow({command, "", "", "00:30"});
-  QApplication::processEvents();
-  // The first row dragged onto the second row, below and above its middle: it goes in after
-  // and before that row as a row of its own.
-  QModelIndexList dragged;
-  for (int c = 0; c < list->columnCount(); ++c) dragged << list->model()->index(0, c);
-  std::unique_ptr<QMimeData> data(list->model()->mimeData(dragged));
-  const QRect second = list->visualRect(list->model()->index(1, 1));
-  for (const QPoint at : {second.center() + QPoint(0, 2), second.center() - QPoint(0, 2)}) {
-    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    list->dropEvent(&drop);
-    EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
-  }
-  ASSERT_EQ(list->listCount(), 5);
-  const QStringList expected = {"pick", "pick", "fill", "pick", "play"};
-  for (int r = 0; r < list->listCount(); ++r) {
-    EXPECT_EQ(list->cell(r, 0), expected[r]) << r;
-    EXPECT_EQ(list->cell(r, 3), "00:30") << r;
-    EXPECT_FALSE(list->model()->hasChildren(list->model()->index(r, 0))) << r;
+TEST_F(ListBoxScriptDrop, aRowDroppedOnAnotherLandsBesideItNeverInsideIt) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
+  ScriptTab& s = openScript({"pick\t\t\t00:30", "fill\t\t\t00:30", "play\t\t\t00:30"});
+  ListBoxScript* list = s.ScriptListBox;
+  const auto centre = [list](int row) {
+    return list->visualRect(list->model()->index(row, 1)).center();
+  };
+  // The first row onto the second below its middle goes in after it; then back onto the
+  // first row above its middle, before it: each time a row of its own, never a copy.
+  const struct {
+    int from, onto, dy;
+    QStringList shown;
+  } drops[] = {{0, 1, 2, {"fill", "pick", "play"}}, {1, 0, -2, {"pick", "fill", "play"}}};
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.shown.join(u' ').toStdString());
+    selectRows(list, {d.from});
+    dragWithTheMouse(list, centre(d.from), centre(d.onto) + QPoint(0, d.dy));
+    EXPECT_EQ(commands(), d.shown);
+    ASSERT_EQ(storedLines().size(), 3);
+    for (int r = 0; r < list->listCount(); ++r) {
+      EXPECT_TRUE(storedLines()[r].startsWith(d.shown[r] + u'\t')) << r;
+      EXPECT_EQ(list->cell(r, 3), "00:30") << r;
+      EXPECT_FALSE(list->model()->hasChildren(list->model()->index(r, 0))) << r;
+    }
   }
 }
 

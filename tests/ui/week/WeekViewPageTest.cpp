@@ -87,6 +87,18 @@ TEST_F(WeekViewPageTest, growingTheWindowGrowsTheGridBothWays) {
 
 TEST_F(WeekViewPageTest, pictureOfThePage) {
   EXPECT_TRUE(harness.grab(QStringLiteral("page-2-week.png")));
+  // What the picture shows: the grid alone, shown and empty under its eight headings.
+  const ui::Listbox* grid = week->Weeklist;
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_TRUE(grid->header()->isVisible());
+  EXPECT_EQ(grid->listCount(), 0);
+  QStringList shown;
+  for (int c = 0; c < grid->columnCount(); ++c)
+    shown << grid->model()->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(shown, QStringList({"Time", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
+                                "Friday", "Saturday"}));
+  EXPECT_EQ(ui::windowRect(grid), QRect(0, 36, 1052, 614));
+  expectWidths();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "traffic/TrafficViews.h"
 #include "traffic/ui/TrafficEditorPage.h"
 #include "ui/controls/Controls.h"
+#include "ui/resources/Pictures.h"
 #include "ui/week/WeekViewPage.h"
 #include "window/Toolbar1.h"
 
@@ -104,6 +105,19 @@ TEST_F(WeekViewWindow, paintsTheProgramColourTheEdgeTheStripesAndThePresentHalfH
     EXPECT_EQ(pixel(image, row, 2, right, 1), colour) << row;
     EXPECT_EQ(pixel(image, row, 2, 0, 8), edge) << row;
   }
+  // The return icon at 3, 3 of the start cell only; the blank cell of its run shows none.
+  const QSize icon = Pictures::return_icon().size();
+  ASSERT_FALSE(icon.isEmpty());
+  const auto iconPixels = [&](int row) {
+    int marked = 0;
+    const QRect inCell = QRect(QPoint(3, 3), icon) & QRect(QPoint(), cellRect(row, 2).size());
+    for (int y = inCell.top(); y <= inCell.bottom(); ++y)
+      for (int x = inCell.left(); x <= inCell.right(); ++x)
+        marked += pixel(image, row, 2, x, y) != colour;
+    return marked;
+  };
+  EXPECT_GT(iconPixels(12), 0);
+  EXPECT_EQ(iconPixels(13), 0);
   // Free cells: stripes on even rows, the time column too; odd rows keep the list's own.
   EXPECT_EQ(pixel(image, 0, 5, right, 1), stripe);
   EXPECT_EQ(pixel(image, 2, 0, 62, 1), stripe);

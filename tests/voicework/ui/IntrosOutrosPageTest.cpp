@@ -21,6 +21,7 @@
 #include "support/PageChecks.h"
 #include "support/PageHarness.h"
 #include "support/PaintCount.h"
+#include "support/PaintedTexts.h"
 #include "support/TestStation.h"
 #include "support/VoiceworkRows.h"
 #include "ui/controls/AnchorLayout.h"
@@ -29,6 +30,7 @@
 #include "voicework/Voicework.h"
 #include "voicework/ui/IntrosOutrosPage.h"
 #include "voicework/ui/VoiceworkListModel.h"
+#include "voicework/ui/VoiceworkListView.h"
 
 // The Intros & Outros page as the window builds it on page 5: its controls, their first
 // state and how they follow the window.
@@ -422,6 +424,27 @@ TEST_F(IntrosOutrosPageTest, writesAPictureOfThePage) {
   h.showPage(5);
   h.show();
   EXPECT_TRUE(h.grab("page-5-intros-outros.png"));
+  // What the picture shows: no track, so the players and the Add buttons wait, the counts
+  // read zero and the list is empty.
+  EXPECT_EQ(p->VoiceworkList->listCount(), 0);
+  EXPECT_TRUE(p->VoiceworkList->isVisible());
+  page_checks::expectTexts(h.root(), {{p->VoiceworkTrackCountLabel, "0/0 (0.0%)"},
+                                      {p->VoiceworkTPlayerTimeLabel, "0:00.0"},
+                                      {p->VoiceworkVPlayerTimeLabel, "0.0"},
+                                      {p->VoiceworkTPlayerRampLabel, "0.0"},
+                                      {p->VoiceworkPathLabel, ""},
+                                      {p->VoiceworkPreviewMixButton, "Preview Mix"}});
+  page_checks::expectEnabled(h.root(), {{p->VoiceworkPlayButton, false},
+                                        {p->VoiceworkVPlayButton, false},
+                                        {p->VoiceworkPreviewMixButton, false},
+                                        {p->AddAIFButton[2], false},
+                                        {p->AddAIFButton[6], false},
+                                        {p->VoiceworkOpenButton, true},
+                                        {p->VoiceworkSetRampButton, true},
+                                        {p->VoiceworkList, true}});
+  EXPECT_EQ(p->VoiceworkIntroOutroMenu->currentText(), "Intros");
+  EXPECT_EQ(p->VoiceworkDJVoiceMenu->currentText(), "Default");
+  EXPECT_FALSE(p->iTunesLibProgress->isVisible());
 }
 
 }  // namespace
@@ -498,6 +521,23 @@ TEST_F(IntrosOutrosListPainting, stripesColoursBadgesAndSeparators) {
   EXPECT_NE(at(2, below + 18 + 9), stripe);
   EXPECT_EQ(at(cellRect(3, 1).right(), below + 18 + 9), separator);
   EXPECT_TRUE(grabScreen(h.root(), "page-5-intros-outros-rows.png"));
+
+  // The texts of a plain row: the ramp and the length stand right in their cells, the five
+  // key cells' texts start past the badge's place.
+  const PaintedTexts::Texts painted = PaintedTexts::of(p->VoiceworkList->viewport());
+  const QStringList texts = {"0.0", "3:00.0", "Nina - Blue", "Nina", "Blue", "Jazz", "1961"};
+  for (int column = 0; column < texts.size(); ++column) {
+    SCOPED_TRACE(column);
+    const QRect cell = cellRect(3, column);
+    std::vector<qreal> starts;
+    for (const PaintedTexts::Text& t : painted.all)
+      if (cell.contains(t.at.toPoint()) && t.text == texts[column]) starts.push_back(t.at.x());
+    ASSERT_EQ(starts.size(), 1u);
+    if (column <= 1)
+      EXPECT_GT(starts[0] - cell.left(), cell.width() / 3.0);
+    else
+      EXPECT_EQ(qRound(starts[0]) - cell.left(), VoiceworkListDelegate::kKeyTextX);
+  }
 }
 
 // A refill paints the new rows once the events after it have been served, refill after
