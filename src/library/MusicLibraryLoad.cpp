@@ -62,7 +62,7 @@ class OrderFromLibrary {
     QStringList ids;
     ids.reserve(qsizetype(found->items.size()));
     for (int item : found->items)
-      ids.append(Library::PersistentIdText(library_->tracks()[size_t(item)].persistentID));
+      ids.append(Library::PersistentIdText(library_->persistentID(item)));
     return ids.join(u',');
   }
 

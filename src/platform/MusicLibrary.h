@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -30,8 +33,24 @@ struct LibraryPlaylist {
   std::vector<int> items;  // indexes into MusicLibrary::tracks()
 };
 
-// The music library, read whole into memory. Immutable once opened, so one library
-// may be read from several threads.
+// A media item as the library keeps it: its texts in UTF-8 in one block, made into a
+// MediaItem when asked for, so that an open library holds little more than its values.
+struct StoredItem {
+  StoredItem() = default;
+  explicit StoredItem(const MediaItem& item);
+  MediaItem item() const;
+
+  quint64 persistentID = 0;
+  qint64 totalTime = 0, size = -1;
+  int year = 0, trackNumber = 0;
+  int locationType = 0;
+  bool isDRMProtected = false;
+  QByteArray texts;               // title, artist, composer, album, genre, kind, comments, location
+  std::array<quint32, 8> ends{};  // where each text of `texts` ends
+};
+
+// The music library, read into memory. Immutable once opened, so one library may be read
+// from several threads.
 class MusicLibrary {
  public:
   // Opens the library kept in `libraryFile` (the library XML). Null, with `error` set,
@@ -39,16 +58,23 @@ class MusicLibrary {
   static std::shared_ptr<const MusicLibrary> open(const QString& libraryFile, QString* error);
 
   const std::vector<LibraryPlaylist>& allPlaylists() const { return playlists_; }
-  const std::vector<MediaItem>& tracks() const { return tracks_; }
+  // Every media item; made once, on the first call, for the callers that walk them all.
+  const std::vector<MediaItem>& tracks() const;
+  size_t trackCount() const { return stored_.size(); }
+  quint64 persistentID(int index) const { return stored_[size_t(index)].persistentID; }
   // The playlist's media items in playlist order.
   std::vector<MediaItem> items(const LibraryPlaylist& playlist) const;
 
-  MusicLibrary(std::vector<MediaItem> tracks, std::vector<LibraryPlaylist> playlists)
-      : tracks_(std::move(tracks)), playlists_(std::move(playlists)) {}
+  MusicLibrary(std::vector<StoredItem> tracks, std::vector<LibraryPlaylist> playlists)
+      : stored_(std::move(tracks)), playlists_(std::move(playlists)) {}
+  MusicLibrary(const std::vector<MediaItem>& tracks, std::vector<LibraryPlaylist> playlists)
+      : stored_(tracks.begin(), tracks.end()), playlists_(std::move(playlists)) {}
 
  private:
-  std::vector<MediaItem> tracks_;
+  std::vector<StoredItem> stored_;
   std::vector<LibraryPlaylist> playlists_;
+  mutable std::once_flag allMade_;
+  mutable std::vector<MediaItem> all_;
 };
 
 }  // namespace platform

@@ -54,14 +54,64 @@ TEST_F(MusicLibraryReader, readsWhatITunesAndMusicWriteInAnyLayout) {
     for (size_t i = 0; i < library->tracks().size(); ++i) {
       const auto& a = library->tracks()[i];
       const auto& b = reference->tracks()[i];
-      EXPECT_EQ(std::tie(a.persistentID, a.title, a.artist, a.album, a.kind, a.location, a.year,
-                         a.totalTime, a.isDRMProtected),
-                std::tie(b.persistentID, b.title, b.artist, b.album, b.kind, b.location, b.year,
-                         b.totalTime, b.isDRMProtected));
+      EXPECT_EQ(std::tie(a.persistentID, a.title, a.artist, a.composer, a.album, a.genre, a.kind,
+                         a.comments, a.location, a.locationType, a.year, a.totalTime, a.trackNumber,
+                         a.isDRMProtected),
+                std::tie(b.persistentID, b.title, b.artist, b.composer, b.album, b.genre, b.kind,
+                         b.comments, b.location, b.locationType, b.year, b.totalTime, b.trackNumber,
+                         b.isDRMProtected));
     }
     for (size_t p = 0; p < library->allPlaylists().size(); ++p)
       EXPECT_EQ(library->allPlaylists()[p].items, reference->allPlaylists()[p].items);
   }
+}
+
+// Each text of a track keeps its own characters, whatever its neighbours hold (several
+// bytes per character, nothing, references), read as a playlist's items or as the library.
+TEST_F(MusicLibraryReader, eachTextOfATrackKeepsItsOwnCharacters) {
+  LibraryXml xml;
+  const struct {
+    QString title, artist, composer, album, genre, kind, comments, location;
+  } cases[] = {
+      {"Caf\u00e9 \u2615", "", "\U0001F3B5 Komponist", "", "Gen\u00f6", "MPEG audio file", "",
+       "file:///M%C3%BCsic/a.mp3"},
+      {"", "Art & <Co>", "", "\u00c5lbum", "", "", "line one\nline two", ""},
+      {"T", "A", "C", "Al", "G", "K", "\u4e2d\u6587 comment", "http://radio.example/s"},
+  };
+  int id = 201;
+  for (const auto& c : cases) {
+    XmlTrack t;
+    t.trackId = id, t.persistentId = pid(id++);
+    t.name = c.title, t.artist = c.artist, t.composer = c.composer, t.album = c.album;
+    t.genre = c.genre, t.kind = c.kind, t.comments = c.comments, t.location = c.location;
+    xml.tracks.push_back(t);
+  }
+  xml.playlists.push_back(XmlPlaylist{"All", {203, 201, 202}});
+  const auto library = read(xml);
+  ASSERT_TRUE(library);
+  ASSERT_EQ(library->tracks().size(), std::size(cases));
+  ASSERT_EQ(library->allPlaylists().size(), 1u);
+  const std::vector<platform::MediaItem> items = library->items(library->allPlaylists()[0]);
+  ASSERT_EQ(items.size(), 3u);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const auto& c = cases[i];
+    const platform::MediaItem& item = library->tracks()[i];
+    EXPECT_EQ(QStringList({item.title, item.artist, item.composer, item.album, item.genre,
+                           item.kind, item.comments, item.location}),
+              QStringList({c.title, c.artist, c.composer, c.album, c.genre, c.kind, c.comments,
+                           c.location}));
+    const platform::MediaItem& listed = items[(i + 1) % 3];
+    EXPECT_EQ(QStringList({listed.title, listed.artist, listed.composer, listed.album, listed.genre,
+                           listed.kind, listed.comments, listed.location}),
+              QStringList({item.title, item.artist, item.composer, item.album, item.genre,
+                           item.kind, item.comments, item.location}));
+    EXPECT_EQ(listed.persistentID, item.persistentID);
+    EXPECT_EQ(library->persistentID(int(i)), item.persistentID);
+  }
+  EXPECT_EQ(library->tracks()[0].locationType, 1);
+  EXPECT_EQ(library->tracks()[1].locationType, 0);
+  EXPECT_EQ(library->tracks()[2].locationType, 2);
 }
 
 TEST_F(MusicLibraryReader, refusesFilesThatAreNoCompleteLibrary) {

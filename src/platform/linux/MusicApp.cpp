@@ -59,9 +59,8 @@ class LibraryFileMusicApp : public MusicApp {
       QStringList ids;
       ids.reserve(qsizetype(playlist.items.size()));
       for (int item : playlist.items)
-        ids.append(QString::number(library->tracks()[size_t(item)].persistentID, 16)
-                       .toUpper()
-                       .rightJustified(16, u'0'));
+        ids.append(
+            QString::number(library->persistentID(item), 16).toUpper().rightJustified(16, u'0'));
       const QString answer = ids.join(u',');
       index_.answerByName.insert(playlist.name, answer);
       if (!index_.answerByFoldedName.contains(key)) index_.answerByFoldedName.insert(key, answer);

@@ -222,6 +222,7 @@ class FullTokens {
   bool isNamed(const char* name) const { return xml_.name() == QLatin1StringView(name); }
   QString readElementText() { return xml_.readElementText(); }
   void readElementText(QString& out) { out = xml_.readElementText(); }
+  void appendElementText(QByteArray& out) { out.append(xml_.readElementText().toUtf8()); }
   void skipCurrentElement() { xml_.skipCurrentElement(); }
   bool hasError() const { return xml_.hasError(); }
   void raiseError(const QString& text) { xml_.raiseError(text); }
@@ -246,6 +247,8 @@ class PlainTokens {
   QString readElementText();
   // The text into `out`, in the room it has where the text is plain ASCII.
   void readElementText(QString& out);
+  // Appends the text in UTF-8 to `out`.
+  void appendElementText(QByteArray& out);
   void skipCurrentElement();
   bool hasError() const { return failed_; }
   void raiseError(const QString&) { failed_ = true; }
@@ -491,6 +494,20 @@ void PlainTokens::readElementText(QString& out) {
   open_.pop_back();
 }
 
+void PlainTokens::appendElementText(QByteArray& out) {
+  if (failed_) return;
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    open_.pop_back();
+    return;
+  }
+  const qsizetype length = find('<');
+  if (length < 0 || !appendText(pos_, pos_ + length, out)) return void(fail());
+  pos_ += length;
+  if (!readEndTagOf(open_.back())) return;
+  open_.pop_back();
+}
+
 void PlainTokens::skipCurrentElement() {
   if (failed_) return;
   if (pendingEnd_) {
@@ -596,7 +613,7 @@ class LibraryXmlReader {
     return true;
   }
 
-  std::vector<MediaItem> tracks;
+  std::vector<StoredItem> tracks;
   std::vector<LibraryPlaylist> playlists;
 
  private:
@@ -638,6 +655,22 @@ class LibraryXmlReader {
     return xml_.readElementText();
   }
 
+  // The same into `out`, in UTF-8.
+  void scalar(QByteArray& out) {
+    out.resize(0);
+    for (const char* flag : {"true", "false"}) {
+      if (!xml_.isNamed(flag)) continue;
+      xml_.skipCurrentElement();
+      out.append(flag);
+      return;
+    }
+    if (xml_.isNamed("dict") || xml_.isNamed("array")) {
+      xml_.skipCurrentElement();
+      return;
+    }
+    xml_.appendElementText(out);
+  }
+
   void readTracks() {
     while (nextKey()) {
       if (!xml_.readNextStartElement()) break;
@@ -650,60 +683,66 @@ class LibraryXmlReader {
   }
 
   void readTrack() {
-    MediaItem item;
-    QString trackId, persistentId, trackType, isProtected;
-    QString year, totalTime, trackNumber, size;
-    // The keys the items keep; the values of the others are passed over unread.
-    const std::pair<QStringView, QString*> fields[] = {{u"Track ID", &trackId},
-                                                       {u"Persistent ID", &persistentId},
-                                                       {u"Name", &item.title},
-                                                       {u"Artist", &item.artist},
-                                                       {u"Composer", &item.composer},
-                                                       {u"Album", &item.album},
-                                                       {u"Genre", &item.genre},
-                                                       {u"Kind", &item.kind},
-                                                       {u"Comments", &item.comments},
-                                                       {u"Location", &item.location},
-                                                       {u"Year", &year},
-                                                       {u"Total Time", &totalTime},
-                                                       {u"Track Number", &trackNumber},
-                                                       {u"Track Type", &trackType},
-                                                       {u"Protected", &isProtected},
-                                                       {u"Size", &size}};
+    // The keys the items keep, their texts first in the order StoredItem keeps them; the
+    // values of the others are passed over unread.
+    static constexpr std::array<QStringView, kValues> kKeys = {
+        u"Name",         u"Artist",     u"Composer",  u"Album",         u"Genre", u"Kind",
+        u"Comments",     u"Location",   u"Track ID",  u"Persistent ID", u"Year",  u"Total Time",
+        u"Track Number", u"Track Type", u"Protected", u"Size"};
+    enum {
+      kTexts = 8,
+      kTrackId = 8,
+      kPersistentId,
+      kYear,
+      kTotalTime,
+      kTrackNumber,
+      kTrackType,
+      kProtected,
+      kSize
+    };
+    for (QByteArray& value : values_) value.resize(0);
     while (nextKey()) {
       if (!xml_.readNextStartElement()) break;
-      QString* field = nullptr;
-      for (const auto& [key, target] : fields)
-        if (lastKey_.size() == key.size() && lastKey_ == key) {
-          field = target;
-          break;
-        }
-      if (!field) {
+      size_t k = 0;
+      while (k < kKeys.size() && !(lastKey_.size() == kKeys[k].size() && lastKey_ == kKeys[k])) ++k;
+      if (k == kKeys.size()) {
         xml_.skipCurrentElement();
         continue;
       }
-      *field = scalar();
+      scalar(values_[k]);
     }
-    item.year = year.toInt();
-    item.totalTime = totalTime.toLongLong();
-    item.trackNumber = trackNumber.toInt();
-    // Plain decimal digits only; anything else records no size.
-    const bool digits =
-        !size.isEmpty() && size.size() <= 15 &&
-        std::all_of(size.begin(), size.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (digits) item.size = size.toLongLong();
-    const bool hasProtected = isProtected == u"true";
     if (xml_.hasError()) return;
     bool ok = false;
+    const QString persistentId = QString::fromUtf8(values_[kPersistentId]);
+    StoredItem item;
     item.persistentID = persistentId.toULongLong(&ok, 16);
     // iTunes gives every track a persistent ID; an entry without one is no library item.
+    const QByteArray& trackId = values_[kTrackId];
     if (!ok || persistentId.size() > 16 || trackId.isEmpty()) return;
-    item.isDRMProtected = hasProtected;
-    if (item.location.startsWith(u"file://", Qt::CaseInsensitive))
+    qsizetype length = 0;
+    for (int k = 0; k < kTexts; ++k) length += values_[k].size();
+    item.texts.reserve(length);
+    for (int k = 0; k < kTexts; ++k) {
+      item.texts.append(QByteArrayView(values_[k]));
+      item.ends[size_t(k)] = quint32(item.texts.size());
+    }
+    item.year = QString::fromUtf8(values_[kYear]).toInt();
+    item.totalTime = QString::fromUtf8(values_[kTotalTime]).toLongLong();
+    item.trackNumber = QString::fromUtf8(values_[kTrackNumber]).toInt();
+    // Plain decimal digits only; anything else records no size.
+    const QByteArray& size = values_[kSize];
+    const bool digits =
+        !size.isEmpty() && size.size() <= 15 &&
+        std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) item.size = size.toLongLong();
+    item.isDRMProtected = values_[kProtected] == "true";
+    const QByteArray& location = values_[kTexts - 1];
+    const QByteArray& trackType = values_[kTrackType];
+    if (location.size() >= 7 && qstrnicmp(location.constData(), "file://", 7) == 0)
       item.locationType = 1;
-    else if (!item.location.isEmpty() || trackType == u"URL" || trackType == u"Remote")
+    else if (!location.isEmpty() || trackType == "URL" || trackType == "Remote")
       item.locationType = 2;
-    indexOfTrackId_.insert(trackId, int(tracks.size()));
+    indexOfTrackId_.insert(QByteArray(trackId.constData(), trackId.size()), int(tracks.size()));
     tracks.push_back(std::move(item));
   }
 
@@ -749,15 +788,18 @@ class LibraryXmlReader {
           xml_.skipCurrentElement();
           continue;
         }
-        const auto found = indexOfTrackId_.constFind(scalar());
+        scalar(values_[0]);
+        const auto found = indexOfTrackId_.constFind(values_[0]);
         if (found != indexOfTrackId_.constEnd()) playlist.items.push_back(found.value());
       }
     }
   }
 
+  static constexpr size_t kValues = 16;
   Tokens xml_;
   QString lastKey_;
-  QHash<QString, int> indexOfTrackId_;
+  std::array<QByteArray, kValues> values_;  // of the track read, reused from track to track
+  QHash<QByteArray, int> indexOfTrackId_;
 };
 
 }  // namespace
@@ -802,10 +844,53 @@ std::shared_ptr<const MusicLibrary> MusicLibrary::open(const QString& libraryFil
                                               std::move(reader.playlists));
 }
 
+StoredItem::StoredItem(const MediaItem& item)
+    : persistentID(item.persistentID),
+      totalTime(item.totalTime),
+      size(item.size),
+      year(item.year),
+      trackNumber(item.trackNumber),
+      locationType(item.locationType),
+      isDRMProtected(item.isDRMProtected) {
+  const QString* const textOf[] = {&item.title, &item.artist, &item.composer, &item.album,
+                                   &item.genre, &item.kind,   &item.comments, &item.location};
+  for (size_t k = 0; k < ends.size(); ++k) {
+    texts.append(textOf[k]->toUtf8());
+    ends[k] = quint32(texts.size());
+  }
+}
+
+MediaItem StoredItem::item() const {
+  MediaItem item;
+  item.persistentID = persistentID;
+  QString* const textOf[] = {&item.title, &item.artist, &item.composer, &item.album,
+                             &item.genre, &item.kind,   &item.comments, &item.location};
+  quint32 from = 0;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    *textOf[k] = QString::fromUtf8(QByteArrayView(texts).sliced(from, ends[k] - from));
+    from = ends[k];
+  }
+  item.locationType = locationType;
+  item.isDRMProtected = isDRMProtected;
+  item.year = year;
+  item.totalTime = totalTime;
+  item.trackNumber = trackNumber;
+  item.size = size;
+  return item;
+}
+
+const std::vector<MediaItem>& MusicLibrary::tracks() const {
+  std::call_once(allMade_, [this] {
+    all_.reserve(stored_.size());
+    for (const StoredItem& stored : stored_) all_.push_back(stored.item());
+  });
+  return all_;
+}
+
 std::vector<MediaItem> MusicLibrary::items(const LibraryPlaylist& playlist) const {
   std::vector<MediaItem> result;
   result.reserve(playlist.items.size());
-  for (int index : playlist.items) result.push_back(tracks_[size_t(index)]);
+  for (int index : playlist.items) result.push_back(stored_[size_t(index)].item());
   return result;
 }
 
