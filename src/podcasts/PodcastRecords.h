@@ -179,8 +179,6 @@ class PodcastChannelClass {
   // Records that the files may hold none of it (a save that failed): the next save
   // writes every part.
   void MarkUnsaved();
-  // The feed as last written or read (empty after a failed save).
-  const QByteArray& SavedFeed() const { return savedFeed_; }
   // "settings.txt" of this channel existed at load but could not be read: it is kept as
   // it is for the rest of the run.
   bool SettingsUnreadable = false;

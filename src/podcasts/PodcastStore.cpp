@@ -249,13 +249,13 @@ struct PendingLists {
 struct ChannelFiles {
   std::vector<store::FileSetWrite> writes;
   std::optional<QByteArray> feed;
-  QByteArray savedFeed;
+  std::optional<QByteArray> savedFeed;  // none: the feed is written
   std::vector<std::pair<QString, ListEntries>> lists;
 };
 
 std::vector<store::FileSetWrite> filesToWrite(const ChannelFiles& files) {
   std::vector<store::FileSetWrite> writes;
-  if (files.feed && *files.feed != files.savedFeed)
+  if (files.feed && (!files.savedFeed || *files.feed != *files.savedFeed))
     writes.push_back({QStringLiteral("feed.xml"), *files.feed, std::nullopt});
   writes.insert(writes.end(), files.writes.begin(), files.writes.end());
   for (const auto& [name, entries] : files.lists)
@@ -422,7 +422,7 @@ ListEntries listEntries(const std::vector<PodcastEpisode>& episodes,
 // (none to compare with: written). The error text of a folder that cannot be made, else
 // empty.
 QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts,
-                    const QByteArray& savedFeed) {
+                    const std::optional<QByteArray>& savedFeed) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (!platform::Folders::ensure(podcasts))
     return QStringLiteral("the folder ") + podcasts + QStringLiteral(" cannot be made");
@@ -707,9 +707,10 @@ std::vector<PodcastEpisode> ReadListText(const QByteArray& text) {
 
 namespace {
 
-void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts,
+               const std::optional<QByteArray>& savedFeed) {
   if (channel.SettingsUnreadable) return;
-  const QString why = saveChannel(channel, parts, channel.SavedFeed());
+  const QString why = saveChannel(channel, parts, savedFeed);
   if (!why.isEmpty()) {
     logSaveFailureOnce(why);
     return;
@@ -722,9 +723,11 @@ void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedP
 
 }  // namespace
 
-void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}); }
+// A full save writes the feed over whatever its file holds; a save of the unsaved parts
+// writes a replaced feed only when it differs from the saved one.
+void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}, std::nullopt); }
 
-void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved()); }
+void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved(), savedFeed_); }
 
 void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   if (episodesFolder.isEmpty()) return;

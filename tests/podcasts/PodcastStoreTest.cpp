@@ -441,6 +441,32 @@ TEST_F(PodcastStore, listsReadDuringTheirSaveEqualTheFilesItWrites) {
     EXPECT_EQ(during.value(i), after[i]) << "entry " << i;
 }
 
+// What a save does with the feed: a replaced feed of the same bytes is not written again,
+// an empty feed whose file is missing is written, and a full save writes the feed over a
+// file that was changed behind the channel's back.
+TEST_F(PodcastStore, aSaveWritesTheFeedOnlyWhereItsFileDiffers) {
+  auto saved = channel("Feeds", "F");
+  PodcastModule::PodcastChannels = {saved};
+  saved->Save();
+  const QString feedFile = folder("Feeds - F") + "/feed.xml";
+  PodcastModule::FinishSaves();
+  ASSERT_TRUE(QFile::exists(feedFile));
+  EXPECT_EQ(readFile(feedFile), "");
+
+  saved->RAWfeed = "<rss><channel><title>one</title></channel></rss>";
+  saved->SaveUnsaved();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
+  const ino_t written = inode(feedFile);
+  saved->RAWfeed = QByteArray("<rss><channel><title>one</title></channel></rss>");
+  saved->SaveUnsaved();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
+  EXPECT_EQ(inode(feedFile), written);
+
+  ASSERT_TRUE(writeFile(feedFile, "changed by hand"));
+  saved->Save();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
+}
+
 TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
   auto saved = channel("Plays", "P");
   saved->Episodes = {episode("g1", "One")};
