@@ -152,10 +152,14 @@ PodcastEpisode readBack(const ListEntry& entry) {
   episode->title = listField(entry.title);
   episode->pubDate = listField(entry.pubDate);
   episode->duration = listField(entry.duration);
+  // Line breaks come back as they were; only a TAB or a written "<br>" changes the text.
   QString description = entry.description;
-  description.replace(u'\t', u' ');
-  description.replace(u'\n', QStringLiteral("<br>"));
-  episode->description = description.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+  if (description.contains(u'\t') || description.contains(QLatin1StringView("<br>"))) {
+    description.replace(u'\t', u' ');
+    description.replace(u'\n', QStringLiteral("<br>"));
+    description.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+  }
+  episode->description = description;
   return episode;
 }
 
