@@ -521,16 +521,17 @@ void timeMarkPlays(const PodcastChannel& channel) {
       "(g) %d plays reported by Quillstone DJ on a %.1f MB feed (%zu episodes):\n"
       "    %.1f ms (median of %d, target 50 ms, one save) %s; window blocked at most %.1f ms; "
       "%lld plays counted of %d\n"
-      "    where the time goes: the lists' save handed to its worker %.1f ms (the text of "
-      "every episode's line), the parse after the plays %.1f ms (the stored state, files "
-      "and selection of every episode)\n",
+      "    where the time goes: the lists' save handed to its worker %.1f ms (a copy of "
+      "every episode's list fields; the worker makes the text), the parse after the plays "
+      "%.1f ms (the stored state, files and selection of every episode)\n",
       kPlays, double(channel->RAWfeed.size()) / 1e6, channel->Episodes.size(), median(times),
       kMarkRuns, verdict(median(times), 50), bench::worst(gaps), static_cast<long long>(counted),
       kPlays * kMarkRuns, saveMs, parseMs);
 }
 
 // (h) The channel's full save after a new feed arrived: the feed, settings and lists.
-// The window's thread makes the files' bytes; the save worker writes and syncs them.
+// The window's thread copies the lists' fields; the save worker makes the lists' text,
+// compares the feed with its saved copy, and writes and syncs the files.
 void timeFullSave(const PodcastChannel& channel) {
   std::vector<double> asked, written, gaps;
   for (int run = 0; run < 3; ++run) {
@@ -550,8 +551,8 @@ void timeFullSave(const PodcastChannel& channel) {
       "blocked at most %.1f ms (target 16 ms: off the window's thread) %s%s\n",
       double(channel->RAWfeed.size()) / 1e6, median(written), median(asked), blocked,
       verdict(blocked, 16),
-      blocked > 16 ? ": the window's thread makes the lists' text of every episode and "
-                     "compares the feed with its saved copy before it hands them over"
+      blocked > 16 ? ": the window's thread copies every episode's list fields and finds "
+                     "the entries still awaiting the sweep before it hands them over"
                    : "");
 }
 

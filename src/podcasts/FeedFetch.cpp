@@ -476,7 +476,7 @@ PodcastHTMLViewer::PodcastHTMLViewer(QObject* parent) : QObject(parent) {
             text_ = store::findBytes(result.body, "<channel>") >= 0
                         ? result.body
                         : PodcastModule::PageText(result.body);
-            Event_DocumentComplete(result.effectiveUrl);
+            completeWhenMade(result.effectiveUrl);
           });
 }
 
@@ -492,7 +492,28 @@ void PodcastHTMLViewer::Load(const PodcastChannel& channel, const QString& url) 
 void PodcastHTMLViewer::Stop() {
   if (request_) PodcastModule::PodcastHttp().cancel(request_);
   request_ = 0;
+  preparing_ = false;
+  ++turn_;
   PodcastC.reset();
+}
+
+void PodcastHTMLViewer::completeWhenMade(const QString& url) {
+  const PodcastChannel channel = PodcastC;
+  if (!channel || store::findBytes(text_, "<channel>") < 0 || text_ == channel->RAWfeed) {
+    Event_DocumentComplete(url);
+    return;
+  }
+  preparing_ = true;
+  auto* made = new QFutureWatcher<std::shared_ptr<podcasts::parse::PreparedFeed>>(this);
+  connect(made, &QFutureWatcherBase::finished, this, [this, made, url, turn = turn_] {
+    made->deleteLater();
+    if (turn != turn_ || !preparing_ || !PodcastC) return;
+    preparing_ = false;
+    PodcastC->PreparedFeed = made->result();
+    Event_DocumentComplete(url);
+  });
+  made->setFuture(podcasts::parse::PrepareFeedInBackground(
+      text_, channel->URL, podcasts::parse::EpisodesFolderOf(*channel), true));
 }
 
 void PodcastHTMLViewer::Event_DocumentComplete(const QString&) {

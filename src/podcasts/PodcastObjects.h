@@ -98,13 +98,19 @@ class PodcastHTMLViewer : public QObject {
   void Load(const PodcastChannel& channel, const QString& url);
   // Stops the page under way, if any, and forgets its channel.
   void Stop();
-  bool Loading() const { return request_ != 0; }
+  // The page is being read, or the feed it gave is being made.
+  bool Loading() const { return request_ != 0 || preparing_; }
   void Event_DocumentComplete(const QString& url);
   void Event_Error(int errorNumber, const QString& message);
 
  private:
+  // A page that is a feed is made on the thread pool first; the rest completes at once.
+  void completeWhenMade(const QString& url);
+
   quint64 request_ = 0;
   QByteArray text_;  // the text of the page last read
+  bool preparing_ = false;
+  quint64 turn_ = 0;  // counts Stop(): a feed made for an earlier page is dropped
 };
 
 // The never-shown holder of the page viewer; made on first use, closed by the timer.

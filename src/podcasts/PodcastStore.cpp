@@ -87,11 +87,87 @@ QString settingsText(const QString& value) {
 }
 
 // A field of an episode list line: a TAB or line break would split the field or the line.
+// A field without one is returned sharing its bytes.
 QString listField(const QString& value) {
+  const auto splits = [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; };
+  if (std::none_of(value.cbegin(), value.cend(), splits)) return value;
   QString text = value;
   for (QChar& c : text)
-    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    if (splits(c)) c = u' ';
   return text;
+}
+
+// The fields of one episode list line, copied on the window's thread (the texts share
+// their bytes) so that the save worker makes the line from them.
+struct ListEntry {
+  QString guid, lastPlayed, title, pubDate, duration, description;
+  qint64 playCount = 0;
+  bool checked = true;
+};
+using ListEntries = std::shared_ptr<const std::vector<ListEntry>>;
+
+ListEntry listEntryOf(const PodcastEpisodeClass& episode) {
+  return {episode.guid,      episode.lastPlayed,
+          episode.title,     episode.pubDate,
+          episode.duration,  episode.summary.isEmpty() ? episode.description : episode.summary,
+          episode.playCount, episode.Checked};
+}
+
+QByteArray listLine(const ListEntry& entry) {
+  QString description = entry.description;
+  description.replace(u'\t', u' ');
+  description.replace(u'\n', QStringLiteral("<br>"));
+  const QString line = listField(entry.guid) + u'\t' + store::boolText(entry.checked) + u'\t' +
+                       QString::number(entry.playCount) + u'\t' + listField(entry.lastPlayed) +
+                       u'\t' + listField(entry.title) + u'\t' + listField(entry.pubDate) + u'\t' +
+                       listField(entry.duration) + u'\t' + description + u'\n';
+  return line.toUtf8();
+}
+
+QByteArray listText(const std::vector<ListEntry>& entries) {
+  QByteArray text;
+  for (const ListEntry& entry : entries) text += listLine(entry);
+  return text;
+}
+
+// Whether an entry's texts come back from its line unchanged but for the list's own
+// replacements: valid UTF-16, no byte order mark where a field begins, a plain count.
+bool readsBackPlainly(const ListEntry& entry) {
+  const auto plain = [](const QString& text) {
+    return QStringView(text).isValidUtf16() && !text.startsWith(QChar(0xFEFF));
+  };
+  return entry.playCount >= 0 && plain(entry.guid) && plain(entry.lastPlayed) &&
+         plain(entry.title) && plain(entry.pubDate) && plain(entry.duration) &&
+         plain(entry.description);
+}
+
+// The entry that reading the entry's line back gives, made without the text.
+PodcastEpisode readBack(const ListEntry& entry) {
+  if (!readsBackPlainly(entry)) return PodcastModule::ReadListText(listLine(entry)).front();
+  auto episode = std::make_shared<PodcastEpisodeClass>();
+  episode->guid = listField(entry.guid);
+  episode->Checked = entry.checked;
+  episode->playCount = entry.playCount;
+  episode->lastPlayed = listField(entry.lastPlayed);
+  episode->title = listField(entry.title);
+  episode->pubDate = listField(entry.pubDate);
+  episode->duration = listField(entry.duration);
+  // Line breaks come back as they were; only a TAB or a written "<br>" changes the text.
+  QString description = entry.description;
+  if (description.contains(u'\t') || description.contains(QLatin1StringView("<br>"))) {
+    description.replace(u'\t', u' ');
+    description.replace(u'\n', QStringLiteral("<br>"));
+    description.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+  }
+  episode->description = description;
+  return episode;
+}
+
+std::vector<PodcastEpisode> readBack(const std::vector<ListEntry>& entries) {
+  std::vector<PodcastEpisode> episodes;
+  episodes.reserve(entries.size());
+  for (const ListEntry& entry : entries) episodes.push_back(readBack(entry));
+  return episodes;
 }
 
 void applySetting(PodcastChannelClass& channel, Key key, const QString& raw) {
@@ -169,8 +245,27 @@ void logSaveFailureOnce(const QString& why) {
 // here until the save has ended.
 struct PendingLists {
   int saves = 0;
-  std::optional<QByteArray> list, archive;
+  std::optional<ListEntries> list, archive;
 };
+
+// What a save worker makes and writes: the files made on the window's thread, then the
+// feed unless it equals its saved copy, then the episode lists from their entries.
+struct ChannelFiles {
+  std::vector<store::FileSetWrite> writes;
+  std::optional<QByteArray> feed;
+  std::optional<QByteArray> savedFeed;  // none: the feed is written
+  std::vector<std::pair<QString, ListEntries>> lists;
+};
+
+std::vector<store::FileSetWrite> filesToWrite(const ChannelFiles& files) {
+  std::vector<store::FileSetWrite> writes;
+  if (files.feed && (!files.savedFeed || *files.feed != *files.savedFeed))
+    writes.push_back({QStringLiteral("feed.xml"), *files.feed, std::nullopt});
+  writes.insert(writes.end(), files.writes.begin(), files.writes.end());
+  for (const auto& [name, entries] : files.lists)
+    writes.push_back({name, listText(*entries), std::nullopt});
+  return writes;
+}
 
 // The channel saves' worker: one thread, so saves end in the order they were asked. Each
 // is one store::SaveFileSet of the files its window's-thread half made.
@@ -191,15 +286,14 @@ class ChannelSaver {
   // Window's thread only, by the Episodes folder.
   QHash<QString, PendingLists> pendingLists;
 
-  void queue(const QString& folder, const QString& episodes,
-             std::vector<store::FileSetWrite> writes) {
+  void queue(const QString& folder, const QString& episodes, ChannelFiles files) {
     {
       const QMutexLocker locked(&mutex_);
       ++underWay_;
     }
     QMetaObject::invokeMethod(
         &worker_,
-        [this, folder, episodes, writes = std::move(writes)] { save(folder, episodes, writes); },
+        [this, folder, episodes, files = std::move(files)] { save(folder, episodes, files); },
         Qt::QueuedConnection);
   }
 
@@ -219,11 +313,12 @@ class ChannelSaver {
     while (underWay_ > 0) ended_.wait(&mutex_);
   }
 
-  void save(const QString& folder, const QString& episodes,
-            const std::vector<store::FileSetWrite>& writes) {
+  void save(const QString& folder, const QString& episodes, const ChannelFiles& files) {
     QString why;
     try {
-      const store::FileSetResult saved = store::SaveFileSet(folder, writes, {});
+      const std::vector<store::FileSetWrite> writes = filesToWrite(files);
+      const store::FileSetResult saved =
+          writes.empty() ? store::FileSetResult{} : store::SaveFileSet(folder, writes, {});
       if (!saved.ok)
         why = QStringLiteral("the file ") + saved.failedName + QStringLiteral(" in ") + folder +
               QStringLiteral(" cannot be written: ") + saved.error;
@@ -314,17 +409,24 @@ std::vector<PodcastEpisode> entriesAwaitingTheSweep(const PodcastChannelClass& c
   return waiting;
 }
 
-QByteArray listText(const std::vector<PodcastEpisode>& entries) {
-  QByteArray text;
-  for (const PodcastEpisode& entry : entries)
-    if (entry) text += PodcastModule::ListFileLine(*entry);
-  return text;
+// The list entries of `episodes` followed by those of `more`.
+ListEntries listEntries(const std::vector<PodcastEpisode>& episodes,
+                        const std::vector<PodcastEpisode>& more = {}) {
+  auto entries = std::make_shared<std::vector<ListEntry>>();
+  entries->reserve(episodes.size() + more.size());
+  for (const auto* list : {&episodes, &more})
+    for (const PodcastEpisode& episode : *list)
+      if (episode) entries->push_back(listEntryOf(*episode));
+  return entries;
 }
 
 // Channel Save's steps for the parts asked for, as one step on the save worker: the feed,
 // the settings and both episode lists are the old ones or the new ones whatever moment a
-// kill comes. The error text of a folder that cannot be made, else empty.
-QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+// kill comes. The worker makes the lists' text and compares the feed with `savedFeed`
+// (none to compare with: written). The error text of a folder that cannot be made, else
+// empty.
+QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts,
+                    const std::optional<QByteArray>& savedFeed) {
   const QString podcasts = PodcastModule::PodcastsFolder();
   if (!platform::Folders::ensure(podcasts))
     return QStringLiteral("the folder ") + podcasts + QStringLiteral(" cannot be made");
@@ -335,34 +437,33 @@ QString saveChannel(PodcastChannelClass& channel, const PodcastChannelClass::Uns
   if (!channel.episodesFolder.isEmpty()) channel.episodesFolder = episodes;
   if (!platform::Folders::ensure(folder))
     return QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made");
-  std::vector<store::FileSetWrite> writes;
-  if (parts.feed || !QFileInfo::exists(folder + QStringLiteral("/feed.xml")))
-    writes.push_back({QStringLiteral("feed.xml"), channel.RAWfeed, std::nullopt});
+  ChannelFiles files;
+  if (!QFileInfo::exists(folder + QStringLiteral("/feed.xml")))
+    files.feed = channel.RAWfeed;
+  else if (parts.feed)
+    files.feed = channel.RAWfeed, files.savedFeed = savedFeed;
   if (parts.settings)
-    writes.push_back(
+    files.writes.push_back(
         {QStringLiteral("settings.txt"), PodcastModule::SettingsFileText(channel), std::nullopt});
+  std::optional<ListEntries> list, archiveList;
   if (parts.lists && !channel.Episodes.empty()) {
     if (!platform::Folders::ensure(episodes))
       return QStringLiteral("the folder ") + episodes + QStringLiteral(" cannot be made");
-    writes.push_back(
-        {QStringLiteral("Episodes/list.txt"),
-         listText(channel.Episodes) + listText(entriesAwaitingTheSweep(channel, episodes)),
-         std::nullopt});
+    list = listEntries(channel.Episodes, entriesAwaitingTheSweep(channel, episodes));
+    files.lists.emplace_back(QStringLiteral("Episodes/list.txt"), *list);
   }
   if (parts.lists && !channel.ArchiveEpisodes.empty()) {
     const QString archive = episodes + QStringLiteral("/Archive");
     if (!platform::Folders::ensure(archive))
       return QStringLiteral("the folder ") + archive + QStringLiteral(" cannot be made");
-    writes.push_back({QStringLiteral("Episodes/Archive/list.txt"),
-                      listText(channel.ArchiveEpisodes), std::nullopt});
+    archiveList = listEntries(channel.ArchiveEpisodes);
+    files.lists.emplace_back(QStringLiteral("Episodes/Archive/list.txt"), *archiveList);
   }
   PendingLists& pending = saver().pendingLists[episodes];
   pending.saves += 1;
-  for (const store::FileSetWrite& write : writes) {
-    if (write.name == u"Episodes/list.txt") pending.list = write.bytes;
-    if (write.name == u"Episodes/Archive/list.txt") pending.archive = write.bytes;
-  }
-  saver().queue(folder, episodes, std::move(writes));
+  if (list) pending.list = list;
+  if (archiveList) pending.archive = archiveList;
+  saver().queue(folder, episodes, std::move(files));
   return {};
 }
 
@@ -581,14 +682,7 @@ std::optional<qint64> ApplySettingsText(PodcastChannelClass& channel, const QByt
 }
 
 QByteArray ListFileLine(const PodcastEpisodeClass& episode) {
-  QString description = episode.summary.isEmpty() ? episode.description : episode.summary;
-  description.replace(u'\t', u' ');
-  description.replace(u'\n', QStringLiteral("<br>"));
-  const QString line = listField(episode.guid) + u'\t' + store::boolText(episode.Checked) + u'\t' +
-                       QString::number(episode.playCount) + u'\t' + listField(episode.lastPlayed) +
-                       u'\t' + listField(episode.title) + u'\t' + listField(episode.pubDate) +
-                       u'\t' + listField(episode.duration) + u'\t' + description + u'\n';
-  return line.toUtf8();
+  return listLine(listEntryOf(episode));
 }
 
 std::vector<PodcastEpisode> ReadListText(const QByteArray& text) {
@@ -617,9 +711,10 @@ std::vector<PodcastEpisode> ReadListText(const QByteArray& text) {
 
 namespace {
 
-void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts) {
+void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedParts& parts,
+               const std::optional<QByteArray>& savedFeed) {
   if (channel.SettingsUnreadable) return;
-  const QString why = saveChannel(channel, parts);
+  const QString why = saveChannel(channel, parts, savedFeed);
   if (!why.isEmpty()) {
     logSaveFailureOnce(why);
     return;
@@ -632,9 +727,11 @@ void saveParts(PodcastChannelClass& channel, const PodcastChannelClass::UnsavedP
 
 }  // namespace
 
-void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}); }
+// A full save writes the feed over whatever its file holds; a save of the unsaved parts
+// writes a replaced feed only when it differs from the saved one.
+void PodcastChannelClass::Save() { saveParts(*this, {true, true, true}, std::nullopt); }
 
-void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved()); }
+void PodcastChannelClass::SaveUnsaved() { saveParts(*this, Unsaved(), savedFeed_); }
 
 void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   if (episodesFolder.isEmpty()) return;
@@ -644,7 +741,7 @@ void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   const PendingLists* saving = pending == lists.cend() ? nullptr : &*pending;
   const QString list = episodesFolder + QStringLiteral("/list.txt");
   if (saving && saving->list)
-    EpisodeReferences = PodcastModule::ReadListText(*saving->list);
+    EpisodeReferences = readBack(**saving->list);
   else if (!QFileInfo::exists(list))
     return;
   else
@@ -653,15 +750,16 @@ void PodcastChannelClass::GetEpisodeReferences(const QString&) {
   if (!platform::Folders::ensure(archive)) return;
   const QString archiveList = archive + QStringLiteral("/list.txt");
   if (saving && saving->archive)
-    ArchiveEpisodes = PodcastModule::ReadListText(*saving->archive);
+    ArchiveEpisodes = readBack(**saving->archive);
   else if (QFileInfo::exists(archiveList))
     readListIfChanged(archiveList, listArchiveLastModified, ArchiveEpisodes);
 }
 
 PodcastChannelClass::UnsavedParts PodcastChannelClass::Unsaved() const {
   UnsavedParts parts;
-  // The feed shares its bytes with the saved copy until something replaced it.
-  parts.feed = RAWfeed.constData() != savedFeed_.constData() && RAWfeed != savedFeed_;
+  // The feed shares its bytes with the saved copy until something replaced it; the save
+  // worker compares a replaced one with the saved copy.
+  parts.feed = RAWfeed.constData() != savedFeed_.constData();
   parts.settings = PodcastModule::SettingsFileText(*this) != savedSettings_;
   parts.lists = changedSinceSave_;
   return parts;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastObjects.h"
@@ -133,6 +135,63 @@ TEST_F(FeedFetch, aPageThatShowsAFeedGivesItsText) {
   EXPECT_EQ(channel->RAWfeed, "<rss><channel><title>A &amp; B</title></channel></rss>");
   EXPECT_EQ(channel->FeedLastChecked, "2026-03-09 14:05:06");
   EXPECT_TRUE(PodcastModule::CanCloseGetterWindow);
+  EXPECT_EQ(errorLog(), "");
+}
+
+// The pool's threads held until the object goes, so jobs queued meanwhile wait.
+class HeldPool {
+ public:
+  HeldPool() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    held_ = pool->maxThreadCount();
+    for (int i = 0; i < held_; ++i) pool->start([this] { release_.acquire(); });
+  }
+  ~HeldPool() { release(); }
+  void release() {
+    release_.release(held_);
+    held_ = 0;
+  }
+
+ private:
+  int held_ = 0;
+  QSemaphore release_;
+};
+
+// The feed a page shows is made on the thread pool: until it is made nothing is taken and
+// the fetch stays under way; a removal meanwhile drops it.
+TEST_F(FeedFetch, aPageFeedIsMadeOffTheWindowsThreadAndARemovalDropsIt) {
+  server_->put("made.html",
+               "<pre>&lt;rss&gt;&lt;channel&gt;&lt;item&gt;&lt;guid&gt;m1&lt;/guid&gt;"
+               "&lt;/item&gt;&lt;/channel&gt;&lt;/rss&gt;</pre>");
+  for (const bool removed : {false, true}) {
+    const QString serial = removed ? "R" : "K";
+    const PodcastChannel channel = addChannel("C", serial, server_->plainAddress("/made.html"));
+    HeldPool pool;
+    channel->GetFeed(false);
+    // The page is read twice (plainly, then by the page viewer) and its answer is served.
+    ASSERT_TRUE(
+        serveUntil([&] { return server_->requestedPaths().count("/made.html") == 2; }, 30000));
+    serveUntil([] { return false; }, 1000);
+    EXPECT_TRUE(channel->RAWfeed.isEmpty()) << serial.toStdString();
+    EXPECT_TRUE(PodcastModule::FetchUnderWay(*channel)) << serial.toStdString();
+    if (removed) {
+      channel->CancelRequests();
+      PodcastModule::PodcastChannels.pop_back();
+    }
+    pool.release();
+    ASSERT_TRUE(settle(channel)) << serial.toStdString();
+    QThreadPool::globalInstance()->waitForDone();
+    serveUntil([] { return false; }, 200);
+    if (removed) {
+      EXPECT_TRUE(channel->RAWfeed.isEmpty());
+      EXPECT_EQ(channel->FeedLastChecked, "Never");
+    } else {
+      EXPECT_EQ(channel->RAWfeed, "<rss><channel><item><guid>m1</guid></item></channel></rss>");
+      ASSERT_EQ(channel->Episodes.size(), 1u);
+      EXPECT_EQ(channel->Episodes[0]->guid, "m1");
+    }
+    server_->forgetRequests();
+  }
   EXPECT_EQ(errorLog(), "");
 }
 

@@ -11,6 +11,7 @@
 #include "log/Logging.h"
 #include "podcasts/PodcastModule.h"
 #include "store/Stores.h"
+#include "store/TextValues.h"
 #include "support/Fifo.h"
 #include "support/RecordingPodcastView.h"
 #include "support/TestStation.h"
@@ -376,6 +377,94 @@ TEST_F(PodcastStore, aFullSaveIsWrittenOffTheCallingThreadAndSavesEndInOrder) {
   EXPECT_EQ(readFile(folder("Big - B") + "/feed.xml"), saved->RAWfeed);
   const QByteArray list = readFile(saved->episodesFolder + "/list.txt");
   EXPECT_TRUE(list.startsWith("g1\tTrue\t7\t")) << list.toStdString();
+}
+
+// Every field of a list entry, as one text to compare.
+static QString entryFields(const PodcastEpisodeClass& entry) {
+  return QStringList{entry.guid,
+                     store::boolText(entry.Checked),
+                     QString::number(entry.playCount),
+                     entry.lastPlayed,
+                     entry.title,
+                     entry.pubDate,
+                     entry.duration,
+                     entry.description,
+                     entry.summary}
+      .join(u'|');
+}
+
+TEST_F(PodcastStore, listsReadDuringTheirSaveEqualTheFilesItWrites) {
+  struct Case {
+    QString guid, title, description, summary;
+    qint64 plays;
+    bool checked;
+  };
+  const QString bom = QString(QChar(0xFEFF)) + "begins with a mark";
+  const QString lone = QString("half ") + QChar(0xD800) + " pair";
+  const QString nul = QString("nul") + QChar(0) + "inside";
+  const std::vector<Case> cases = {
+      {"tab\tcr\rlf\nguid", "Plain", "a<br>b\r\nc\td<b\nr>e", "", 2, true},
+      {"g2", lone, "Ünïcode ✓ 🎙", "summary<br>wins\n", -3, false},
+      {bom, bom, bom, "", 0, true},
+      {"g4", nul, "", "", 9, false},
+      {"", "", "", "", 0, true},
+  };
+  auto saved = channel("Read back", "R");
+  for (const Case& c : cases) {
+    auto made = episode(c.guid, c.title);
+    made->description = c.description;
+    made->summary = c.summary;
+    made->playCount = c.plays;
+    made->Checked = c.checked;
+    made->lastPlayed = c.title;
+    made->pubDate = c.guid;
+    made->duration = c.description;
+    saved->Episodes.push_back(made);
+  }
+  saved->ArchiveEpisodes = saved->Episodes;
+  PodcastModule::PodcastChannels = {saved};
+  saved->episodesFolder = folder("Read back - R") + "/Episodes";
+  saved->Save();
+
+  // While the save is under way, then from the files it wrote.
+  saved->GetEpisodeReferences({});
+  QStringList during;
+  for (const auto* list : {&saved->EpisodeReferences, &saved->ArchiveEpisodes})
+    for (const PodcastEpisode& entry : *list) during << entryFields(*entry);
+  PodcastModule::FinishSaves();
+  saved->GetEpisodeReferences({});
+  QStringList after;
+  for (const auto* list : {&saved->EpisodeReferences, &saved->ArchiveEpisodes})
+    for (const PodcastEpisode& entry : *list) after << entryFields(*entry);
+  ASSERT_EQ(after.size(), qsizetype(2 * cases.size()));
+  for (qsizetype i = 0; i < after.size(); ++i)
+    EXPECT_EQ(during.value(i), after[i]) << "entry " << i;
+}
+
+// What a save does with the feed: a replaced feed of the same bytes is not written again,
+// an empty feed whose file is missing is written, and a full save writes the feed over a
+// file that was changed behind the channel's back.
+TEST_F(PodcastStore, aSaveWritesTheFeedOnlyWhereItsFileDiffers) {
+  auto saved = channel("Feeds", "F");
+  PodcastModule::PodcastChannels = {saved};
+  saved->Save();
+  const QString feedFile = folder("Feeds - F") + "/feed.xml";
+  PodcastModule::FinishSaves();
+  ASSERT_TRUE(QFile::exists(feedFile));
+  EXPECT_EQ(readFile(feedFile), "");
+
+  saved->RAWfeed = "<rss><channel><title>one</title></channel></rss>";
+  saved->SaveUnsaved();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
+  const ino_t written = inode(feedFile);
+  saved->RAWfeed = QByteArray("<rss><channel><title>one</title></channel></rss>");
+  saved->SaveUnsaved();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
+  EXPECT_EQ(inode(feedFile), written);
+
+  ASSERT_TRUE(writeFile(feedFile, "changed by hand"));
+  saved->Save();
+  EXPECT_EQ(readFile(feedFile), saved->RAWfeed);
 }
 
 TEST_F(PodcastStore, twoSavesInOneSecondKeepThePlayBetweenThem) {
