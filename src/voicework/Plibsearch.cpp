@@ -62,6 +62,9 @@ struct Plibsearch::Table {
   std::vector<Voicework::ListRow> rows;
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
+  // Each sort column's ascending order of the rows, made by its first sort after a read:
+  // a re-sort by it sorts nothing.
+  std::array<std::vector<size_t>, Voicework::kListColumns> orders;
 };
 
 struct Plibsearch::Result {
@@ -204,6 +207,7 @@ bool Plibsearch::readIfChanged() {
   ++tableReads_;
   table.rows.clear();
   table.numbers.clear();
+  for (std::vector<size_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
   // One statement reads one snapshot of the table, whatever other connections commit.
@@ -243,27 +247,43 @@ bool Plibsearch::readIfChanged() {
   return true;
 }
 
+namespace {
+
+// The rows' ascending order by `column`: texts by a case-folded key, numbers as numbers;
+// equal keys keep the table's order. Another column keeps the table's order.
+std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
+                                   const std::vector<std::array<double, 3>>& numbers, int column) {
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
+    // Each key folded once, not once per comparison.
+    std::vector<QString> keys(rows.size());
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
+  } else if (column == 0 || column == 1 || column == 7) {
+    const size_t k = column == 7 ? 2 : size_t(column);
+    std::stable_sort(order.begin(), order.end(),
+                     [&numbers, k](size_t a, size_t b) { return numbers[a][k] < numbers[b][k]; });
+  }
+  return order;
+}
+
+}  // namespace
+
 bool Plibsearch::makeResult(Result& result) {
   QElapsedTimer clock;
   clock.start();
-  const Table& table = *table_;
-  std::vector<size_t> order(table.rows.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  // Texts by a case-folded key, numbers as numbers; equal keys keep the table's order,
-  // and descending is ascending reversed. Another column keeps the table's order.
-  const int column = runColumn_;
-  if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    std::vector<std::pair<QString, size_t>> keyed(order.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-      keyed[i] = {table.rows[i].cells[size_t(column)].toCaseFolded(), i};
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
-  } else if (column == 0 || column == 1 || column == 7) {
-    const size_t k = column == 7 ? 2 : size_t(column);
-    std::stable_sort(order.begin(), order.end(), [&table, k](size_t a, size_t b) {
-      return table.numbers[a][k] < table.numbers[b][k];
-    });
+  Table& table = *table_;
+  std::vector<size_t> order;
+  if (runColumn_ >= 0 && runColumn_ < Voicework::kListColumns) {
+    std::vector<size_t>& kept = table.orders[size_t(runColumn_)];
+    if (kept.size() != table.rows.size())
+      kept = ascendingOrder(table.rows, table.numbers, runColumn_);
+    order = kept;
+  } else {
+    order = ascendingOrder(table.rows, table.numbers, runColumn_);
   }
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
