@@ -18,6 +18,7 @@
 
 #include "engine/voice/VoiceInserts.h"
 #include "log/Logging.h"
+#include "platform/FanOut.h"
 #include "store/TextValues.h"
 
 namespace {
@@ -25,6 +26,9 @@ namespace {
 // How long the search's connection waits for a lock another connection holds for a
 // moment (a commit, a checkpoint) before its step fails.
 constexpr int kBusyMs = 2000;
+
+// Rows per batch of the work shared with the pool's threads.
+constexpr size_t kBatchRows = 2048;
 
 // Counts the databases made: rows kept of an earlier one are never shown again.
 quint64 databaseGeneration = 0;
@@ -288,8 +292,12 @@ bool Plibsearch::makeResult(Result& result) {
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
   phases_.sort = lap(clock);
-  result.rows.reserve(order.size());
-  for (const size_t at : order) result.rows.push_back(table.rows[at]);
+  // Rows are copied by the pool's threads and this one: each copy takes a count of every
+  // text, which one thread does slowly for 50,000 rows.
+  result.rows.resize(order.size());
+  platform::FanOut(order.size(), kBatchRows, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) result.rows[i] = table.rows[order[i]];
+  });
   phases_.copy = lap(clock);
   return true;
 }
@@ -304,6 +312,21 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
   std::shared_ptr<const engine::voice::KeyFiles> files = listing.get();
   if (!files || !files->readable || files->linked) return nullptr;
   return files;
+}
+
+// Marks `rows` by `files` as the scan would, on the pool's threads and this one, and
+// counts them.
+Voicework::CoverageCounts markRows(std::vector<Voicework::ListRow>& rows,
+                                   const engine::voice::KeyFiles& files) {
+  std::mutex countsMutex;
+  Voicework::CoverageCounts counts;
+  platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+    Voicework::CoverageCounts batch;
+    for (size_t i = begin; i < end; ++i) Voicework::CoverRow(rows[i], files, batch);
+    const std::lock_guard<std::mutex> lock(countsMutex);
+    counts.add(batch);
+  });
+  return counts;
 }
 
 }  // namespace
@@ -340,9 +363,7 @@ void Plibsearch::run() {
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
   phases_.listing = lap(clock);
   if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
-    Voicework::CoverageCounts counts;
-    for (Voicework::ListRow& row : result->rows) Voicework::CoverRow(row, *files, counts);
-    result->coverage = Voicework::RowCoverage{std::move(files), counts};
+    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files)};
   }
   phases_.marking = lap(clock);
   finish(Result::Outcome::Rows);
