@@ -47,6 +47,16 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
+// The cells and tags of a row made from its ramp and length, and its keys' hashes.
+void finishRow(Voicework::ListRow& row, double ramp, double length) {
+  row.cells[0] = Voicework::secsToMinsTT(ramp);
+  row.cells[1] = Voicework::secsToMins(length);
+  row.tags[0] = store::numberText(ramp);
+  row.tags[1] = store::numberText(length);
+  row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
+  row.keysHashed = true;
+}
+
 }  // namespace
 
 // The connection with its one prepared statement, and the rows it read last in the
@@ -214,6 +224,8 @@ bool Plibsearch::readIfChanged() {
   for (std::vector<size_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
+  // Each row's ramp and length as read, NaN kept.
+  std::vector<std::array<double, 2>> times;
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -228,24 +240,19 @@ bool Plibsearch::readIfChanged() {
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
     Voicework::ListRow& row = table.rows.emplace_back();
-    row.cells = {Voicework::secsToMinsTT(ramp),
-                 Voicework::secsToMins(length),
-                 text(2),
-                 text(1),
-                 text(3),
-                 text(5),
-                 text(4),
-                 labelNames_.value(label),
+    row.cells = {QString(), QString(), text(2), text(1),
+                 text(3),   text(5),   text(4), labelNames_.value(label),
                  text(0)};
-    row.tags[0] = store::numberText(ramp);
-    row.tags[1] = store::numberText(length);
     row.tags[8] = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
-    row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
-    row.keysHashed = true;
+    times.push_back({ramp, length});
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
+  // What needs no statement is made by the pool's threads and this one once all is read.
+  platform::FanOut(table.rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) finishRow(table.rows[i], times[i][0], times[i][1]);
+  });
   table.dataVersion = version;
   table.read = true;
   return true;
@@ -260,11 +267,17 @@ std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
   std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), size_t(0));
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    // Each key folded once, not once per comparison.
+    // Each key folded once, not once per comparison, by the pool's threads and this one;
+    // the sort compares views lying side by side with their row's index.
     std::vector<QString> keys(rows.size());
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
+    });
+    std::vector<std::pair<QStringView, size_t>> keyed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], i};
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
     Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
