@@ -1,6 +1,7 @@
 #include "voicework/Voicework.h"
 
 #include <SQLiteCpp/Database.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,12 +12,14 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -114,6 +117,18 @@ double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
   return ms;
 }
 
+// The bytes of the list's texts, each shared text once (its characters and header).
+double textBytes() {
+  std::unordered_set<const void*> seen;
+  double bytes = 0;
+  for (const Voicework::ListRow& row : Voicework::Rows().rows())
+    for (const auto* texts : {&row.cells, &row.tags})
+      for (const QString& text : *texts)
+        if (text.constData() && seen.insert(text.constData()).second)
+          bytes += double(text.capacity() + 1) * 2 + 16;
+  return bytes;
+}
+
 // The memory the list's 50,000 rows take as the process's resident memory grows from
 // before the first import: after the import with its search, and after 16 sorts over
 // every sort column, as a user's presses of the headings (40 MB at most).
@@ -123,6 +138,13 @@ void benchMemory() {
     const double mb = double(residentBytes() - before) / 1e6;
     std::printf("%-48s %9.1f MB  (target 40 MB: %s; %d rows)\n", what, mb, bench::verdict(mb, 40),
                 Voicework::Rows().count());
+    // Where it goes: what the allocator keeps of memory already freed (the old rows are
+    // freed by the pool), and the list's texts themselves.
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    const double trimmed = double(residentBytes() - before) / 1e6;
+    std::printf("    of which %.1f MB freed but kept by the allocator; the list's texts %.1f MB\n",
+                mb - trimmed, textBytes() / 1e6);
   };
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
   growth("  of which the import's own, before its search");

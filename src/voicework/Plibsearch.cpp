@@ -18,6 +18,7 @@
 
 #include "engine/voice/VoiceInserts.h"
 #include "log/Logging.h"
+#include "platform/FanOut.h"
 #include "store/TextValues.h"
 
 namespace {
@@ -25,6 +26,9 @@ namespace {
 // How long the search's connection waits for a lock another connection holds for a
 // moment (a commit, a checkpoint) before its step fails.
 constexpr int kBusyMs = 2000;
+
+// Rows per batch of the work shared with the pool's threads.
+constexpr size_t kBatchRows = 2048;
 
 // Counts the databases made: rows kept of an earlier one are never shown again.
 quint64 databaseGeneration = 0;
@@ -42,6 +46,16 @@ double lap(QElapsedTimer& clock) {
 
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
+
+// The cells and tags of a row made from its ramp and length, and its keys' hashes.
+void finishRow(Voicework::ListRow& row, double ramp, double length) {
+  row.cells[0] = Voicework::secsToMinsTT(ramp);
+  row.cells[1] = Voicework::secsToMins(length);
+  row.tags[0] = store::numberText(ramp);
+  row.tags[1] = store::numberText(length);
+  row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
+  row.keysHashed = true;
+}
 
 }  // namespace
 
@@ -62,6 +76,9 @@ struct Plibsearch::Table {
   std::vector<Voicework::ListRow> rows;
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
+  // Each sort column's ascending order of the rows, made by its first sort after a read:
+  // a re-sort by it sorts nothing.
+  std::array<std::vector<size_t>, Voicework::kListColumns> orders;
 };
 
 struct Plibsearch::Result {
@@ -204,8 +221,11 @@ bool Plibsearch::readIfChanged() {
   ++tableReads_;
   table.rows.clear();
   table.numbers.clear();
+  for (std::vector<size_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
+  // Each row's ramp and length as read, NaN kept.
+  std::vector<std::array<double, 2>> times;
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -220,56 +240,77 @@ bool Plibsearch::readIfChanged() {
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
     Voicework::ListRow& row = table.rows.emplace_back();
-    row.cells = {Voicework::secsToMinsTT(ramp),
-                 Voicework::secsToMins(length),
-                 text(2),
-                 text(1),
-                 text(3),
-                 text(5),
-                 text(4),
-                 labelNames_.value(label),
+    row.cells = {QString(), QString(), text(2), text(1),
+                 text(3),   text(5),   text(4), labelNames_.value(label),
                  text(0)};
-    row.tags[0] = store::numberText(ramp);
-    row.tags[1] = store::numberText(length);
     row.tags[8] = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
-    row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
-    row.keysHashed = true;
+    times.push_back({ramp, length});
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
+  // What needs no statement is made by the pool's threads and this one once all is read.
+  platform::FanOut(table.rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) finishRow(table.rows[i], times[i][0], times[i][1]);
+  });
   table.dataVersion = version;
   table.read = true;
   return true;
 }
 
-bool Plibsearch::makeResult(Result& result) {
-  QElapsedTimer clock;
-  clock.start();
-  const Table& table = *table_;
-  std::vector<size_t> order(table.rows.size());
+namespace {
+
+// The rows' ascending order by `column`: texts by a case-folded key, numbers as numbers;
+// equal keys keep the table's order. Another column keeps the table's order.
+std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
+                                   const std::vector<std::array<double, 3>>& numbers, int column) {
+  std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), size_t(0));
-  // Texts by a case-folded key, numbers as numbers; equal keys keep the table's order,
-  // and descending is ascending reversed. Another column keeps the table's order.
-  const int column = runColumn_;
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    std::vector<std::pair<QString, size_t>> keyed(order.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-      keyed[i] = {table.rows[i].cells[size_t(column)].toCaseFolded(), i};
+    // Each key folded once, not once per comparison, by the pool's threads and this one;
+    // the sort compares views lying side by side with their row's index.
+    std::vector<QString> keys(rows.size());
+    platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
+    });
+    std::vector<std::pair<QStringView, size_t>> keyed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], i};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
-    std::stable_sort(order.begin(), order.end(), [&table, k](size_t a, size_t b) {
-      return table.numbers[a][k] < table.numbers[b][k];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&numbers, k](size_t a, size_t b) { return numbers[a][k] < numbers[b][k]; });
+  }
+  return order;
+}
+
+}  // namespace
+
+bool Plibsearch::makeResult(Result& result) {
+  QElapsedTimer clock;
+  clock.start();
+  Table& table = *table_;
+  std::vector<size_t> order;
+  if (runColumn_ >= 0 && runColumn_ < Voicework::kListColumns) {
+    std::vector<size_t>& kept = table.orders[size_t(runColumn_)];
+    if (kept.size() != table.rows.size())
+      kept = ascendingOrder(table.rows, table.numbers, runColumn_);
+    order = kept;
+  } else {
+    order = ascendingOrder(table.rows, table.numbers, runColumn_);
   }
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
   phases_.sort = lap(clock);
-  result.rows.reserve(order.size());
-  for (const size_t at : order) result.rows.push_back(table.rows[at]);
+  // Rows are copied by the pool's threads and this one: each copy takes a count of every
+  // text, which one thread does slowly for 50,000 rows.
+  result.rows.resize(order.size());
+  platform::FanOut(order.size(), kBatchRows, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) result.rows[i] = table.rows[order[i]];
+  });
   phases_.copy = lap(clock);
   return true;
 }
@@ -284,6 +325,21 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
   std::shared_ptr<const engine::voice::KeyFiles> files = listing.get();
   if (!files || !files->readable || files->linked) return nullptr;
   return files;
+}
+
+// Marks `rows` by `files` as the scan would, on the pool's threads and this one, and
+// counts them.
+Voicework::CoverageCounts markRows(std::vector<Voicework::ListRow>& rows,
+                                   const engine::voice::KeyFiles& files) {
+  std::mutex countsMutex;
+  Voicework::CoverageCounts counts;
+  platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+    Voicework::CoverageCounts batch;
+    for (size_t i = begin; i < end; ++i) Voicework::CoverRow(rows[i], files, batch);
+    const std::lock_guard<std::mutex> lock(countsMutex);
+    counts.add(batch);
+  });
+  return counts;
 }
 
 }  // namespace
@@ -320,9 +376,7 @@ void Plibsearch::run() {
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
   phases_.listing = lap(clock);
   if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
-    Voicework::CoverageCounts counts;
-    for (Voicework::ListRow& row : result->rows) Voicework::CoverRow(row, *files, counts);
-    result->coverage = Voicework::RowCoverage{std::move(files), counts};
+    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files)};
   }
   phases_.marking = lap(clock);
   finish(Result::Outcome::Rows);

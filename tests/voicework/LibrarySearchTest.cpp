@@ -392,11 +392,24 @@ TEST_F(LibrarySearch, aLargeTableSortsAsOneStableSortWould) {
     for (const int i : order) paths << QStringLiteral("file:///m/%1.mp3").arg(i);
     return paths;
   };
+  // Each row's length cell and tag, made with the rest of its row.
+  const auto lengths = [&](int column, int direction) {
+    QStringList texts;
+    for (const QString& path : expected(column, direction)) {
+      const double length = rows[size_t(path.section(u'/', -1).section(u'.', 0, 0).toInt())].length;
+      texts << Voicework::secsToMins(length) + u'|' + QString::number(length);
+    }
+    return texts;
+  };
   for (const auto& [column, direction] : {std::pair{1, 1}, {1, -1}, {2, 1}, {2, -1}}) {
     Voicework::PlibsearchA->column = column;
     Voicework::PlibsearchA->colsortDir = direction;
     ASSERT_TRUE(searchAndWait()) << column;
     EXPECT_EQ(LibrarySearch::column(8), expected(column, direction)) << column << " " << direction;
+    QStringList shown;
+    for (const Voicework::ListRow& row : Voicework::Rows().rows())
+      shown << row.cells[1] + u'|' + row.tags[1];
+    EXPECT_EQ(shown, lengths(column, direction)) << column << " " << direction;
   }
 }
 
