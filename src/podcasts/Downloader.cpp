@@ -104,7 +104,7 @@ void showStatus(const PodcastEpisodeClass& episode) {
 std::pair<PodcastChannel, int> channelWithSerial(const QString& serial) {
   const std::vector<PodcastChannel>& channels = PodcastModule::PodcastChannels;
   for (size_t i = 0; i < channels.size(); ++i)
-    if (channels[i]->Serial.compare(serial, Qt::CaseInsensitive) == 0) return {channels[i], int(i)};
+    if (store::sameIgnoringCase(channels[i]->Serial, serial)) return {channels[i], int(i)};
   return {nullptr, -1};
 }
 

@@ -4,6 +4,7 @@
 
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
+#include "store/TextValues.h"
 
 bool PodcastChannelClass::GetQualifyEpisode(qint64 index) const {
   const PodcastEpisodeClass& episode = *Episodes.at(size_t(index));
@@ -37,7 +38,7 @@ void PodcastChannelClass::GetSelectedEpisode() {
   PodcastPageView* view = PodcastModule::CurrentPodcastPageView();
   const PodcastChannel& shown = PodcastModule::SelectedPodcast;
   if (view && view->SelectedChannelRow() >= 0 && shown &&
-      shown->Serial.compare(Serial, Qt::CaseInsensitive) == 0) {
+      store::sameIgnoringCase(shown->Serial, Serial)) {
     shown->SelectedEpisodeIdx = SelectedEpisodeIdx;
     view->RedrawSelectedEpisode();
   }

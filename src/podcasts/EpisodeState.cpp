@@ -15,6 +15,7 @@
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastModule.h"
 #include "podcasts/PodcastPageView.h"
+#include "store/ScopedFlag.h"
 #include "store/TextValues.h"
 
 namespace podcasts::parse {
@@ -278,22 +279,6 @@ void SortAndSelect(PodcastChannelClass& channel, const NewEpisodeTest& test) {
 
 namespace {
 
-bool sameSerial(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Sets a guard flag for the life of the object.
-class SetWhile {
- public:
-  explicit SetWhile(bool& flag) : flag_(flag) { flag_ = true; }
-  ~SetWhile() { flag_ = false; }
-  SetWhile(const SetWhile&) = delete;
-  SetWhile& operator=(const SetWhile&) = delete;
-
- private:
-  bool& flag_;
-};
-
 void showChannel(PodcastPageView& view, const PodcastChannelClass& channel) {
   view.SetTitleText(channel.Title);
   view.SetLinkText(channel.Link);
@@ -306,7 +291,7 @@ void showChannel(PodcastPageView& view, const PodcastChannelClass& channel) {
   view.SetLatestDownloadText(channel.LatestDownload);
   if (!channel.LastDownloaded.isEmpty())
     view.SetLastDownloadedText(QStringLiteral("Received: ") + channel.LastDownloaded);
-  SetWhile changing(PodcastModule::PodcastListBoxChanging);
+  ScopedFlag changing(PodcastModule::PodcastListBoxChanging);
   PodcastModule::DisplayEpisodes();
 }
 
@@ -316,7 +301,7 @@ void CloseParse(PodcastChannelClass& channel) {
   if (channel.MarkPlayed) {
     channel.MarkPlayed = false;
     if (PodcastModule::SelectedPodcast &&
-        sameSerial(PodcastModule::SelectedPodcast->Serial, channel.Serial))
+        store::sameIgnoringCase(PodcastModule::SelectedPodcast->Serial, channel.Serial))
       PodcastModule::PodcastListboxChange();
     // The plays were saved before the parse: only what the parse changed is written.
     channel.SaveUnsaved();
@@ -326,7 +311,9 @@ void CloseParse(PodcastChannelClass& channel) {
   // Rows follow the channel list; a refill during the walk shortens it, never past its end.
   for (int row = 0; row < view->ChannelRowCount(); ++row) {
     if (size_t(row) >= PodcastModule::PodcastChannels.size()) break;
-    if (!sameSerial(PodcastModule::PodcastChannels[size_t(row)]->Serial, channel.Serial)) continue;
+    if (!store::sameIgnoringCase(PodcastModule::PodcastChannels[size_t(row)]->Serial,
+                                 channel.Serial))
+      continue;
     view->RedrawChannelRow(row);
     if (row == view->SelectedChannelRow()) showChannel(*view, channel);
   }

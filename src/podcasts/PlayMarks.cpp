@@ -11,6 +11,7 @@
 
 #include "podcasts/PodcastModule.h"
 #include "store/SafeFile.h"
+#include "store/TextValues.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ QList<PlayMark> readMarks(const QString& path, bool* ok) {
 PodcastChannel applyMark(const PlayMark& mark) {
   PodcastChannel channel;
   for (const auto& candidate : PodcastModule::PodcastChannels)
-    if (candidate->Serial.compare(mark.serial, Qt::CaseInsensitive) == 0) {
+    if (store::sameIgnoringCase(candidate->Serial, mark.serial)) {
       channel = candidate;
       break;
     }
