@@ -41,7 +41,11 @@ FolderWatch::~FolderWatch() {
   // 20 ms: the caller (the event loop, say) does not wait for that.
   if (fd_ < 0) return;
   const int fd = fd_;
-  QThreadPool::globalInstance()->start([fd] { ::close(fd); });
+  // At the process's end the shared pool may be gone already: then it is closed here.
+  if (QThreadPool* pool = QThreadPool::globalInstance())
+    pool->start([fd] { ::close(fd); });
+  else
+    ::close(fd);
 }
 
 bool FolderWatch::entriesChanged() {
