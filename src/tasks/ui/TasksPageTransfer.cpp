@@ -187,12 +187,21 @@ void TasksPage::ShowTransferEnded(const FTModule::TransferResult& result) {
   }
 }
 
+namespace {
+
+// The host-key questions are window-modal and show the server's texts as plain text.
+void prepareHostKeyBox(QMessageBox& box, const QString& name) {
+  box.setObjectName(name);
+  box.setWindowModality(Qt::WindowModal);
+  box.setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
+
 void TasksPage::warnOfChangedKey(const FTModule::HostKey& key) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("The server's key has changed"),
                   QStringLiteral("The server's key has changed"), QMessageBox::Ok, page_->window());
-  box.setObjectName(QStringLiteral("ChangedHostKeyWarning"));
-  box.setWindowModality(Qt::WindowModal);
-  box.setTextFormat(Qt::PlainText);
+  prepareHostKeyBox(box, QStringLiteral("ChangedHostKeyWarning"));
   box.setInformativeText(
       QStringLiteral("The SFTP server %1 (port %2) sent a key other than the one your known "
                      "hosts hold for it: this may be an attack, so nothing was sent or "
@@ -209,9 +218,7 @@ void TasksPage::askToTrust(const FTModule::HostKey& key, int taskId) {
   if (!task || task->id != taskId) return;
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Trust this host?"),
                   QStringLiteral("Trust this host?"), QMessageBox::NoButton, page_->window());
-  box.setObjectName(QStringLiteral("TrustHostQuestion"));
-  box.setWindowModality(Qt::WindowModal);
-  box.setTextFormat(Qt::PlainText);
+  prepareHostKeyBox(box, QStringLiteral("TrustHostQuestion"));
   box.setInformativeText(
       QStringLiteral("The SFTP server %1 (port %2) is not among your known hosts.\n"
                      "Its key's fingerprint is %3.\n"
