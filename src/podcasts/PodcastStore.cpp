@@ -7,8 +7,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
-#include <QWaitCondition>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -23,6 +21,7 @@
 #include "store/FileSet.h"
 #include "store/Module1.h"
 #include "store/SafeFile.h"
+#include "store/SaveWorker.h"
 #include "store/Stores.h"
 #include "store/TextValues.h"
 #include "store/WorkLeftovers.h"
@@ -271,35 +270,19 @@ std::vector<store::FileSetWrite> filesToWrite(const ChannelFiles& files) {
 // is one store::SaveFileSet of the files its window's-thread half made.
 class ChannelSaver {
  public:
-  ChannelSaver() {
-    thread_.setObjectName(QStringLiteral("podcast saves"));
-    worker_.moveToThread(&thread_);
-    thread_.start();
-  }
-  // At the process's end: the saves asked are written; their results go unread.
-  ~ChannelSaver() {
-    waitForSaves();
-    thread_.quit();
-    thread_.wait();
-  }
-
   // Window's thread only, by the Episodes folder.
   QHash<QString, PendingLists> pendingLists;
 
   void queue(const QString& folder, const QString& episodes, ChannelFiles files) {
-    {
-      const QMutexLocker locked(&mutex_);
-      ++underWay_;
-    }
-    QMetaObject::invokeMethod(
-        &worker_,
-        [this, folder, episodes, files = std::move(files)] { save(folder, episodes, files); },
-        Qt::QueuedConnection);
+    auto job = [this, folder, episodes, files = std::move(files)] {
+      save(folder, episodes, files);
+    };
+    if (!worker_.queue(job)) job();
   }
 
   // Waits for every save asked so far, then takes their results.
   void finish() {
-    waitForSaves();
+    worker_.wait();
     takeResults();
   }
 
@@ -307,11 +290,6 @@ class ChannelSaver {
   struct Result {
     QString folder, episodes, why;
   };
-
-  void waitForSaves() {
-    QMutexLocker locked(&mutex_);
-    while (underWay_ > 0) ended_.wait(&mutex_);
-  }
 
   void save(const QString& folder, const QString& episodes, const ChannelFiles& files) {
     QString why;
@@ -329,8 +307,6 @@ class ChannelSaver {
     {
       const QMutexLocker locked(&mutex_);
       results_.push_back({folder, episodes, why});
-      --underWay_;
-      ended_.wakeAll();
     }
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(
@@ -356,12 +332,10 @@ class ChannelSaver {
     }
   }
 
-  QThread thread_;
-  QObject worker_;
   QMutex mutex_;
-  QWaitCondition ended_;
-  int underWay_ = 0;
   std::vector<Result> results_;
+  // Last, so that it stops before the results it feeds go.
+  store::SaveWorker worker_{QStringLiteral("podcast saves"), [this] { takeResults(); }};
 };
 
 ChannelSaver& saver() {

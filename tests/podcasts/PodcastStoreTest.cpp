@@ -6,13 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "log/Logging.h"
+#include "platform/Folders.h"
 #include "podcasts/PodcastModule.h"
+#include "store/Module1.h"
+#include "store/StateReset.h"
 #include "store/Stores.h"
 #include "store/TextValues.h"
 #include "support/Fifo.h"
+#include "support/FreshProcess.h"
 #include "support/RecordingPodcastView.h"
 #include "support/TestStation.h"
 
@@ -626,4 +631,43 @@ TEST_F(PodcastStore, workFilesOfEndedRunsGoAtLoadAndTheChannelStays) {
   for (const QString& path : stay) EXPECT_TRUE(QFileInfo::exists(path)) << path;
   EXPECT_EQ(readFile(channel + "/feed.xml"), feed);
   EXPECT_EQ(readFile(channel + "/Episodes/list.txt"), "g1\tTrue\t2\n");
+}
+
+// Quillstone DJ's hand-off and a download both save a channel and may end the process at
+// once: the saves asked just before the end are written, and the process still ends.
+TEST(PodcastSavesAtExit, savesAskedJustBeforeTheProcessEndsAreWrittenAndItEnds) {
+  constexpr int kChannels = 6;
+  const auto settingsOf = [](const QString& home, int n) {
+    return home + "/Music/" + Module1::KVFolder +
+           QString("/Podcasts/Show %1 - S%1/settings.txt").arg(n);
+  };
+  if (InFreshProcess()) {
+    const QString home = qEnvironmentVariable("QS_TEST_SAVE_HOME");
+    qputenv("QUILLSTONE_HOME", home.toUtf8());
+    platform::Folders::forgetKept();
+    store::ResetAllState();
+    for (int n = 1; n <= kChannels; ++n) {
+      ASSERT_TRUE(TestStation::writeFile(settingsOf(home, n),
+                                         QString("Serial=S%1\nName=Show %1\n").arg(n).toUtf8()));
+      ASSERT_TRUE(TestStation::writeFile(QFileInfo(settingsOf(home, n)).path() + "/feed.xml",
+                                         "<rss><channel></channel></rss>"));
+    }
+    ASSERT_TRUE(PodcastModule::Read());
+    ASSERT_EQ(PodcastModule::PodcastChannels.size(), size_t(kChannels));
+    for (const PodcastChannel& channel : PodcastModule::PodcastChannels)
+      channel->LatestDownload = "Episode of " + channel->Name;
+    // One save per channel, each still on its way as the process ends.
+    PodcastModule::SaveChanged();
+    return;
+  }
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  qputenv("QS_TEST_SAVE_HOME", home.path().toUtf8());
+  ExpectPassesInFreshProcess(
+      "PodcastSavesAtExit.savesAskedJustBeforeTheProcessEndsAreWrittenAndItEnds");
+  qunsetenv("QS_TEST_SAVE_HOME");
+  for (int n = 1; n <= kChannels; ++n)
+    EXPECT_TRUE(TestStation::readFile(settingsOf(home.path(), n))
+                    .contains(QString("LatestDownload=Episode of Show %1\n").arg(n).toUtf8()))
+        << n;
 }
