@@ -1,9 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
 #include "log/Logging.h"
@@ -143,15 +143,10 @@ void PodcastChannelClass::OpenImageFile(const QString& path) {
 }
 
 QFuture<std::optional<QByteArray>> PodcastModule::ReadFileInBackground(const QString& path) {
-  auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
-  QFuture<std::optional<QByteArray>> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, path] {
+  return QtConcurrent::run(QThreadPool::globalInstance(), [path] {
     std::optional<QByteArray> bytes;
     QFile file(path);
     if (store::openRegularFile(file)) bytes = file.readAll();
-    promise->addResult(std::move(bytes));
-    promise->finish();
+    return bytes;
   });
-  return future;
 }

@@ -3,12 +3,12 @@
 // a closing tag taken as they stand. Positions are 0-based here; where the scan's rules
 // count an absent tag as position 0 of a 1-based text, the helpers below say so.
 #include <QCryptographicHash>
-#include <QPromise>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -419,10 +419,7 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
                                                                const QString& url,
                                                                const QString& episodesFolder,
                                                                bool checkWhole) {
-  auto promise = std::make_shared<QPromise<std::shared_ptr<PreparedFeed>>>();
-  QFuture<std::shared_ptr<PreparedFeed>> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, feed, url, episodesFolder, checkWhole] {
+  return QtConcurrent::run(QThreadPool::globalInstance(), [feed, url, episodesFolder, checkWhole] {
     std::shared_ptr<PreparedFeed> prepared;
     try {
       prepared = PrepareFeed(feed, url, episodesFolder);
@@ -432,10 +429,8 @@ QFuture<std::shared_ptr<PreparedFeed>> PrepareFeedInBackground(const QByteArray&
       PodcastModule::LogFailure(QStringLiteral("reading ahead the feed from ") + url, e);
       prepared.reset();
     }
-    promise->addResult(std::move(prepared));
-    promise->finish();
+    return prepared;
   });
-  return future;
 }
 
 namespace {
