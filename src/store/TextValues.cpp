@@ -97,10 +97,17 @@ bool isTrueText(QStringView text) { return text.compare(u"true", Qt::CaseInsensi
 qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from) {
   if (from < 0) from = 0;
   if (needle.isEmpty()) return from <= haystack.size() ? from : -1;
-  if (from >= haystack.size()) return -1;
-  const void* hit = memmem(haystack.data() + from, size_t(haystack.size() - from), needle.data(),
-                           size_t(needle.size()));
-  return hit ? static_cast<const char*>(hit) - haystack.data() : -1;
+  // Candidates are the places of the needle's first byte, found by memchr: for the short
+  // markers searched here that is faster than memmem, even where that byte is frequent.
+  const qsizetype end = haystack.size() - needle.size() + 1;
+  while (from < end) {
+    const void* hit = memchr(haystack.data() + from, needle[0], size_t(end - from));
+    if (!hit) return -1;
+    const qsizetype at = static_cast<const char*>(hit) - haystack.data();
+    if (std::memcmp(haystack.data() + at, needle.data(), size_t(needle.size())) == 0) return at;
+    from = at + 1;
+  }
+  return -1;
 }
 
 qsizetype findBytesBackward(QByteArrayView haystack, QByteArrayView needle, qsizetype before) {

@@ -132,7 +132,7 @@ TEST(TextValues, byteSearchesForwardAndBackward) {
   } cases[] = {
       {"abc", 0, 0, -1, 3}, {"abc", 1, 3, 3, 0},  {"abc", 4, -1, 0, -1},        {"ab", 7, -1, 7, 6},
       {"ab", -5, 0, 99, 6}, {"x", 0, -1, -1, -1}, {"abcabcabc", 0, -1, -1, -1}, {"b", 8, -1, 2, 1},
-      {"cab", 0, 2, 5, 2},  {"", 3, 3, 3, 2},
+      {"cab", 0, 2, 5, 2},  {"", 3, 3, 3, 2},     {"cab", 3, 5, 8, 5},          {"ab", 6, 6, 6, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(store::findBytes(text, c.needle, c.from), c.forward)
@@ -144,4 +144,7 @@ TEST(TextValues, byteSearchesForwardAndBackward) {
   const QByteArray binary("a\0B\0b", 5);
   EXPECT_EQ(store::findBytes(binary, QByteArrayView("\0b", 2)), 3);
   EXPECT_EQ(store::findBytesBackward(binary, QByteArrayView("\0B", 2)), 1);
+  // A first byte that recurs before the match.
+  EXPECT_EQ(store::findBytes("aaaab", "aab"), 2);
+  EXPECT_EQ(store::findBytesBackward("abaaa", "aba"), 0);
 }
