@@ -1,4 +1,3 @@
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
 #include "support/HttpsServer.h"
+#include "support/StoredTree.h"
 #include "support/TestStation.h"
 
 // Channels fetched, downloaded and read back by qs-drive, each run a process of its own,
@@ -54,24 +54,7 @@ class PodcastRestart : public TestStation {
   QByteArray wholeFeed() const { return rss(item(1) + item(2)); }
   QString feedAddress() const { return server_.plainAddress("/talk.xml"); }
 
-  // Every file under `folder`, by its path there, with its bytes (the lists' as text).
-  static QStringList tree(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      const QByteArray bytes = readFile(path);
-      files << QDir(folder).relativeFilePath(path) + ": " +
-                   (path.endsWith(".mp3") ? QString::fromLatin1(md5(bytes))
-                                          : QString::fromUtf8(bytes));
-    }
-    files.sort();
-    return files;
-  }
-  static QByteArray md5(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-  }
+  static QStringList tree(const QString& folder) { return storedTree(folder); }
   QTemporaryDir serverDir_;
   HttpsServer server_{serverDir_.path()};
 };
