@@ -9,7 +9,10 @@
 
 #include "platform/Player.h"
 #include "support/AudioFixtures.h"
+#include "support/FreshProcess.h"
+#include "support/PulseServer.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 
 using platform::Player;
 
@@ -78,18 +81,33 @@ TEST_F(PlayerTest, aSecondOpenReplacesTheFirstFile) {
   EXPECT_DOUBLE_EQ(player->duration(), 0.1);
 }
 
-// The machine may have no audio device: playback is only followed when it started.
+// Played into a null sink of a sound server of the test's own, in a fresh process (Qt
+// reaches the sound server once per process): at its end the player stops at the start.
 TEST_F(PlayerTest, playbackThatRunsOutEndsStoppedAtTheStart) {
+  if (!InFreshProcess()) {
+    const PulseServer pulse({"module-null-sink sink_name=silence"});
+    ASSERT_TRUE(pulse.started()) << "pulseaudio did not start; see " << pulse.log().toStdString();
+    const ScopedEnv server("PULSE_SERVER", pulse.address());
+    ExpectPassesInFreshProcess("PlayerTest.playbackThatRunsOutEndsStoppedAtTheStart");
+    return;
+  }
   ASSERT_TRUE(testaudio::makeTone(path("tone.wav"), 13230));  // 0.3 s
   const auto player = Player::create();
   ASSERT_EQ(player->open(path("tone.wav")), QString());
-  if (!player->play()) GTEST_SKIP() << "no audio output here";
+  ASSERT_TRUE(player->play()) << player->playFailure().toStdString();
   EXPECT_TRUE(player->isPlaying());
+  EXPECT_FALSE(player->reachedEnd());
   ASSERT_TRUE(serveUntil([&] { return !player->isPlaying(); }, 30000));
-  if (!player->reachedEnd()) GTEST_SKIP() << "the audio output failed while playing";
+  EXPECT_TRUE(player->reachedEnd());
   EXPECT_EQ(player->position(), 0.0);
   player->stop();
   EXPECT_FALSE(player->reachedEnd());
+  EXPECT_EQ(player->position(), 0.0);
+  // Played again, it starts from the beginning and runs out once more.
+  ASSERT_TRUE(player->play()) << player->playFailure().toStdString();
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(serveUntil([&] { return !player->isPlaying(); }, 30000));
+  EXPECT_TRUE(player->reachedEnd());
   EXPECT_EQ(player->position(), 0.0);
 }
 

@@ -7,7 +7,10 @@
 #include "podcasts/ParseSteps.h"
 #include "podcasts/PodcastObjects.h"
 #include "settings/PreferenceValues.h"
+#include "store/Stores.h"
 #include "support/PodcastFetchFixture.h"
+#include "support/RestartedStation.h"
+#include "support/StoredTree.h"
 
 namespace {
 
@@ -520,17 +523,53 @@ TEST_F(FeedFetch, anAnswerThatIsNoWholeFeedChangesNothingStored) {
   }
 }
 
+namespace {
+
+const QByteArray kNoItemsYet = "<rss version=\"2.0\"><channel><title>Soon</title></channel></rss>";
+
+// The channel without items as a restart finds it: read from its files as a start-up
+// reads them, no episode, and its files as the first process left them.
+void expectChannelWithoutItemsRead(const QString& folder, const QStringList& stored) {
+  MoveToRestartedStation();
+  PodcastModule::RegisterStore();
+  ASSERT_TRUE(store::ReadStores({PodcastModule::kStoreName}));
+  const auto& channels = PodcastModule::PodcastChannels;
+  const auto found = std::find_if(channels.begin(), channels.end(),
+                                  [](const PodcastChannel& c) { return c->Serial == "2"; });
+  ASSERT_NE(found, channels.end());
+  EXPECT_EQ((*found)->Title, "Soon");
+  EXPECT_EQ((*found)->RAWfeed, kNoItemsYet);
+  EXPECT_EQ((*found)->FeedLastChecked, "2026-03-09 14:05:06");
+  EXPECT_TRUE((*found)->Episodes.empty());
+  // A save of the store as read leaves every byte.
+  ASSERT_TRUE(store::SaveStores({PodcastModule::kStoreName}));
+  EXPECT_EQ(storedTree(folder), stored);
+}
+
+}  // namespace
+
 // The check of a whole feed lets HTML's entities, a bare "&" and blanks before the
 // declaration pass, as the scan reads them; a channel without items is taken by a channel
-// that has none yet.
+// that has none yet. Each is stored as it came once its save ends, and the channel without
+// items is read back so after a restart.
 TEST_F(FeedFetch, aWholeFeedWithHtmlEntitiesOrNoItemsYetIsTaken) {
+  const QString restartedFolder = "/Music/Quillstone/Podcasts/C - 2";
+  if (InFreshProcess()) {
+    const QString home = qEnvironmentVariable("QS_RESTARTED_HOME");
+    QFile list(home + "/stored.txt");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList stored = QString::fromUtf8(list.readAll()).split("\n---\n");
+    expectChannelWithoutItemsRead(home + restartedFolder, stored);
+    return;
+  }
   const QByteArray entities =
       "<rss><channel><title>A&nbsp;B & C &eacute;</title><item><title>One</title></item>"
       "</channel></rss>";
-  const QByteArray empty = "<rss version=\"2.0\"><channel><title>Soon</title></channel></rss>";
   const QByteArray blanksFirst = "\n \n<?xml version=\"1.0\"?>\n" + entities;
+  // Saved as File > Save and quitting save them.
+  PodcastModule::RegisterStore();
   int serial = 0;
-  for (const QByteArray& body : {entities, empty, blanksFirst}) {
+  for (const QByteArray& body : {entities, kNoItemsYet, blanksFirst}) {
     const QString name = QString("good%1.xml").arg(++serial);
     server_->put(name, body);
     const PodcastChannel channel =
@@ -538,6 +577,23 @@ TEST_F(FeedFetch, aWholeFeedWithHtmlEntitiesOrNoItemsYetIsTaken) {
     channel->GetFeed(false);
     ASSERT_TRUE(settle(channel));
     EXPECT_EQ(channel->RAWfeed, body);
+    ASSERT_TRUE(store::SaveStores({PodcastModule::kStoreName}));
+    const QString folder = PodcastModule::PodcastsFolder() + "/" + channel->FolderName;
+    EXPECT_EQ(readFile(folder + "/feed.xml"), body) << name.toStdString();
   }
   EXPECT_EQ(errorLog(), "");
+
+  // The channel without items: its feed and its settings, and no episode list.
+  const QString folder = home() + restartedFolder;
+  ASSERT_EQ(PodcastModule::PodcastsFolder() + "/C - 2", folder);
+  const QStringList stored = storedTree(folder);
+  ASSERT_EQ(stored.size(), 2) << stored.join("\n").toStdString();
+  EXPECT_EQ(stored[0], "feed.xml: " + QString::fromUtf8(kNoItemsYet));
+  const QString settings = stored[1];
+  const QStringList lines = {"Serial=2", "Name=C", "URL=" + server_->plainAddress("/good2.xml"),
+                             "FeedLastChecked=2026-03-09 14:05:06"};
+  for (const QString& line : lines)
+    EXPECT_TRUE(settings.contains(line + "\n")) << line.toStdString() << settings.toStdString();
+  ASSERT_TRUE(writeFile(home() + "/stored.txt", stored.join("\n---\n").toUtf8()));
+  ExpectPassesRestartedOn(home(), "FeedFetch.aWholeFeedWithHtmlEntitiesOrNoItemsYetIsTaken");
 }

@@ -1,4 +1,3 @@
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include "store/Module1.h"
 #include "support/AudioFixtures.h"
 #include "support/HttpsServer.h"
+#include "support/StoredTree.h"
 #include "support/TestStation.h"
 
 // Channels fetched, downloaded and read back by qs-drive, each run a process of its own,
@@ -42,7 +42,7 @@ class PodcastRestart : public TestStation {
                "<pubDate>Thu, 0%2 Jan 2026 18:00:00 +0000</pubDate>"
                "<enclosure url=\"%3\" type=\"audio/mpeg\"/></item>\n")
         .arg(n)
-        .arg(3 - n)
+        .arg(4 - n)
         .arg(server_.plainAddress(QString("/media/episode-%1.mp3").arg(n)))
         .toUtf8();
   }
@@ -54,24 +54,7 @@ class PodcastRestart : public TestStation {
   QByteArray wholeFeed() const { return rss(item(1) + item(2)); }
   QString feedAddress() const { return server_.plainAddress("/talk.xml"); }
 
-  // Every file under `folder`, by its path there, with its bytes (the lists' as text).
-  static QStringList tree(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      const QByteArray bytes = readFile(path);
-      files << QDir(folder).relativeFilePath(path) + ": " +
-                   (path.endsWith(".mp3") ? QString::fromLatin1(md5(bytes))
-                                          : QString::fromUtf8(bytes));
-    }
-    files.sort();
-    return files;
-  }
-  static QByteArray md5(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-  }
+  static QStringList tree(const QString& folder) { return storedTree(folder); }
   QTemporaryDir serverDir_;
   HttpsServer server_{serverDir_.path()};
 };
@@ -251,4 +234,54 @@ TEST_F(PodcastRestart, aKillAtAnyStepOfAFetchLeavesTheOldChannelOrTheNew) {
     }
     EXPECT_TRUE(ended) << calls.toStdString() << ": no run ended by itself";
   }
+}
+
+// A whole feed cut to fewer than half its items (a feed server's short answer) is taken
+// as the channel's feed, and its fetch runs to its end; the episodes that left it keep
+// their files and their lines of the list, also after a restart, whose first parse finds
+// the cut again from the stored list and holds the sweep of the timer's tick.
+TEST_F(PodcastRestart, aFeedCutToFewerThanHalfItsItemsKeepsTheEpisodesAcrossARestart) {
+  ASSERT_TRUE(testaudio::makeEncoded(server_.root() + "/media/episode-3.mp3", 6));
+  ASSERT_TRUE(server_.put("talk.xml", rss(item(1) + item(2) + item(3))));
+  const DriveRun added = drive({"--podcast-add", "Talk Cast", feedAddress()});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  for (const char* idx : {"1", "2", "3"}) {
+    const DriveRun downloaded = drive({"--podcast-download", "Talk Cast", "--idx", idx});
+    ASSERT_EQ(downloaded.exitCode, 0) << downloaded.err.toStdString();
+  }
+  // The whole feed once more: its load reads the durations of the files into the list.
+  ASSERT_EQ(drive({"--podcast-get", "Talk Cast"}).exitCode, 0);
+  const QString folder = musicFolder() + "/Podcasts/Talk Cast - " + serialOf(added);
+  const QStringList before = withoutCheckTime(tree(folder));
+  ASSERT_EQ(before.filter(QRegularExpression("^Episodes/[^/]*\\.mp3: ")).size(), 3)
+      << before.join("\n").toStdString();
+  ASSERT_EQ(lines(QString::fromUtf8(readFile(folder + "/Episodes/list.txt"))).size(), 3);
+
+  // What the channel stores once it took the cut feed: that feed, all else as it was.
+  const QByteArray cut = rss(item(1));
+  QStringList after = before;
+  for (QString& file : after)
+    if (file.startsWith("feed.xml: ")) file = "feed.xml: " + QString::fromUtf8(cut);
+  ASSERT_TRUE(server_.put("talk.xml", cut));
+  // Each parse that finds the cut says so in the error log.
+  const auto cutsLogged = [] {
+    return QString::fromUtf8(readFile(Logging::ErrorLogPath()))
+        .count("Podcast feed of Talk Cast has 1 of its 3 episodes; its files are kept");
+  };
+  const DriveRun got = drive({"--podcast-get", "Talk Cast"});
+  EXPECT_EQ(got.exitCode, 0) << got.err.toStdString();
+  EXPECT_EQ(cutsLogged(), 1);
+  EXPECT_EQ(withoutCheckTime(tree(folder)), after);
+
+  // A restart and a tick of the timer, which sweeps the files that left a feed.
+  const DriveRun ticked = drive({"--podcast-run", "6"});
+  EXPECT_EQ(ticked.exitCode, 0) << ticked.err.toStdString();
+  EXPECT_EQ(cutsLogged(), 2);
+  EXPECT_EQ(withoutCheckTime(tree(folder)), after);
+  // The channel as the next start reads it: the one episode of its feed.
+  const DriveRun listed = drive({"--podcasts"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  ASSERT_EQ(lines(listed.out).size(), 1) << listed.out.toStdString();
+  EXPECT_EQ(lines(listed.out)[0].section('\t', 4, 5), "1\t1. Episode 1")
+      << listed.out.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -38,13 +39,22 @@ class ProgramListHandlers : public ProgramListWindowTest {
     QApplication::processEvents();
     return enter.isAccepted() || move.isAccepted() || drop.isAccepted();
   }
-  // What a drop of the list's own drag at a point does: the row Qt drops at, the place in
-  // the set without the selected rows, and the reorder there.
-  static bool dropAt(const QPoint& at) {
+  // The selected rows dragged with the mouse from the first of them to a point of the
+  // list's viewport and dropped there, through the list's own events (on the minimal
+  // platform only: see ranInAChildOnTheMinimalPlatform).
+  static void dragSelectedTo(const QPoint& at) {
     ui::Listbox* list = page().ProgramListBox;
-    const int row = ProgramListEvents::DropRow(*list, at);
-    return page().ProgramListBox_DragReorderRows(
-        ProgramListEvents::MoveTarget(row, selectedRows()));
+    const QList<int> rows = selectedRows();
+    ASSERT_FALSE(rows.isEmpty());
+    const QRect first = list->visualRect(list->model()->index(rows.first(), 0));
+    dragWithTheMouse(list, QPoint(20, first.center().y()), at);
+  }
+  // The program files of the Schedule folder, "001 - B: <its text>" in file order.
+  QStringList storedPrograms() const {
+    QStringList files;
+    for (const QString& name : scheduleFiles())
+      files << name + ": " + QString::fromUtf8(readFile(musicFolder() + "/Schedule/" + name));
+    return files;
   }
   // A point in the upper or lower half of a row; past the rows for -1.
   static QPoint pointOfRow(int row, bool lowerHalf) {
@@ -62,7 +72,14 @@ class ProgramListHandlers : public ProgramListWindowTest {
 
 const QStringList kFive = {"A", "B", "C", "D", "E"};
 
-TEST_F(ProgramListHandlers, aDropMovesTheSelectedProgramsAndRowsTogetherAndKeepsThemSelected) {
+// A drag of the mouse drops the selected rows before the row under the pointer (after it
+// in its lower half, last below every row), less the selected rows above it; the page
+// shows them there selected, and File > Save stores that order: the files renumbered,
+// each with its own program's text, and the store read back in that order.
+using ProgramListDrop = ProgramListHandlers;
+
+TEST_F(ProgramListDrop, theDroppedRowsLandBeforeTheDropRowLessTheSelectedRowsAboveIt) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
   struct Case {
     QList<int> selected;
     int dropRow;  // -1: the empty area below the rows
@@ -73,41 +90,54 @@ TEST_F(ProgramListHandlers, aDropMovesTheSelectedProgramsAndRowsTogetherAndKeeps
   const Case cases[] = {
       {{1, 3}, 0, false, {"B", "D", "A", "C", "E"}, {0, 1}},
       {{1, 3}, 4, false, {"A", "C", "B", "D", "E"}, {2, 3}},
+      // Below a row just above a selected one: that selected row is not above the drop.
+      {{1, 3}, 2, true, {"A", "C", "B", "D", "E"}, {2, 3}},
       {{0}, 2, true, {"B", "C", "A", "D", "E"}, {2}},
+      {{0}, 3, false, {"B", "C", "A", "D", "E"}, {2}},
       {{0}, -1, false, {"B", "C", "D", "E", "A"}, {4}},
+      {{1}, 4, true, {"A", "C", "D", "E", "B"}, {4}},
       {{2, 4}, 1, false, {"A", "C", "E", "B", "D"}, {1, 2}},
+      {{1, 2}, 3, false, {"A", "B", "C", "D", "E"}, {1, 2}},
+      {{0, 1, 2, 3, 4}, -1, false, {"A", "B", "C", "D", "E"}, {0, 1, 2, 3, 4}},
   };
   openWith(kFive);
+  // Each program's file text as a save writes it, by its name.
+  ASSERT_TRUE(saveFromMenu());
+  QHash<QString, QString> text;
+  for (const QString& file : storedPrograms())
+    text[file.section(": ", 0, 0).section(" - ", 1)] = file.section(": ", 1);
+  ASSERT_EQ(text.size(), 5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order.join(QString()).toStdString());
     // Back to A … E in the set and the rows.
     std::sort(Module1::FormatSet.begin(), Module1::FormatSet.end(),
               [](const auto& a, const auto& b) { return a->name < b->name; });
+    Module1::RenumberMyIndex();
     for (int row = 0; row < 5; ++row) page().AssembleAProgram(row, false);
     selectRows(page().ProgramListBox, c.selected);
     page().ProgramCountLabel->setText(QStringLiteral("untouched"));
 
-    EXPECT_TRUE(dropAt(pointOfRow(c.dropRow, c.lowerHalf)));
+    dragSelectedTo(pointOfRow(c.dropRow, c.lowerHalf));
 
-    EXPECT_EQ(setNames(), c.order);
     EXPECT_EQ(rowNames(), c.order);
+    EXPECT_EQ(setNames(), c.order);
     EXPECT_EQ(selectedRows(), c.selectedAfter);
     EXPECT_TRUE(numbered());
     // The selection handler did not run.
     EXPECT_EQ(page().ProgramCountLabel->text(), QStringLiteral("untouched"));
-  }
-}
 
-TEST(ProgramListDrop, theDroppedRowsLandBeforeTheDropRowLessTheSelectedRowsAboveIt) {
-  const struct {
-    int dropRow;
-    QList<int> selected;
-    int target;
-  } cases[] = {{0, {1, 3}, 0}, {4, {1, 3}, 2},          {3, {0}, 2}, {5, {0}, 4},
-               {1, {2, 4}, 1}, {5, {0, 1, 2, 3, 4}, 0}, {2, {}, 2},  {3, {1, 2}, 1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(ProgramListEvents::MoveTarget(c.dropRow, c.selected), c.target)
-        << c.dropRow << " " << c.selected.size();
+    ASSERT_TRUE(saveFromMenu());
+    QStringList stored;
+    for (int i = 0; i < c.order.size(); ++i)
+      stored << QString("%1 - %2: %3")
+                    .arg(i + 1, 3, 10, QChar('0'))
+                    .arg(c.order[i], text.value(c.order[i]));
+    EXPECT_EQ(storedPrograms(), stored);
+    // Read back into an empty set, as a start-up reads it.
+    Module1::FormatSet.clear();
+    ASSERT_TRUE(Module1::ReadFormatSegmentSettings());
+    EXPECT_EQ(setNames(), c.order);
+  }
 }
 
 TEST_F(ProgramListHandlers, theDropRowIsBeforeARowsUpperHalfAfterItsLowerHalfAndLastBelowAll) {
@@ -128,12 +158,13 @@ TEST_F(ProgramListHandlers, aDropFromOutsideTheListIsRefusedAndMovesNothing) {
   EXPECT_EQ(selectedRows(), QList<int>({1, 3}));
 }
 
-TEST_F(ProgramListHandlers, theProgramOnAirKeepsItsIndexAndMarkThroughAReorder) {
+TEST_F(ProgramListDrop, theProgramOnAirKeepsItsIndexAndMarkThroughAReorder) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
   openWith(kFive);
   Module1::CurrentFormatSet = 3;
   page().ApplyOnAirMark();
   selectRows(page().ProgramListBox, {3, 4});
-  ASSERT_TRUE(dropAt(pointOfRow(0, false)));
+  dragSelectedTo(pointOfRow(0, false));
   ASSERT_EQ(rowNames(), QStringList({"D", "E", "A", "B", "C"}));
   EXPECT_EQ(Module1::CurrentFormatSet, 0);
   page().ApplyOnAirMark();  // the clock's next mark lands where the moved one is
@@ -142,7 +173,8 @@ TEST_F(ProgramListHandlers, theProgramOnAirKeepsItsIndexAndMarkThroughAReorder) 
 
   // Rows moving past it shift it too.
   selectRows(page().ProgramListBox, {2});
-  ASSERT_TRUE(dropAt(pointOfRow(0, false)));
+  dragSelectedTo(pointOfRow(0, false));
+  ASSERT_EQ(rowNames(), QStringList({"A", "D", "E", "B", "C"}));
   EXPECT_EQ(Module1::CurrentFormatSet, 1);
   EXPECT_EQ(setNames()[1], QStringLiteral("D"));
 }
@@ -173,26 +205,26 @@ TEST_F(ProgramListHandlers, theTimeListIsBoldOnlyWhenTheSelectedRowCarriesTheOnA
   EXPECT_EQ(bold(), QList<bool>({true, false}));
 }
 
-TEST_F(ProgramListHandlers, aDragOfRowsOneAndThreeToTheTopGivesTheFilesTheirNewNumbers) {
+// A drag during a build is refused by the page and the view removes no row; the
+// reorder itself refuses a set without a selected row (a drag always has one).
+TEST_F(ProgramListDrop, noDropMovesAnythingWithoutASelectionOrWhileABuildRuns) {
+  if (ranInAChildOnTheMinimalPlatform()) return;
   openWith(kFive);
-  selectRows(page().ProgramListBox, {1, 3});
-  dropAt(pointOfRow(0, false));
   ASSERT_TRUE(saveFromMenu());
-  EXPECT_EQ(scheduleFiles(), QStringList({"001 - B", "002 - D", "003 - A", "004 - C", "005 - E"}));
-}
-
-TEST_F(ProgramListHandlers, noDropMovesAnythingWithoutASelectionOrWhileABuildRuns) {
-  openWith(kFive);
-  EXPECT_FALSE(dropAt(pointOfRow(0, false)));
+  const QStringList stored = storedPrograms();
+  EXPECT_FALSE(page().ProgramListBox_DragReorderRows(0));
   EXPECT_EQ(setNames(), kFive);
 
   selectRows(page().ProgramListBox, {3});
   Module1::Scheduling = true;
-  EXPECT_FALSE(dropAt(pointOfRow(0, false)));
+  dragSelectedTo(pointOfRow(0, false));
   Module1::Scheduling = false;
   EXPECT_EQ(setNames(), kFive);
   EXPECT_EQ(rowNames(), kFive);
+  EXPECT_EQ(selectedRows(), QList<int>({3}));
   EXPECT_TRUE(todaysLog().contains("reordering programs is refused"));
+  ASSERT_TRUE(saveFromMenu());
+  EXPECT_EQ(storedPrograms(), stored);
 }
 
 TEST_F(ProgramListHandlers, aHeadingClickKeepsTheOrderAndShowsNoSortIndicator) {
