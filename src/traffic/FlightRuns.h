@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Runs per flight: past runs, runs logged by Quillstone DJ, and runs to come.
 namespace TrafficModule {
@@ -22,9 +23,10 @@ QString FutureRunEntry(double moment, const QString& programName, qint64 lengthM
 // flight instead, throttled as EvalAllFlightRuns is. An index that names no flight (such
 // as the -1 of a serial that no flight carries) does nothing at all. Yields to the event
 // loop now and then, and stops early when RedoRefreshWeek is set meanwhile; a flight
-// deleted meanwhile gets nothing written.
+// deleted meanwhile gets nothing written, and one that a count begun meanwhile (by a
+// handler) has counted keeps that newer count.
 void EvalFlightRunsPerFlight(int index, double now);
-// The same against the current time.
+// The same against the present time (SetRunsClock's, when set).
 void EvalFlightRunsPerFlight(int index);
 
 // Evaluates every flight as above. Does nothing while the Traffic page is hidden, and
@@ -44,5 +46,9 @@ void EvalFlightRuns(const QString& serial);
 
 // Tests set it: the evaluation gives the event loop a turn every 32 steps.
 extern bool FlightRunsTurnOften;
+
+// Replaces the present time the runs are counted against (tests and benchmarks: a fixed
+// moment); an empty function restores the real clock.
+void SetRunsClock(std::function<double()> clock);
 
 }  // namespace TrafficModule
