@@ -522,32 +522,26 @@ QString FutureRunEntry(double moment, const QString& programName, qint64 lengthM
                      programText(programName, lengthMins));
 }
 
-void EvalFlightRunsPerFlight(int index) { EvalFlightRunsPerFlight(index, presentTime()); }
-
-void EvalFlightRunsPerFlight(int index, double now) {
+void EvalFlightRunsPerFlight(int index) {
   if (index < 0 || static_cast<size_t>(index) >= Flight.size()) return;
   // Between the throttle's full evaluations, flights never counted are counted at once.
   if (RefreshAllFlights)
-    evaluateFlights(serialsOf(!passesThrottle()), now);
+    evaluateFlights(serialsOf(!passesThrottle()), presentTime());
   else if (Flight[index])
-    evaluateFlights({Flight[index]->Serial}, now);
+    evaluateFlights({Flight[index]->Serial}, presentTime());
 }
 
-void EvalAllFlightRuns() { EvalAllFlightRuns(presentTime()); }
-
-void EvalAllFlightRuns(double now) {
+void EvalAllFlightRuns() {
   const TrafficPage* page = CurrentTrafficPage();
   if (!page || !page->TrafficPageShown()) return;
-  evaluateFlights(serialsOf(!passesThrottle()), now);
+  evaluateFlights(serialsOf(!passesThrottle()), presentTime());
 }
 
-void EvalUncountedFlightRuns(double now) {
+void EvalUncountedFlightRuns() {
   const TrafficPage* page = CurrentTrafficPage();
   if (!page || !page->TrafficPageShown()) return;
-  evaluateFlights(serialsOf(true), now);
+  evaluateFlights(serialsOf(true), presentTime());
 }
-
-void EvalUncountedFlightRuns() { EvalUncountedFlightRuns(presentTime()); }
 
 void EvalFlightRuns(const QString& serial) { evaluateFlights({serial}, presentTime()); }
 

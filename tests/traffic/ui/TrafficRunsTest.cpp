@@ -19,7 +19,7 @@
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/FlightSearching.h"
 #include "traffic/ui/PreflightWindow.h"
-#include "traffic/ui/TrafficWindow.h"
+#include "traffic/ui/TrafficRunsWindow.h"
 #include "ui/controls/Controls.h"
 #include "ui/dialogs/SureDialog.h"
 
@@ -29,10 +29,7 @@ namespace {
 
 using platform::LocalSeconds;
 
-constexpr int kRunsColumn = 3;
-const QChar kEllipsis(0x2026);
-
-class TrafficRuns : public TrafficWindowTest {
+class TrafficRuns : public TrafficRunsWindowTest {
  public:
   // A program at 06:00, 07:00, 08:00 and 09:00 every day, and one flight file per entry
   // of `days`: booked at those four times of every weekday, from two days after today
@@ -96,62 +93,7 @@ class TrafficRuns : public TrafficWindowTest {
     }
     return wrong;
   }
-  static ui::Listbox* list() { return traffic().FlightsListBox; }
-  static QStringList column(int c) {
-    QStringList cells;
-    for (int row = 0; row < list()->listCount(); ++row) cells << list()->cell(row, c);
-    return cells;
-  }
-  static QString runsOf(const QString& account) {
-    for (int row = 0; row < list()->listCount(); ++row)
-      if (list()->cell(row, 0) == account) return list()->cell(row, kRunsColumn);
-    return QStringLiteral("no row");
-  }
-  static int rowOf(const QString& account) { return column(0).indexOf(account); }
-  // The housekeeping tick that refreshes the week while a full count is due: it counts
-  // every flight, as the clock's 99th week refresh does.
-  static void fullCountTick() {
-    TrafficModule::RefreshAllFlights = true;
-    TrafficModule::RefreshAllFlightsSkipCounter = 99;
-    Module1::Timer1->minuteInterleve = 13;
-    Module1::HousekeepingTick();
-  }
-  // Runs `handler` once, from the event loop, as soon as the count is under way for the
-  // flight of that account (its cell marked), as a click would while the count yields.
-  static void whileCounting(const QString& account, std::function<void()> handler) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, account, handler] {
-      if (!TrafficModule::DoingRefresh || !runsOf(account).endsWith(kEllipsis)) return;
-      timer->stop();
-      timer->deleteLater();
-      handler();
-    });
-    timer->start();
-  }
-  // Runs `handler` once, from the event loop, at the first turn the count gives it; the
-  // watch ends with the test.
-  void atFirstTurnOfCount(std::function<void()> handler) {
-    auto* timer = new QTimer(qApp);
-    watches_.emplace_back(timer);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handler] {
-      if (!TrafficModule::DoingRefresh) return;
-      timer->stop();
-      timer->deleteLater();
-      handler();
-    });
-    timer->start();
-  }
-  void TearDown() override {
-    for (const QPointer<QTimer>& watch : watches_) delete watch.data();
-    TrafficWindowTest::TearDown();
-  }
-  std::vector<QPointer<QTimer>> watches_;
   static void selectTheseRows(const QList<int>& rows) { selectRows(list(), rows); }
-  static void answerSure() {
-    answerModal<SureDialog>([](SureDialog* d) { d->PushButton1->click(); });
-  }
 };
 
 TEST_F(TrafficRuns, handlersThatAddAndDeleteFlightsWhileAFullCountYieldsLeaveEachFlightItsOwnRuns) {
