@@ -137,7 +137,8 @@ qint64 futureRuns() {
 
 void evaluateAll() {
   TrafficModule::RefreshAllFlightsSkipCounter = 0;
-  TrafficModule::EvalAllFlightRuns(kNow);
+  TrafficModule::SetRunsClock([] { return kNow; });
+  TrafficModule::EvalAllFlightRuns();
 }
 
 // The child: start-up's reading of the flight files, then one full evaluation.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -394,6 +395,39 @@ class FlightsBySerial {
   QHash<QString, size_t> indexes_;
 };
 
+// The results written while counts are under way, by flight. A count begun in a handler
+// during another's yield sees the flight (and the programs) as that handler left them, so
+// a count whose flight got a result meanwhile writes nothing: it would put its older
+// result over the newer one. Forgotten once no count is under way.
+class WrittenResults {
+ public:
+  WrittenResults() { ++depth(); }
+  ~WrittenResults() {
+    if (--depth() == 0) results().clear();
+  }
+  WrittenResults(const WrittenResults&) = delete;
+  WrittenResults& operator=(const WrittenResults&) = delete;
+
+  // The flight's last result so far, to compare with the one when its count ends. The
+  // flight is held meanwhile, so its address names no other flight.
+  static quint64 lastOf(const TrafficFlight& flight) { return results().value(&flight); }
+  static void wrote(const TrafficFlight& flight) { results().insert(&flight, ++lastResult()); }
+
+ private:
+  static int& depth() {
+    static int nested = 0;
+    return nested;
+  }
+  static QHash<const TrafficFlight*, quint64>& results() {
+    static QHash<const TrafficFlight*, quint64> written;
+    return written;
+  }
+  static quint64& lastResult() {
+    static quint64 last = 0;
+    return last;
+  }
+};
+
 // The page's progress line for a count of many flights, shown once the count has taken
 // half a second (at once while tests turn the loop often) and hidden when it ends.
 class RunsProgress {
@@ -416,6 +450,13 @@ class RunsProgress {
   bool shown_ = false;
 };
 
+std::function<double()>& clockOverride() {
+  static std::function<double()> clock;
+  return clock;
+}
+
+double presentTime() { return clockOverride() ? clockOverride()() : platform::LocalSeconds::now(); }
+
 // Handlers add and delete flights while the scan yields, so no index or reference into
 // the store is kept across it: each flight is looked up by its Serial before its scan and
 // again after it, and a flight no longer stored by then gets nothing written.
@@ -428,6 +469,7 @@ void evaluateFlights(const QStringList& serials, double now) {
   Yielder yielder(cache);
   RunsProgress progress(static_cast<int>(serials.size()));
   FlightsBySerial stored;
+  const WrittenResults written;
   int done = 0;
   for (const QString& serial : serials) {
     // A step between flights too: flights without times or audio never reach the scan's.
@@ -440,6 +482,7 @@ void evaluateFlights(const QStringList& serials, double now) {
     if (!flight) continue;
     RefreshAllFlightsSkipCounter = 1;
     if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(serial);
+    const quint64 resultBefore = WrittenResults::lastOf(*flight);
     Runs runs;
     if (flight->Start && flight->Stop && !flight->AudioFile.isEmpty()) {
       const WeeklyPattern pattern = patternOf(*flight, cache);
@@ -450,11 +493,12 @@ void evaluateFlights(const QStringList& serials, double now) {
         return;
       }
     }
-    if (stored.find(serial) != flight) continue;
+    if (stored.find(serial) != flight || WrittenResults::lastOf(*flight) != resultBefore) continue;
     // Built apart and set whole, so an evaluation nested in a yield never leaves entries
     // twice, and a report during a yield shows the last finished list.
     flight->FutureFlightTimes = std::move(runs.entries);
     flight->CountedRuns = TrafficFlight::RunCounts{runs.past, runs.future};
+    WrittenResults::wrote(*flight);
     if (auto* list = CurrentFlightsListView())
       list->SetRunsCell(serial, RunsCellText(runs.past, flight->Completed, runs.future));
   }
@@ -479,38 +523,30 @@ QString FutureRunEntry(double moment, const QString& programName, qint64 lengthM
 }
 
 void EvalFlightRunsPerFlight(int index) {
-  EvalFlightRunsPerFlight(index, platform::LocalSeconds::now());
-}
-
-void EvalFlightRunsPerFlight(int index, double now) {
   if (index < 0 || static_cast<size_t>(index) >= Flight.size()) return;
   // Between the throttle's full evaluations, flights never counted are counted at once.
   if (RefreshAllFlights)
-    evaluateFlights(serialsOf(!passesThrottle()), now);
+    evaluateFlights(serialsOf(!passesThrottle()), presentTime());
   else if (Flight[index])
-    evaluateFlights({Flight[index]->Serial}, now);
+    evaluateFlights({Flight[index]->Serial}, presentTime());
 }
 
-void EvalAllFlightRuns() { EvalAllFlightRuns(platform::LocalSeconds::now()); }
-
-void EvalAllFlightRuns(double now) {
+void EvalAllFlightRuns() {
   const TrafficPage* page = CurrentTrafficPage();
   if (!page || !page->TrafficPageShown()) return;
-  evaluateFlights(serialsOf(!passesThrottle()), now);
+  evaluateFlights(serialsOf(!passesThrottle()), presentTime());
 }
 
-void EvalUncountedFlightRuns(double now) {
+void EvalUncountedFlightRuns() {
   const TrafficPage* page = CurrentTrafficPage();
   if (!page || !page->TrafficPageShown()) return;
-  evaluateFlights(serialsOf(true), now);
+  evaluateFlights(serialsOf(true), presentTime());
 }
 
-void EvalUncountedFlightRuns() { EvalUncountedFlightRuns(platform::LocalSeconds::now()); }
-
-void EvalFlightRuns(const QString& serial) {
-  evaluateFlights({serial}, platform::LocalSeconds::now());
-}
+void EvalFlightRuns(const QString& serial) { evaluateFlights({serial}, presentTime()); }
 
 bool FlightRunsTurnOften = false;
+
+void SetRunsClock(std::function<double()> clock) { clockOverride() = std::move(clock); }
 
 }  // namespace TrafficModule

@@ -111,6 +111,7 @@ void ResetState() {
   flightEditor = nullptr;
   FlightWriteRetryPauseMs = 300;
   FlightRunsTurnOften = false;
+  SetRunsClock({});
 }
 
 }  // namespace TrafficModule

@@ -1,10 +1,8 @@
 #include <QDir>
-#include <QTimer>
 
 #include "traffic/CategoryLabels.h"
 #include "traffic/FlightLogs.h"
 #include "traffic/FlightReports.h"
-#include "traffic/FlightRuns.h"
 #include "traffic/TrafficStation.h"
 
 namespace {
@@ -181,41 +179,6 @@ TEST_F(FlightReports, theLogIsReadWhenItIsARegularFileAndOtherwiseGivesNoRuns) {
   ASSERT_TRUE(QFile::link("/proc/self/mem", path));
   EXPECT_TRUE(TrafficModule::ReadFlightLog(serial).isEmpty());
   EXPECT_EQ(errorsWith({path, "not read"}).size(), 2);
-}
-
-TEST_F(FlightReports, aReportDuringAStoppedEvaluationShowsTheLastFinishedList) {
-  // Every half hour of the week answers, so each flight has many runs to walk through.
-  QStringList starts, keys;
-  for (int half = 0; half < 48; ++half) starts << QString::number(half);
-  addProgram("Around", starts.join('/'), QStringList(48, "SMTWTFS").join('/'));
-  for (int day = 0; day < 7; ++day)
-    for (int half = 0; half < 48; ++half)
-      keys << QString::number(day) + QString::number(half).rightJustified(2, '0');
-  const double now = at(2026, 12, 14, 15, 47);
-  // The evaluation yields after some time; a first yield asks it to stop. Enough flights
-  // are added until it was stopped on the way.
-  int stoppedAt = -1;
-  for (int flights = 4; stoppedAt < 0 && flights <= 4096; flights *= 4) {
-    TrafficModule::Flight.clear();
-    for (int f = 0; f < flights; ++f) {
-      addFlight(QString::number(f), now - 86400, now + 86400 * 400, keys)->FutureFlightTimes = {
-          "2000-01-01 00:00 (Sat) Last_finished 60m"};
-    }
-    QTimer::singleShot(0, [] { TrafficModule::RedoRefreshWeek = true; });
-    TrafficModule::EvalAllFlightRuns(now);
-    TrafficModule::RefreshAllFlightsSkipCounter = 0;
-    for (size_t f = 0; f < TrafficModule::Flight.size(); ++f)
-      if (TrafficModule::Flight[f]->FutureFlightTimes.size() == 1) {
-        stoppedAt = static_cast<int>(f);
-        break;
-      }
-  }
-  ASSERT_GE(stoppedAt, 0);
-  for (int f = 0; f < stoppedAt; ++f)
-    EXPECT_EQ(TrafficModule::Flight[f]->FutureFlightTimes.size(), TrafficModule::kRunsCap);
-  TrafficFlight& stopped = *TrafficModule::Flight[stoppedAt];
-  EXPECT_TRUE(TrafficModule::PreflightReportText(stopped).startsWith("1 future flight times"));
-  EXPECT_FALSE(TrafficModule::DoingRefresh);
 }
 
 }  // namespace

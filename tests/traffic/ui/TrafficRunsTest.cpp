@@ -19,7 +19,7 @@
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/FlightSearching.h"
 #include "traffic/ui/PreflightWindow.h"
-#include "traffic/ui/TrafficWindow.h"
+#include "traffic/ui/TrafficRunsWindow.h"
 #include "ui/controls/Controls.h"
 #include "ui/dialogs/SureDialog.h"
 
@@ -29,10 +29,7 @@ namespace {
 
 using platform::LocalSeconds;
 
-constexpr int kRunsColumn = 3;
-const QChar kEllipsis(0x2026);
-
-class TrafficRuns : public TrafficWindowTest {
+class TrafficRuns : public TrafficRunsWindowTest {
  public:
   // A program at 06:00, 07:00, 08:00 and 09:00 every day, and one flight file per entry
   // of `days`: booked at those four times of every weekday, from two days after today
@@ -96,62 +93,7 @@ class TrafficRuns : public TrafficWindowTest {
     }
     return wrong;
   }
-  static ui::Listbox* list() { return traffic().FlightsListBox; }
-  static QStringList column(int c) {
-    QStringList cells;
-    for (int row = 0; row < list()->listCount(); ++row) cells << list()->cell(row, c);
-    return cells;
-  }
-  static QString runsOf(const QString& account) {
-    for (int row = 0; row < list()->listCount(); ++row)
-      if (list()->cell(row, 0) == account) return list()->cell(row, kRunsColumn);
-    return QStringLiteral("no row");
-  }
-  static int rowOf(const QString& account) { return column(0).indexOf(account); }
-  // The housekeeping tick that refreshes the week while a full count is due: it counts
-  // every flight, as the clock's 99th week refresh does.
-  static void fullCountTick() {
-    TrafficModule::RefreshAllFlights = true;
-    TrafficModule::RefreshAllFlightsSkipCounter = 99;
-    Module1::Timer1->minuteInterleve = 13;
-    Module1::HousekeepingTick();
-  }
-  // Runs `handler` once, from the event loop, as soon as the count is under way for the
-  // flight of that account (its cell marked), as a click would while the count yields.
-  static void whileCounting(const QString& account, std::function<void()> handler) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, account, handler] {
-      if (!TrafficModule::DoingRefresh || !runsOf(account).endsWith(kEllipsis)) return;
-      timer->stop();
-      timer->deleteLater();
-      handler();
-    });
-    timer->start();
-  }
-  // Runs `handler` once, from the event loop, at the first turn the count gives it; the
-  // watch ends with the test.
-  void atFirstTurnOfCount(std::function<void()> handler) {
-    auto* timer = new QTimer(qApp);
-    watches_.emplace_back(timer);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handler] {
-      if (!TrafficModule::DoingRefresh) return;
-      timer->stop();
-      timer->deleteLater();
-      handler();
-    });
-    timer->start();
-  }
-  void TearDown() override {
-    for (const QPointer<QTimer>& watch : watches_) delete watch.data();
-    TrafficWindowTest::TearDown();
-  }
-  std::vector<QPointer<QTimer>> watches_;
   static void selectTheseRows(const QList<int>& rows) { selectRows(list(), rows); }
-  static void answerSure() {
-    answerModal<SureDialog>([](SureDialog* d) { d->PushButton1->click(); });
-  }
 };
 
 TEST_F(TrafficRuns, handlersThatAddAndDeleteFlightsWhileAFullCountYieldsLeaveEachFlightItsOwnRuns) {
@@ -381,5 +323,90 @@ TEST_F(TrafficRuns, aFullCountWithNoRowSelectedShowsTheRunsTheScheduleNowGives) 
   EXPECT_EQ(column(kRunsColumn), QStringList({"0/0/14"}));
   EXPECT_EQ(TrafficModule::Flight[0]->FutureFlightTimes.size(), 14);
 }
+
+// Handlers that change the store while the page counts its new rows, each from the turn
+// the count gives while Flight 020 (20 runs to come) is under way: its delete, its copy,
+// new flights, or an edit of it. With `tickInTurn` the refresh that the change asks for
+// comes in the same turn, as the housekeeping timer's tick does during a long count.
+// Either way every row ends with the runs of its flight as it now is.
+struct StoreHandler {
+  const char* name;
+  std::function<void(TrafficEditorPage&)> handler;
+  int rows;
+  const char* runsOfEdited;  // the cell of Flight 020 at the end; "no row" once deleted
+};
+
+void PrintTo(const StoreHandler& change, std::ostream* out) { *out << change.name; }
+
+class TrafficRunsStoreChanged
+    : public TrafficRuns,
+      public ::testing::WithParamInterface<std::tuple<StoreHandler, bool>> {};
+
+TEST_P(TrafficRunsStoreChanged, whileThePageCountsItsNewRowsEachRowEndsWithItsFlightsRuns) {
+  const StoreHandler& change = std::get<0>(GetParam());
+  const bool tickInTurn = std::get<1>(GetParam());
+  writeFlights(40, true);
+  TrafficModule::FlightRunsTurnOften = true;
+  const QString edited = QStringLiteral("Flight 020");
+  bool handled = false;
+  whileCounting(edited, [&] {
+    selectRows(list(), {rowOf(edited)});
+    change.handler(traffic());
+    handled = true;
+    if (tickInTurn) Module1::HousekeepingTick();
+  });
+  openTraffic();
+  ASSERT_TRUE(handled);
+  // The refresh the change asked for, when it did not come during the count.
+  if (Module1::Timer1->minuteInterleve == 13) Module1::HousekeepingTick();
+  QApplication::processEvents();
+
+  EXPECT_FALSE(TrafficModule::DoingRefresh);
+  EXPECT_EQ(list()->listCount(), change.rows);
+  EXPECT_EQ(runsOf(edited), QString::fromUtf8(change.runsOfEdited));
+  QStringList wrong = wrongRuns(true);
+  wrong.removeAll(edited + QStringLiteral(": ") + runsOf(edited));
+  // New flights have no times and no audio.
+  wrong.removeAll(QStringLiteral("Account: 0/0/0"));
+  EXPECT_EQ(wrong, QStringList());
+  for (const auto& flight : TrafficModule::Flight) {
+    SCOPED_TRACE(flight->AccountName.toStdString());
+    ASSERT_TRUE(flight->CountedRuns);
+    EXPECT_EQ(flight->FutureFlightTimes.size(), flight->CountedRuns->future);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, TrafficRunsStoreChanged,
+    ::testing::Combine(
+        ::testing::Values(
+            StoreHandler{"Deleted",
+                         [](TrafficEditorPage& page) {
+                           TrafficRuns::answerSure();
+                           page.DeleteFlightButton->click();
+                         },
+                         39, "no row"},
+            StoreHandler{"Copied", [](TrafficEditorPage& page) { page.NewFlightButton->click(); },
+                         41, "0/0/20"},
+            StoreHandler{"NewFlightsAdded",
+                         [](TrafficEditorPage& page) {
+                           TrafficRuns::list()->setListIndex(-1);
+                           for (int n = 0; n < 3; ++n) page.NewFlightButton->click();
+                           TrafficRuns::list()->setListIndex(TrafficRuns::rowOf("Flight 020"));
+                         },
+                         43, "0/0/20"},
+            StoreHandler{"AudioRemoved",
+                         [](TrafficEditorPage& page) { page.RemoveAudioButton->click(); }, 40,
+                         "0/0/0"},
+            StoreHandler{"StoppedADayAfterItsStart",
+                         [](TrafficEditorPage& page) {
+                           page.FlightDateChosen(false, QDate::currentDate().addDays(3));
+                         },
+                         40, "0/0/4"}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<StoreHandler, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "WithTheRefreshInTheSameTurn" : "");
+    });
 
 }  // namespace
