@@ -338,6 +338,9 @@ void TrafficEditorPage::FlightDateRemoved(bool isStart) {
   FlightsListBox->setCell(FlightsListBox->listIndex(),
                           isStart ? FlightColumn::Start : FlightColumn::Stop, QString());
   (isStart ? flight->Start : flight->Stop).reset();
+  // A date taken away changes the flight's runs as a date chosen does: the next refresh
+  // counts this flight, so its runs cell never keeps the old dates' count.
+  RequestTrafficRefresh();
 }
 
 void TrafficEditorPage::ChooseAudioButton_Action() {

@@ -376,7 +376,7 @@ TEST_F(TrafficEditor, theDateChooserOpensBesideItsButtonAndWritesAPickOrNone) {
   EXPECT_EQ(cell(row, kStop), "2027-01-09 12:00:00 (Sat)");
   EXPECT_TRUE(refreshAsked());
 
-  // "None" removes the date; the refresh is asked for without narrowing it.
+  // "None" removes the date and asks for the flight's runs as a chosen date does.
   QTest::mouseClick(p.StartTimeButton, Qt::LeftButton);
   noRefreshAsked();
   CalModule::CalTimeChooser->Date_Time_Container1->NoneButton->click();
@@ -384,7 +384,7 @@ TEST_F(TrafficEditor, theDateChooserOpensBesideItsButtonAndWritesAPickOrNone) {
   EXPECT_FALSE(flightAt(row).Start.has_value());
   EXPECT_EQ(cell(row, kStart), "");
   EXPECT_EQ(Module1::Timer1->minuteInterleve, 13);
-  EXPECT_TRUE(TrafficModule::RefreshAllFlights);
+  EXPECT_FALSE(TrafficModule::RefreshAllFlights);
 }
 
 TEST_F(TrafficEditor, aFolderChosenInThePanelShowsAsWrittenAndRemoveLeavesNone) {

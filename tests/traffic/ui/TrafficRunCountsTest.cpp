@@ -25,6 +25,7 @@
 #include "traffic/ui/FlightSearching.h"
 #include "traffic/ui/PreflightWindow.h"
 #include "traffic/ui/TrafficRunsWindow.h"
+#include "ui/dialogs/DateTimeWindow.h"
 #include "ui/menu/Menu.h"
 
 // The runs each flight counts, as the Traffic page shows them in its runs column and its
@@ -224,6 +225,7 @@ TEST_F(TrafficRunCounts, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
   writeFlight(QStringLiteral("no spot line"), start, stop, {"114"});
   writeFlight(QStringLiteral("no keys"), start, stop, {});
   writeFlight(QStringLiteral("audio removed"), start, stop, {"116"});
+  writeFlight(QStringLiteral("stop removed"), start, stop, {"116"});
   countAt(at(2025, 6, 1));
   TrafficEditorPage& page = openTraffic();
   ASSERT_EQ(runsOf(QStringLiteral("zero length")), QStringLiteral("21/0/31"));
@@ -236,7 +238,14 @@ TEST_F(TrafficRunCounts, flightsWithoutDatesAudioOrProgramsShowNoRuns) {
   selectRows(list(), {rowOf(QStringLiteral("audio removed"))});
   page.RemoveAudioButton->click();
   refreshTick();
-  EXPECT_EQ(column(kRunsColumn), QStringList(7, QStringLiteral("0/0/0")));
+  // Its stop date taken away with the date chooser's "None", likewise.
+  selectRows(list(), {rowOf(QStringLiteral("stop removed"))});
+  ASSERT_EQ(runsOf(QStringLiteral("stop removed")), QStringLiteral("21/0/31"));
+  QTest::mouseClick(page.StopTimeButton, Qt::LeftButton);
+  ASSERT_TRUE(CalModule::CalTimeChooser);
+  CalModule::CalTimeChooser->Date_Time_Container1->NoneButton->click();
+  refreshTick();
+  EXPECT_EQ(column(kRunsColumn), QStringList(8, QStringLiteral("0/0/0")));
   EXPECT_TRUE(flightOf(QStringLiteral("audio removed")).FutureFlightTimes.isEmpty());
   EXPECT_TRUE(preflightOf(QStringLiteral("audio removed"))
                   .startsWith(QStringLiteral("0 future flight times for audio removed,")));
