@@ -51,8 +51,8 @@ double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 void finishRow(Voicework::ListRow& row, double ramp, double length) {
   row.cells[0] = Voicework::secsToMinsTT(ramp);
   row.cells[1] = Voicework::secsToMins(length);
-  row.tags[0] = store::numberText(ramp);
-  row.tags[1] = store::numberText(length);
+  row.rampTag = store::numberText(ramp);
+  row.lengthTag = store::numberText(length);
   row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
   row.keysHashed = true;
 }
@@ -73,17 +73,21 @@ struct Plibsearch::Table {
   QMap<int, QRgb> colours;
   bool read = false;
   qint64 dataVersion = 0;
-  std::vector<Voicework::ListRow> rows;
+  // Shared with the list once handed over, and never changed: a new read makes new rows.
+  std::shared_ptr<const std::vector<Voicework::ListRow>> rows =
+      std::make_shared<const std::vector<Voicework::ListRow>>();
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
   // Each sort column's ascending order of the rows, made by its first sort after a read:
   // a re-sort by it sorts nothing.
-  std::array<std::vector<size_t>, Voicework::kListColumns> orders;
+  std::array<std::vector<std::uint32_t>, Voicework::kListColumns> orders;
 };
 
 struct Plibsearch::Result {
   enum class Outcome { Failed, Stopped, NoRows, Rows } outcome = Outcome::Failed;
-  std::vector<Voicework::ListRow> rows;
+  Voicework::OrderedRows rows;
+  // Each row's coverage in the result's order, when marked.
+  std::vector<Voicework::Coverage> marks;
   std::optional<Voicework::RowCoverage> coverage;
   // Why the table could not be read, logged on the main thread.
   QString failure;
@@ -176,7 +180,8 @@ void Plibsearch::finishedOnMainThread() {
     SearchMod::OfferRows({});
     SearchMod::clearList = true;
   } else if (result->outcome == Result::Outcome::Rows) {
-    SearchMod::OfferRows(std::move(result->rows), std::move(result->coverage));
+    SearchMod::OfferRows(std::move(result->rows), std::move(result->marks),
+                         std::move(result->coverage));
   } else {
     return;
   }
@@ -219,9 +224,11 @@ bool Plibsearch::readIfChanged() {
   if (table.read && table.dataVersion == version) return true;
   table.read = false;
   ++tableReads_;
-  table.rows.clear();
+  // The rows handed over before stay the list's; these are made anew.
+  auto rows = std::make_shared<std::vector<Voicework::ListRow>>();
+  table.rows = rows;
   table.numbers.clear();
-  for (std::vector<size_t>& order : table.orders) order.clear();
+  for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
   // Each row's ramp and length as read, NaN kept.
@@ -239,19 +246,19 @@ bool Plibsearch::readIfChanged() {
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
-    Voicework::ListRow& row = table.rows.emplace_back();
+    Voicework::ListRow& row = rows->emplace_back();
     row.cells = {QString(), QString(), text(2), text(1),
                  text(3),   text(5),   text(4), labelNames_.value(label),
                  text(0)};
-    row.tags[8] = text(9);
+    row.persistentID = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
     times.push_back({ramp, length});
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
   // What needs no statement is made by the pool's threads and this one once all is read.
-  platform::FanOut(table.rows.size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) finishRow(table.rows[i], times[i][0], times[i][1]);
+  platform::FanOut(rows->size(), kBatchRows, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) finishRow((*rows)[i], times[i][0], times[i][1]);
   });
   table.dataVersion = version;
   table.read = true;
@@ -262,10 +269,11 @@ namespace {
 
 // The rows' ascending order by `column`: texts by a case-folded key, numbers as numbers;
 // equal keys keep the table's order. Another column keeps the table's order.
-std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
-                                   const std::vector<std::array<double, 3>>& numbers, int column) {
-  std::vector<size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), size_t(0));
+std::vector<std::uint32_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
+                                          const std::vector<std::array<double, 3>>& numbers,
+                                          int column) {
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::uint32_t(0));
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
     // Each key folded once, not once per comparison, by the pool's threads and this one;
     // the sort compares views lying side by side with their row's index.
@@ -273,16 +281,17 @@ std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
     platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
     });
-    std::vector<std::pair<QStringView, size_t>> keyed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], i};
+    std::vector<std::pair<QStringView, std::uint32_t>> keyed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], std::uint32_t(i)};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
     Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
-    std::stable_sort(order.begin(), order.end(),
-                     [&numbers, k](size_t a, size_t b) { return numbers[a][k] < numbers[b][k]; });
+    std::stable_sort(order.begin(), order.end(), [&numbers, k](std::uint32_t a, std::uint32_t b) {
+      return numbers[a][k] < numbers[b][k];
+    });
   }
   return order;
 }
@@ -293,25 +302,20 @@ bool Plibsearch::makeResult(Result& result) {
   QElapsedTimer clock;
   clock.start();
   Table& table = *table_;
-  std::vector<size_t> order;
+  std::vector<std::uint32_t> order;
   if (runColumn_ >= 0 && runColumn_ < Voicework::kListColumns) {
-    std::vector<size_t>& kept = table.orders[size_t(runColumn_)];
-    if (kept.size() != table.rows.size())
-      kept = ascendingOrder(table.rows, table.numbers, runColumn_);
+    std::vector<std::uint32_t>& kept = table.orders[size_t(runColumn_)];
+    if (kept.size() != table.rows->size())
+      kept = ascendingOrder(*table.rows, table.numbers, runColumn_);
     order = kept;
   } else {
-    order = ascendingOrder(table.rows, table.numbers, runColumn_);
+    order = ascendingOrder(*table.rows, table.numbers, runColumn_);
   }
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
   phases_.sort = lap(clock);
-  // Rows are copied by the pool's threads and this one: each copy takes a count of every
-  // text, which one thread does slowly for 50,000 rows.
-  result.rows.resize(order.size());
-  platform::FanOut(order.size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) result.rows[i] = table.rows[order[i]];
-  });
-  phases_.copy = lap(clock);
+  // The result shares the rows: only their order is its own.
+  result.rows = {table.rows, std::move(order)};
   return true;
 }
 
@@ -327,15 +331,18 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
   return files;
 }
 
-// Marks `rows` by `files` as the scan would, on the pool's threads and this one, and
-// counts them.
-Voicework::CoverageCounts markRows(std::vector<Voicework::ListRow>& rows,
-                                   const engine::voice::KeyFiles& files) {
+// The coverage of `rows` in their order by `files` as the scan would find it, on the
+// pool's threads and this one, and its counts.
+Voicework::CoverageCounts markRows(const Voicework::OrderedRows& rows,
+                                   const engine::voice::KeyFiles& files,
+                                   std::vector<Voicework::Coverage>& marks) {
   std::mutex countsMutex;
   Voicework::CoverageCounts counts;
-  platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+  marks.resize(rows.order.size());
+  platform::FanOut(marks.size(), kBatchRows, [&](size_t begin, size_t end) {
     Voicework::CoverageCounts batch;
-    for (size_t i = begin; i < end; ++i) Voicework::CoverRow(rows[i], files, batch);
+    for (size_t i = begin; i < end; ++i)
+      marks[i] = Voicework::CoverRow((*rows.rows)[rows.order[i]], files, batch);
     const std::lock_guard<std::mutex> lock(countsMutex);
     counts.add(batch);
   });
@@ -362,7 +369,7 @@ void Plibsearch::run() {
     return finish(Result::Outcome::Failed);
   }
   phases_.read = lap(clock);
-  if (table_->rows.empty()) return finish(Result::Outcome::NoRows);
+  if (table_->rows->empty()) return finish(Result::Outcome::NoRows);
   if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
   clock.restart();
   // The rows are handed over once the listing the scan takes has ended, marked by it.
@@ -376,7 +383,7 @@ void Plibsearch::run() {
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
   phases_.listing = lap(clock);
   if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
-    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files)};
+    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files, result->marks)};
   }
   phases_.marking = lap(clock);
   finish(Result::Outcome::Rows);
