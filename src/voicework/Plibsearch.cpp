@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -47,11 +48,23 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// The cells and tags of a row made from its ramp and length, and its keys' hashes.
-void finishRow(Voicework::ListRow& row, double ramp, double length) {
-  row.cells[0] = Voicework::secsToMinsTT(ramp);
+// One text for each value that repeats down a column (an artist, an album, a genre, a
+// year, a ramp): the rows share it rather than each holding its own copy.
+class SharedTexts {
+ public:
+  QString of(QString text) {
+    const auto found = texts_.constFind(text);
+    if (found != texts_.cend()) return *found;
+    return *texts_.insert(std::move(text));
+  }
+
+ private:
+  QSet<QString> texts_;
+};
+
+// The cells and tags of a row made from its length, and its keys' hashes.
+void finishRow(Voicework::ListRow& row, double length) {
   row.cells[1] = Voicework::secsToMins(length);
-  row.rampTag = store::numberText(ramp);
   row.lengthTag = store::numberText(length);
   row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
   row.keysHashed = true;
@@ -231,8 +244,9 @@ bool Plibsearch::readIfChanged() {
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
-  // Each row's ramp and length as read, NaN kept.
-  std::vector<std::array<double, 2>> times;
+  // Each row's length as read, NaN kept.
+  std::vector<double> lengths;
+  SharedTexts shared;
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -243,22 +257,30 @@ bool Plibsearch::readIfChanged() {
     auto text = [&query](int column) {
       return QString::fromUtf8(query.getColumn(column).getText());
     };
+    auto sharedText = [&shared, &text](int column) { return shared.of(text(column)); };
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
     Voicework::ListRow& row = rows->emplace_back();
-    row.cells = {QString(), QString(), text(2), text(1),
-                 text(3),   text(5),   text(4), labelNames_.value(label),
+    row.cells = {shared.of(Voicework::secsToMinsTT(ramp)),
+                 QString(),
+                 text(2),
+                 sharedText(1),
+                 sharedText(3),
+                 sharedText(5),
+                 sharedText(4),
+                 labelNames_.value(label),
                  text(0)};
+    row.rampTag = shared.of(store::numberText(ramp));
     row.persistentID = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
-    times.push_back({ramp, length});
+    lengths.push_back(length);
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
   // What needs no statement is made by the pool's threads and this one once all is read.
   platform::FanOut(rows->size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) finishRow((*rows)[i], times[i][0], times[i][1]);
+    for (size_t i = begin; i < end; ++i) finishRow((*rows)[i], lengths[i]);
   });
   table.dataVersion = version;
   table.read = true;
