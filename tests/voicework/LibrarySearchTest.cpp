@@ -17,6 +17,7 @@
 #include <future>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,35 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
   EXPECT_EQ(Voicework::Rows().row(0).persistentID, "00000000000001E5");
   EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+}
+
+// The rows of a read are held once: every sort of them shows the same records in another
+// order, and a row the list changes (as Set changes a ramp) is the list's own copy, so the
+// rows a later sort shows are those the table gave.
+TEST_F(LibrarySearch, everySortOfTheRowsKeptShowsTheSameRecordsInItsOrder) {
+  writeTable(numberedRows(300));
+  auto records = [] {
+    std::set<const Voicework::ListRow*> held;
+    for (int r = 0; r < Voicework::Rows().count(); ++r) held.insert(&Voicework::Rows().row(r));
+    return held;
+  };
+  ASSERT_EQ(titlesSortedBy(2, 1).size(), 300);
+  const std::set<const Voicework::ListRow*> read = records();
+  const int reads = Voicework::PlibsearchA->tableReads();
+  for (const auto& [column, direction] : {std::pair{1, -1}, {3, 1}, {2, -1}}) {
+    titlesSortedBy(column, direction);
+    EXPECT_TRUE(records() == read) << "the rows were copied for the sort by " << column;
+  }
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads);
+  EXPECT_EQ(Voicework::Rows().row(0).cells[2], "A000299-T");
+
+  const Voicework::ListRow& shared = Voicework::Rows().row(0);
+  Voicework::Rows().edit(0).cells[0] = "9.9";
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "9.9");
+  EXPECT_EQ(shared.cells[0], "0.0");
+  titlesSortedBy(2, -1);
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+  EXPECT_EQ(&Voicework::Rows().row(0), &shared);
 }
 
 // A run hands its rows over only once the listing its coverage scan takes has ended; a
