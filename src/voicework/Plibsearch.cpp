@@ -11,10 +11,14 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/voice/VoiceInserts.h"
@@ -49,22 +53,50 @@ double lap(QElapsedTimer& clock) {
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
 // One text for each value that repeats down a column (an artist, an album, a genre, a
-// year, a ramp): the rows share it rather than each holding its own copy.
+// year, a ramp, a length to the tenth): the rows share it rather than each holding its
+// own copy.
+// Texts are looked up by the bytes the statement gave, numbers by their bits, so a
+// repeat is neither decoded nor formatted again.
 class SharedTexts {
  public:
+  // The text of UTF-8 bytes up to their first NUL.
+  QString of(const char* utf8) {
+    const std::string_view bytes(utf8);
+    if (const auto found = texts_.find(bytes); found != texts_.end()) return found->second;
+    return texts_.emplace(std::string(bytes), QString::fromUtf8(bytes)).first->second;
+  }
+  // The same text as one made before.
   QString of(QString text) {
-    const auto found = texts_.constFind(text);
-    if (found != texts_.cend()) return *found;
-    return *texts_.insert(std::move(text));
+    if (const auto found = made_.constFind(text); found != made_.cend()) return *found;
+    return *made_.insert(std::move(text));
   }
 
  private:
-  QSet<QString> texts_;
+  struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+  };
+  std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts_;
+  QSet<QString> made_;
 };
 
-// The cells and tags of a row made from its length, and its keys' hashes.
+// The text `format` makes of a number, made once for each number and shared.
+class NumberTexts {
+ public:
+  explicit NumberTexts(QString (*format)(double)) : format_(format) {}
+  QString of(double value) {
+    const auto [at, made] = texts_.try_emplace(std::bit_cast<std::uint64_t>(value));
+    if (made) at->second = format_(value);
+    return at->second;
+  }
+
+ private:
+  QString (*format_)(double);
+  std::unordered_map<std::uint64_t, QString> texts_;
+};
+
+// The length tag of a row, and its keys' hashes.
 void finishRow(Voicework::ListRow& row, double length) {
-  row.cells[1] = Voicework::secsToMins(length);
   row.lengthTag = store::numberText(length);
   row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
   row.keysHashed = true;
@@ -247,6 +279,8 @@ bool Plibsearch::readIfChanged() {
   // Each row's length as read, NaN kept.
   std::vector<double> lengths;
   SharedTexts shared;
+  NumberTexts rampCells(&Voicework::secsToMinsTT);
+  NumberTexts rampTags(&store::numberText);
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -257,13 +291,15 @@ bool Plibsearch::readIfChanged() {
     auto text = [&query](int column) {
       return QString::fromUtf8(query.getColumn(column).getText());
     };
-    auto sharedText = [&shared, &text](int column) { return shared.of(text(column)); };
+    auto sharedText = [&shared, &query](int column) {
+      return shared.of(query.getColumn(column).getText());
+    };
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
     Voicework::ListRow& row = rows->emplace_back();
-    row.cells = {shared.of(Voicework::secsToMinsTT(ramp)),
-                 QString(),
+    row.cells = {rampCells.of(ramp),
+                 shared.of(Voicework::secsToMins(length)),
                  text(2),
                  sharedText(1),
                  sharedText(3),
@@ -271,7 +307,7 @@ bool Plibsearch::readIfChanged() {
                  sharedText(4),
                  labelNames_.value(label),
                  text(0)};
-    row.rampTag = shared.of(store::numberText(ramp));
+    row.rampTag = rampTags.of(ramp);
     row.persistentID = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
     lengths.push_back(length);
