@@ -117,6 +117,12 @@ double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
   return ms;
 }
 
+// The bytes the allocator has handed out and not had back, on every thread.
+double heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
 // The bytes of the list's texts, each shared text once (its characters and header).
 double textBytes() {
   std::unordered_set<const void*> seen;
@@ -138,20 +144,26 @@ double textBytes() {
 // every sort column, as a user's presses of the headings (40 MB at most).
 void benchMemory() {
   const qint64 before = residentBytes();
-  auto growth = [before](const char* what) {
+  const double inUseBefore = heapInUse();
+  auto growth = [before, inUseBefore](const char* what) {
     const double mb = double(residentBytes() - before) / 1e6;
     std::printf("%-48s %9.1f MB  (target 40 MB: %s; %d rows)\n", what, mb, bench::verdict(mb, 40),
                 Voicework::Rows().count());
     // Where it goes: what the allocator keeps of memory already freed (the old rows are
-    // freed by the pool), and the list's texts themselves.
+    // freed by the pool), the blocks in use, and the list's texts themselves.
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     const double trimmed = double(residentBytes() - before) / 1e6;
-    std::printf("    of which %.1f MB freed but kept by the allocator; the list's texts %.1f MB\n",
-                mb - trimmed, textBytes() / 1e6);
+    const double inUse = (heapInUse() - inUseBefore) / 1e6;
+    std::printf(
+        "    of which %.1f MB freed but kept by the allocator, %.1f MB more it keeps and cannot "
+        "return (the threads' heaps); %.1f MB in use, the list's texts %.1f MB\n",
+        mb - trimmed, trimmed - inUse, inUse, textBytes() / 1e6);
   };
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  growth("  of which the import's own, before its search");
+  // The library file's bytes are freed by the pool once the import has returned.
+  QThreadPool::globalInstance()->waitForDone();
+  growth("  of which the import's own, its search under way");
   waitForSearch();
   growth("memory growth after an import");
   // Where it goes: the rows the list and the search share, and the list's order and
