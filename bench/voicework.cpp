@@ -134,7 +134,7 @@ double textBytes() {
   for (int r = 0; r < Voicework::Rows().count(); ++r) {
     const Voicework::ListRow& row = Voicework::Rows().row(r);
     for (const QString& text : row.cells) add(text);
-    for (const QString* text : {&row.rampTag, &row.lengthTag, &row.persistentID}) add(*text);
+    for (const QString* text : {&row.rampTag, &row.persistentID}) add(*text);
   }
   return bytes;
 }

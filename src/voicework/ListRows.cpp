@@ -4,6 +4,8 @@
 #include <bit>
 #include <numeric>
 
+#include "store/TextValues.h"
+
 namespace Voicework {
 
 namespace {
@@ -35,9 +37,9 @@ const QString& noText() {
 
 }  // namespace
 
-const QString& ListRow::tag(int column) const {
+QString ListRow::tag(int column) const {
   if (column == 0) return rampTag;
-  if (column == 1) return lengthTag;
+  if (column == 1) return store::numberText(length);
   if (column == kListColumns - 1) return persistentID;
   return noText();
 }
@@ -82,7 +84,7 @@ bool ListRows::bold(int index, int column) const {
   return coverage(index)[size_t(column - kFirstKeyColumn)] != 0;
 }
 
-const QString& ListRows::tag(int index, int column) const {
+QString ListRows::tag(int index, int column) const {
   if (column >= kFirstKeyColumn && column <= kLastKeyColumn) return coverageTag(index, column);
   return row(index).tag(column);
 }

@@ -32,10 +32,11 @@ struct ListRow {
   std::array<QString, kListColumns> cells;
   // The Finder label colour; white is no row colour.
   QRgb color = 0xFFFFFFFF;
-  // The cell tags: the ramp and the length in seconds as text, and the persistent
-  // identifier (columns 0, 1 and 8; the key columns' tags are the list's coverage).
+  // The cell tags of columns 0 and 8: the ramp in seconds as text and the persistent
+  // identifier. Column 1's is the length's text, made when asked for: no two rows share it.
+  // The key columns' tags are the list's coverage.
   QString rampTag;
-  QString lengthTag;
+  double length = 0;
   QString persistentID;
   // The coverage scan's hashes of the keys of cells 2 to 6 (VoiceKeyHashes), made with
   // the row when `keysHashed`; whoever changes one of those cells clears it.
@@ -43,7 +44,7 @@ struct ListRow {
   bool keysHashed = false;
 
   // The tag of column 0, 1 or 8; none for the others.
-  const QString& tag(int column) const;
+  QString tag(int column) const;
 };
 
 // A row's voice files by key column (2 to 6): bit n tells the key's file n.
@@ -88,7 +89,7 @@ class ListRows {
   bool bold(int index, int column) const;
   // The tag of any cell as the list shows it: the coverage tag of a key cell, else the
   // row's own.
-  const QString& tag(int index, int column) const;
+  QString tag(int index, int column) const;
   // The coverage of every row shown, in their order (none: no files).
   void setCoverage(std::vector<Coverage> coverage);
   void setCoverage(int index, const Coverage& coverage);

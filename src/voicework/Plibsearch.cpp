@@ -95,9 +95,8 @@ class NumberTexts {
   std::unordered_map<std::uint64_t, QString> texts_;
 };
 
-// The length tag of a row, and its keys' hashes.
-void finishRow(Voicework::ListRow& row, double length) {
-  row.lengthTag = store::numberText(length);
+// The hashes of a row's keys.
+void hashKeys(Voicework::ListRow& row) {
   row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
   row.keysHashed = true;
 }
@@ -276,8 +275,6 @@ bool Plibsearch::readIfChanged() {
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
-  // Each row's length as read, NaN kept.
-  std::vector<double> lengths;
   SharedTexts shared;
   NumberTexts rampCells(&Voicework::secsToMinsTT);
   NumberTexts rampTags(&store::numberText);
@@ -310,13 +307,13 @@ bool Plibsearch::readIfChanged() {
     row.rampTag = rampTags.of(ramp);
     row.persistentID = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
-    lengths.push_back(length);
+    row.length = length;
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
-  // What needs no statement is made by the pool's threads and this one once all is read.
+  // The keys are hashed by the pool's threads and this one once all is read.
   platform::FanOut(rows->size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) finishRow((*rows)[i], lengths[i]);
+    for (size_t i = begin; i < end; ++i) hashKeys((*rows)[i]);
   });
   table.dataVersion = version;
   table.read = true;

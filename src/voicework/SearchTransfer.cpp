@@ -151,7 +151,7 @@ Voicework::ListRow RowOf(const LibraryCells& cells) {
   for (qsizetype i = 0; i < columns; ++i) row.cells[size_t(i)] = cells.column.at(i);
   row.color = cells.rtag;
   row.rampTag = cells.CellTags.value(0);
-  row.lengthTag = cells.CellTags.value(1);
+  row.length = cells.CellTags.value(1).toDouble();
   row.persistentID = cells.CellTags.value(8);
   return row;
 }

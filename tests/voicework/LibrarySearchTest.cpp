@@ -254,7 +254,7 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
             (QStringList{"12.5", "3:20.0", "b-Two", "b", "Zed", "Rock", "2001", "Green",
                          "file:///m/0.mp3"}));
   EXPECT_EQ(two.rampTag, "12.5");
-  EXPECT_EQ(two.lengthTag, "200");
+  EXPECT_EQ(two.tag(1), "200");
   EXPECT_EQ(two.persistentID, "0012345678901234");
   EXPECT_EQ(two.color, 0xFF00CC99);
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
@@ -440,7 +440,7 @@ TEST_F(LibrarySearch, aLargeTableSortsAsOneStableSortWould) {
     EXPECT_EQ(LibrarySearch::column(8), expected(column, direction)) << column << " " << direction;
     QStringList shown;
     for (int r = 0; r < Voicework::Rows().count(); ++r)
-      shown << Voicework::Rows().row(r).cells[1] + u'|' + Voicework::Rows().row(r).lengthTag;
+      shown << Voicework::Rows().row(r).cells[1] + u'|' + Voicework::Rows().row(r).tag(1);
     EXPECT_EQ(shown, lengths(column, direction)) << column << " " << direction;
   }
 }
@@ -515,8 +515,8 @@ TEST_F(LibrarySearch, readsEveryPageAndAnEmptyTableEmptiesTheList) {
     EXPECT_FALSE(SearchMod::busy);
     EXPECT_TRUE(display.listVisible);
     if (count > 0) {
-      EXPECT_EQ(Voicework::Rows().row(0).lengthTag, QString::number(count - 1)) << count;
-      EXPECT_EQ(Voicework::Rows().row(count - 1).lengthTag, "0") << count;
+      EXPECT_EQ(Voicework::Rows().row(0).tag(1), QString::number(count - 1)) << count;
+      EXPECT_EQ(Voicework::Rows().row(count - 1).tag(1), "0") << count;
     }
   }
   // Without a database nothing is handed over and the list stays as it was.
@@ -631,7 +631,7 @@ TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
   QCoreApplication::processEvents();
   EXPECT_EQ(taken, 1);
   ASSERT_EQ(Voicework::Rows().count(), 30000);
-  EXPECT_EQ(Voicework::Rows().row(0).lengthTag, "29999");
+  EXPECT_EQ(Voicework::Rows().row(0).tag(1), "29999");
 
   // A quit during a search ends it cleanly.
   Voicework::PerformLibSearch();

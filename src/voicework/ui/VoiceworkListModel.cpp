@@ -38,7 +38,7 @@ QVariant VoiceworkListModel::data(const QModelIndex& index, int role) const {
       if (column <= 1) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case ui::kTagRole: {
-      const QString& tag = rows_.tag(index.row(), index.column());
+      const QString tag = rows_.tag(index.row(), index.column());
       if (tag.isEmpty()) return {};
       return tag;
     }

@@ -105,8 +105,8 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   auto lengthsDescending = [&] {
     if (list->listCount() != 40 || SearchMod::busy) return false;
     for (int r = 1; r < list->listCount(); ++r)
-      if (Voicework::Rows().row(r - 1).lengthTag.toDouble() <
-          Voicework::Rows().row(r).lengthTag.toDouble())
+      if (Voicework::Rows().row(r - 1).tag(1).toDouble() <
+          Voicework::Rows().row(r).tag(1).toDouble())
         return false;
     return true;
   };
