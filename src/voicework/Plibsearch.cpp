@@ -52,9 +52,10 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// One text for each value that repeats down a column (an artist, an album, a genre, a
-// year, a ramp, a length to the tenth): the rows share it rather than each holding its
-// own copy.
+// One text for each value that repeats down a column (a genre, a year, a ramp, a length to
+// the tenth): the rows share it rather than each holding its own copy. Artists and albums
+// are not shared: looking up their thousands of texts slowed a read of 50,000 rows by
+// about 100 ms.
 // Texts are looked up by the bytes the statement gave, numbers by their bits, so a
 // repeat is neither decoded nor formatted again.
 class SharedTexts {
@@ -298,8 +299,8 @@ bool Plibsearch::readIfChanged() {
     row.cells = {rampCells.of(ramp),
                  shared.of(Voicework::secsToMins(length)),
                  text(2),
-                 sharedText(1),
-                 sharedText(3),
+                 text(1),
+                 text(3),
                  sharedText(5),
                  sharedText(4),
                  labelNames_.value(label),
