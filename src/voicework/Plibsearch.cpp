@@ -273,6 +273,12 @@ bool Plibsearch::readIfChanged() {
   auto rows = std::make_shared<std::vector<Voicework::ListRow>>();
   table.rows = rows;
   table.numbers.clear();
+  // Room for the rows at once: growing by steps would move every row many times and free
+  // the large steps left behind.
+  const auto count = size_t(
+      std::max<qint64>(0, table.connection->execAndGet("SELECT count(*) FROM library").getInt64()));
+  rows->reserve(count);
+  table.numbers.reserve(count);
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
