@@ -38,10 +38,6 @@ struct ListRow {
   QString rampTag;
   double length = 0;
   QString persistentID;
-  // The coverage scan's hashes of the keys of cells 2 to 6 (VoiceKeyHashes), made with
-  // the row when `keysHashed`; whoever changes one of those cells clears it.
-  KeyHashes keyHashes{};
-  bool keysHashed = false;
 
   // The tag of column 0, 1 or 8; none for the others.
   QString tag(int column) const;

@@ -96,12 +96,6 @@ class NumberTexts {
   std::unordered_map<std::uint64_t, QString> texts_;
 };
 
-// The hashes of a row's keys.
-void hashKeys(Voicework::ListRow& row) {
-  row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
-  row.keysHashed = true;
-}
-
 }  // namespace
 
 // The connection with its one prepared statement, and the rows it read last in the
@@ -318,10 +312,6 @@ bool Plibsearch::readIfChanged() {
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
-  // The keys are hashed by the pool's threads and this one once all is read.
-  platform::FanOut(rows->size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) hashKeys((*rows)[i]);
-  });
   table.dataVersion = version;
   table.read = true;
   return true;

@@ -162,7 +162,7 @@ void CoverageCounts::add(const CoverageCounts& other) {
 
 Coverage CoverRow(const ListRow& row, const engine::voice::KeyFiles& files,
                   CoverageCounts& counts) {
-  Coverage flags = lookUpKeys(row, row.keyHashes, files);
+  Coverage flags = lookUpKeys(row, VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]), files);
   countRow(flags, counts);
   return flags;
 }
@@ -267,8 +267,8 @@ void DigVoiceFiles(const RowCoverage* marked) {
 
   // Each key's hash (0 for a key that names no files) while the folder is listed; then
   // only the keys whose hash the folder may hold are made again and looked up. Each row's
-  // entries are written by one worker. Rows made by a search come with their hashes; with
-  // the folder listed already, the rows without are hashed as they are looked up.
+  // entries are written by one worker. With the folder listed already, the rows are hashed
+  // as they are looked up.
   std::unique_ptr<KeyHashes[]> hashes;
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
@@ -282,10 +282,6 @@ void DigVoiceFiles(const RowCoverage* marked) {
     hashes.reset(new KeyHashes[size_t(rowCount)]);
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
-      if (row.keysHashed) {
-        hashes[r] = row.keyHashes;
-        return;
-      }
       prefetchKeys(r + kAhead);
       hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
     });
@@ -314,8 +310,6 @@ void DigVoiceFiles(const RowCoverage* marked) {
         if (r + kAhead < size_t(rowCount))
           for (const std::uint64_t ahead : hashes[r + kAhead])
             if (ahead != 0) files.prefetch(ahead);
-      } else if (row.keysHashed) {
-        rowHashes = &row.keyHashes;
       } else {
         prefetchKeys(r + kAhead);
         made = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);

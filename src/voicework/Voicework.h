@@ -108,7 +108,7 @@ void DigVoiceFiles();
 // The same when the rows were marked beforehand by `marked`: while its listing is the one
 // the scan would take, only the counts are shown.
 void DigVoiceFiles(const RowCoverage* marked);
-// One row's coverage (its keys hashed) as the scan finds it by `files`, added to
+// One row's coverage as the scan finds it by `files`, added to
 // `counts`: rows made on another thread are marked there.
 Coverage CoverRow(const ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts);
 // A listing of the voice folder made ahead: ready once it has ended, with the folder's
