@@ -117,15 +117,25 @@ double timedImport(const char* what, const Voicework::PlaylistChoice& choice) {
   return ms;
 }
 
+// The bytes the allocator has handed out and not had back, on every thread.
+double heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
 // The bytes of the list's texts, each shared text once (its characters and header).
 double textBytes() {
   std::unordered_set<const void*> seen;
   double bytes = 0;
-  for (const Voicework::ListRow& row : Voicework::Rows().rows())
-    for (const auto* texts : {&row.cells, &row.tags})
-      for (const QString& text : *texts)
-        if (text.constData() && seen.insert(text.constData()).second)
-          bytes += double(text.capacity() + 1) * 2 + 16;
+  auto add = [&](const QString& text) {
+    if (text.constData() && seen.insert(text.constData()).second)
+      bytes += double(text.capacity() + 1) * 2 + 16;
+  };
+  for (int r = 0; r < Voicework::Rows().count(); ++r) {
+    const Voicework::ListRow& row = Voicework::Rows().row(r);
+    for (const QString& text : row.cells) add(text);
+    for (const QString* text : {&row.rampTag, &row.persistentID}) add(*text);
+  }
   return bytes;
 }
 
@@ -134,29 +144,36 @@ double textBytes() {
 // every sort column, as a user's presses of the headings (40 MB at most).
 void benchMemory() {
   const qint64 before = residentBytes();
-  auto growth = [before](const char* what) {
+  const double inUseBefore = heapInUse();
+  auto growth = [before, inUseBefore](const char* what) {
     const double mb = double(residentBytes() - before) / 1e6;
     std::printf("%-48s %9.1f MB  (target 40 MB: %s; %d rows)\n", what, mb, bench::verdict(mb, 40),
                 Voicework::Rows().count());
     // Where it goes: what the allocator keeps of memory already freed (the old rows are
-    // freed by the pool), and the list's texts themselves.
+    // freed by the pool), the blocks in use, and the list's texts themselves.
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     const double trimmed = double(residentBytes() - before) / 1e6;
-    std::printf("    of which %.1f MB freed but kept by the allocator; the list's texts %.1f MB\n",
-                mb - trimmed, textBytes() / 1e6);
+    const double inUse = (heapInUse() - inUseBefore) / 1e6;
+    std::printf(
+        "    of which %.1f MB freed but kept by the allocator, %.1f MB more it keeps and cannot "
+        "return (the threads' heaps); %.1f MB in use, the list's texts %.1f MB\n",
+        mb - trimmed, trimmed - inUse, inUse, textBytes() / 1e6);
   };
   Voicework::ImportXML({QStringLiteral("Library"), QStringLiteral("Library")});
-  growth("  of which the import's own, before its search");
+  // The library file's bytes are freed by the pool once the import has returned.
+  QThreadPool::globalInstance()->waitForDone();
+  growth("  of which the import's own, its search under way");
   waitForSearch();
   growth("memory growth after an import");
-  // Where it goes: the list's rows and the search's kept copy of them, whose texts they
-  // share.
-  const double records = double(sizeof(Voicework::ListRow)) * Voicework::Rows().count() / 1e6;
+  // Where it goes: the rows the list and the search share, and the list's order and
+  // coverage of them.
+  const int count = Voicework::Rows().count();
   std::printf(
-      "    of which the row records (%zu bytes each) %.1f MB in the list, %.1f MB kept "
-      "by the search; their texts once\n",
-      sizeof(Voicework::ListRow), records, records);
+      "    of which the row records (%zu bytes each, shared by the list and the search) "
+      "%.1f MB, the list's order and coverage %.1f MB\n",
+      sizeof(Voicework::ListRow), double(sizeof(Voicework::ListRow)) * count / 1e6,
+      double(sizeof(std::uint32_t) + sizeof(Voicework::Coverage)) * count / 1e6);
   for (int sort = 0; sort < 16; ++sort) {
     Voicework::SortBy(sort % 8, sort % 2 ? -1 : 1);
     waitForSearch();
@@ -249,11 +266,11 @@ SearchTime timedSearch(const char* what, IntrosOutrosPage& page, int column, int
                    : "  re-sorted and in the model (whole work)",
           modelMs, readAnew ? 250 : 50);
   const Plibsearch::Phases phases = Voicework::PlibsearchA->lastPhases();
-  const double worker = phases.read + phases.sort + phases.copy + phases.listing + phases.marking;
+  const double worker = phases.read + phases.sort + phases.listing + phases.marking;
   std::printf(
-      "    worker: read %.1f, sort %.1f, copy %.1f, listing wait %.1f, marking %.1f ms; the "
-      "hand-over and the transfer on the window's thread %.1f ms\n",
-      phases.read, phases.sort, phases.copy, phases.listing, phases.marking, modelMs - worker);
+      "    worker: read %.1f, sort %.1f, listing wait %.1f, marking %.1f ms; the hand-over and "
+      "the transfer on the window's thread %.1f ms\n",
+      phases.read, phases.sort, phases.listing, phases.marking, modelMs - worker);
   std::printf("%-48s %9.1f ms\n", "  the list painted", paintedMs);
   verdict("  window blocked at most (event-loop gap)", blocked, 16);
   // The transfer ends with the coverage scan of the rows. One more scan of them is timed

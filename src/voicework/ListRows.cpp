@@ -1,13 +1,135 @@
 #include "voicework/ListRows.h"
 
 #include <QThreadPool>
+#include <bit>
+#include <numeric>
+
+#include "store/TextValues.h"
 
 namespace Voicework {
+
+namespace {
+
+constexpr int kFlags = 10;
+
+// The coverage tags of every set of ten flags, made once so that many threads may share
+// them.
+class TagTexts {
+ public:
+  TagTexts() {
+    for (std::uint16_t flags = 1; flags < made_.size(); ++flags) {
+      QString marks(kFlags, u'0');
+      for (int n = 0; n < kFlags; ++n)
+        if (flags & (1u << n)) marks[n] = u'1';
+      made_[flags] = QString::number(std::popcount(flags)) + u':' + marks;
+    }
+  }
+  const QString& of(std::uint16_t flags) const { return made_[flags & ((1u << kFlags) - 1)]; }
+
+ private:
+  std::array<QString, 1u << kFlags> made_;
+};
+
+const QString& noText() {
+  static const QString none;
+  return none;
+}
+
+}  // namespace
+
+QString ListRow::tag(int column) const {
+  if (column == 0) return rampTag;
+  if (column == 1) return store::numberText(length);
+  if (column == kListColumns - 1) return persistentID;
+  return noText();
+}
+
+const QString& CoverageTag(std::uint16_t flags) {
+  static const TagTexts texts;
+  return texts.of(flags);
+}
 
 void ReleaseLater(std::shared_ptr<void> owner) {
   if (!owner) return;
   // The texts' counts are atomic, so a text still shared with the main thread is safe.
   QThreadPool::globalInstance()->start([owner = std::move(owner)]() mutable { owner.reset(); });
+}
+
+const ListRow& ListRows::row(int index) const {
+  const std::uint32_t at = order_[size_t(index)];
+  if (!edited_.empty())
+    if (const auto edited = edited_.find(at); edited != edited_.end()) return edited->second;
+  return (*rows_)[at];
+}
+
+std::vector<ListRow> ListRows::copies() const {
+  std::vector<ListRow> rows;
+  rows.reserve(order_.size());
+  for (int i = 0; i < count(); ++i) rows.push_back(row(i));
+  return rows;
+}
+
+const Coverage& ListRows::coverage(int index) const {
+  static const Coverage none{};
+  return size_t(index) < coverage_.size() ? coverage_[size_t(index)] : none;
+}
+
+const QString& ListRows::coverageTag(int index, int column) const {
+  if (column < kFirstKeyColumn || column > kLastKeyColumn) return noText();
+  return CoverageTag(coverage(index)[size_t(column - kFirstKeyColumn)]);
+}
+
+bool ListRows::bold(int index, int column) const {
+  if (column < kFirstKeyColumn || column > kLastKeyColumn) return false;
+  return coverage(index)[size_t(column - kFirstKeyColumn)] != 0;
+}
+
+QString ListRows::tag(int index, int column) const {
+  if (column >= kFirstKeyColumn && column <= kLastKeyColumn) return coverageTag(index, column);
+  return row(index).tag(column);
+}
+
+void ListRows::setCoverage(std::vector<Coverage> coverage) {
+  coverage.resize(order_.size());
+  ReleaseLater(
+      std::make_shared<std::vector<Coverage>>(std::exchange(coverage_, std::move(coverage))));
+}
+
+void ListRows::setCoverage(int index, const Coverage& coverage) {
+  coverage_.resize(order_.size());
+  coverage_[size_t(index)] = coverage;
+}
+
+ListRow& ListRows::edit(int index) {
+  const std::uint32_t at = order_[size_t(index)];
+  return edited_.try_emplace(at, (*rows_)[at]).first->second;
+}
+
+void ListRows::replace(OrderedRows rows, std::vector<Coverage> coverage) {
+  struct Old {
+    std::shared_ptr<const std::vector<ListRow>> rows;
+    std::vector<std::uint32_t> order;
+    std::vector<Coverage> coverage;
+    std::unordered_map<std::uint32_t, ListRow> edited;
+  };
+  auto old = std::make_shared<Old>(Old{std::exchange(rows_, std::move(rows.rows)),
+                                       std::exchange(order_, std::move(rows.order)),
+                                       std::exchange(coverage_, {}), std::exchange(edited_, {})});
+  if (!rows_) rows_ = std::make_shared<const std::vector<ListRow>>();
+  if (!coverage.empty()) {
+    coverage.resize(order_.size());
+    coverage_ = std::move(coverage);
+  }
+  ++fill_;
+  ReleaseLater(std::move(old));
+}
+
+void ListRows::replace(std::vector<ListRow> rows, std::vector<Coverage> coverage) {
+  OrderedRows ordered;
+  ordered.order.resize(rows.size());
+  std::iota(ordered.order.begin(), ordered.order.end(), std::uint32_t(0));
+  ordered.rows = std::make_shared<const std::vector<ListRow>>(std::move(rows));
+  replace(std::move(ordered), std::move(coverage));
 }
 
 }  // namespace Voicework

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,26 +20,35 @@ namespace Voicework {
 constexpr int kListColumns = 9;
 constexpr int kFirstKeyColumn = 2;
 constexpr int kLastKeyColumn = 6;
+constexpr int kKeyColumns = kLastKeyColumn - kFirstKeyColumn + 1;
 
 // The coverage scan's hashes of a row's five key cells (VoiceKeyHashes).
-using KeyHashes = std::array<std::uint64_t, kLastKeyColumn - kFirstKeyColumn + 1>;
+using KeyHashes = std::array<std::uint64_t, kKeyColumns>;
 
-// One row of the Intros & Outros list.
+// One track of the Intros & Outros list as the table gave it. The rows of a search are
+// shared by the search and the list and never changed; the list changes a row only
+// through ListRows::edit, on its own copy.
 struct ListRow {
   std::array<QString, kListColumns> cells;
   // The Finder label colour; white is no row colour.
   QRgb color = 0xFFFFFFFF;
-  // Cell tags: 0 the ramp and 1 the length in seconds as text, 8 the persistent
-  // identifier (from the search); 2 to 6 the coverage tags ("3:1101000000", empty for
-  // none) of the coverage scan.
-  std::array<QString, kListColumns> tags;
-  // Cells 2 to 6 are bold when their key has voice files.
-  std::array<bool, kListColumns> bold{};
-  // The coverage scan's hashes of the keys of cells 2 to 6 (VoiceKeyHashes), made with
-  // the row when `keysHashed`; whoever changes one of those cells clears it.
-  KeyHashes keyHashes{};
-  bool keysHashed = false;
+  // The cell tags of columns 0 and 8: the ramp in seconds as text and the persistent
+  // identifier. Column 1's is the length's text, made when asked for: no two rows share it.
+  // The key columns' tags are the list's coverage.
+  QString rampTag;
+  double length = 0;
+  QString persistentID;
+
+  // The tag of column 0, 1 or 8; none for the others.
+  QString tag(int column) const;
 };
+
+// A row's voice files by key column (2 to 6): bit n tells the key's file n.
+using Coverage = std::array<std::uint16_t, kKeyColumns>;
+
+// The coverage tag of a key's flags: the count, ":" and the ten flags ("3:1101000000");
+// none (a null text) for no flags. The texts are made once and shared.
+const QString& CoverageTag(std::uint16_t flags);
 
 // The hashes by which the coverage scan looks up the keys of the five key cells, from
 // `keyCells` (cell 2) on: 0 for a key that names no files (an empty album, genre or year).
@@ -48,28 +58,55 @@ KeyHashes VoiceKeyHashes(const QString* keyCells);
 // which the main thread need not wait for.
 void ReleaseLater(std::shared_ptr<void> owner);
 
-// The contents of the list, kept by the core and shown by the page's model. Every change
-// of the rows themselves (a refill, an emptying) gives a new fill number, so work done
-// on a snapshot of one filling can tell that the list has been filled anew since.
+// Rows in one order: rows made once and shared, and the order they are shown in.
+struct OrderedRows {
+  std::shared_ptr<const std::vector<ListRow>> rows;
+  // The index into `rows` of each row shown; every index once.
+  std::vector<std::uint32_t> order;
+};
+
+// The contents of the list, kept by the core and shown by the page's model, on the main
+// thread: shared rows in their order, the coverage of each row shown, and the rows the
+// list changed itself. Every change of the rows themselves (a refill, an emptying) gives a
+// new fill number, so work done on a snapshot of one filling can tell that the list has
+// been filled anew since.
 class ListRows {
  public:
-  int count() const { return int(rows_.size()); }
-  const ListRow& row(int index) const { return rows_[size_t(index)]; }
-  ListRow& row(int index) { return rows_[size_t(index)]; }
-  const std::vector<ListRow>& rows() const { return rows_; }
+  int count() const { return int(order_.size()); }
+  const ListRow& row(int index) const;
   std::uint64_t fill() const { return fill_; }
+  // The rows as shown, copies (the list continued by queued rows).
+  std::vector<ListRow> copies() const;
 
-  // Replaces every row (one new filling). The old rows are freed on a pool thread:
-  // 50,000 rows take tens of milliseconds to free.
-  void replace(std::vector<ListRow> rows) {
-    auto old = std::make_shared<std::vector<ListRow>>(std::exchange(rows_, std::move(rows)));
-    ++fill_;
-    ReleaseLater(std::move(old));
-  }
-  void clear() { replace({}); }
+  // A row's coverage, and a key cell's tag and boldness by it: cells with voice files
+  // are bold.
+  const Coverage& coverage(int index) const;
+  const QString& coverageTag(int index, int column) const;
+  bool bold(int index, int column) const;
+  // The tag of any cell as the list shows it: the coverage tag of a key cell, else the
+  // row's own.
+  QString tag(int index, int column) const;
+  // The coverage of every row shown, in their order (none: no files).
+  void setCoverage(std::vector<Coverage> coverage);
+  void setCoverage(int index, const Coverage& coverage);
+
+  // The one way to change a row: the list's own copy of it, kept for this filling.
+  ListRow& edit(int index);
+
+  // Replaces every row (one new filling), with the coverage of the rows shown. The old
+  // rows are freed on a pool thread: 50,000 rows take tens of milliseconds to free.
+  void replace(OrderedRows rows, std::vector<Coverage> coverage = {});
+  // The same for rows made for the list alone, shown in their order.
+  void replace(std::vector<ListRow> rows, std::vector<Coverage> coverage = {});
+  void clear() { replace(std::vector<ListRow>()); }
 
  private:
-  std::vector<ListRow> rows_;
+  std::shared_ptr<const std::vector<ListRow>> rows_ =
+      std::make_shared<const std::vector<ListRow>>();
+  std::vector<std::uint32_t> order_;
+  std::vector<Coverage> coverage_;
+  // The rows changed by edit, by their index into rows_.
+  std::unordered_map<std::uint32_t, ListRow> edited_;
   std::uint64_t fill_ = 0;
 };
 

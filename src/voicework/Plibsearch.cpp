@@ -8,12 +8,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/voice/VoiceInserts.h"
@@ -47,15 +52,49 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// The cells and tags of a row made from its ramp and length, and its keys' hashes.
-void finishRow(Voicework::ListRow& row, double ramp, double length) {
-  row.cells[0] = Voicework::secsToMinsTT(ramp);
-  row.cells[1] = Voicework::secsToMins(length);
-  row.tags[0] = store::numberText(ramp);
-  row.tags[1] = store::numberText(length);
-  row.keyHashes = Voicework::VoiceKeyHashes(&row.cells[Voicework::kFirstKeyColumn]);
-  row.keysHashed = true;
-}
+// One text for each value that repeats down a column (a genre, a year, a ramp, a length to
+// the tenth): the rows share it rather than each holding its own copy. Artists and albums
+// are not shared: looking up their thousands of texts slowed a read of 50,000 rows by
+// about 100 ms.
+// Texts are looked up by the bytes the statement gave, numbers by their bits, so a
+// repeat is neither decoded nor formatted again.
+class SharedTexts {
+ public:
+  // The text of UTF-8 bytes up to their first NUL.
+  QString of(const char* utf8) {
+    const std::string_view bytes(utf8);
+    if (const auto found = texts_.find(bytes); found != texts_.end()) return found->second;
+    return texts_.emplace(std::string(bytes), QString::fromUtf8(bytes)).first->second;
+  }
+  // The same text as one made before.
+  QString of(QString text) {
+    if (const auto found = made_.constFind(text); found != made_.cend()) return *found;
+    return *made_.insert(std::move(text));
+  }
+
+ private:
+  struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+  };
+  std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts_;
+  QSet<QString> made_;
+};
+
+// The text `format` makes of a number, made once for each number and shared.
+class NumberTexts {
+ public:
+  explicit NumberTexts(QString (*format)(double)) : format_(format) {}
+  QString of(double value) {
+    const auto [at, made] = texts_.try_emplace(std::bit_cast<std::uint64_t>(value));
+    if (made) at->second = format_(value);
+    return at->second;
+  }
+
+ private:
+  QString (*format_)(double);
+  std::unordered_map<std::uint64_t, QString> texts_;
+};
 
 }  // namespace
 
@@ -73,17 +112,21 @@ struct Plibsearch::Table {
   QMap<int, QRgb> colours;
   bool read = false;
   qint64 dataVersion = 0;
-  std::vector<Voicework::ListRow> rows;
+  // Shared with the list once handed over, and never changed: a new read makes new rows.
+  std::shared_ptr<const std::vector<Voicework::ListRow>> rows =
+      std::make_shared<const std::vector<Voicework::ListRow>>();
   // Each row's ramp, length and label, for the sorts by number.
   std::vector<std::array<double, 3>> numbers;
   // Each sort column's ascending order of the rows, made by its first sort after a read:
   // a re-sort by it sorts nothing.
-  std::array<std::vector<size_t>, Voicework::kListColumns> orders;
+  std::array<std::vector<std::uint32_t>, Voicework::kListColumns> orders;
 };
 
 struct Plibsearch::Result {
   enum class Outcome { Failed, Stopped, NoRows, Rows } outcome = Outcome::Failed;
-  std::vector<Voicework::ListRow> rows;
+  Voicework::OrderedRows rows;
+  // Each row's coverage in the result's order, when marked.
+  std::vector<Voicework::Coverage> marks;
   std::optional<Voicework::RowCoverage> coverage;
   // Why the table could not be read, logged on the main thread.
   QString failure;
@@ -176,7 +219,8 @@ void Plibsearch::finishedOnMainThread() {
     SearchMod::OfferRows({});
     SearchMod::clearList = true;
   } else if (result->outcome == Result::Outcome::Rows) {
-    SearchMod::OfferRows(std::move(result->rows), std::move(result->coverage));
+    SearchMod::OfferRows(std::move(result->rows), std::move(result->marks),
+                         std::move(result->coverage));
   } else {
     return;
   }
@@ -219,13 +263,22 @@ bool Plibsearch::readIfChanged() {
   if (table.read && table.dataVersion == version) return true;
   table.read = false;
   ++tableReads_;
-  table.rows.clear();
+  // The rows handed over before stay the list's; these are made anew.
+  auto rows = std::make_shared<std::vector<Voicework::ListRow>>();
+  table.rows = rows;
   table.numbers.clear();
-  for (std::vector<size_t>& order : table.orders) order.clear();
+  // Room for the rows at once: growing by steps would move every row many times and free
+  // the large steps left behind.
+  const auto count = size_t(
+      std::max<qint64>(0, table.connection->execAndGet("SELECT count(*) FROM library").getInt64()));
+  rows->reserve(count);
+  table.numbers.reserve(count);
+  for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
-  // Each row's ramp and length as read, NaN kept.
-  std::vector<std::array<double, 2>> times;
+  SharedTexts shared;
+  NumberTexts rampCells(&Voicework::secsToMinsTT);
+  NumberTexts rampTags(&store::numberText);
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -236,23 +289,29 @@ bool Plibsearch::readIfChanged() {
     auto text = [&query](int column) {
       return QString::fromUtf8(query.getColumn(column).getText());
     };
+    auto sharedText = [&shared, &query](int column) {
+      return shared.of(query.getColumn(column).getText());
+    };
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
-    Voicework::ListRow& row = table.rows.emplace_back();
-    row.cells = {QString(), QString(), text(2), text(1),
-                 text(3),   text(5),   text(4), labelNames_.value(label),
+    Voicework::ListRow& row = rows->emplace_back();
+    row.cells = {rampCells.of(ramp),
+                 shared.of(Voicework::secsToMins(length)),
+                 text(2),
+                 text(1),
+                 text(3),
+                 sharedText(5),
+                 sharedText(4),
+                 labelNames_.value(label),
                  text(0)};
-    row.tags[8] = text(9);
+    row.rampTag = rampTags.of(ramp);
+    row.persistentID = text(9);
     row.color = colours_.value(label, 0xFFFFFFFF);
-    times.push_back({ramp, length});
+    row.length = length;
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
-  // What needs no statement is made by the pool's threads and this one once all is read.
-  platform::FanOut(table.rows.size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) finishRow(table.rows[i], times[i][0], times[i][1]);
-  });
   table.dataVersion = version;
   table.read = true;
   return true;
@@ -262,10 +321,11 @@ namespace {
 
 // The rows' ascending order by `column`: texts by a case-folded key, numbers as numbers;
 // equal keys keep the table's order. Another column keeps the table's order.
-std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
-                                   const std::vector<std::array<double, 3>>& numbers, int column) {
-  std::vector<size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), size_t(0));
+std::vector<std::uint32_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
+                                          const std::vector<std::array<double, 3>>& numbers,
+                                          int column) {
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::uint32_t(0));
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
     // Each key folded once, not once per comparison, by the pool's threads and this one;
     // the sort compares views lying side by side with their row's index.
@@ -273,16 +333,17 @@ std::vector<size_t> ascendingOrder(const std::vector<Voicework::ListRow>& rows,
     platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
     });
-    std::vector<std::pair<QStringView, size_t>> keyed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], i};
+    std::vector<std::pair<QStringView, std::uint32_t>> keyed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], std::uint32_t(i)};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
     Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
-    std::stable_sort(order.begin(), order.end(),
-                     [&numbers, k](size_t a, size_t b) { return numbers[a][k] < numbers[b][k]; });
+    std::stable_sort(order.begin(), order.end(), [&numbers, k](std::uint32_t a, std::uint32_t b) {
+      return numbers[a][k] < numbers[b][k];
+    });
   }
   return order;
 }
@@ -293,25 +354,20 @@ bool Plibsearch::makeResult(Result& result) {
   QElapsedTimer clock;
   clock.start();
   Table& table = *table_;
-  std::vector<size_t> order;
+  std::vector<std::uint32_t> order;
   if (runColumn_ >= 0 && runColumn_ < Voicework::kListColumns) {
-    std::vector<size_t>& kept = table.orders[size_t(runColumn_)];
-    if (kept.size() != table.rows.size())
-      kept = ascendingOrder(table.rows, table.numbers, runColumn_);
+    std::vector<std::uint32_t>& kept = table.orders[size_t(runColumn_)];
+    if (kept.size() != table.rows->size())
+      kept = ascendingOrder(*table.rows, table.numbers, runColumn_);
     order = kept;
   } else {
-    order = ascendingOrder(table.rows, table.numbers, runColumn_);
+    order = ascendingOrder(*table.rows, table.numbers, runColumn_);
   }
   if (runDirection_ == -1) std::reverse(order.begin(), order.end());
   if (InterruptSearch) return false;
   phases_.sort = lap(clock);
-  // Rows are copied by the pool's threads and this one: each copy takes a count of every
-  // text, which one thread does slowly for 50,000 rows.
-  result.rows.resize(order.size());
-  platform::FanOut(order.size(), kBatchRows, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) result.rows[i] = table.rows[order[i]];
-  });
-  phases_.copy = lap(clock);
+  // The result shares the rows: only their order is its own.
+  result.rows = {table.rows, std::move(order)};
   return true;
 }
 
@@ -327,15 +383,18 @@ std::shared_ptr<const engine::voice::KeyFiles> markingFiles(
   return files;
 }
 
-// Marks `rows` by `files` as the scan would, on the pool's threads and this one, and
-// counts them.
-Voicework::CoverageCounts markRows(std::vector<Voicework::ListRow>& rows,
-                                   const engine::voice::KeyFiles& files) {
+// The coverage of `rows` in their order by `files` as the scan would find it, on the
+// pool's threads and this one, and its counts.
+Voicework::CoverageCounts markRows(const Voicework::OrderedRows& rows,
+                                   const engine::voice::KeyFiles& files,
+                                   std::vector<Voicework::Coverage>& marks) {
   std::mutex countsMutex;
   Voicework::CoverageCounts counts;
-  platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+  marks.resize(rows.order.size());
+  platform::FanOut(marks.size(), kBatchRows, [&](size_t begin, size_t end) {
     Voicework::CoverageCounts batch;
-    for (size_t i = begin; i < end; ++i) Voicework::CoverRow(rows[i], files, batch);
+    for (size_t i = begin; i < end; ++i)
+      marks[i] = Voicework::CoverRow((*rows.rows)[rows.order[i]], files, batch);
     const std::lock_guard<std::mutex> lock(countsMutex);
     counts.add(batch);
   });
@@ -362,7 +421,7 @@ void Plibsearch::run() {
     return finish(Result::Outcome::Failed);
   }
   phases_.read = lap(clock);
-  if (table_->rows.empty()) return finish(Result::Outcome::NoRows);
+  if (table_->rows->empty()) return finish(Result::Outcome::NoRows);
   if (!makeResult(*result)) return finish(Result::Outcome::Stopped);
   clock.restart();
   // The rows are handed over once the listing the scan takes has ended, marked by it.
@@ -376,7 +435,7 @@ void Plibsearch::run() {
       if (InterruptSearch) return finish(Result::Outcome::Stopped);
   phases_.listing = lap(clock);
   if (std::shared_ptr<const engine::voice::KeyFiles> files = markingFiles(listing)) {
-    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files)};
+    result->coverage = Voicework::RowCoverage{files, markRows(result->rows, *files, result->marks)};
   }
   phases_.marking = lap(clock);
   finish(Result::Outcome::Rows);

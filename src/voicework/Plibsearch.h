@@ -50,10 +50,10 @@ class Plibsearch : public QThread {
   // How many times a run has read the table (tests and benchmarks).
   int tableReads() const { return tableReads_; }
   // Where the last run's time went, in milliseconds (benchmarks): the table read (none for
-  // rows kept), the sort, the copy of the rows in their order, the wait for the voice
-  // folder's listing and the marking by it. Read once the run has ended.
+  // rows kept), the sort, the wait for the voice folder's listing and the marking by it.
+  // Read once the run has ended.
   struct Phases {
-    double read = 0, sort = 0, copy = 0, listing = 0, marking = 0;
+    double read = 0, sort = 0, listing = 0, marking = 0;
   };
   Phases lastPhases() const { return phases_; }
 
@@ -125,8 +125,9 @@ namespace SearchMod {
 // and runs the coverage scan when no search or import is running.
 void PopulateLibCellsFromSearch();
 // The search's rows, the list as it is to be shown, ahead of any row queued in LibCell:
-// the next transfer takes them whole. `coverage` tells how the search marked them.
-void OfferRows(std::vector<Voicework::ListRow> rows,
+// the next transfer takes them whole. `marks` is each row's coverage when the search
+// marked them, and `coverage` tells by which listing.
+void OfferRows(Voicework::OrderedRows rows, std::vector<Voicework::Coverage> marks = {},
                std::optional<Voicework::RowCoverage> coverage = std::nullopt);
 // One queued row as the list shows it.
 Voicework::ListRow RowOf(const LibraryCells& cells);

@@ -137,7 +137,8 @@ struct TransferGuard {
 
 // The search's rows waiting for the transfer, with how the search marked them.
 struct OfferedRows {
-  std::vector<Voicework::ListRow> rows;
+  Voicework::OrderedRows rows;
+  std::vector<Voicework::Coverage> marks;
   std::optional<Voicework::RowCoverage> coverage;
 };
 std::optional<OfferedRows> offered;
@@ -149,23 +150,29 @@ Voicework::ListRow RowOf(const LibraryCells& cells) {
   const qsizetype columns = std::min<qsizetype>(cells.column.size(), Voicework::kListColumns);
   for (qsizetype i = 0; i < columns; ++i) row.cells[size_t(i)] = cells.column.at(i);
   row.color = cells.rtag;
-  for (int i : {0, 1, 8})
-    if (i < cells.CellTags.size()) row.tags[size_t(i)] = cells.CellTags.at(i);
+  row.rampTag = cells.CellTags.value(0);
+  row.length = cells.CellTags.value(1).toDouble();
+  row.persistentID = cells.CellTags.value(8);
   return row;
 }
 
-void OfferRows(std::vector<Voicework::ListRow> rows,
+void OfferRows(Voicework::OrderedRows rows, std::vector<Voicework::Coverage> marks,
                std::optional<Voicework::RowCoverage> coverage) {
   // A result not taken yet is replaced; its rows are freed off this thread.
   if (offered) Voicework::ReleaseLater(std::make_shared<OfferedRows>(std::move(*offered)));
   offered.reset();
-  if (!rows.empty()) offered = OfferedRows{std::move(rows), std::move(coverage)};
+  if (!rows.order.empty())
+    offered = OfferedRows{std::move(rows), std::move(marks), std::move(coverage)};
 }
 
 void PopulateLibCellsFromSearch() {
   Voicework::VoiceworkDisplay& display = Voicework::Display();
   bool moved = false;
+  // The new filling: the search's rows, or rows made here (with the coverage of those
+  // kept from the list).
+  std::optional<OfferedRows> result;
   std::vector<Voicework::ListRow> rows;
+  std::vector<Voicework::Coverage> marks;
   bool rowsCopied = false;
   // How the rows were marked, when they are the search's rows as it marked them.
   std::optional<Voicework::RowCoverage> coverage;
@@ -187,9 +194,8 @@ void PopulateLibCellsFromSearch() {
   const bool stopped = (n >= 0 || offered) && Voicework::SearchRunning();
   if (offered && !stopped) {
     // The search's result is the whole list: rows queued before it are dropped.
-    rows = std::move(offered->rows);
-    coverage = std::move(offered->coverage);
-    offered.reset();
+    result = std::exchange(offered, std::nullopt);
+    coverage = std::move(result->coverage);
     rowsCopied = continues = true;
     Voicework::ReleaseLater(std::make_shared<QList<LibraryCells>>(std::exchange(LibCell, {})));
   } else if (n >= 0 && !stopped) {
@@ -198,11 +204,14 @@ void PopulateLibCellsFromSearch() {
       const LibraryCells& cells = LibCell.at(i);
       if (cells.clear) {
         rows.clear();
+        marks.clear();
         rowsCopied = continues = true;
       } else if (!continues) {
         continue;
       } else if (!rowsCopied) {
-        rows = Voicework::Rows().rows();
+        rows = Voicework::Rows().copies();
+        for (int r = 0; r < Voicework::Rows().count(); ++r)
+          marks.push_back(Voicework::Rows().coverage(r));
         rowsCopied = true;
       }
       rows.push_back(RowOf(cells));
@@ -212,8 +221,11 @@ void PopulateLibCellsFromSearch() {
     Voicework::ReleaseLater(std::make_shared<QList<LibraryCells>>(std::exchange(LibCell, {})));
   }
   // One replacement of the list's rows, shown by the page in one reset.
-  if (rowsCopied) {
-    Voicework::Rows().replace(std::move(rows));
+  if (result) {
+    Voicework::Rows().replace(std::move(result->rows), std::move(result->marks));
+    display.ListReset();
+  } else if (rowsCopied) {
+    Voicework::Rows().replace(std::move(rows), std::move(marks));
     display.ListReset();
   }
   if (rowsCopied || continues) movedInto = Voicework::Rows().fill();

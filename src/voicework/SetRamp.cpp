@@ -78,8 +78,9 @@ QString SetRampAtPlayer() {
   if (!path || *path != selectedTrack || tplayerFile != selectedTrack) return {};
   const QString text = SetRampOf(selectedTrack, tplayer->position());
   if (text.isEmpty()) return {};
-  Rows().row(row).cells[0] = text;
-  Rows().row(row).tags[0] = QString::number(ramp);
+  ListRow& shown = Rows().edit(row);
+  shown.cells[0] = text;
+  shown.rampTag = QString::number(ramp);
   display.ListCellsChanged(row, row);
   // The row of the list's own URL, which an import stored as the library gave it.
   storeRamp(url, ramp);

@@ -90,7 +90,7 @@ QString TrackFileOfRow(const ListRow& row) {
   return Logging::PathFromURL(url).value_or(QString());
 }
 
-TrackSelection SelectTrack(const ListRow* row) {
+TrackSelection SelectTrack(const ListRow* row, const Coverage& coverage) {
   TrackSelection shown;
   if (!row) {
     shown.pathLabel = QString();
@@ -108,7 +108,7 @@ TrackSelection SelectTrack(const ListRow* row) {
   std::optional<engine::voice::FolderListing> listing;
   for (int column = kFirstKeyColumn; column <= kLastKeyColumn; ++column) {
     const QString& text = row->cells[size_t(column)];
-    const QString& tag = row->tags[size_t(column)];
+    const QString& tag = CoverageTag(coverage[size_t(column - kFirstKeyColumn)]);
     shown.addEnabled[size_t(column)] = addEnabled(text, tag);
     listVoiceFiles(column, text, tag, shown.voiceFiles, listing);
   }

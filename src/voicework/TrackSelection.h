@@ -35,8 +35,8 @@ struct TrackSelection {
   std::vector<VoiceFileItem> voiceFiles;
 };
 
-// The list's selection is now `row` (null for none).
-TrackSelection SelectTrack(const ListRow* row);
+// The list's selection is now `row` (null for none), with its coverage.
+TrackSelection SelectTrack(const ListRow* row, const Coverage& coverage);
 
 struct VoiceFileSelection {
   // The voice player opened the file: VPlay and the mix button enabled, the time label.

@@ -2,7 +2,6 @@
 #include <QThreadPool>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -24,27 +23,7 @@ namespace Voicework {
 
 namespace {
 
-constexpr int kKeys = kLastKeyColumn - kFirstKeyColumn + 1;
-constexpr int kFlags = 10;
-
-// The coverage tag of a key's ten flags (bit n: file n): the count, ":" and the flags;
-// empty for none. Each text is made once, beforehand, and shared by every cell that has
-// it, so that many threads may take them.
-class TagTexts {
- public:
-  TagTexts() {
-    for (std::uint16_t flags = 1; flags < made_.size(); ++flags) {
-      QString marks(kFlags, u'0');
-      for (int n = 0; n < kFlags; ++n)
-        if (flags & (1u << n)) marks[n] = u'1';
-      made_[flags] = QString::number(std::popcount(flags)) + u':' + marks;
-    }
-  }
-  const QString& of(std::uint16_t flags) const { return made_[flags]; }
-
- private:
-  std::array<QString, 1u << kFlags> made_;
-};
+constexpr int kKeys = kKeyColumns;
 
 // Counts the scans begun: a scan run from the events served at another's yield is the
 // newer, and the older one's result is dropped.
@@ -105,14 +84,12 @@ std::future<std::shared_ptr<const engine::voice::KeyFiles>> listOnPool(List list
   return listed;
 }
 
-using Flags = std::array<std::uint16_t, kKeys>;
-
 // The flags of a row's five keys by their hashes: only the keys whose hash the folder may
 // hold are made again and looked up.
-Flags lookUpKeys(const ListRow& row, const KeyHashes& hashes,
-                 const engine::voice::KeyFiles& files) {
+Coverage lookUpKeys(const ListRow& row, const KeyHashes& hashes,
+                    const engine::voice::KeyFiles& files) {
   thread_local std::u16string key;
-  Flags flags{};
+  Coverage flags{};
   for (int k = 0; k < kKeys; ++k) {
     const std::uint64_t hash = hashes[size_t(k)];
     if (hash == 0 || !files.mayHold(hash)) continue;
@@ -123,19 +100,11 @@ Flags lookUpKeys(const ListRow& row, const KeyHashes& hashes,
   return flags;
 }
 
-// Gives a row the tags and bold cells of its flags, and counts them.
-void markRow(ListRow& row, const Flags& flags, CoverageCounts& counts) {
-  static const TagTexts tagTexts;
+// Counts a row's keys with voice files, and the row when it has any.
+void countRow(const Coverage& flags, CoverageCounts& counts) {
   bool any = false;
   for (int k = 0; k < kKeys; ++k) {
-    const std::uint16_t found = flags[size_t(k)];
-    // A cell with no tag before or after is left as it is: most are, in a new filling.
-    QString& tag = row.tags[size_t(kFirstKeyColumn + k)];
-    if (found != 0 || !tag.isNull()) tag = tagTexts.of(found);
-    // Written only when it changes, so that the rows' memory is mostly only read.
-    bool& bold = row.bold[size_t(kFirstKeyColumn + k)];
-    if (bold != (found != 0)) bold = found != 0;
-    if (found == 0) continue;
+    if (flags[size_t(k)] == 0) continue;
     ++counts.columns[size_t(k)];
     any = true;
   }
@@ -191,8 +160,11 @@ void CoverageCounts::add(const CoverageCounts& other) {
   rows += other.rows;
 }
 
-void CoverRow(ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts) {
-  markRow(row, lookUpKeys(row, row.keyHashes, files), counts);
+Coverage CoverRow(const ListRow& row, const engine::voice::KeyFiles& files,
+                  CoverageCounts& counts) {
+  Coverage flags = lookUpKeys(row, VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]), files);
+  countRow(flags, counts);
+  return flags;
 }
 
 VoiceListing ListVoiceFolderAhead() {
@@ -295,8 +267,8 @@ void DigVoiceFiles(const RowCoverage* marked) {
 
   // Each key's hash (0 for a key that names no files) while the folder is listed; then
   // only the keys whose hash the folder may hold are made again and looked up. Each row's
-  // entries are written by one worker. Rows made by a search come with their hashes; with
-  // the folder listed already, the rows without are hashed as they are looked up.
+  // entries are written by one worker. With the folder listed already, the rows are hashed
+  // as they are looked up.
   std::unique_ptr<KeyHashes[]> hashes;
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
@@ -310,10 +282,6 @@ void DigVoiceFiles(const RowCoverage* marked) {
     hashes.reset(new KeyHashes[size_t(rowCount)]);
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
-      if (row.keysHashed) {
-        hashes[r] = row.keyHashes;
-        return;
-      }
       prefetchKeys(r + kAhead);
       hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
     });
@@ -331,7 +299,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   const engine::voice::KeyFiles& files = *listed;
   if (!files.readable) engine::voice::LogUnreadableVoiceFolder(folder);
 
-  const std::unique_ptr<Flags[]> flags(new Flags[size_t(rowCount)]);
+  std::vector<Coverage> flags(static_cast<size_t>(rowCount));
   if (going)
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
@@ -342,8 +310,6 @@ void DigVoiceFiles(const RowCoverage* marked) {
         if (r + kAhead < size_t(rowCount))
           for (const std::uint64_t ahead : hashes[r + kAhead])
             if (ahead != 0) files.prefetch(ahead);
-      } else if (row.keysHashed) {
-        rowHashes = &row.keyHashes;
       } else {
         prefetchKeys(r + kAhead);
         made = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
@@ -355,16 +321,17 @@ void DigVoiceFiles(const RowCoverage* marked) {
     return;
   }
 
-  // Every tag in one step, and the counts, the rows shared out among the workers (no
-  // events are served meanwhile).
+  // The counts, the rows shared out among the workers, then every row's coverage in one
+  // step (no events are served meanwhile).
   CoverageCounts counts;
   std::mutex counting;
   platform::FanOut(size_t(rowCount), kBatchRows, [&](size_t begin, size_t end) {
     CoverageCounts batch;
-    for (size_t r = begin; r < end; ++r) markRow(list.row(int(r)), flags[r], batch);
+    for (size_t r = begin; r < end; ++r) countRow(flags[r], batch);
     const std::lock_guard<std::mutex> lock(counting);
     counts.add(batch);
   });
+  list.setCoverage(std::move(flags));
   if (rowCount > 0) display.ListCellsChanged(0, rowCount - 1);
   showCoverage(counts);
 }

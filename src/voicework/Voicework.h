@@ -93,7 +93,7 @@ bool WriteProperties();
 // What the coverage scan counts: the rows with voice files for each key column, and the
 // rows with any.
 struct CoverageCounts {
-  std::array<int, kLastKeyColumn - kFirstKeyColumn + 1> columns{};
+  std::array<int, kKeyColumns> columns{};
   int rows = 0;
   void add(const CoverageCounts& other);
 };
@@ -108,9 +108,9 @@ void DigVoiceFiles();
 // The same when the rows were marked beforehand by `marked`: while its listing is the one
 // the scan would take, only the counts are shown.
 void DigVoiceFiles(const RowCoverage* marked);
-// Marks one row (its keys hashed) as the scan marks it by `files`, adding to `counts`:
-// rows made on another thread are marked there.
-void CoverRow(ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts);
+// One row's coverage as the scan finds it by `files`, added to
+// `counts`: rows made on another thread are marked there.
+Coverage CoverRow(const ListRow& row, const engine::voice::KeyFiles& files, CoverageCounts& counts);
 // A listing of the voice folder made ahead: ready once it has ended, with the folder's
 // voice files.
 using VoiceListing = std::shared_future<std::shared_ptr<const engine::voice::KeyFiles>>;

@@ -48,15 +48,20 @@ namespace Voicework {
 
 namespace {
 
+// What the file checks give of a track's file: its block's ramp, its length and label.
+struct FileValues {
+  double ramp = 0;
+  double length = 0;
+  int color = 0;
+};
+
 // One row of the library table as an import writes it.
 struct ImportRow {
   QString filepath, artist, title, album, genre;
   std::optional<QString> year;  // none: NULL
-  QString ramp;
-  double length = 0;
-  int color = 0;
   int tracknumber = 0;
   QString persid;
+  FileValues file;
 };
 
 // The import under way and a choice made during it.
@@ -139,15 +144,17 @@ bool skippedKind(const QString& kind) {
 
 // The row values every road shares: the block's ramp and trims, the label, the length.
 // `size` is the file's size when it was checked: the block is looked for near it first.
-void addFileValues(ImportRow& row, const QString& path, qint64 size, double totalMs) {
+FileValues fileValuesOf(const QString& path, qint64 size, double totalMs) {
   const SaveRestoreResources::TrailerText found =
       SaveRestoreResources::FindTrailerAt(QFile::encodeName(path), size);
   BlockTimes times;
   if (found.status == SaveRestoreResources::TrailerStatus::Found)
     times = TimesOfBlock(TrackProperties::fromText(found.text));
-  row.ramp = times.ramp.isEmpty() ? QStringLiteral("0") : times.ramp;
-  row.length = totalMs / 1000 - times.start / 10.0 - times.stop / 10.0;
-  row.color = platform::FileLabels::label(path);
+  FileValues values;
+  values.ramp = times.ramp.isEmpty() ? 0.0 : store::leadingNumber(times.ramp);
+  values.length = totalMs / 1000 - times.start / 10.0 - times.stop / 10.0;
+  values.color = platform::FileLabels::label(path);
+  return values;
 }
 
 QString slashless(QString text) { return text.replace(u'/', u'_'); }
@@ -194,9 +201,12 @@ void bindText(sqlite3_stmt* statement, int index, const QString& text) {
     sqlite3_bind_text16(statement, index, text.constData(), int(text.size() * 2), SQLITE_STATIC);
 }
 
-// Writes the rows in one transaction, then compacts the file when it has free pages, and
-// searches it. False when a newer choice stopped it (nothing is committed).
-bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
+// Writes the rows rowAt(0) to rowAt(count - 1) gives (none: no row) in one transaction,
+// then compacts the file when it has free pages, and searches it. Each row is made as it
+// is written, so the texts of only one row are held at a time. False when a newer choice
+// stopped it (nothing is committed).
+bool writeRows(size_t count, const std::function<std::optional<ImportRow>(size_t)>& rowAt,
+               EventTurns& turns) {
   SQLite::Database& database = *db;
   std::optional<PhaseTime> inserting(std::in_place, phases.inserts);
   // The file is new and remade at every import, and nobody reads it before the search
@@ -232,9 +242,11 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
       -1, &prepared, nullptr);
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(prepared, sqlite3_finalize);
   if (prepare != SQLITE_OK) throw SQLite::Exception(database.getHandle(), prepare);
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (!turns.go()) return false;
-    const ImportRow& row = rows[i];
+    const std::optional<ImportRow> made = rowAt(i);
+    if (!made) continue;
+    const ImportRow& row = *made;
     // sqlite3_reset repeats the last step's error: a refused row's, already dealt with.
     sqlite3_reset(insert.get());
     bindText(insert.get(), 1, row.filepath);
@@ -246,9 +258,9 @@ bool writeRows(const std::vector<ImportRow>& rows, EventTurns& turns) {
     else
       sqlite3_bind_null(insert.get(), 5);
     bindText(insert.get(), 6, row.genre);
-    sqlite3_bind_double(insert.get(), 7, store::leadingNumber(row.ramp));
-    sqlite3_bind_double(insert.get(), 8, row.length);
-    sqlite3_bind_int(insert.get(), 9, row.color);
+    sqlite3_bind_double(insert.get(), 7, row.file.ramp);
+    sqlite3_bind_double(insert.get(), 8, row.file.length);
+    sqlite3_bind_int(insert.get(), 9, row.file.color);
     sqlite3_bind_int(insert.get(), 10, row.tracknumber);
     bindText(insert.get(), 11, row.persid);
     const int step = sqlite3_step(insert.get());
@@ -324,6 +336,33 @@ constexpr std::string_view kStringEnd = "</string>";
 constexpr std::string_view kIntegerEnd = "</integer>";
 constexpr std::string_view kTrackIdKey = "<key>Track ID</key><integer>";
 constexpr std::string_view kNameKey = "<key>Name</key><string>";
+constexpr std::string_view kLocationKey = "<key>Location</key><string>";
+
+// A location with the library path replacement applied (its first match, in any case).
+QString replacedPath(QString location, const QString& search, const QString& replacement) {
+  if (search.isEmpty()) return location;
+  const qsizetype at = location.indexOf(search, 0, Qt::CaseInsensitive);
+  if (at >= 0) location.replace(at, search.size(), replacement);
+  return location;
+}
+
+// The row of a track entry whose file was checked: its texts, at `location`.
+ImportRow rowOfEntry(const TrackEntry& entry, QString location, const FileValues& file) {
+  QString artist = entry.value("<key>Artist</key><string>", kStringEnd);
+  if (artist.isEmpty()) artist = entry.value("<key>Album Artist</key><string>", kStringEnd);
+  ImportRow row;
+  row.filepath = std::move(location);
+  row.artist = slashless(artist);
+  row.title = slashless(artist + u'-' + entry.value(kNameKey, kStringEnd));
+  row.album = slashless(entry.value("<key>Album</key><string>", kStringEnd));
+  row.year = entry.value("<key>Year</key><integer>", kIntegerEnd);
+  row.genre = entry.value("<key>Genre</key><string>", kStringEnd);
+  row.tracknumber = store::truncatedToInt(
+      store::leadingNumber(entry.value("<key>Track Number</key><integer>", kIntegerEnd)));
+  row.persid = entry.value("<key>Persistent ID</key><string>", kStringEnd);
+  row.file = file;
+  return row;
+}
 
 // The Track IDs of the first playlist of that name, as bytes; empty when there is none.
 QSet<QByteArray> playlistTrackIds(const Library::ByteText& text, qsizetype playlists,
@@ -518,12 +557,12 @@ bool ImportXML(const PlaylistChoice& choice) {
     }
     scanning.reset();
 
-    // Each entry's values and file checks, on worker threads; the rows keep the entries'
-    // order.
+    // Each entry's file checks, on worker threads. They keep no texts: the rows' texts
+    // are decoded as each row is written, so the workers' heaps never hold the library's
+    // texts, which their allocators would keep once freed.
     const QString pathSearch = Module1::LibraryPathSearch;
     const QString pathReplace = Module1::LibraryPathReplace;
-    std::vector<std::optional<ImportRow>> found(entries.size());
-    std::vector<QString> locations(entries.size());
+    std::vector<std::optional<FileValues>> checked(entries.size());
     std::mutex failureMutex;
     std::exception_ptr failure;
     size_t failedAt = 0;
@@ -531,64 +570,47 @@ bool ImportXML(const PlaylistChoice& choice) {
     const bool finished = forEachInParallel(
         entries.size(),
         [&](size_t i) {
+          QString location;
           try {
             const TrackEntry entry(text, entries[i].first, entries[i].second);
             if (!wholeLibrary) {
               const std::string_view id = entry.raw(kTrackIdKey, kIntegerEnd);
               if (!wanted.contains(QByteArray(id.data(), qsizetype(id.size())))) return;
             }
-            QString location = entry.value("<key>Location</key><string>", kStringEnd);
-            locations[i] = location;
-            if (!pathSearch.isEmpty()) {
-              const qsizetype at = location.indexOf(pathSearch, 0, Qt::CaseInsensitive);
-              if (at >= 0) location.replace(at, pathSearch.size(), pathReplace);
-            }
+            location = entry.value(kLocationKey, kStringEnd);
             if (skippedKind(entry.value("<key>Kind</key><string>", kStringEnd))) return;
             qint64 fileSize = -1;
-            const QString path = audioFileOf(location, &fileSize);
+            const QString path =
+                audioFileOf(replacedPath(location, pathSearch, pathReplace), &fileSize);
             if (path.isEmpty()) return;
-            QString artist = entry.value("<key>Artist</key><string>", kStringEnd);
-            if (artist.isEmpty())
-              artist = entry.value("<key>Album Artist</key><string>", kStringEnd);
-            ImportRow row;
-            row.filepath = location;
-            row.artist = slashless(artist);
-            row.title = slashless(artist + u'-' + entry.value(kNameKey, kStringEnd));
-            row.album = slashless(entry.value("<key>Album</key><string>", kStringEnd));
-            row.year = entry.value("<key>Year</key><integer>", kIntegerEnd);
-            row.genre = entry.value("<key>Genre</key><string>", kStringEnd);
-            row.tracknumber = store::truncatedToInt(
-                store::leadingNumber(entry.value("<key>Track Number</key><integer>", kIntegerEnd)));
-            row.persid = entry.value("<key>Persistent ID</key><string>", kStringEnd);
             const double total = double(store::truncatedToInt(
                 store::leadingNumber(entry.value("<key>Total Time</key><integer>", kIntegerEnd))));
-            addFileValues(row, path, fileSize, total);
-            found[i] = std::move(row);
+            checked[i] = fileValuesOf(path, fileSize, total);
           } catch (const std::exception&) {
             const std::lock_guard<std::mutex> lock(failureMutex);
             if (!failure || i < failedAt) {
               failure = std::current_exception();
               failedAt = i;
+              lastLocation = location;
             }
           }
         },
         turns);
     checking.reset();
-    if (failure) {
-      lastLocation = locations[failedAt];
-      std::rethrow_exception(failure);
-    }
+    if (failure) std::rethrow_exception(failure);
     if (!finished) return false;
-    auto rows = std::make_shared<std::vector<ImportRow>>();
-    rows->reserve(entries.size());
-    for (std::optional<ImportRow>& row : found)
-      if (row) rows->push_back(std::move(*row));
-    // What the rows were made of is freed off this thread: the library file's bytes too.
-    ReleaseLater(std::make_shared<decltype(locations)>(std::move(locations)));
-    ReleaseLater(std::make_shared<decltype(found)>(std::move(found)));
+    const bool written = writeRows(
+        entries.size(),
+        [&](size_t i) -> std::optional<ImportRow> {
+          if (!checked[i]) return std::nullopt;
+          const TrackEntry entry(text, entries[i].first, entries[i].second);
+          return rowOfEntry(
+              entry, replacedPath(entry.value(kLocationKey, kStringEnd), pathSearch, pathReplace),
+              *checked[i]);
+        },
+        turns);
+    // The library file's bytes are freed off this thread.
     ReleaseLater(std::make_shared<QByteArray>(whole.window.takeBuffer()));
-    const bool written = writeRows(*rows, turns);
-    ReleaseLater(std::move(rows));
     return written;
   } catch (const std::exception& failed) {
     display.SetProgressVisible(false);
@@ -634,8 +656,9 @@ bool ImportMusic(const PlaylistChoice& choice) {
       if (!turns.go()) return false;
     }
     scanning.reset();
-    // The file checks on worker threads; the rows keep the items' order.
-    std::vector<std::optional<ImportRow>> found(items.size());
+    // The file checks on worker threads; the rows are made as they are written, in the
+    // items' order.
+    std::vector<std::optional<FileValues>> checked(items.size());
     std::optional<PhaseTime> checking(std::in_place, phases.files);
     const bool finished = forEachInParallel(
         items.size(),
@@ -645,6 +668,16 @@ bool ImportMusic(const PlaylistChoice& choice) {
           qint64 fileSize = -1;
           const QString path = audioFileOf(item.location, &fileSize);
           if (path.isEmpty()) return;
+          checked[i] = fileValuesOf(path, fileSize, double(item.totalTime));
+        },
+        turns);
+    checking.reset();
+    if (!finished) return false;
+    const bool written = writeRows(
+        items.size(),
+        [&](size_t i) -> std::optional<ImportRow> {
+          if (!checked[i]) return std::nullopt;
+          const platform::MediaItem& item = items[i];
           ImportRow row;
           row.filepath = item.location;
           row.artist = slashless(item.artist);
@@ -654,18 +687,10 @@ bool ImportMusic(const PlaylistChoice& choice) {
           row.genre = item.genre;
           row.tracknumber = item.trackNumber;
           row.persid = Library::PersistentIdText(item.persistentID);
-          addFileValues(row, path, fileSize, double(item.totalTime));
-          found[i] = std::move(row);
+          row.file = *checked[i];
+          return row;
         },
         turns);
-    checking.reset();
-    if (!finished) return false;
-    auto rows = std::make_shared<std::vector<ImportRow>>();
-    rows->reserve(items.size());
-    for (std::optional<ImportRow>& row : found)
-      if (row) rows->push_back(std::move(*row));
-    const bool written = writeRows(*rows, turns);
-    ReleaseLater(std::move(rows));
     ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
     return written;
   } catch (const std::exception& failed) {

@@ -92,10 +92,11 @@ int runVoicework(const QCommandLineParser& parser) {
                                              : Voicework::ImportXML({playlist, playlist});
   if (!imported) return failed(QStringLiteral("The import of \"%1\" failed.").arg(playlist));
   waitForSearch();
-  for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
-    QStringList fields(row.cells.begin(), row.cells.end());
+  const Voicework::ListRows& rows = Voicework::Rows();
+  for (int r = 0; r < rows.count(); ++r) {
+    QStringList fields(rows.row(r).cells.begin(), rows.row(r).cells.end());
     for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
-      fields << row.tags[size_t(c)];
+      fields << rows.coverageTag(r, c);
     app::printLine(fields.join(u'\t'));
   }
   app::printLine(QStringLiteral("count\t") + display.trackCountLabel);

@@ -17,6 +17,7 @@
 #include <future>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,10 +136,12 @@ class LibrarySearch : public TestStation {
   // The list as the page shows it: every cell, tag and bold mark, and the row colour.
   static QStringList listed() {
     QStringList rows;
-    for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
+    const Voicework::ListRows& shown = Voicework::Rows();
+    for (int r = 0; r < shown.count(); ++r) {
+      const Voicework::ListRow& row = shown.row(r);
       QStringList values(row.cells.begin(), row.cells.end());
-      values += QStringList(row.tags.begin(), row.tags.end());
-      for (const bool bold : row.bold) values << (bold ? "*" : "");
+      for (int c = 0; c < Voicework::kListColumns; ++c) values << shown.tag(r, c);
+      for (int c = 0; c < Voicework::kListColumns; ++c) values << (shown.bold(r, c) ? "*" : "");
       values << QString::number(row.color, 16);
       rows << values.join(u'|');
     }
@@ -152,8 +155,8 @@ class LibrarySearch : public TestStation {
   }
   static QStringList column(int index) {
     QStringList texts;
-    for (const Voicework::ListRow& row : Voicework::Rows().rows())
-      texts << row.cells[size_t(index)];
+    for (int r = 0; r < Voicework::Rows().count(); ++r)
+      texts << Voicework::Rows().row(r).cells[size_t(index)];
     return texts;
   }
 };
@@ -250,13 +253,42 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   EXPECT_EQ(QStringList(two.cells.begin(), two.cells.end()),
             (QStringList{"12.5", "3:20.0", "b-Two", "b", "Zed", "Rock", "2001", "Green",
                          "file:///m/0.mp3"}));
-  EXPECT_EQ(two.tags[0], "12.5");
-  EXPECT_EQ(two.tags[1], "200");
-  EXPECT_EQ(two.tags[8], "0012345678901234");
+  EXPECT_EQ(two.rampTag, "12.5");
+  EXPECT_EQ(two.tag(1), "200");
+  EXPECT_EQ(two.persistentID, "0012345678901234");
   EXPECT_EQ(two.color, 0xFF00CC99);
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
-  EXPECT_EQ(Voicework::Rows().row(0).tags[8], "00000000000001E5");
+  EXPECT_EQ(Voicework::Rows().row(0).persistentID, "00000000000001E5");
   EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+}
+
+// The rows of a read are held once: every sort of them shows the same records in another
+// order, and a row the list changes (as Set changes a ramp) is the list's own copy, so the
+// rows a later sort shows are those the table gave.
+TEST_F(LibrarySearch, everySortOfTheRowsKeptShowsTheSameRecordsInItsOrder) {
+  writeTable(numberedRows(300));
+  auto records = [] {
+    std::set<const Voicework::ListRow*> held;
+    for (int r = 0; r < Voicework::Rows().count(); ++r) held.insert(&Voicework::Rows().row(r));
+    return held;
+  };
+  ASSERT_EQ(titlesSortedBy(2, 1).size(), 300);
+  const std::set<const Voicework::ListRow*> read = records();
+  const int reads = Voicework::PlibsearchA->tableReads();
+  for (const auto& [column, direction] : {std::pair{1, -1}, {3, 1}, {2, -1}}) {
+    titlesSortedBy(column, direction);
+    EXPECT_TRUE(records() == read) << "the rows were copied for the sort by " << column;
+  }
+  EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads);
+  EXPECT_EQ(Voicework::Rows().row(0).cells[2], "A000299-T");
+
+  const Voicework::ListRow& shared = Voicework::Rows().row(0);
+  Voicework::Rows().edit(0).cells[0] = "9.9";
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "9.9");
+  EXPECT_EQ(shared.cells[0], "0.0");
+  titlesSortedBy(2, -1);
+  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+  EXPECT_EQ(&Voicework::Rows().row(0), &shared);
 }
 
 // A run hands its rows over only once the listing its coverage scan takes has ended; a
@@ -316,9 +348,9 @@ TEST_F(LibrarySearch, marksItsRowsByTheScansListingAndTheScanSeesLaterChanges) {
   Voicework::PlibsearchA->colsortDir = 1;
   auto marks = [] {
     QStringList texts;
-    for (const Voicework::ListRow& row : Voicework::Rows().rows())
+    for (int r = 0; r < Voicework::Rows().count(); ++r)
       for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
-        texts << row.tags[size_t(c)] + (row.bold[size_t(c)] ? "*" : "");
+        texts << Voicework::Rows().tag(r, c) + (Voicework::Rows().bold(r, c) ? "*" : "");
     return texts;
   };
   auto shown = [&] {
@@ -407,8 +439,8 @@ TEST_F(LibrarySearch, aLargeTableSortsAsOneStableSortWould) {
     ASSERT_TRUE(searchAndWait()) << column;
     EXPECT_EQ(LibrarySearch::column(8), expected(column, direction)) << column << " " << direction;
     QStringList shown;
-    for (const Voicework::ListRow& row : Voicework::Rows().rows())
-      shown << row.cells[1] + u'|' + row.tags[1];
+    for (int r = 0; r < Voicework::Rows().count(); ++r)
+      shown << Voicework::Rows().row(r).cells[1] + u'|' + Voicework::Rows().row(r).tag(1);
     EXPECT_EQ(shown, lengths(column, direction)) << column << " " << direction;
   }
 }
@@ -483,8 +515,8 @@ TEST_F(LibrarySearch, readsEveryPageAndAnEmptyTableEmptiesTheList) {
     EXPECT_FALSE(SearchMod::busy);
     EXPECT_TRUE(display.listVisible);
     if (count > 0) {
-      EXPECT_EQ(Voicework::Rows().row(0).tags[1], QString::number(count - 1)) << count;
-      EXPECT_EQ(Voicework::Rows().row(count - 1).tags[1], "0") << count;
+      EXPECT_EQ(Voicework::Rows().row(0).tag(1), QString::number(count - 1)) << count;
+      EXPECT_EQ(Voicework::Rows().row(count - 1).tag(1), "0") << count;
     }
   }
   // Without a database nothing is handed over and the list stays as it was.
@@ -569,7 +601,7 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     const int before = commits;
     ASSERT_EQ(Voicework::Rows().count(), 20000);
     // Each search reads the table anew, as one state of it.
-    EXPECT_EQ(Voicework::Rows().row(0).tags[0], Voicework::Rows().row(19999).tags[0]) << search;
+    EXPECT_EQ(Voicework::Rows().row(0).rampTag, Voicework::Rows().row(19999).rampTag) << search;
     // The next search begins after at least one more commit than this one may have read.
     while (commits == before) QThread::msleep(1);
   }
@@ -599,7 +631,7 @@ TEST_F(LibrarySearch, aNewSearchDuringOneHandsOverOnlyTheNewest) {
   QCoreApplication::processEvents();
   EXPECT_EQ(taken, 1);
   ASSERT_EQ(Voicework::Rows().count(), 30000);
-  EXPECT_EQ(Voicework::Rows().row(0).tags[1], "29999");
+  EXPECT_EQ(Voicework::Rows().row(0).tag(1), "29999");
 
   // A quit during a search ends it cleanly.
   Voicework::PerformLibSearch();

@@ -158,9 +158,11 @@ class PlaylistImport : public TestStation {
   // The list's rows as the page shows them: every cell and tag, and the row colour.
   static QStringList listed() {
     QStringList rows;
-    for (const Voicework::ListRow& row : Voicework::Rows().rows()) {
+    const Voicework::ListRows& shown = Voicework::Rows();
+    for (int r = 0; r < shown.count(); ++r) {
+      const Voicework::ListRow& row = shown.row(r);
       QStringList values(row.cells.begin(), row.cells.end());
-      values += QStringList(row.tags.begin(), row.tags.end());
+      for (int c = 0; c < Voicework::kListColumns; ++c) values << shown.tag(r, c);
       values << QString::number(row.color, 16);
       rows << values.join(u'|');
     }

@@ -38,7 +38,7 @@ class SearchTransfer : public ::testing::Test {
   }
   static QStringList titles() {
     QStringList texts;
-    for (const auto& row : Voicework::Rows().rows()) texts << row.cells[2];
+    for (int r = 0; r < Voicework::Rows().count(); ++r) texts << Voicework::Rows().row(r).cells[2];
     return texts;
   }
   Voicework::PlainVoiceworkDisplay display_;
@@ -57,10 +57,10 @@ TEST_F(SearchTransfer, movesTheRowsInOrderAndEachResultReplacesTheLast) {
   SearchMod::LibSearchTimerAction();
   EXPECT_EQ(titles(), (QStringList{"a", "b"}));
   const Voicework::ListRow& a = Voicework::Rows().row(0);
-  EXPECT_EQ(a.tags[0], "1.5");
-  EXPECT_EQ(a.tags[1], "100");
-  EXPECT_EQ(a.tags[8], "IDa");
-  EXPECT_EQ(a.tags[2], "");
+  EXPECT_EQ(Voicework::Rows().tag(0, 0), "1.5");
+  EXPECT_EQ(Voicework::Rows().tag(0, 1), "100");
+  EXPECT_EQ(Voicework::Rows().tag(0, 8), "IDa");
+  EXPECT_EQ(Voicework::Rows().tag(0, 2), "");
   EXPECT_EQ(a.color, 0xFF94C7FE);
   EXPECT_EQ(display_.resets, 1);
   EXPECT_TRUE(display_.listVisible);

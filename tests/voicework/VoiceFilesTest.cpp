@@ -75,9 +75,10 @@ class VoiceFiles : public TestStation {
   }
   static QStringList tags(int column) {
     QStringList all;
-    for (const auto& row : Voicework::Rows().rows()) {
-      all << row.tags[size_t(column)];
-      EXPECT_EQ(row.bold[size_t(column)], !row.tags[size_t(column)].isEmpty());
+    const Voicework::ListRows& shown = Voicework::Rows();
+    for (int r = 0; r < shown.count(); ++r) {
+      all << shown.coverageTag(r, column);
+      EXPECT_EQ(shown.bold(r, column), !shown.coverageTag(r, column).isEmpty());
     }
     return all;
   }
@@ -279,8 +280,8 @@ TEST_F(VoiceFiles, aRefillOrANewerScanWhileTheScanServesEventsDropsItsResult) {
   Voicework::DigVoiceFiles();
   ASSERT_TRUE(rescanned);
   EXPECT_EQ(display.trackCountLabel, "0/40,000 (0.0%)");
-  EXPECT_EQ(Voicework::Rows().row(0).tags[3], "");
-  EXPECT_EQ(Voicework::Rows().row(many - 1).tags[3], "");
+  EXPECT_EQ(Voicework::Rows().coverageTag(0, 3), "");
+  EXPECT_EQ(Voicework::Rows().coverageTag(many - 1, 3), "");
 }
 
 // Rows whose keys are slow to make (long, not ASCII) keep the workers busy past the first
@@ -365,7 +366,7 @@ TEST_F(VoiceFiles, aScanOfManyRowsTagsEachCellAsTheFolderListingHasItsNames) {
       }
       const int files = int(marks.count('1'));
       const QString expected = files == 0 ? QString() : QString::number(files) + ":" + marks;
-      ASSERT_EQ(Voicework::Rows().row(r).tags[size_t(column)], expected)
+      ASSERT_EQ(Voicework::Rows().coverageTag(r, column), expected)
           << "row " << r << ", column " << column;
       if (files > 0) ++columnCounts[size_t(column - 2)];
       any = any || files > 0;
@@ -548,7 +549,7 @@ TEST_F(VoiceFiles, theScanCountsExactlyTheFilesABuildFinds) {
 
       const QString key =
           engine::voice::VoiceKey(column, Voicework::Rows().row(r).cells[size_t(column)]);
-      const QString tag = Voicework::Rows().row(r).tags[size_t(column)];
+      const QString tag = Voicework::Rows().coverageTag(r, column);
       // The picks of this key's names; a build without any goes on to the next key.
       QString found(10, '0');
       int ofKey = 0;

@@ -493,9 +493,8 @@ bool IntrosOutrosPage::VoiceworkList_CellTextPaint(QPainter& g, int row, int col
   if (row < 0 || row >= rows.count()) return false;
   const Voicework::ListRow& cells = rows.row(row);
   const bool dark = ui::isDarkAppearance();
-  if (column >= Voicework::kFirstKeyColumn && column < Voicework::kListColumns &&
-      !cells.tags[size_t(column)].isEmpty())
-    paintCoverageBadge(g, cells.tags[size_t(column)], dark);
+  if (const QString& tag = rows.coverageTag(row, column); !tag.isEmpty())
+    paintCoverageBadge(g, tag, dark);
   if (cells.color != kNoColour && !VoiceworkList->selected(row)) g.setPen(QColor(0x01, 0x01, 0x01));
   return false;
 }
@@ -539,8 +538,9 @@ void IntrosOutrosPage::VoiceworkList_Change() {
 
   const int row = VoiceworkList->listIndex();
   const Voicework::ListRows& rows = Voicework::Rows();
-  const Voicework::TrackSelection shown =
-      Voicework::SelectTrack(row >= 0 && row < rows.count() ? &rows.row(row) : nullptr);
+  const bool inList = row >= 0 && row < rows.count();
+  const Voicework::TrackSelection shown = Voicework::SelectTrack(
+      inList ? &rows.row(row) : nullptr, inList ? rows.coverage(row) : Voicework::Coverage{});
   if (shown.pathLabel) VoiceworkPathLabel->setText(*shown.pathLabel);
   VoiceworkTPlayerTimeLabel->setText(shown.timeLabel);
   if (shown.rampLabel) VoiceworkTPlayerRampLabel->setText(*shown.rampLabel);

@@ -37,13 +37,15 @@ QVariant VoiceworkListModel::data(const QModelIndex& index, int role) const {
       // The ramp and the length line up on their decimal point: both end in one decimal.
       if (column <= 1) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
-    case ui::kTagRole:
-      if (row.tags[column].isEmpty()) return {};
-      return row.tags[column];
+    case ui::kTagRole: {
+      const QString tag = rows_.tag(index.row(), index.column());
+      if (tag.isEmpty()) return {};
+      return tag;
+    }
     case ui::RowValueModel::kRowTagRole:
       if (column != 0) return {};
       return QColor::fromRgb(row.color);
-    case kBoldRole: return row.bold[column];
+    case kBoldRole: return rows_.bold(index.row(), int(column));
     default: return {};
   }
 }

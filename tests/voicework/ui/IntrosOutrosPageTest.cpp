@@ -461,10 +461,9 @@ class IntrosOutrosListPainting : public IntrosOutrosPageTest {
                                                  "Jazz", "1961", "", "file:///a.aif"});
     showVoiceworkRows(*p, rows);
     Voicework::ListRows& shown = Voicework::Rows();
-    shown.row(1).color = 0xFF94C7FE;
-    shown.row(0).tags[3] = "2:0110000000";
-    shown.row(0).bold[3] = true;
-    shown.row(2).tags[4] = "10:1111111111";
+    shown.edit(1).color = 0xFF94C7FE;
+    shown.setCoverage(0, {0, 0b0000000110, 0, 0, 0});  // "2:0110000000"
+    shown.setCoverage(2, {0, 0, 0b1111111111, 0, 0});  // "10:1111111111"
     p->ListCellsChanged(0, 3);
     h.showPage(5);
     h.show();

@@ -51,20 +51,35 @@ class IntrosOutrosRows : public WindowTest {
     window->viewVoicework();
   }
 
+  // A list row with the coverage tags of its key cells as the list shows them
+  // ("2:1000000001").
+  struct Row : Voicework::ListRow {
+    std::array<QString, Voicework::kListColumns> tags;
+  };
   // A track file and a list row for it: the texts given, the location of the file.
-  Voicework::ListRow trackRow(const QString& file, const QString& artist,
-                              const QString& album = QString()) {
+  Row trackRow(const QString& file, const QString& artist, const QString& album = QString()) {
     const QString path = home() + "/" + file;
     writeFile(path, QByteArray(4096, '\0'));
-    Voicework::ListRow row;
+    Row row;
     row.cells = {"12.0", "3:05.2", artist + " - Song",
                  artist, album,    "Jazz",
                  "1999", "None",   QUrl::fromLocalFile(path).toString()};
     return row;
   }
   void voiceFile(const QString& name) { writeFile(voices + "/" + name, "voice"); }
-  void show(std::vector<Voicework::ListRow> rows) {
-    Voicework::Rows().replace(std::move(rows));
+  void show(const std::vector<Row>& rows) {
+    std::vector<Voicework::ListRow> shown;
+    std::vector<Voicework::Coverage> coverage;
+    for (const Row& row : rows) {
+      shown.push_back(row);
+      Voicework::Coverage& flags = coverage.emplace_back();
+      for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c) {
+        const QString marks = row.tags[size_t(c)].section(u':', 1);
+        for (qsizetype n = 0; n < marks.size(); ++n)
+          if (marks.at(n) == u'1') flags[size_t(c - Voicework::kFirstKeyColumn)] |= 1u << n;
+      }
+    }
+    Voicework::Rows().replace(std::move(shown), std::move(coverage));
     page->ListReset();
   }
   QStringList menuItems() const {
@@ -88,7 +103,7 @@ class IntrosOutrosSelection : public IntrosOutrosRows {
 
 TEST_F(IntrosOutrosSelection, aRowLoadsItsTrackAndListsItsVoiceFilesInTheKeysOrder) {
   players.deck.durations["Tom & Ann.aif"] = 4.25;
-  Voicework::ListRow row = trackRow("Tom & Ann - Song.mp3", "Tom & Ann", "Blue");
+  Row row = trackRow("Tom & Ann - Song.mp3", "Tom & Ann", "Blue");
   row.tags[2] = "1:1000000000";
   row.tags[3] = "2:1000000001";
   row.tags[4] = "2:1010000000";
@@ -130,7 +145,7 @@ TEST_F(IntrosOutrosSelection, aRowLoadsItsTrackAndListsItsVoiceFilesInTheKeysOrd
 TEST_F(IntrosOutrosSelection, aVoiceFileCountedUnderAnotherSpellingIsListedAtItsRealName) {
   // The scan counts names by their folded key, so "abba.AIF" and a decomposed "Björk"
   // are the files of "Abba" and of the composed "Björk".
-  Voicework::ListRow row = trackRow("a.mp3", "Abba", QString::fromUtf8("Bj\xc3\xb6rk"));
+  Row row = trackRow("a.mp3", "Abba", QString::fromUtf8("Bj\xc3\xb6rk"));
   row.tags[3] = "1:1000000000";
   row.tags[4] = "1:0100000000";
   voiceFile("abba.AIF");
@@ -146,7 +161,7 @@ TEST_F(IntrosOutrosSelection, aVoiceFileCountedUnderAnotherSpellingIsListedAtIts
 }
 
 TEST_F(IntrosOutrosSelection, addButtonsFollowTheKeyCellsAndTheirCounts) {
-  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  Row row = trackRow("a.mp3", "Nina");
   row.cells[4].clear();
   row.tags[2] = "9:1111111110";
   row.tags[3] = "10:1111111111";
@@ -165,12 +180,12 @@ TEST_F(IntrosOutrosSelection, addButtonsFollowTheKeyCellsAndTheirCounts) {
 }
 
 TEST_F(IntrosOutrosSelection, aMissingFileKeepsThePreviousTrackAndNoRowStopsBoth) {
-  Voicework::ListRow loaded = trackRow("a.mp3", "Nina");
+  Row loaded = trackRow("a.mp3", "Nina");
   loaded.tags[3] = "1:1000000000";
   voiceFile("Nina.aif");
-  Voicework::ListRow missing = trackRow("b.mp3", "Ella");
+  Row missing = trackRow("b.mp3", "Ella");
   QFile::remove(home() + "/b.mp3");
-  Voicework::ListRow bare = trackRow("c.mp3", "Sarah");
+  Row bare = trackRow("c.mp3", "Sarah");
   show({loaded, missing, bare});
   page->VoiceworkList->setListIndex(0);
   platform::Player* track = Voicework::tplayer.get();
@@ -211,7 +226,7 @@ TEST_F(IntrosOutrosSelection, aMissingFileKeepsThePreviousTrackAndNoRowStopsBoth
 }
 
 TEST_F(IntrosOutrosSelection, aTrackStartsAtItsStartPointAndItsRampCountsFromThere) {
-  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  Row row = trackRow("a.mp3", "Nina");
   TrackProperties values;
   values.ramp = "200";
   values.start = "125";
@@ -227,14 +242,14 @@ TEST_F(IntrosOutrosSelection, aTrackStartsAtItsStartPointAndItsRampCountsFromThe
 // Set writes the player's position as the track's ramp: into the file, the list's cell
 // and the library table; never into another track's file.
 TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTrackOnly) {
-  Voicework::ListRow row = trackRow("it's.mp3", "Nina");
+  Row row = trackRow("it's.mp3", "Nina");
   const QString path = home() + "/it's.mp3";
   TrackProperties values;
   values.ramp = "0";
   values.start = "25";
   values.fade = "30";
   ASSERT_TRUE(SaveRestoreResources::WriteProperties(path, values));
-  Voicework::ListRow missing = trackRow("gone.mp3", "Ella");
+  Row missing = trackRow("gone.mp3", "Ella");
   QFile::remove(home() + "/gone.mp3");
   show({row, missing});
   // The library table's rows of the file (its URL holds the "'").
@@ -280,10 +295,10 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
 using IntrosOutrosSystemPlayers = IntrosOutrosRows;
 
 TEST_F(IntrosOutrosSystemPlayers, aFileThePlayerRefusesKeepsThePreviousTrackValuesAndIsLogged) {
-  Voicework::ListRow playable = trackRow("good.wav", "Nina");
+  Row playable = trackRow("good.wav", "Nina");
   ASSERT_TRUE(testaudio::makeTone(home() + "/good.wav", 44100));
   const QString notes = home() + "/notes.aif";
-  Voicework::ListRow refused = trackRow("notes.aif", "Ella");
+  Row refused = trackRow("notes.aif", "Ella");
   ASSERT_TRUE(writeFile(notes, "these are notes, not audio\n"));
   refused.tags[3] = "1:1000000000";
   voiceFile("Ella.aif");  // a text too
@@ -358,7 +373,7 @@ TEST_F(IntrosOutrosCommands, theKindMenuChoosesTheFolderAndAddMakesTheNextFreeNa
   ASSERT_EQ(Voicework::VoiceworkFolder, intros);
   ASSERT_TRUE(writeFile(intros + "/blue.AIF", "a recording"));
 
-  Voicework::ListRow row = trackRow("a.mp3", "Blue");
+  Row row = trackRow("a.mp3", "Blue");
   show({row});
   page->VoiceworkList->setListIndex(0);
   ASSERT_TRUE(page->AddAIFButton[3]->isEnabled());
@@ -374,7 +389,7 @@ TEST_F(IntrosOutrosCommands, theKindMenuChoosesTheFolderAndAddMakesTheNextFreeNa
 TEST_F(IntrosOutrosCommands, editOpensTheChosenVoiceFileAsOneArgument) {
   const QString name = "Tom \"T\" & $HOME \\ Ann.aif";
   voiceFile(name);
-  Voicework::ListRow row = trackRow("a.mp3", "Tom \"T\" & $HOME \\ Ann");
+  Row row = trackRow("a.mp3", "Tom \"T\" & $HOME \\ Ann");
   row.tags[3] = "1:1000000000";
   show({row});
   page->VoiceworkList->setListIndex(0);
@@ -400,7 +415,7 @@ using IntrosOutrosPreview = IntrosOutrosSelection;
 TEST_F(IntrosOutrosPreview, theButtonsTheSpaceBarAndTheTimerWorkThePlayers) {
   players.deck.durations["a.mp3"] = 200;
   players.deck.durations["Nina.aif"] = 3;
-  Voicework::ListRow row = trackRow("a.mp3", "Nina");
+  Row row = trackRow("a.mp3", "Nina");
   row.tags[3] = "1:1000000000";
   voiceFile("Nina.aif");
   show({row});
@@ -446,7 +461,7 @@ namespace {
 class IntrosOutrosNoOutput : public IntrosOutrosRows {
  protected:
   void expectNoOutputSaid(const QString& reason) {
-    Voicework::ListRow row = trackRow("tone.wav", "Nina");
+    Row row = trackRow("tone.wav", "Nina");
     ASSERT_TRUE(testaudio::makeTone(home() + "/tone.wav", 44100 * 3));
     row.tags[3] = "1:1000000000";
     ASSERT_TRUE(testaudio::makeTone(voices + "/Nina.aif", 44100 * 2));

@@ -83,12 +83,12 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   // Every genre has its voice file; the four The Larks rows have their artist's too.
   int larks = 0;
   for (int row = 0; row < list->listCount(); ++row) {
-    const Voicework::ListRow& cells = Voicework::Rows().row(row);
-    EXPECT_TRUE(cells.bold[5]) << row;
-    EXPECT_EQ(cells.tags[5].section(':', 0, 0), "1") << row;
-    if (cells.cells[3] == "The Larks") {
+    const Voicework::ListRows& shown = Voicework::Rows();
+    EXPECT_TRUE(shown.bold(row, 5)) << row;
+    EXPECT_EQ(shown.coverageTag(row, 5).section(':', 0, 0), "1") << row;
+    if (shown.row(row).cells[3] == "The Larks") {
       ++larks;
-      EXPECT_TRUE(cells.bold[3]) << row;
+      EXPECT_TRUE(shown.bold(row, 3)) << row;
     }
   }
   EXPECT_EQ(larks, 4);
@@ -105,8 +105,8 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   auto lengthsDescending = [&] {
     if (list->listCount() != 40 || SearchMod::busy) return false;
     for (int r = 1; r < list->listCount(); ++r)
-      if (Voicework::Rows().row(r - 1).tags[1].toDouble() <
-          Voicework::Rows().row(r).tags[1].toDouble())
+      if (Voicework::Rows().row(r - 1).tag(1).toDouble() <
+          Voicework::Rows().row(r).tag(1).toDouble())
         return false;
     return true;
   };
@@ -161,14 +161,14 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
   if (platform::FileLabels::setLabel(probe, 1)) EXPECT_EQ(platform::FileLabels::label(made), 2);
   // The next scan (as the application's activation runs it) counts two artist files.
   Voicework::DigVoiceFiles();
-  EXPECT_EQ(Voicework::Rows().row(row).tags[3].section(':', 0, 0), "2");
+  EXPECT_EQ(Voicework::Rows().coverageTag(row, 3).section(':', 0, 0), "2");
 
   // Outros: only the genre files are there.
   choose(page.VoiceworkIntroOutroMenu, 1);
   for (int r = 0; r < list->listCount(); ++r) {
-    const Voicework::ListRow& cells = Voicework::Rows().row(r);
-    EXPECT_TRUE(cells.bold[5]) << r;
-    for (int column : {2, 3, 4, 6}) EXPECT_FALSE(cells.bold[size_t(column)]) << r << " " << column;
+    EXPECT_TRUE(Voicework::Rows().bold(r, 5)) << r;
+    for (int column : {2, 3, 4, 6})
+      EXPECT_FALSE(Voicework::Rows().bold(r, column)) << r << " " << column;
   }
 
   // The DJ voice Anna has outros only: her intro folder is made, and none of it is there.
