@@ -232,8 +232,9 @@ bool benchMenus(const QString& driver, const QString& base, int runs) {
 
 }  // namespace
 
-// library_load [folder]: the data (audio files, libraries) is kept in the folder, by
-// default in the temporary folder, so that later runs start at once.
+// library_load [folder [tracks...]]: the data (audio files, libraries) is kept in the
+// folder, by default in the temporary folder, so that later runs start at once; the track
+// counts given replace the four sizes, and "menus" among them times the menus alone.
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication app(argc, argv);
@@ -245,8 +246,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s\n", qPrintable(driver));
     return 1;
   }
-  for (auto [tracks, runs] :
-       {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{100000, 5}, std::pair{150000, 5}})
-    if (!benchSize(driver, base, tracks, runs)) return 1;
-  return benchMenus(driver, base, 5) ? 0 : 1;
+  QStringList sizes = arguments.mid(1);
+  if (sizes.isEmpty()) sizes = {"10000", "50000", "100000", "150000", "menus"};
+  for (const QString& size : sizes) {
+    const bool ran =
+        size == u"menus" ? benchMenus(driver, base, 5) : benchSize(driver, base, size.toInt(), 5);
+    if (!ran) return 1;
+  }
+  return 0;
 }
