@@ -58,6 +58,8 @@ struct StoredEntry {
   qint64 length = 0;
 };
 
+class EntryReader;
+
 // The music library, read into memory. Immutable once opened, so one library may be read
 // from several threads. A library in the plain form keeps only where each track's entry
 // lies, and reads the entries a caller asks for from the file it keeps open.
@@ -88,7 +90,7 @@ class MusicLibrary {
   ~MusicLibrary();
 
  private:
-  std::optional<MediaItem> item(size_t index) const;
+  std::optional<MediaItem> item(size_t index, EntryReader& reader) const;
   std::optional<std::vector<MediaItem>> itemsAt(const std::vector<int>& indexes) const;
 
   std::vector<quint64> persistentIDs_;

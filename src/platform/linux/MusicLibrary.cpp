@@ -230,7 +230,7 @@ class FullTokens {
   void appendElementText(QByteArray& out) { out.append(xml_.readElementText().toUtf8()); }
   void skipCurrentElement() { xml_.skipCurrentElement(); }
   // Keys and values are read the general way only.
-  bool readPlainKey(QByteArray&) { return false; }
+  bool readPlainKey(std::string&) { return false; }
   bool readPlainScalar(QByteArray*) { return false; }
   bool hasError() const { return xml_.hasError(); }
   void raiseError(const QString& text) { xml_.raiseError(text); }
@@ -261,9 +261,9 @@ class PlainTokens {
   void appendElementText(QByteArray& out);
   void skipCurrentElement();
   // A dictionary's next key in the form libraries write it, blanks and "<key>…</key>",
-  // read by comparing bytes: its text is appended to `out`. False, with nothing read, for
-  // any other form, which the caller then reads the general way.
-  bool readPlainKey(QByteArray& out);
+  // read by comparing bytes: its text goes into `out`. False, with nothing read, for any
+  // other form, which the caller then reads the general way.
+  bool readPlainKey(std::string& out);
   // The value after a key in the form libraries write it: blanks and "<T>…</T>" for a
   // scalar element T, or "<true/>" or "<false/>". Its text ("true" or "false" for a flag)
   // is appended to `out`, or only checked when `out` is null. False, with nothing read,
@@ -287,7 +287,7 @@ class PlainTokens {
   static constexpr qsizetype kPlainWindow = 4096;
 
   // The bytes from pos_ on, at least kPlainWindow of them unless the text ends before.
-  QByteArrayView window();
+  std::string_view window();
   // Reads the next piece after what is kept; false at the end of the file.
   bool more();
   // The distance from pos_ to the next `c`, reading more as needed; -1 when there is none.
@@ -319,6 +319,8 @@ class PlainTokens {
   bool pendingEnd_ = false;  // the current element was written <name/>
   std::vector<Element> open_;
   QString fileError_;
+  QByteArray checked_;         // text passed over, read only to check it
+  mutable QByteArray mended_;  // text being read, once mended
 };
 
 bool PlainTokens::more() {
@@ -528,28 +530,52 @@ void PlainTokens::skipCurrentElement() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-qsizetype skipBlanksIn(QByteArrayView text, qsizetype at) {
+// Whether `text` holds `literal` at `at`; written out so that the comparison of a literal's
+// few bytes needs no call.
+inline bool hasAt(std::string_view text, size_t at, std::string_view literal) {
+  return at <= text.size() && text.size() - at >= literal.size() &&
+         std::memcmp(text.data() + at, literal.data(), literal.size()) == 0;
+}
+
+// The name of an element whose value is text.
+bool isScalarName(std::string_view name) {
+  switch (name.size()) {
+    case 4: return name == "date" || name == "real" || name == "data";
+    case 6: return name == "string";
+    case 7: return name == "integer";
+    default: return false;
+  }
+}
+
+size_t skipBlanksIn(std::string_view text, size_t at) {
   while (at < text.size() && isBlank(text[at])) ++at;
   return at;
 }
 
-QByteArrayView PlainTokens::window() {
+std::string_view PlainTokens::window() {
   need(kPlainWindow);
-  return QByteArrayView(buffer_).sliced(pos_);
+  return std::string_view(buffer_.constData() + pos_, size_t(buffer_.size() - pos_));
 }
 
 // Reads what the general way reads from the same bytes: readNextStartElement, then
 // appendElementText.
-bool PlainTokens::readPlainKey(QByteArray& out) {
+bool PlainTokens::readPlainKey(std::string& out) {
   if (failed_ || pendingEnd_ || !started_) return false;
-  const QByteArrayView rest = window();
-  const qsizetype tag = skipBlanksIn(rest, 0);
-  if (!rest.sliced(tag).startsWith("<key>")) return false;
-  const qsizetype text = tag + 5;
-  const qsizetype close = rest.indexOf('<', text);
-  if (close < 0 || !rest.sliced(close).startsWith("</key>")) return false;
-  if (!appendText(pos_ + text, pos_ + close, out)) return fail();
-  pos_ += close + 6;
+  const std::string_view rest = window();
+  const size_t tag = skipBlanksIn(rest, 0);
+  if (!hasAt(rest, tag, "<key>")) return false;
+  const size_t text = tag + 5;
+  const size_t close = rest.find('<', text);
+  if (close == rest.npos || !hasAt(rest, close, "</key>")) return false;
+  const std::string_view key = rest.substr(text, close - text);
+  if (isPlainText(QByteArrayView(key.data(), qsizetype(key.size())))) {
+    out.assign(key);
+  } else {
+    QByteArray decoded;
+    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), decoded)) return fail();
+    out.assign(decoded.constData(), size_t(decoded.size()));
+  }
+  pos_ += qsizetype(close + 6);
   return true;
 }
 
@@ -557,36 +583,32 @@ bool PlainTokens::readPlainKey(QByteArray& out) {
 // appendElementText or skipCurrentElement.
 bool PlainTokens::readPlainScalar(QByteArray* out) {
   if (failed_ || pendingEnd_ || !started_) return false;
-  const QByteArrayView rest = window();
-  const qsizetype tag = skipBlanksIn(rest, 0);
-  for (const std::string_view flag : {"true", "false"}) {
-    const qsizetype length = qsizetype(flag.size());
-    if (rest.size() - tag < length + 3 || rest[tag] != '<' ||
-        rest.sliced(tag + 1, length) != QByteArrayView(flag.data(), length) ||
-        rest.sliced(tag + 1 + length, 2) != "/>")
-      continue;
-    if (out) out->append(flag.data(), length);
-    pos_ += tag + length + 3;
+  const std::string_view rest = window();
+  const size_t tag = skipBlanksIn(rest, 0);
+  for (const std::string_view flag : {"<true/>", "<false/>"}) {
+    if (!hasAt(rest, tag, flag)) continue;
+    if (out) out->append(flag.data() + 1, qsizetype(flag.size() - 3));
+    pos_ += qsizetype(tag + flag.size());
     return true;
   }
-  if (rest.size() - tag < 2 || rest[tag] != '<') return false;
-  qsizetype nameEnd = tag + 1;
-  while (nameEnd < rest.size() && rest[nameEnd] >= 'a' && rest[nameEnd] <= 'z') ++nameEnd;
-  if (nameEnd >= rest.size() || rest[nameEnd] != '>') return false;
-  const QByteArrayView name = rest.sliced(tag + 1, nameEnd - tag - 1);
-  if (name != "string" && name != "integer" && name != "date" && name != "real" && name != "data")
+  if (!hasAt(rest, tag, "<")) return false;
+  const size_t nameEnd = rest.find('>', tag);
+  if (nameEnd == rest.npos) return false;
+  const std::string_view name = rest.substr(tag + 1, nameEnd - tag - 1);
+  if (!isScalarName(name)) return false;
+  const size_t text = nameEnd + 1;
+  const size_t close = rest.find('<', text);
+  if (close == rest.npos) return false;
+  const size_t end = close + name.size() + 3;  // past "</name>"
+  if (!hasAt(rest, close, "</") || !hasAt(rest, close + 2, name) || !hasAt(rest, end - 1, ">"))
     return false;
-  const qsizetype text = nameEnd + 1;
-  const qsizetype close = rest.indexOf('<', text);
-  const qsizetype end = close + 3 + name.size();  // past "</name>"
-  if (close < 0 || end > rest.size() || rest[close + 1] != '/' ||
-      rest.sliced(close + 2, name.size()) != name || rest[end - 1] != '>')
-    return false;
-  const QByteArrayView value = rest.sliced(text, close - text);
-  QByteArray checked;
-  if (out || value.contains('&') || value.contains('>'))
-    if (!appendText(pos_ + text, pos_ + close, out ? *out : checked)) return fail();
-  pos_ += end;
+  const std::string_view value = rest.substr(text, close - text);
+  if (out || value.find('&') != value.npos || value.find('>') != value.npos) {
+    checked_.resize(0);
+    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), out ? *out : checked_))
+      return fail();
+  }
+  pos_ += qsizetype(end);
   return true;
 }
 
@@ -596,22 +618,23 @@ bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) cons
     out.append(text);
     return true;
   }
-  QByteArray mended;
-  mended.reserve(text.size());
+  QByteArray& mended = mended_;
+  mended.resize(0);
   mendInto(text, text.size(), mended);
   text = mended;
   if (text.contains("]]>")) return false;
   out.reserve(out.size() + text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
+    // The run up to the next CR or reference is taken as it is.
+    qsizetype run = i;
+    while (run < text.size() && text[run] != '\r' && text[run] != '&') ++run;
+    out.append(text.sliced(i, run - i));
+    i = run;
+    if (i == text.size()) break;
+    if (text[i] == '\r') {
       // CR LF and a lone CR read as LF.
       out.append('\n');
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    if (c != '&') {
-      out.append(c);
       continue;
     }
     const qsizetype end = text.indexOf(';', i);
@@ -658,7 +681,7 @@ class LibraryXmlReader {
     if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Dict))
       return fail(error, "the property list holds no dictionary");
     while (nextKey()) {
-      const QByteArray key = key_;
+      const std::string key = key_;
       if (!xml_.readNextStartElement()) break;
       if (key == "Tracks" && xml_.isNamed(Element::Dict))
         readTracks();
@@ -673,8 +696,10 @@ class LibraryXmlReader {
     return true;
   }
 
-  // The dictionary of one track entry, whole; nothing when it is no library item.
-  std::optional<StoredItem> readEntry() {
+  // The dictionary of one track entry in `bytes`, whole; nothing when it is no library
+  // item. One reader reads many entries, so that its buffers serve them all.
+  std::optional<StoredItem> readEntry(QByteArray bytes) {
+    xml_ = Tokens(std::move(bytes));
     if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Dict)) return std::nullopt;
     return readTrack();
   }
@@ -700,15 +725,16 @@ class LibraryXmlReader {
 
   // Moves to the next <key> of the current dictionary; false at its end.
   bool nextKey() {
-    // The key's text goes into the same bytes each time: no allocation per key.
-    key_.resize(0);
+    // The key's text goes into the same string each time: no allocation per key.
     if (xml_.readPlainKey(key_)) return true;
     if (!xml_.readNextStartElement()) return false;
     if (!xml_.isNamed(Element::Key)) {
       xml_.raiseError(QStringLiteral("a dictionary value without its key"));
       return false;
     }
-    xml_.appendElementText(key_);
+    value_.resize(0);
+    xml_.appendElementText(value_);
+    key_.assign(value_.constData(), size_t(value_.size()));
     return !xml_.hasError();
   }
 
@@ -795,7 +821,7 @@ class LibraryXmlReader {
                  last = entriesOnly_ ? size_t(kYear) : kValues;
     for (QByteArray& value : values_) value.resize(0);
     while (nextKey()) {
-      const std::string_view key(key_.constData(), size_t(key_.size()));
+      const std::string_view key = key_;
       size_t k = first;
       while (k < last && kKeys[k] != key) ++k;
       if (!readValue(k == last ? nullptr : &values_[k])) break;
@@ -897,13 +923,24 @@ class LibraryXmlReader {
 
   Tokens xml_;
   bool entriesOnly_;
-  QByteArray key_, value_;
+  std::string key_;
+  QByteArray value_;
   std::array<QByteArray, kValues> values_;  // of the track read, reused from track to track
   QHash<QByteArray, int> indexOfTrackId_;
   QByteArray itemIds_;             // every playlist item's Track ID, one after another
   std::vector<quint32> itemEnds_;  // where each ends in itemIds_
   std::vector<size_t> itemsOf_;    // where each playlist's items end in itemEnds_
 };
+
+}  // namespace
+
+// Reads the track entries of a library kept as where they lie in its file.
+class EntryReader : public LibraryXmlReader<PlainTokens> {
+ public:
+  using LibraryXmlReader::LibraryXmlReader;
+};
+
+namespace {
 
 // The file's size and modification time, to tell whether the file that was opened was
 // written since. (Its change time changes when it is only replaced under its name.)
@@ -1017,17 +1054,20 @@ MusicLibrary::MusicLibrary(std::unique_ptr<QFile> file, QByteArray stamp,
 
 MusicLibrary::~MusicLibrary() = default;
 
-std::optional<MediaItem> MusicLibrary::item(size_t index) const {
+QString MusicLibrary::itemsError() const {
+  const std::lock_guard lock(errorLock_);
+  return itemsError_;
+}
+
+std::optional<MediaItem> MusicLibrary::item(size_t index, EntryReader& reader) const {
   if (!file_) return stored_[index].item();
   const StoredEntry& entry = entries_[index];
   QByteArray bytes(qsizetype(entry.length), Qt::Uninitialized);
   // pread, not the file's own position: several threads may read at once.
   const ssize_t read = ::pread(file_->handle(), bytes.data(), size_t(bytes.size()), entry.start);
   std::optional<StoredItem> stored;
-  if (read == ssize_t(bytes.size()) && stampOf(*file_) == stamp_) {
-    LibraryXmlReader<PlainTokens> reader(std::move(bytes), false);
-    stored = reader.readEntry();
-  }
+  if (read == ssize_t(bytes.size()) && stampOf(*file_) == stamp_)
+    stored = reader.readEntry(std::move(bytes));
   if (!stored || stored->persistentID != persistentIDs_[index]) {
     const std::lock_guard lock(errorLock_);
     itemsError_ = QStringLiteral("The library file ") + file_->fileName() +
@@ -1037,17 +1077,13 @@ std::optional<MediaItem> MusicLibrary::item(size_t index) const {
   return stored->item();
 }
 
-QString MusicLibrary::itemsError() const {
-  const std::lock_guard lock(errorLock_);
-  return itemsError_;
-}
-
 std::optional<std::vector<MediaItem>> MusicLibrary::itemsAt(const std::vector<int>& indexes) const {
   // Each entry is read and parsed alone, so the pool's threads share them.
   constexpr size_t kBatch = 256;
   std::vector<std::optional<MediaItem>> made(indexes.size());
   FanOut(made.size(), kBatch, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) made[i] = item(size_t(indexes[i]));
+    EntryReader reader(QByteArray(), false);
+    for (size_t i = begin; i < end; ++i) made[i] = item(size_t(indexes[i]), reader);
   });
   std::vector<MediaItem> result;
   result.reserve(made.size());
