@@ -99,7 +99,9 @@ bool FormatSegment::GetMusicLibrary() {
       const platform::LibraryPlaylist& playlist = playlists[position];
       const QString name = turnName(position, playlist);
       if (!frame.isWanted(name)) continue;
+      const auto fetching = std::chrono::steady_clock::now();
       const auto items = Library::FetchPlaylistItems(library, playlist);
+      frame.noteItemsFetch(Library::MillisecondsSince(fetching));
       if (!items) {
         const QString why = library->itemsError();
         throw std::runtime_error(why.isEmpty()
