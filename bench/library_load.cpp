@@ -87,7 +87,8 @@ double field(const QByteArray& output, const char* name) {
 }
 
 struct Figures {
-  std::vector<double> ms, cpu, peak, total, inserts, insertWait, index, wait, read, gap, open;
+  std::vector<double> ms, cpu, peak, total, inserts, insertWait, index, wait, read, gap, open,
+      fetch;
   void add(const Run& run) {
     ms.push_back(run.ms);
     cpu.push_back(run.cpuMs);
@@ -100,6 +101,7 @@ struct Figures {
     read.push_back(field(run.output, "trailerRead"));
     gap.push_back(field(run.output, "loopGap"));
     open.push_back(field(run.output, "libraryOpen"));
+    fetch.push_back(field(run.output, "itemsFetch"));
   }
 };
 
@@ -173,8 +175,10 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
   std::printf(
       "    (c)/(a) wall = %.2f (target <= 1.5: %s), peak memory = %.2f (target <= 1.5: %s)\n",
       mc / ma, bench::verdict(mc, 1.5 * ma), peakC / peakA, bench::verdict(peakC, 1.5 * peakA));
-  std::printf("    (c) opening the library (on its thread) %.1f ms of the load's %.1f ms\n",
-              bench::median(c.open), bench::median(c.total));
+  std::printf(
+      "    (c) opening the library (on its thread) %.1f ms and reading the wanted playlists' "
+      "items (on the thread pool) %.1f ms of the load's %.1f ms\n",
+      bench::median(c.open), bench::median(c.fetch), bench::median(c.total));
   for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}, std::pair{"(c)", &c}}) {
     const double total = bench::median(f->total), insertWait = bench::median(f->insertWait),
                  index = bench::median(f->index), wait = bench::median(f->wait);
@@ -232,8 +236,9 @@ bool benchMenus(const QString& driver, const QString& base, int runs) {
 
 }  // namespace
 
-// library_load [folder]: the data (audio files, libraries) is kept in the folder, by
-// default in the temporary folder, so that later runs start at once.
+// library_load [folder [tracks...]]: the data (audio files, libraries) is kept in the
+// folder, by default in the temporary folder, so that later runs start at once; the track
+// counts given replace the four sizes, and "menus" among them times the menus alone.
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication app(argc, argv);
@@ -245,8 +250,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s\n", qPrintable(driver));
     return 1;
   }
-  for (auto [tracks, runs] :
-       {std::pair{10000, 5}, std::pair{50000, 5}, std::pair{100000, 5}, std::pair{150000, 5}})
-    if (!benchSize(driver, base, tracks, runs)) return 1;
-  return benchMenus(driver, base, 5) ? 0 : 1;
+  QStringList sizes = arguments.mid(1);
+  if (sizes.isEmpty()) sizes = {"10000", "50000", "100000", "150000", "menus"};
+  for (const QString& size : sizes) {
+    const bool ran =
+        size == u"menus" ? benchMenus(driver, base, 5) : benchSize(driver, base, size.toInt(), 5);
+    if (!ran) return 1;
+  }
+  return 0;
 }

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "total %.1f inserts %.1f insertWait %.1f index %.1f trailerWait %.1f trailerRead %.1f "
-      "trailers %d libraryOpen %.1f loopGap %.1f\n",
+      "trailers %d libraryOpen %.1f itemsFetch %.1f loopGap %.1f\n",
       t.total, t.inserts, t.insertWait, t.index, t.trailerWait, t.trailerRead, t.trailers,
-      t.libraryOpen, loopGap);
+      t.libraryOpen, t.itemsFetch, loopGap);
   return 0;
 }

@@ -45,6 +45,7 @@ struct LoadPhaseTimes {
   double trailerRead = 0;  // the worker threads reading them, summed over the threads
   int trailers = 0;        // files read
   double libraryOpen = 0;  // the framework road waiting for the library to open
+  double itemsFetch = 0;   // the framework road waiting for the playlists' items
 };
 LoadPhaseTimes LastLoadPhaseTimes();
 // The milliseconds from `start` until now, as the phase times count them.

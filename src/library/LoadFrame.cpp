@@ -106,6 +106,7 @@ LoadFrame::LoadFrame(FormatSegment& program, Road road) : program(program), road
 LoadFrame::~LoadFrame() {
   lastTimes().total = MillisecondsSince(started_);
   lastTimes().libraryOpen = libraryOpen_;
+  lastTimes().itemsFetch = itemsFetch_;
 }
 
 bool LoadFrame::prepareDatabase() {

@@ -114,6 +114,8 @@ class LoadFrame {
 
   // The time the framework road waited for the library to open, for the phase times.
   void noteLibraryOpen(double milliseconds) { libraryOpen_ = milliseconds; }
+  // The same for a playlist's items, added up over the playlists.
+  void noteItemsFetch(double milliseconds) { itemsFetch_ += milliseconds; }
 
   FormatSegment& program;
   QString mark;
@@ -126,6 +128,7 @@ class LoadFrame {
   std::unique_ptr<RowWriter> writer_;
   std::chrono::steady_clock::time_point started_;
   double libraryOpen_ = 0;
+  double itemsFetch_ = 0;
   int trackEntries_ = 0;
   qint64 idTotal_ = 0;
   bool silenceUsed_ = false;

@@ -99,8 +99,15 @@ bool FormatSegment::GetMusicLibrary() {
       const platform::LibraryPlaylist& playlist = playlists[position];
       const QString name = turnName(position, playlist);
       if (!frame.isWanted(name)) continue;
+      const auto fetching = std::chrono::steady_clock::now();
       const auto items = Library::FetchPlaylistItems(library, playlist);
-      if (!items) throw std::runtime_error("the playlist's items could not be fetched");
+      frame.noteItemsFetch(Library::MillisecondsSince(fetching));
+      if (!items) {
+        const QString why = library->itemsError();
+        throw std::runtime_error(why.isEmpty()
+                                     ? std::string("the playlist's items could not be fetched")
+                                     : why.toStdString());
+      }
       if (items->empty()) continue;
       if (frame.isTaken(name)) {
         frame.logDuplicate(name);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,8 +51,18 @@ struct StoredItem {
   std::array<quint32, 8> ends{};  // where each text of `texts` ends
 };
 
+// Where a track's entry lies in the library file: its dictionary, read again when a caller
+// asks for the track.
+struct StoredEntry {
+  qint64 start = 0;
+  qint64 length = 0;
+};
+
+class EntryReader;
+
 // The music library, read into memory. Immutable once opened, so one library may be read
-// from several threads.
+// from several threads. A library in the plain form keeps only where each track's entry
+// lies, and reads the entries a caller asks for from the file it keeps open.
 class MusicLibrary {
  public:
   // Opens the library kept in `libraryFile` (the library XML). Null, with `error` set,
@@ -59,22 +71,38 @@ class MusicLibrary {
 
   const std::vector<LibraryPlaylist>& allPlaylists() const { return playlists_; }
   // Every media item; made once, on the first call, for the callers that walk them all.
+  // Empty when the file changed since the open (itemsError() tells).
   const std::vector<MediaItem>& tracks() const;
-  size_t trackCount() const { return stored_.size(); }
-  quint64 persistentID(int index) const { return stored_[size_t(index)].persistentID; }
-  // The playlist's media items in playlist order.
-  std::vector<MediaItem> items(const LibraryPlaylist& playlist) const;
+  size_t trackCount() const { return persistentIDs_.size(); }
+  quint64 persistentID(int index) const { return persistentIDs_[size_t(index)]; }
+  // The playlist's media items in playlist order; none when the file changed since the
+  // open and its entries can no longer be read as they were (itemsError() tells).
+  std::optional<std::vector<MediaItem>> items(const LibraryPlaylist& playlist) const;
+  // Why the last read of items failed.
+  QString itemsError() const;
 
-  MusicLibrary(std::vector<StoredItem> tracks, std::vector<LibraryPlaylist> playlists)
-      : stored_(std::move(tracks)), playlists_(std::move(playlists)) {}
-  MusicLibrary(const std::vector<MediaItem>& tracks, std::vector<LibraryPlaylist> playlists)
-      : stored_(tracks.begin(), tracks.end()), playlists_(std::move(playlists)) {}
+  MusicLibrary(std::vector<StoredItem> tracks, std::vector<LibraryPlaylist> playlists);
+  MusicLibrary(const std::vector<MediaItem>& tracks, std::vector<LibraryPlaylist> playlists);
+  // A library whose tracks are read from `file` (kept open) when asked for, as long as
+  // the file keeps the `stamp` it had when it was read.
+  MusicLibrary(std::unique_ptr<QFile> file, QByteArray stamp, std::vector<quint64> persistentIDs,
+               std::vector<StoredEntry> entries, std::vector<LibraryPlaylist> playlists);
+  ~MusicLibrary();
 
  private:
-  std::vector<StoredItem> stored_;
+  std::optional<MediaItem> item(size_t index, EntryReader& reader) const;
+  std::optional<std::vector<MediaItem>> itemsAt(const std::vector<int>& indexes) const;
+
+  std::vector<quint64> persistentIDs_;
+  std::vector<StoredItem> stored_;    // the tracks, when read whole
+  std::vector<StoredEntry> entries_;  // else where their entries lie in file_
+  std::unique_ptr<QFile> file_;
+  QByteArray stamp_;  // the file as it was opened
   std::vector<LibraryPlaylist> playlists_;
   mutable std::once_flag allMade_;
   mutable std::vector<MediaItem> all_;
+  mutable std::mutex errorLock_;
+  mutable QString itemsError_;  // guarded by errorLock_
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -639,22 +640,30 @@ bool ImportMusic(const PlaylistChoice& choice) {
       logImport(QStringLiteral("the music library could not be opened"));
       return false;
     }
-    // The whole library's items are read where the library holds them, not copied.
-    std::vector<platform::MediaItem> playlistItems;
-    const std::vector<platform::MediaItem>& items =
-        wholeLibrary ? library->tracks() : playlistItems;
-    if (!wholeLibrary) {
-      bool found = false;
-      for (const platform::LibraryPlaylist& playlist : library->allPlaylists()) {
-        if (playlist.name.compare(name, Qt::CaseInsensitive) != 0) continue;
-        found = true;
-        if (auto fetched = Library::FetchPlaylistItems(library, playlist))
-          playlistItems = std::move(*fetched);
-        break;
-      }
-      if (!found) logImport(QStringLiteral("no playlist named ") + name);
-      if (!turns.go()) return false;
+    // The whole library is read as a playlist of every track, on the library's reader
+    // thread, since its entries are read from the file when asked for.
+    platform::LibraryPlaylist every;
+    const platform::LibraryPlaylist* wanted = nullptr;
+    if (wholeLibrary) {
+      every.items.resize(library->trackCount());
+      std::iota(every.items.begin(), every.items.end(), 0);
+      wanted = &every;
+    } else {
+      for (const platform::LibraryPlaylist& playlist : library->allPlaylists())
+        if (playlist.name.compare(name, Qt::CaseInsensitive) == 0) {
+          wanted = &playlist;
+          break;
+        }
+      if (!wanted) logImport(QStringLiteral("no playlist named ") + name);
     }
+    std::vector<platform::MediaItem> items;
+    if (wanted) {
+      if (auto fetched = Library::FetchPlaylistItems(library, *wanted))
+        items = std::move(*fetched);
+      else
+        logImport(library->itemsError());
+    }
+    if (!turns.go()) return false;
     scanning.reset();
     // The file checks on worker threads; the rows are made as they are written, in the
     // items' order.
@@ -691,7 +700,7 @@ bool ImportMusic(const PlaylistChoice& choice) {
           return row;
         },
         turns);
-    ReleaseLater(std::make_shared<decltype(playlistItems)>(std::move(playlistItems)));
+    ReleaseLater(std::make_shared<decltype(items)>(std::move(items)));
     return written;
   } catch (const std::exception& failed) {
     logImport(QStringLiteral("the import failed: ") + QString::fromUtf8(failed.what()));

@@ -91,7 +91,7 @@ TEST_F(MusicLibraryReader, eachTextOfATrackKeepsItsOwnCharacters) {
   ASSERT_TRUE(library);
   ASSERT_EQ(library->tracks().size(), std::size(cases));
   ASSERT_EQ(library->allPlaylists().size(), 1u);
-  const std::vector<platform::MediaItem> items = library->items(library->allPlaylists()[0]);
+  const std::vector<platform::MediaItem> items = *library->items(library->allPlaylists()[0]);
   ASSERT_EQ(items.size(), 3u);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

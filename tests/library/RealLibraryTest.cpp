@@ -375,7 +375,8 @@ QStringList everythingRead(const platform::MusicLibrary& library) {
                        QString::number(t.isDRMProtected),
                        QString::number(t.year),
                        QString::number(t.totalTime),
-                       QString::number(t.trackNumber)}
+                       QString::number(t.trackNumber),
+                       QString::number(t.size)}
                .join('|');
   for (const platform::LibraryPlaylist& p : library.allPlaylists()) {
     QStringList items;
@@ -412,14 +413,16 @@ TEST_F(RealLibrary, aLibraryReadsTheSameWhateverFormItsXmlTakes) {
     ASSERT_GE(top, 0);
     full.insert(top + 6, "<!-- read in full -->");
     QString error;
+    // Each library is read before its file is written again.
     writeLibrary(text);
     const auto plainRead = platform::MusicLibrary::open(defaultLibraryPath(), &error);
     ASSERT_TRUE(plainRead) << error.toStdString();
+    const QStringList plain = everythingRead(*plainRead);
+    EXPECT_GE(plainRead->tracks().size(), 4u);
     writeLibrary(full);
     const auto fullRead = platform::MusicLibrary::open(defaultLibraryPath(), &error);
     ASSERT_TRUE(fullRead) << error.toStdString();
-    EXPECT_EQ(everythingRead(*plainRead), everythingRead(*fullRead));
-    EXPECT_GE(plainRead->tracks().size(), 4u);
+    EXPECT_EQ(plain, everythingRead(*fullRead));
   }
   // The first track's name as XML reads it.
   writeLibrary(odd);
@@ -427,6 +430,104 @@ TEST_F(RealLibrary, aLibraryReadsTheSameWhateverFormItsXmlTakes) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->tracks().at(0).title, "<T> & \"a' AB\nx\ny");
   EXPECT_EQ(read->tracks().at(0).year, 2001);
+}
+
+namespace {
+
+// What the reader gives for `text` read in the plain form, where each track's entry is
+// read from the file when asked for, and the same text read in full.
+std::pair<QStringList, QStringList> readBothWays(const QString& path, const QByteArray& text) {
+  const QByteArray* plain = &text;
+  QByteArray full = text;
+  full.insert(full.indexOf("<dict>") + 6, "<!-- read in full -->");
+  std::pair<QStringList, QStringList> read;
+  for (auto [bytes, out] : {std::pair{plain, &read.first},
+                            std::pair{static_cast<const QByteArray*>(&full), &read.second}}) {
+    EXPECT_TRUE(TestStation::writeFile(path, *bytes));
+    QString error;
+    const auto library = platform::MusicLibrary::open(path, &error);
+    EXPECT_TRUE(library) << error.toStdString();
+    if (library) *out = everythingRead(*library);
+  }
+  return read;
+}
+
+}  // namespace
+
+// The plain form reads a track's entry from where it lies in the file only when it is
+// asked for: bytes that the reader mends into longer text before an entry, entries that
+// cross the pieces the file is read in, and playlists before or after the tracks all read
+// as the full read gives them.
+TEST_F(RealLibrary, tracksReadWhenAskedForReadAsTheWholeFileGivesThem) {
+  // Several pieces' worth of tracks, each with a comment of another length so that the
+  // pieces' ends fall inside entries, and odd bytes before many of them.
+  LibraryXml xml;
+  XmlPlaylist& all = xml.playlists.emplace_back(XmlPlaylist{"All", {}});
+  for (int id = 1; id <= 3000; ++id) {
+    XmlTrack t;
+    t.trackId = id, t.persistentId = pid(id), t.name = "Track " + QString::number(id);
+    t.location = "file:///music/" + QString::number(id) + ".mp3";
+    t.comments = QString(id * 7 % 1500, u'c') + (id % 3 ? "BADBYTE" : "");
+    xml.tracks.push_back(t);
+    all.trackIds.prepend(id);
+  }
+  xml.playlists.push_back(XmlPlaylist{"Some", {2999, 5, 1700}});
+  QByteArray text = xml.text();
+  // A byte that is no UTF-8, a control character and a reference XML forbids, each read as
+  // three bytes of U+FFFD.
+  text.replace("BADBYTE", "\xff\x01&#11;");
+  ASSERT_GT(text.size(), 3 << 20);
+  const qsizetype tracksAt = text.indexOf("	<key>Tracks</key>");
+  const qsizetype playlistsAt = text.indexOf("	<key>Playlists</key>");
+  const qsizetype topEnd = text.lastIndexOf("</dict>");
+  QByteArray playlistsFirst = text.left(tracksAt) + text.mid(playlistsAt, topEnd - playlistsAt) +
+                              text.mid(tracksAt, playlistsAt - tracksAt) + text.mid(topEnd);
+  const QString path = defaultLibraryPath();
+  const auto [plain, full] = readBothWays(path, text);
+  ASSERT_EQ(plain.size(), 3002);
+  EXPECT_EQ(plain, full);
+  EXPECT_TRUE(plain[0].contains(QString(7, u'c') + QString(3, QChar(0xFFFD))))
+      << plain[0].toStdString();
+  EXPECT_TRUE(plain.back().startsWith("Some|0|0|1|2998,4,1699"));
+  const auto [plainFirst, fullFirst] = readBothWays(path, playlistsFirst);
+  EXPECT_EQ(plainFirst, plain);
+  EXPECT_EQ(fullFirst, plain);
+}
+
+// A library keeps reading the file it opened: a file put in its place afterwards changes
+// nothing it gives, and a file written over in place makes its reads fail with the reason
+// rather than give another library's tracks.
+TEST_F(RealLibrary, aLibraryReadsTheFileItOpenedOrTellsThatItChanged) {
+  const QString path = defaultLibraryPath();
+  writeLibrary(oddLibrary());
+  const auto opened = platform::MusicLibrary::open(path, nullptr);
+  ASSERT_TRUE(opened);
+  LibraryXml other;
+  XmlTrack& t = other.tracks.emplace_back();
+  t.trackId = 201, t.persistentId = pid(201), t.name = "Another";
+  other.playlists.push_back({"Odd", {201}});
+  ASSERT_TRUE(writeFile(path + ".new", other.text()));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(path + ".new", path));
+  const auto items = opened->items(opened->allPlaylists().at(2));
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 4u);
+  EXPECT_EQ(items->at(0).title, "Tab");
+
+  writeLibrary(oddLibrary());
+  const auto rewritten = platform::MusicLibrary::open(path, nullptr);
+  ASSERT_TRUE(rewritten);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  ASSERT_TRUE(file.seek(0));
+  // Another size, so that the change shows whatever the file system's clock reads.
+  const QByteArray changed = QByteArray(bytes).replace("Reference", "Rewritten title");
+  ASSERT_EQ(file.write(changed), changed.size());
+  file.close();
+  EXPECT_FALSE(rewritten->items(rewritten->allPlaylists().at(2)));
+  EXPECT_TRUE(rewritten->tracks().empty());
+  EXPECT_TRUE(rewritten->itemsError().contains(path)) << rewritten->itemsError().toStdString();
 }
 
 // Both roads hand the track-properties read the file size the library records, so that

@@ -1,14 +1,21 @@
 #include "platform/MusicLibrary.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+
+#include "platform/FanOut.h"
 
 namespace platform {
 
@@ -71,6 +78,56 @@ int forbiddenReference(const char* p, qsizetype left) {
   return isXmlChar(value) ? 0 : int(i + 1);
 }
 
+// Appends the characters of `bytes` up to `decided` to `out`, each character XML forbids
+// (control characters, references to them, bytes that are not UTF-8) as U+FFFD; returns
+// where the last character taken ends, which may lie past `decided`.
+qsizetype mendInto(QByteArrayView bytes, qsizetype decided, QByteArray& out) {
+  const qsizetype size = bytes.size();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  qsizetype copied = 0;  // bytes of `bytes` already in out
+  auto replace = [&](qsizetype at, qsizetype length) {
+    out.append(bytes.data() + copied, at - copied);
+    out.append(kReplacement);
+    copied = at + length;
+  };
+  qsizetype i = 0;
+  while (i < decided) {
+    const unsigned char b = data[i];
+    if (b == '&') {
+      if (const int length = forbiddenReference(bytes.data() + i, size - i)) {
+        replace(i, length);
+        i += length;
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    if (b < 0x80) {
+      if (!isXmlChar(b)) replace(i, 1);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const int length = utf8Sequence(data + i, size - i, c);
+    if (length == 0 || !isXmlChar(c)) {
+      replace(i, length == 0 ? 1 : length);
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    i += length;
+  }
+  out.append(bytes.data() + copied, i - copied);
+  return i;
+}
+
+// Text that reads as it is: printable ASCII without "&", ">" and CR, which the mending
+// and the reading of references and line ends leave as they are.
+bool isPlainText(QByteArrayView text) {
+  for (const char c : text)
+    if (c < 0x20 ? c != '\t' && c != '\n' : c == '&' || c == '>' || c == 0x7F) return false;
+  return true;
+}
+
 // Real libraries hold what XML forbids inside values: control characters, references to
 // them, bytes that are not UTF-8. Each becomes U+FFFD, so that one odd comment cannot
 // make the whole library unreadable. Padding of NUL bytes at the end is cut off. The file
@@ -82,15 +139,6 @@ class ReadableXmlDevice : public QIODevice {
   bool isSequential() const override { return true; }
   // Why reading the file failed; empty when it did not.
   QString fileError() const { return fileError_; }
-  // The mended bytes not read yet, up to the end of the next piece, taken whole; empty
-  // at the end of the text.
-  QByteArray takePiece() {
-    while (taken_ == out_.size() && !done_) fill();
-    QByteArray piece = std::exchange(out_, QByteArray());
-    if (taken_ > 0) piece.remove(0, taken_);
-    taken_ = 0;
-    return piece;
-  }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
@@ -136,72 +184,8 @@ class ReadableXmlDevice : public QIODevice {
     bytes.truncate(end);
     // What comes before a NUL is decided; otherwise the last bytes wait for the next piece.
     const qsizetype decided = atEnd || endsInNuls ? end : std::max<qsizetype>(0, end - kLookAhead);
-    mend(bytes, decided);
+    carry_ = bytes.mid(mendInto(bytes, decided, out_));
     done_ = atEnd;
-  }
-
-  // Mends the characters of `bytes` that start before `decided` into out_; what follows
-  // the last of them is carried over to the next piece. Bytes that need no mending are
-  // taken as they are, without a copy.
-  void mend(QByteArray& bytes, qsizetype decided) {
-    const qsizetype size = bytes.size();
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype copied = 0;  // bytes of `bytes` already in out_
-    auto replace = [&](qsizetype at, qsizetype length) {
-      out_.append(bytes.constData() + copied, at - copied);
-      out_.append(kReplacement);
-      copied = at + length;
-    };
-    qsizetype i = 0;
-    static const auto kPlain = [] {
-      std::array<bool, 256> plain{};
-      for (int b = 0x20; b < 0x80; ++b) plain[size_t(b)] = b != '&';
-      plain['\t'] = plain['\n'] = plain['\r'] = true;
-      return plain;
-    }();
-    while (i < decided) {
-      // Eight bytes at a time while none is a control byte, "&" or past ASCII.
-      constexpr quint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-      while (i + 8 <= decided) {
-        quint64 v;
-        std::memcpy(&v, data + i, 8);
-        const quint64 amp = v ^ (kOnes * '&');
-        if ((v & kHigh) | ((v - kOnes * 0x20) & ~v & kHigh) | ((amp - kOnes) & ~amp & kHigh)) break;
-        i += 8;
-      }
-      while (i < decided && kPlain[data[i]]) ++i;
-      if (i >= decided) break;
-      const unsigned char b = data[i];
-      if (b == '&') {
-        if (const int length = forbiddenReference(bytes.constData() + i, size - i)) {
-          replace(i, length);
-          i += length;
-          continue;
-        }
-        ++i;
-        continue;
-      }
-      if (b < 0x80) {
-        if (!isXmlChar(b)) replace(i, 1);
-        ++i;
-        continue;
-      }
-      char32_t c = 0;
-      const int length = utf8Sequence(data + i, size - i, c);
-      if (length == 0 || !isXmlChar(c)) {
-        replace(i, length == 0 ? 1 : length);
-        i += length == 0 ? 1 : length;
-        continue;
-      }
-      i += length;
-    }
-    carry_ = bytes.mid(i);
-    if (copied == 0 && out_.isEmpty()) {
-      bytes.truncate(i);
-      out_ = std::move(bytes);
-      return;
-    }
-    out_.append(bytes.constData() + copied, i - copied);
   }
 
   QFile& file_;
@@ -213,17 +197,41 @@ class ReadableXmlDevice : public QIODevice {
   QString fileError_;
 };
 
+// The elements of a property list.
+enum class Element : quint8 {
+  Plist,
+  Dict,
+  Key,
+  String,
+  Integer,
+  Real,
+  Date,
+  Data,
+  True,
+  False,
+  Array
+};
+
+constexpr std::array<std::string_view, 11> kElementNames = {
+    "plist", "dict", "key", "string", "integer", "real", "date", "data", "true", "false", "array"};
+
+QLatin1StringView nameOf(Element element) {
+  const std::string_view name = kElementNames[size_t(element)];
+  return QLatin1StringView(name.data(), qsizetype(name.size()));
+}
+
 // The reader's tokens through QXmlStreamReader: every document XML allows, with the
 // place and reason of any fault.
 class FullTokens {
  public:
   explicit FullTokens(QIODevice* text) : xml_(text) {}
   bool readNextStartElement() { return xml_.readNextStartElement(); }
-  bool isNamed(const char* name) const { return xml_.name() == QLatin1StringView(name); }
-  QString readElementText() { return xml_.readElementText(); }
-  void readElementText(QString& out) { out = xml_.readElementText(); }
+  bool isNamed(Element name) const { return xml_.name() == nameOf(name); }
   void appendElementText(QByteArray& out) { out.append(xml_.readElementText().toUtf8()); }
   void skipCurrentElement() { xml_.skipCurrentElement(); }
+  // Keys and values are read the general way only.
+  bool readPlainKey(std::string&) { return false; }
+  bool readPlainScalar(QByteArray*) { return false; }
   bool hasError() const { return xml_.hasError(); }
   void raiseError(const QString& text) { xml_.raiseError(text); }
   QString errorString() const { return xml_.errorString(); }
@@ -234,30 +242,53 @@ class FullTokens {
   QXmlStreamReader xml_;
 };
 
-// The same tokens read straight from the UTF-8 bytes, for the plain form that libraries
-// are written in: elements without attributes (but the root's), text with the five
-// named and the numeric references, a prolog of declaration, comments and a document
-// type without an internal subset. Anything else, and any fault, stops it (hasError);
-// the library is then read again through FullTokens, which tells the reason.
+// The same tokens read straight from the file's bytes, for the plain form that libraries
+// are written in: the elements of a property list without attributes (but the root's),
+// text with the five named and the numeric references, a prolog of declaration, comments
+// and a document type without an internal subset. Anything else, and any fault, stops it
+// (hasError); the library is then read again through FullTokens, which tells the reason.
+// Only the texts taken are mended as ReadableXmlDevice mends them, so that every position
+// is one in the file.
 class PlainTokens {
  public:
-  explicit PlainTokens(ReadableXmlDevice* text) : text_(text) {}
+  // Reads the file from its start.
+  explicit PlainTokens(QFile* file) : file_(file) {}
+  // Reads one element already in memory, which starts at `bytes`'s first byte.
+  explicit PlainTokens(QByteArray bytes) : buffer_(std::move(bytes)), started_(true) {}
   bool readNextStartElement();
-  bool isNamed(const char* name) const { return !failed_ && name_ == name; }
-  QString readElementText();
-  // The text into `out`, in the room it has where the text is plain ASCII.
-  void readElementText(QString& out);
+  bool isNamed(Element name) const { return !failed_ && open_.back() == name; }
   // Appends the text in UTF-8 to `out`.
   void appendElementText(QByteArray& out);
   void skipCurrentElement();
+  // A dictionary's next key in the form libraries write it, blanks and "<key>…</key>",
+  // read by comparing bytes: its text goes into `out`. False, with nothing read, for any
+  // other form, which the caller then reads the general way.
+  bool readPlainKey(std::string& out);
+  // The value after a key in the form libraries write it: blanks and "<T>…</T>" for a
+  // scalar element T, or "<true/>" or "<false/>". Its text ("true" or "false" for a flag)
+  // is appended to `out`, or only checked when `out` is null. False, with nothing read,
+  // for any other form.
+  bool readPlainScalar(QByteArray* out);
   bool hasError() const { return failed_; }
   void raiseError(const QString&) { failed_ = true; }
   QString errorString() const { return {}; }
   qint64 lineNumber() const { return 0; }
   qint64 columnNumber() const { return 0; }
+  // Where in the file the last start tag read begins, and where reading stands.
+  qint64 lastStartTag() const { return lastStartTag_; }
+  qint64 position() const { return offset_ + pos_; }
+  // Why reading the file failed; empty when it did not.
+  QString fileError() const { return fileError_; }
 
  private:
-  // Reads the next piece after what is kept; false at the end of the text.
+  static constexpr qint64 kPiece = 1 << 20;
+  // How far a key or a value in the plain form is looked for; a longer one is read the
+  // general way.
+  static constexpr qsizetype kPlainWindow = 4096;
+
+  // The bytes from pos_ on, at least kPlainWindow of them unless the text ends before.
+  std::string_view window();
+  // Reads the next piece after what is kept; false at the end of the file.
   bool more();
   // The distance from pos_ to the next `c`, reading more as needed; -1 when there is none.
   qsizetype find(char c);
@@ -270,38 +301,40 @@ class PlainTokens {
   }
   bool skipBlanks();
   bool skipProlog();
-  // The tag at pos_ ("<", a start or an end tag); false when it is none of those.
+  // The tag at pos_ ("<", a start or an end tag); false when it is none of those or names
+  // no element of a property list.
   enum class Tag { Start, Empty, End };
-  bool readTag(Tag& tag, bool attributesAllowed);
-  bool readEndTagOf(const std::string& name);
-  // Appends the text [from, to) of the buffer to `out` with line ends as XML reads them
-  // and references resolved; false for a reference it does not know.
+  bool readTag(Tag& tag, Element& name, bool attributesAllowed);
+  bool readEndTagOf(Element name);
+  // Appends the text [from, to) of the buffer to `out` mended, with line ends as XML reads
+  // them and references resolved; false for a reference it does not know.
   bool appendText(qsizetype from, qsizetype to, QByteArray& out) const;
 
-  ReadableXmlDevice* text_;
+  QFile* file_ = nullptr;
   QByteArray buffer_;
   qsizetype pos_ = 0;
+  qint64 offset_ = 0;  // where in the file buffer_ starts
+  qint64 lastStartTag_ = 0;
   bool ended_ = false, started_ = false, failed_ = false;
   bool pendingEnd_ = false;  // the current element was written <name/>
-  std::string name_;         // of the element last started
-  std::vector<std::string> open_;
+  std::vector<Element> open_;
+  QString fileError_;
+  QByteArray checked_;         // text passed over, read only to check it
+  mutable QByteArray mended_;  // text being read, once mended
 };
 
 bool PlainTokens::more() {
-  if (ended_) return false;
-  QByteArray piece = text_->takePiece();
-  if (piece.isEmpty()) {
-    ended_ = true;
-    return false;
-  }
-  if (pos_ == buffer_.size()) {
-    buffer_ = std::move(piece);
-  } else {
-    buffer_.remove(0, pos_);
-    buffer_ += piece;
-  }
+  if (ended_ || !file_) return false;
+  buffer_.remove(0, pos_);
+  offset_ += pos_;
   pos_ = 0;
-  return true;
+  const qsizetype kept = buffer_.size();
+  buffer_.resize(kept + kPiece);
+  const qint64 read = file_->read(buffer_.data() + kept, kPiece);
+  buffer_.truncate(kept + std::max<qint64>(read, 0));
+  if (read < 0) fileError_ = file_->errorString();
+  if (read <= 0) ended_ = true;
+  return read > 0;
 }
 
 qsizetype PlainTokens::find(char c) {
@@ -330,7 +363,7 @@ bool PlainTokens::skipBlanks() {
   }
 }
 
-bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
+bool PlainTokens::readTag(Tag& tag, Element& name, bool attributesAllowed) {
   // The whole tag up to its first ">" is in the buffer from here on.
   const qsizetype close = find('>');
   if (close < 0 || at(0) != '<') return fail();
@@ -338,14 +371,12 @@ bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
   const char* const end = buffer_.constData() + pos_ + close;
   const bool isEnd = *p == '/';
   if (isEnd) ++p;
-  auto isNameChar = [](char c, bool first) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-           (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
-  };
   const char* const nameStart = p;
-  while (p < end && isNameChar(*p, p == nameStart)) ++p;
-  if (p == nameStart) return fail();
-  name_.assign(nameStart, size_t(p - nameStart));
+  while (p < end && *p >= 'a' && *p <= 'z') ++p;
+  const auto known = std::find(kElementNames.begin(), kElementNames.end(),
+                               std::string_view(nameStart, size_t(p - nameStart)));
+  if (known == kElementNames.end()) return fail();
+  name = Element(known - kElementNames.begin());
   auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (p < end && isBlank(*p)) ++p;
   if (isEnd || p == end) {
@@ -355,7 +386,7 @@ bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
     tag = Tag::Empty;
   } else {
     // The root's attributes; a ">" inside a quoted value is for the full reader.
-    if (!attributesAllowed) return fail();
+    if (!attributesAllowed || !isBlank(p[-1])) return fail();
     char quote = 0;
     for (; p < end; ++p) {
       if (quote) {
@@ -373,9 +404,10 @@ bool PlainTokens::readTag(Tag& tag, bool attributesAllowed) {
   return true;
 }
 
-bool PlainTokens::readEndTagOf(const std::string& name) {
+bool PlainTokens::readEndTagOf(Element name) {
   Tag tag;
-  return readTag(tag, false) && tag == Tag::End && name_ == name ? true : fail();
+  Element read;
+  return readTag(tag, read, false) && tag == Tag::End && read == name ? true : fail();
 }
 
 // Before the root: an XML declaration in UTF-8, comments and a document type without an
@@ -435,63 +467,19 @@ bool PlainTokens::readNextStartElement() {
   }
   // Only blanks stand between the elements of a property list.
   if (!skipBlanks() || at(0) != '<') return fail();
-  if (!need(2) || at(1) == '!' || at(1) == '?') return fail();
+  const qint64 start = position();
   Tag tag;
-  if (!readTag(tag, open_.empty())) return false;
+  Element name;
+  if (!readTag(tag, name, open_.empty())) return false;
   if (tag == Tag::End) {
-    if (open_.empty() || open_.back() != name_) return fail();
+    if (open_.empty() || open_.back() != name) return fail();
     open_.pop_back();
     return false;
   }
-  open_.push_back(name_);
+  lastStartTag_ = start;
+  open_.push_back(name);
   pendingEnd_ = tag == Tag::Empty;
   return true;
-}
-
-QString PlainTokens::readElementText() {
-  if (failed_) return {};
-  if (pendingEnd_) {
-    pendingEnd_ = false;
-    open_.pop_back();
-    return {};
-  }
-  const qsizetype length = find('<');
-  if (length < 0) return fail(), QString();
-  const QByteArrayView raw = QByteArrayView(buffer_).sliced(pos_, length);
-  QString value;
-  if (!raw.contains('&') && !raw.contains('\r') && !raw.contains("]]>")) {
-    value = QString::fromUtf8(raw);
-  } else {
-    QByteArray text;
-    if (!appendText(pos_, pos_ + length, text)) return fail(), QString();
-    value = QString::fromUtf8(text);
-  }
-  pos_ += length;
-  if (!readEndTagOf(open_.back())) return {};
-  open_.pop_back();
-  return value;
-}
-
-void PlainTokens::readElementText(QString& out) {
-  if (failed_ || pendingEnd_) {
-    out = readElementText();
-    return;
-  }
-  const qsizetype length = find('<');
-  if (length < 0) return void(fail());
-  const QByteArrayView raw = QByteArrayView(buffer_).sliced(pos_, length);
-  const bool ascii =
-      std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '&'; });
-  if (!ascii) {
-    out = readElementText();
-    return;
-  }
-  out.resize(length);
-  QChar* to = out.data();
-  for (qsizetype i = 0; i < length; ++i) to[i] = QLatin1Char(raw[i]);
-  pos_ += length;
-  if (!readEndTagOf(open_.back())) return;
-  open_.pop_back();
 }
 
 void PlainTokens::appendElementText(QByteArray& out) {
@@ -522,41 +510,131 @@ void PlainTokens::skipCurrentElement() {
     if (length < 0) return void(fail());
     // The text passed over must still be well formed.
     const QByteArrayView passed = QByteArrayView(buffer_).sliced(pos_, length);
-    if (passed.contains('&') || passed.contains("]]>")) {
+    if (passed.contains('&') || passed.contains('>')) {
       text.clear();
       if (!appendText(pos_, pos_ + length, text)) return void(fail());
     }
     pos_ += length;
     if (!need(2) || at(1) == '!' || at(1) == '?') return void(fail());
     Tag tag;
-    if (!readTag(tag, false)) return;
+    Element name;
+    if (!readTag(tag, name, false)) return;
     if (tag == Tag::End) {
-      if (open_.back() != name_) return void(fail());
+      if (open_.back() != name) return void(fail());
       open_.pop_back();
     } else if (tag == Tag::Start) {
-      open_.push_back(name_);
+      open_.push_back(name);
     }
   }
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether `text` holds `literal` at `at`; written out so that the comparison of a literal's
+// few bytes needs no call.
+inline bool hasAt(std::string_view text, size_t at, std::string_view literal) {
+  return at <= text.size() && text.size() - at >= literal.size() &&
+         std::memcmp(text.data() + at, literal.data(), literal.size()) == 0;
+}
+
+// The name of an element whose value is text.
+bool isScalarName(std::string_view name) {
+  switch (name.size()) {
+    case 4: return name == "date" || name == "real" || name == "data";
+    case 6: return name == "string";
+    case 7: return name == "integer";
+    default: return false;
+  }
+}
+
+size_t skipBlanksIn(std::string_view text, size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at;
+}
+
+std::string_view PlainTokens::window() {
+  need(kPlainWindow);
+  return std::string_view(buffer_.constData() + pos_, size_t(buffer_.size() - pos_));
+}
+
+// Reads what the general way reads from the same bytes: readNextStartElement, then
+// appendElementText.
+bool PlainTokens::readPlainKey(std::string& out) {
+  if (failed_ || pendingEnd_ || !started_) return false;
+  const std::string_view rest = window();
+  const size_t tag = skipBlanksIn(rest, 0);
+  if (!hasAt(rest, tag, "<key>")) return false;
+  const size_t text = tag + 5;
+  const size_t close = rest.find('<', text);
+  if (close == rest.npos || !hasAt(rest, close, "</key>")) return false;
+  const std::string_view key = rest.substr(text, close - text);
+  if (isPlainText(QByteArrayView(key.data(), qsizetype(key.size())))) {
+    out.assign(key);
+  } else {
+    QByteArray decoded;
+    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), decoded)) return fail();
+    out.assign(decoded.constData(), size_t(decoded.size()));
+  }
+  pos_ += qsizetype(close + 6);
+  return true;
+}
+
+// Reads what the general way reads from the same bytes: readNextStartElement, then
+// appendElementText or skipCurrentElement.
+bool PlainTokens::readPlainScalar(QByteArray* out) {
+  if (failed_ || pendingEnd_ || !started_) return false;
+  const std::string_view rest = window();
+  const size_t tag = skipBlanksIn(rest, 0);
+  for (const std::string_view flag : {"<true/>", "<false/>"}) {
+    if (!hasAt(rest, tag, flag)) continue;
+    if (out) out->append(flag.data() + 1, qsizetype(flag.size() - 3));
+    pos_ += qsizetype(tag + flag.size());
+    return true;
+  }
+  if (!hasAt(rest, tag, "<")) return false;
+  const size_t nameEnd = rest.find('>', tag);
+  if (nameEnd == rest.npos) return false;
+  const std::string_view name = rest.substr(tag + 1, nameEnd - tag - 1);
+  if (!isScalarName(name)) return false;
+  const size_t text = nameEnd + 1;
+  const size_t close = rest.find('<', text);
+  if (close == rest.npos) return false;
+  const size_t end = close + name.size() + 3;  // past "</name>"
+  if (!hasAt(rest, close, "</") || !hasAt(rest, close + 2, name) || !hasAt(rest, end - 1, ">"))
+    return false;
+  const std::string_view value = rest.substr(text, close - text);
+  if (out || value.find('&') != value.npos || value.find('>') != value.npos) {
+    checked_.resize(0);
+    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), out ? *out : checked_))
+      return fail();
+  }
+  pos_ += qsizetype(end);
+  return true;
+}
+
 bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) const {
-  const QByteArrayView text = QByteArrayView(buffer_).sliced(from, to - from);
-  if (text.contains("]]>")) return false;
-  if (!text.contains('&') && !text.contains('\r')) {
+  QByteArrayView text = QByteArrayView(buffer_).sliced(from, to - from);
+  if (isPlainText(text)) {
     out.append(text);
     return true;
   }
+  QByteArray& mended = mended_;
+  mended.resize(0);
+  mendInto(text, text.size(), mended);
+  text = mended;
+  if (text.contains("]]>")) return false;
   out.reserve(out.size() + text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
+    // The run up to the next CR or reference is taken as it is.
+    qsizetype run = i;
+    while (run < text.size() && text[run] != '\r' && text[run] != '&') ++run;
+    out.append(text.sliced(i, run - i));
+    i = run;
+    if (i == text.size()) break;
+    if (text[i] == '\r') {
       // CR LF and a lone CR read as LF.
       out.append('\n');
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    if (c != '&') {
-      out.append(c);
       continue;
     }
     const qsizetype end = text.indexOf(';', i);
@@ -587,34 +665,50 @@ bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) cons
 
 // Reads the property-list XML that iTunes and Music write: a top dictionary holding
 // "Tracks" (a dictionary of track dictionaries) and "Playlists" (an array of playlist
-// dictionaries). Keys may come in any order; unknown keys are skipped.
+// dictionaries). Keys may come in any order; unknown keys are skipped. With `entriesOnly`
+// a track's entry is read for its identifiers alone and kept as where it lies in the file;
+// otherwise every track is read whole.
 template <class Tokens>
 class LibraryXmlReader {
  public:
-  explicit LibraryXmlReader(ReadableXmlDevice* text) : xml_(text) {}
+  template <class Text>
+  LibraryXmlReader(Text text, bool entriesOnly)
+      : xml_(std::move(text)), entriesOnly_(entriesOnly) {}
 
   bool read(QString* error) {
-    if (!xml_.readNextStartElement() || !xml_.isNamed("plist"))
+    if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Plist))
       return fail(error, "no property list");
-    if (!xml_.readNextStartElement() || !xml_.isNamed("dict"))
+    if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Dict))
       return fail(error, "the property list holds no dictionary");
     while (nextKey()) {
-      const QString key = lastKey_;
+      const std::string key = key_;
       if (!xml_.readNextStartElement()) break;
-      if (key == u"Tracks" && xml_.isNamed("dict"))
+      if (key == "Tracks" && xml_.isNamed(Element::Dict))
         readTracks();
-      else if (key == u"Playlists" && xml_.isNamed("array"))
+      else if (key == "Playlists" && xml_.isNamed(Element::Array))
         readPlaylists();
       else
         xml_.skipCurrentElement();
     }
     // What follows the top dictionary (the end of the list, padding, junk) is not read.
     if (xml_.hasError()) return fail(error, xml_.errorString());
+    resolveItems();
     return true;
   }
 
+  // The dictionary of one track entry in `bytes`, whole; nothing when it is no library
+  // item. One reader reads many entries, so that its buffers serve them all.
+  std::optional<StoredItem> readEntry(QByteArray bytes) {
+    xml_ = Tokens(std::move(bytes));
+    if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Dict)) return std::nullopt;
+    return readTrack();
+  }
+
+  std::vector<quint64> persistentIDs;
   std::vector<StoredItem> tracks;
+  std::vector<StoredEntry> entries;
   std::vector<LibraryPlaylist> playlists;
+  const Tokens& tokens() const { return xml_; }
 
  private:
   // The reason with the place where the reader stopped.
@@ -631,94 +725,114 @@ class LibraryXmlReader {
 
   // Moves to the next <key> of the current dictionary; false at its end.
   bool nextKey() {
+    // The key's text goes into the same string each time: no allocation per key.
+    if (xml_.readPlainKey(key_)) return true;
     if (!xml_.readNextStartElement()) return false;
-    if (!xml_.isNamed("key")) {
+    if (!xml_.isNamed(Element::Key)) {
       xml_.raiseError(QStringLiteral("a dictionary value without its key"));
       return false;
     }
-    // The key's text goes into the same string each time: no allocation per key.
-    xml_.readElementText(lastKey_);
+    value_.resize(0);
+    xml_.appendElementText(value_);
+    key_.assign(value_.constData(), size_t(value_.size()));
     return !xml_.hasError();
   }
 
-  // The value element the reader stands on, as text; "true"/"false" for booleans.
-  QString scalar() {
-    for (const char* flag : {"true", "false"}) {
-      if (!xml_.isNamed(flag)) continue;
+  // Reads the value after a key into `out` (or passes over it when `out` is null); false
+  // when the dictionary ends instead.
+  bool readValue(QByteArray* out) {
+    if (out) out->resize(0);
+    if (xml_.readPlainScalar(out)) return true;
+    if (!xml_.readNextStartElement()) return false;
+    if (out)
+      scalar(*out);
+    else
       xml_.skipCurrentElement();
-      return QString::fromLatin1(flag);
-    }
-    if (xml_.isNamed("dict") || xml_.isNamed("array")) {
-      xml_.skipCurrentElement();
-      return {};
-    }
-    return xml_.readElementText();
+    return true;
   }
 
-  // The same into `out`, in UTF-8.
+  // The value element the reader stands on, as UTF-8 text into `out`; "true"/"false" for
+  // booleans.
   void scalar(QByteArray& out) {
     out.resize(0);
-    for (const char* flag : {"true", "false"}) {
+    for (const Element flag : {Element::True, Element::False}) {
       if (!xml_.isNamed(flag)) continue;
       xml_.skipCurrentElement();
-      out.append(flag);
+      const std::string_view name = kElementNames[size_t(flag)];
+      out.append(name.data(), qsizetype(name.size()));
       return;
     }
-    if (xml_.isNamed("dict") || xml_.isNamed("array")) {
+    if (xml_.isNamed(Element::Dict) || xml_.isNamed(Element::Array)) {
       xml_.skipCurrentElement();
       return;
     }
     xml_.appendElementText(out);
   }
 
+  QString scalar() {
+    scalar(value_);
+    return QString::fromUtf8(value_);
+  }
+
   void readTracks() {
     while (nextKey()) {
       if (!xml_.readNextStartElement()) break;
-      if (!xml_.isNamed("dict")) {
+      if (!xml_.isNamed(Element::Dict)) {
         xml_.skipCurrentElement();
         continue;
       }
-      readTrack();
+      qint64 start = 0;
+      if constexpr (std::is_same_v<Tokens, PlainTokens>) start = xml_.lastStartTag();
+      std::optional<StoredItem> item = readTrack();
+      if (!item) continue;
+      indexOfTrackId_.insert(values_[kTrackId], int(persistentIDs.size()));
+      persistentIDs.push_back(item->persistentID);
+      if constexpr (std::is_same_v<Tokens, PlainTokens>)
+        if (entriesOnly_) {
+          entries.push_back(StoredEntry{start, xml_.position() - start});
+          continue;
+        }
+      tracks.push_back(std::move(*item));
     }
   }
 
-  void readTrack() {
-    // The keys the items keep, their texts first in the order StoredItem keeps them; the
-    // values of the others are passed over unread.
-    static constexpr std::array<QStringView, kValues> kKeys = {
-        u"Name",         u"Artist",     u"Composer",  u"Album",         u"Genre", u"Kind",
-        u"Comments",     u"Location",   u"Track ID",  u"Persistent ID", u"Year",  u"Total Time",
-        u"Track Number", u"Track Type", u"Protected", u"Size"};
-    enum {
-      kTexts = 8,
-      kTrackId = 8,
-      kPersistentId,
-      kYear,
-      kTotalTime,
-      kTrackNumber,
-      kTrackType,
-      kProtected,
-      kSize
-    };
+  // The keys the items keep, their texts first in the order StoredItem keeps them.
+  static constexpr size_t kValues = 16;
+  static constexpr std::array<std::string_view, kValues> kKeys = {
+      "Name",         "Artist",     "Composer",  "Album",         "Genre", "Kind",
+      "Comments",     "Location",   "Track ID",  "Persistent ID", "Year",  "Total Time",
+      "Track Number", "Track Type", "Protected", "Size"};
+  enum {
+    kTexts = 8,
+    kTrackId = 8,
+    kPersistentId,
+    kYear,
+    kTotalTime,
+    kTrackNumber,
+    kTrackType,
+    kProtected,
+    kSize
+  };
+
+  // Reads the track dictionary the reader stands in; nothing when the entry is no library
+  // item. An entry read for its identifiers alone passes over the other values unread.
+  std::optional<StoredItem> readTrack() {
+    const size_t first = entriesOnly_ ? size_t(kTrackId) : 0,
+                 last = entriesOnly_ ? size_t(kYear) : kValues;
     for (QByteArray& value : values_) value.resize(0);
     while (nextKey()) {
-      if (!xml_.readNextStartElement()) break;
-      size_t k = 0;
-      while (k < kKeys.size() && !(lastKey_.size() == kKeys[k].size() && lastKey_ == kKeys[k])) ++k;
-      if (k == kKeys.size()) {
-        xml_.skipCurrentElement();
-        continue;
-      }
-      scalar(values_[k]);
+      const std::string_view key = key_;
+      size_t k = first;
+      while (k < last && kKeys[k] != key) ++k;
+      if (!readValue(k == last ? nullptr : &values_[k])) break;
     }
-    if (xml_.hasError()) return;
+    if (xml_.hasError()) return std::nullopt;
     bool ok = false;
-    const QString persistentId = QString::fromUtf8(values_[kPersistentId]);
+    const QByteArray& persistentId = values_[kPersistentId];
     StoredItem item;
     item.persistentID = persistentId.toULongLong(&ok, 16);
     // iTunes gives every track a persistent ID; an entry without one is no library item.
-    const QByteArray& trackId = values_[kTrackId];
-    if (!ok || persistentId.size() > 16 || trackId.isEmpty()) return;
+    if (!ok || persistentId.size() > 16 || values_[kTrackId].isEmpty()) return std::nullopt;
     qsizetype length = 0;
     for (int k = 0; k < kTexts; ++k) length += values_[k].size();
     item.texts.reserve(length);
@@ -742,65 +856,103 @@ class LibraryXmlReader {
       item.locationType = 1;
     else if (!location.isEmpty() || trackType == "URL" || trackType == "Remote")
       item.locationType = 2;
-    indexOfTrackId_.insert(QByteArray(trackId.constData(), trackId.size()), int(tracks.size()));
-    tracks.push_back(std::move(item));
+    return item;
   }
 
   void readPlaylists() {
     while (xml_.readNextStartElement()) {
-      if (!xml_.isNamed("dict")) {
+      if (!xml_.isNamed(Element::Dict)) {
         xml_.skipCurrentElement();
         continue;
       }
       LibraryPlaylist playlist;
       while (nextKey()) {
-        const QString& key = lastKey_;
         if (!xml_.readNextStartElement()) break;
-        if (key == u"Playlist Items" && xml_.isNamed("array")) {
-          readItems(playlist);
+        if (key_ == "Playlist Items" && xml_.isNamed(Element::Array)) {
+          readItems();
           continue;
         }
-        if (key == u"Name")
+        if (key_ == "Name")
           playlist.name = scalar();
-        else if (key == u"Distinguished Kind")
+        else if (key_ == "Distinguished Kind")
           playlist.distinguishedKind = scalar().toInt();
-        else if (key == u"Master")
+        else if (key_ == "Master")
           playlist.master = scalar() == u"true";
-        else if (key == u"Visible")
+        else if (key_ == "Visible")
           playlist.visible = scalar() != u"false";
         else
           xml_.skipCurrentElement();
       }
       playlists.push_back(std::move(playlist));
+      itemsOf_.push_back(itemEnds_.size());
     }
   }
 
-  void readItems(LibraryPlaylist& playlist) {
+  // Keeps the Track ID of each item; they are resolved once the whole file is read, so
+  // that the playlists may come before the tracks.
+  void readItems() {
     while (xml_.readNextStartElement()) {
-      if (!xml_.isNamed("dict")) {
+      if (!xml_.isNamed(Element::Dict)) {
         xml_.skipCurrentElement();
         continue;
       }
       while (nextKey()) {
-        const QString& key = lastKey_;
-        if (!xml_.readNextStartElement()) break;
-        if (key != u"Track ID") {
-          xml_.skipCurrentElement();
-          continue;
-        }
-        scalar(values_[0]);
-        const auto found = indexOfTrackId_.constFind(values_[0]);
-        if (found != indexOfTrackId_.constEnd()) playlist.items.push_back(found.value());
+        const bool wanted = key_ == "Track ID";
+        if (!readValue(wanted ? &value_ : nullptr)) break;
+        if (!wanted) continue;
+        itemIds_.append(value_);
+        itemEnds_.push_back(quint32(itemIds_.size()));
       }
     }
   }
 
-  static constexpr size_t kValues = 16;
+  // Each playlist's items, as indexes of the tracks their Track IDs name; an item whose
+  // track has no entry is left out.
+  void resolveItems() {
+    size_t item = 0;
+    quint32 from = 0;
+    for (size_t p = 0; p < playlists.size(); ++p) {
+      for (; item < itemsOf_[p]; from = itemEnds_[item++]) {
+        const QByteArray id =
+            QByteArray::fromRawData(itemIds_.constData() + from, itemEnds_[item] - from);
+        const auto found = indexOfTrackId_.constFind(id);
+        if (found != indexOfTrackId_.constEnd()) playlists[p].items.push_back(found.value());
+      }
+    }
+  }
+
   Tokens xml_;
-  QString lastKey_;
+  bool entriesOnly_;
+  std::string key_;
+  QByteArray value_;
   std::array<QByteArray, kValues> values_;  // of the track read, reused from track to track
   QHash<QByteArray, int> indexOfTrackId_;
+  QByteArray itemIds_;             // every playlist item's Track ID, one after another
+  std::vector<quint32> itemEnds_;  // where each ends in itemIds_
+  std::vector<size_t> itemsOf_;    // where each playlist's items end in itemEnds_
 };
+
+}  // namespace
+
+// Reads the track entries of a library kept as where they lie in its file.
+class EntryReader : public LibraryXmlReader<PlainTokens> {
+ public:
+  using LibraryXmlReader::LibraryXmlReader;
+};
+
+namespace {
+
+// The file's size and modification time, to tell whether the file that was opened was
+// written since. (Its change time changes when it is only replaced under its name.)
+QByteArray stampOf(const QFile& file) {
+  struct stat info {};
+  if (::fstat(file.handle(), &info) != 0) return {};
+  QByteArray stamp;
+  for (const qint64 value :
+       {qint64(info.st_size), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)})
+    stamp.append(reinterpret_cast<const char*>(&value), sizeof value);
+  return stamp;
+}
 
 }  // namespace
 
@@ -809,25 +961,27 @@ std::shared_ptr<const MusicLibrary> MusicLibrary::open(const QString& libraryFil
     if (error) *error = QStringLiteral("no library file");
     return nullptr;
   }
-  QFile file(libraryFile);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+  auto file = std::make_unique<QFile>(libraryFile);
+  if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (error) *error = file->errorString();
     return nullptr;
   }
-  // Most libraries read in the plain form; any other, and any fault, is read again in full,
-  // which tells the reason.
-  ReadableXmlDevice plainText(file);
-  LibraryXmlReader<PlainTokens> plain(&plainText);
-  if (plain.read(nullptr) && plainText.fileError().isEmpty())
-    return std::make_shared<const MusicLibrary>(std::move(plain.tracks),
-                                                std::move(plain.playlists));
-  plain = LibraryXmlReader<PlainTokens>(nullptr);
-  if (!file.seek(0)) {
-    if (error) *error = file.errorString();
+  // Most libraries read in the plain form, which keeps where each track lies; any other,
+  // and any fault, is read again in full, which tells the reason.
+  {
+    const QByteArray stamp = stampOf(*file);
+    LibraryXmlReader<PlainTokens> plain(file.get(), true);
+    if (plain.read(nullptr) && plain.tokens().fileError().isEmpty())
+      return std::make_shared<const MusicLibrary>(
+          std::move(file), stamp, std::move(plain.persistentIDs), std::move(plain.entries),
+          std::move(plain.playlists));
+  }
+  if (!file->seek(0)) {
+    if (error) *error = file->errorString();
     return nullptr;
   }
-  ReadableXmlDevice text(file);
-  LibraryXmlReader<FullTokens> reader(&text);
+  ReadableXmlDevice text(*file);
+  LibraryXmlReader<FullTokens> reader(static_cast<QIODevice*>(&text), false);
   QString why;
   const bool read = reader.read(&why);
   if (!text.fileError().isEmpty()) {
@@ -879,19 +1033,78 @@ MediaItem StoredItem::item() const {
   return item;
 }
 
+MusicLibrary::MusicLibrary(std::vector<StoredItem> tracks, std::vector<LibraryPlaylist> playlists)
+    : stored_(std::move(tracks)), playlists_(std::move(playlists)) {
+  persistentIDs_.reserve(stored_.size());
+  for (const StoredItem& item : stored_) persistentIDs_.push_back(item.persistentID);
+}
+
+MusicLibrary::MusicLibrary(const std::vector<MediaItem>& tracks,
+                           std::vector<LibraryPlaylist> playlists)
+    : MusicLibrary(std::vector<StoredItem>(tracks.begin(), tracks.end()), std::move(playlists)) {}
+
+MusicLibrary::MusicLibrary(std::unique_ptr<QFile> file, QByteArray stamp,
+                           std::vector<quint64> persistentIDs, std::vector<StoredEntry> entries,
+                           std::vector<LibraryPlaylist> playlists)
+    : persistentIDs_(std::move(persistentIDs)),
+      entries_(std::move(entries)),
+      file_(std::move(file)),
+      stamp_(std::move(stamp)),
+      playlists_(std::move(playlists)) {}
+
+MusicLibrary::~MusicLibrary() = default;
+
+QString MusicLibrary::itemsError() const {
+  const std::lock_guard lock(errorLock_);
+  return itemsError_;
+}
+
+std::optional<MediaItem> MusicLibrary::item(size_t index, EntryReader& reader) const {
+  if (!file_) return stored_[index].item();
+  const StoredEntry& entry = entries_[index];
+  QByteArray bytes(qsizetype(entry.length), Qt::Uninitialized);
+  // pread, not the file's own position: several threads may read at once.
+  const ssize_t read = ::pread(file_->handle(), bytes.data(), size_t(bytes.size()), entry.start);
+  std::optional<StoredItem> stored;
+  if (read == ssize_t(bytes.size()) && stampOf(*file_) == stamp_)
+    stored = reader.readEntry(std::move(bytes));
+  if (!stored || stored->persistentID != persistentIDs_[index]) {
+    const std::lock_guard lock(errorLock_);
+    itemsError_ = QStringLiteral("The library file ") + file_->fileName() +
+                  QStringLiteral(" changed since it was opened; open it again");
+    return std::nullopt;
+  }
+  return stored->item();
+}
+
+std::optional<std::vector<MediaItem>> MusicLibrary::itemsAt(const std::vector<int>& indexes) const {
+  // Each entry is read and parsed alone, so the pool's threads share them.
+  constexpr size_t kBatch = 256;
+  std::vector<std::optional<MediaItem>> made(indexes.size());
+  FanOut(made.size(), kBatch, [&](size_t begin, size_t end) {
+    EntryReader reader(QByteArray(), false);
+    for (size_t i = begin; i < end; ++i) made[i] = item(size_t(indexes[i]), reader);
+  });
+  std::vector<MediaItem> result;
+  result.reserve(made.size());
+  for (std::optional<MediaItem>& one : made) {
+    if (!one) return std::nullopt;
+    result.push_back(std::move(*one));
+  }
+  return result;
+}
+
 const std::vector<MediaItem>& MusicLibrary::tracks() const {
   std::call_once(allMade_, [this] {
-    all_.reserve(stored_.size());
-    for (const StoredItem& stored : stored_) all_.push_back(stored.item());
+    std::vector<int> every(persistentIDs_.size());
+    std::iota(every.begin(), every.end(), 0);
+    if (std::optional<std::vector<MediaItem>> made = itemsAt(every)) all_ = std::move(*made);
   });
   return all_;
 }
 
-std::vector<MediaItem> MusicLibrary::items(const LibraryPlaylist& playlist) const {
-  std::vector<MediaItem> result;
-  result.reserve(playlist.items.size());
-  for (int index : playlist.items) result.push_back(stored_[size_t(index)].item());
-  return result;
+std::optional<std::vector<MediaItem>> MusicLibrary::items(const LibraryPlaylist& playlist) const {
+  return itemsAt(playlist.items);
 }
 
 }  // namespace platform
