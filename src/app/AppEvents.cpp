@@ -133,7 +133,9 @@ void AppEvents::handle(const QString& code, const QString& argument,
 
 void AppEvents::buildProgram(const QString& argument, const platform::EventBus::Respond& respond) {
   // One build at a time: the builder lets events in while it runs. A quit that waits for
-  // a build's end starts no other.
+  // a build's end starts no other. A build that has ended (the start-up build, say) is
+  // recorded as ended now rather than at the build watcher's next tick.
+  if (Module1::BuildEndedUnrecorded()) Module1::BuildWatcherTick(platform::LocalSeconds::now());
   if (Module1::CancelButtonVisible() || Module1::QuitPending())
     return respond(refusal(QStringLiteral("Busy"), QStringLiteral("a build is running; \"") +
                                                        Logging::VisibleText(argument) +

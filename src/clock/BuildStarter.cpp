@@ -130,6 +130,10 @@ bool BuildQueued() { return state().queued; }
 
 bool CancelButtonVisible() { return Scheduling || state().queued || state().beginning; }
 
+bool BuildEndedUnrecorded() {
+  return Scheduling && stopScheduling && !state().queued && !state().beginning;
+}
+
 void ResetBuildStarter() {
   StarterState& s = state();
   s.installed = {};

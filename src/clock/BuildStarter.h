@@ -28,6 +28,9 @@ bool BuildQueued();
 // True while a build runs or is queued: the cancel button shows. The queued call of
 // BeginScheduling counts as a running build for as long as it lasts.
 bool CancelButtonVisible();
+// True when a build has ended but the build watcher has not yet recorded its end (it does
+// at its next tick): no build runs, though CancelButtonVisible still says one does.
+bool BuildEndedUnrecorded();
 // Raised when a quit begins and waits for a running build: from then on no build starts
 // (StartBuild and a queued start report false, kept builds and the minute's build wait).
 void SetQuitPending(bool pending);

@@ -148,6 +148,19 @@ TEST_F(EventsOnBus, buildRequestsSentEachOnTheLastOnesAnswerAreAllTaken) {
   EXPECT_FALSE(errorLog().contains("Build Program event refused")) << errorLog().toStdString();
 }
 
+// The clock's own build (the start-up build, say) has ended but the build watcher has not
+// ticked since: a request then is taken, as no build runs.
+TEST_F(EventsOnBus, aRequestRightAfterAnotherBuildEndedIsTakenBeforeTheWatcherTicks) {
+  startEvents();
+  Module1::StartBuild(0, 0, false);
+  ASSERT_TRUE(ServeEventsUntil([] { return Module1::stopScheduling; }, 60000));
+  ASSERT_TRUE(Module1::Scheduling);  // its end not yet recorded
+  const SendRun run = send({"--send", "Bpgm", "Morning Show|1"});
+  EXPECT_EQ(run.out, "true\n") << run.err.toStdString();
+  EXPECT_FALSE(errorLog().contains("Build Program event refused")) << errorLog().toStdString();
+  EXPECT_FALSE(Module1::Scheduling);
+}
+
 TEST_F(EventsOnBus, buildProgramFindsTheStartOrRefusesWithTheReason) {
   recordBuilds();
   startEvents();
