@@ -1,8 +1,6 @@
 #include <QStringEncoder>
 #include <QStringList>
-#include <QThreadPool>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -92,35 +90,6 @@ class OrderFromLibrary {
   std::shared_ptr<const platform::MusicLibrary> library_;
 };
 
-using Items = std::optional<std::vector<platform::MediaItem>>;
-
-// A wanted playlist's items read on the thread pool while the rows of the one before are
-// built. The job keeps the library alive, and the playlist is the library's own.
-class ItemsAhead {
- public:
-  ItemsAhead(std::shared_ptr<const platform::MusicLibrary> library,
-             const platform::LibraryPlaylist& playlist)
-      : state_(std::make_shared<State>()) {
-    QThreadPool::globalInstance()->start([state = state_, library = std::move(library), &playlist] {
-      state->items = library->items(playlist);
-      state->done.store(true, std::memory_order_release);
-    });
-  }
-
-  // Waits for the items, serving the window's events meanwhile.
-  Items take() {
-    while (!state_->done.load(std::memory_order_acquire)) platform::PauseWithEvents(1);
-    return std::move(state_->items);
-  }
-
- private:
-  struct State {
-    Items items;
-    std::atomic<bool> done{false};
-  };
-  std::shared_ptr<State> state_;
-};
-
 }  // namespace
 
 bool FormatSegment::GetMusicLibrary() {
@@ -143,8 +112,6 @@ bool FormatSegment::GetMusicLibrary() {
     Library::ContainerIndex holders(true);
     RowTexts texts;
     QString playlists;  // a row's playlists column, its buffer reused from row to row
-    std::optional<ItemsAhead> ahead;
-    size_t aheadPosition = 0;
     int counter = 0;
     // The library is the load's own copy, so the events let run below cannot change it.
     const std::vector<platform::LibraryPlaylist>& all = library->allPlaylists();
@@ -155,17 +122,8 @@ bool FormatSegment::GetMusicLibrary() {
       const QString name = turnName(position, playlist);
       if (!frame.isWanted(name)) continue;
       const auto fetching = std::chrono::steady_clock::now();
-      const Items items = ahead && aheadPosition == position
-                              ? ahead->take()
-                              : Library::FetchPlaylistItems(library, playlist);
+      const auto items = Library::FetchPlaylistItems(library, playlist);
       frame.noteItemsFetch(Library::MillisecondsSince(fetching));
-      // The next wanted playlist's items are read while this one's rows are built.
-      ahead.reset();
-      for (aheadPosition = position + 1; aheadPosition < all.size(); ++aheadPosition)
-        if (frame.isWanted(turnName(aheadPosition, all[aheadPosition]))) {
-          ahead.emplace(library, all[aheadPosition]);
-          break;
-        }
       if (!items) {
         const QString why = library->itemsError();
         throw std::runtime_error(why.isEmpty()
