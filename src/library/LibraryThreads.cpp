@@ -95,7 +95,15 @@ void StopThreadsAtExit() {
 }
 
 QString PersistentIdText(quint64 persistentID) {
-  return QString::number(persistentID, 16).toUpper().rightJustified(16, u'0');
+  // Sixteen upper-case hex digits written straight into one text: a row's identifier
+  // costs one allocation, not three.
+  QString text(16, Qt::Uninitialized);
+  QChar* digits = text.data();
+  for (int i = 15; i >= 0; --i, persistentID >>= 4) {
+    const int digit = int(persistentID & 0xF);
+    digits[i] = QChar(digit < 10 ? u'0' + digit : u'A' + digit - 10);
+  }
+  return text;
 }
 
 }  // namespace Library

@@ -76,12 +76,17 @@ void ContainerIndex::add(const QString& id, int container) {
   if (list.isEmpty() || list.last() != container) list.append(container);
 }
 
-QString ContainerIndex::playlistsValue(const FormatSegment& program, const QString& id) const {
-  static const QString separator = QStringLiteral("|+|");
-  QString value = separator;
-  for (int container : holders_.value(key(id)))
-    value += program.PlaylistContents[size_t(container)].name + separator;
-  return value;
+void ContainerIndex::playlistsValue(const FormatSegment& program, const QString& id,
+                                    QString& out) const {
+  const QLatin1StringView separator("|+|");
+  out.resize(0);
+  out += separator;
+  const auto found = holders_.constFind(key(id));
+  if (found == holders_.constEnd()) return;
+  for (int container : *found) {
+    out += program.PlaylistContents[size_t(container)].name;
+    out += separator;
+  }
 }
 
 void ContainerIndex::dropEverywhere(const FormatSegment& program, const QString& id) {

@@ -38,8 +38,9 @@ class ContainerIndex {
  public:
   explicit ContainerIndex(bool foldCase) : foldCase_(foldCase) {}
   void add(const QString& id, int container);
-  // "|+|" + the names of the containers that hold `id` (in container order) + "|+|".
-  QString playlistsValue(const FormatSegment& program, const QString& id) const;
+  // "|+|" + the names of the containers that hold `id` (in container order) + "|+|", into
+  // `out`, whose buffer is reused from track to track.
+  void playlistsValue(const FormatSegment& program, const QString& id, QString& out) const;
   // An unusable track: every occurrence of `id` leaves every container made so far. The
   // containers are filtered once, by removeDropped(), not once per dropped id.
   void dropEverywhere(const FormatSegment& program, const QString& id);

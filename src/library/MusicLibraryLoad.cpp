@@ -1,4 +1,6 @@
+#include <QStringEncoder>
 #include <QStringList>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -33,6 +35,24 @@ bool isUsable(const platform::MediaItem& item) {
   if (item.kind.contains(u" app")) return false;
   return Module1::isValidAudioType(item.location);
 }
+
+// A row's texts in UTF-8, each in a buffer kept from row to row, so that once the buffers
+// have grown a row's conversions allocate nothing.
+class RowTexts {
+ public:
+  std::string_view operator()(size_t slot, QStringView text) {
+    std::string& out = buffers_[slot];
+    out.resize(size_t(encoder_.requiredSpace(text.size())));
+    const char* end = encoder_.appendToBuffer(out.data(), text);
+    out.resize(size_t(end - out.data()));
+    return out;
+  }
+
+ private:
+  // Stateless: each text is whole, so nothing is carried over to the next one.
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+  std::array<std::string, 9> buffers_;
+};
 
 // The name a playlist is wanted under: the first two positions of the library stand for
 // the silence break and the rotated playlist, the others go by their own names.
@@ -90,13 +110,15 @@ bool FormatSegment::GetMusicLibrary() {
     const Library::ReadOrder order = OrderFromLibrary(library);
 
     Library::ContainerIndex holders(true);
+    RowTexts texts;
+    QString playlists;  // a row's playlists column, its buffer reused from row to row
     int counter = 0;
     // The library is the load's own copy, so the events let run below cannot change it.
-    const std::vector<platform::LibraryPlaylist>& playlists = library->allPlaylists();
-    for (size_t position = 0; position < playlists.size(); ++position) {
+    const std::vector<platform::LibraryPlaylist>& all = library->allPlaylists();
+    for (size_t position = 0; position < all.size(); ++position) {
       if (++counter % 4 == 0) platform::DoEvents();
       frame.mark = QStringLiteral("determing playlist duplicates and playlists we want");
-      const platform::LibraryPlaylist& playlist = playlists[position];
+      const platform::LibraryPlaylist& playlist = all[position];
       const QString name = turnName(position, playlist);
       if (!frame.isWanted(name)) continue;
       const auto fetching = std::chrono::steady_clock::now();
@@ -153,28 +175,24 @@ bool FormatSegment::GetMusicLibrary() {
           continue;
         }
         frame.mark = QStringLiteral("getting duration for track");
-        const std::string idText = id.toStdString(), artist = item.artist.toStdString(),
-                          composer = item.composer.toStdString(), title = item.title.toStdString(),
-                          album = item.album.toStdString(), comment = item.comments.toStdString(),
-                          genre = item.genre.toStdString(), year = std::to_string(item.year),
-                          location = item.location.toStdString();
         Library::TrackRow row;
-        row.id = idText;
-        row.artist = artist;
-        row.composer = composer;
-        row.title = title;
-        row.album = album;
-        row.comment = comment;
-        row.genre = genre;
+        row.id = texts(0, id);
+        row.artist = texts(1, item.artist);
+        row.composer = texts(2, item.composer);
+        row.title = texts(3, item.title);
+        row.album = texts(4, item.album);
+        row.comment = texts(5, item.comments);
+        row.genre = texts(6, item.genre);
+        const std::string year = std::to_string(item.year);
         row.year = year;
         row.persistentid = row.id;
-        row.filepath = location;
+        row.filepath = texts(7, item.location);
         row.libraryLength = item.totalTime;
         row.trackNumber = item.trackNumber;
         row.fileSize = item.size;
         frame.mark = QStringLiteral("compiling all playlists each track is in");
-        const std::string playlists = holders.playlistsValue(*this, id).toStdString();
-        row.playlists = playlists;
+        holders.playlistsValue(*this, id, playlists);
+        row.playlists = texts(8, playlists);
         frame.addRow(row, item.location);
       }
 
