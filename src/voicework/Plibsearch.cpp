@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
-#include <QSet>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,7 +16,6 @@
 #include <future>
 #include <numeric>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -52,48 +50,20 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// One text for each value that repeats down a column (a genre, a year, a ramp, a length to
-// the tenth): the rows share it rather than each holding its own copy. Artists and albums
-// are not shared: looking up their thousands of texts slowed a read of 50,000 rows by
-// about 100 ms.
-// Texts are looked up by the bytes the statement gave, numbers by their bits, so a
-// repeat is neither decoded nor formatted again.
-class SharedTexts {
- public:
-  // The text of UTF-8 bytes up to their first NUL.
-  QString of(const char* utf8) {
-    const std::string_view bytes(utf8);
-    if (const auto found = texts_.find(bytes); found != texts_.end()) return found->second;
-    return texts_.emplace(std::string(bytes), QString::fromUtf8(bytes)).first->second;
-  }
-  // The same text as one made before.
-  QString of(QString text) {
-    if (const auto found = made_.constFind(text); found != made_.cend()) return *found;
-    return *made_.insert(std::move(text));
-  }
-
- private:
-  struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-  };
-  std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts_;
-  QSet<QString> made_;
-};
-
-// The text `format` makes of a number, made once for each number and shared.
+// The UTF-8 text `format` makes of a number, made once for each number: ramps and lengths
+// repeat down the column.
 class NumberTexts {
  public:
   explicit NumberTexts(QString (*format)(double)) : format_(format) {}
-  QString of(double value) {
+  QByteArrayView of(double value) {
     const auto [at, made] = texts_.try_emplace(std::bit_cast<std::uint64_t>(value));
-    if (made) at->second = format_(value);
+    if (made) at->second = format_(value).toUtf8();
     return at->second;
   }
 
  private:
   QString (*format_)(double);
-  std::unordered_map<std::uint64_t, QString> texts_;
+  std::unordered_map<std::uint64_t, QByteArray> texts_;
 };
 
 }  // namespace
@@ -276,9 +246,11 @@ bool Plibsearch::readIfChanged() {
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
-  SharedTexts shared;
   NumberTexts rampCells(&Voicework::secsToMinsTT);
+  NumberTexts lengthCells(&Voicework::secsToMins);
   NumberTexts rampTags(&store::numberText);
+  std::vector<QByteArray> labels;
+  for (const QString& name : labelNames_) labels.push_back(name.toUtf8());
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -286,29 +258,17 @@ bool Plibsearch::readIfChanged() {
       return false;
     }
     // As C strings: a text ends at its first NUL.
-    auto text = [&query](int column) {
-      return QString::fromUtf8(query.getColumn(column).getText());
-    };
-    auto sharedText = [&shared, &query](int column) {
-      return shared.of(query.getColumn(column).getText());
-    };
+    auto text = [&query](int column) { return QByteArrayView(query.getColumn(column).getText()); };
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
-    Voicework::ListRow& row = rows->emplace_back();
-    row.cells = {rampCells.of(ramp),
-                 shared.of(Voicework::secsToMins(length)),
-                 text(2),
-                 text(1),
-                 text(3),
-                 sharedText(5),
-                 sharedText(4),
-                 labelNames_.value(label),
-                 text(0)};
-    row.rampTag = rampTags.of(ramp);
-    row.persistentID = text(9);
-    row.color = colours_.value(label, 0xFFFFFFFF);
-    row.length = length;
+    const QByteArrayView labelName =
+        label >= 0 && size_t(label) < labels.size() ? QByteArrayView(labels[size_t(label)]) : "";
+    rows->emplace_back(
+        Voicework::ListRow::Utf8Texts{rampCells.of(ramp), lengthCells.of(length), text(2), text(1),
+                                      text(3), text(5), text(4), labelName, text(0),
+                                      rampTags.of(ramp), text(9)},
+        colours_.value(label, 0xFFFFFFFF), length);
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
@@ -331,7 +291,7 @@ std::vector<std::uint32_t> ascendingOrder(const std::vector<Voicework::ListRow>&
     // the sort compares views lying side by side with their row's index.
     std::vector<QString> keys(rows.size());
     platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
+      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cell(column).toCaseFolded();
     });
     std::vector<std::pair<QStringView, std::uint32_t>> keyed(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], std::uint32_t(i)};
