@@ -122,14 +122,14 @@ double heapInUse() {
   return double(info.uordblks + info.hblkhd);
 }
 
-// The bytes of the list's texts: each row's block of them (its characters and header).
+// The bytes of the list's texts (the search's rows keep them in one block).
 double textBytes() {
   double bytes = 0;
   for (int r = 0; r < Voicework::Rows().count(); ++r) {
     const Voicework::ListRow& row = Voicework::Rows().row(r);
-    bytes += double(row.utf8(Voicework::ListRow::kTexts - 1).size() +
-                    (row.utf8(Voicework::ListRow::kTexts - 1).data() - row.utf8(0).data())) +
-             17;
+    const QByteArrayView first = row.utf8(0);
+    const QByteArrayView last = row.utf8(Voicework::ListRow::kTexts - 1);
+    bytes += double(last.data() + last.size() - first.data());
   }
   return bytes;
 }

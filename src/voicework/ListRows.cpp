@@ -38,17 +38,40 @@ const QString& noText() {
 
 }  // namespace
 
-ListRow::ListRow(const Utf8Texts& texts, QRgb color, double length) : color(color), length(length) {
+ListRow::ListRow(const Utf8Texts& texts, QRgb color, double length, QByteArray& block)
+    : color(color), length(length) {
+  const qsizetype begin = block.size();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    block.append(texts[i]);
+    if (i < ends_.size()) ends_[i] = std::uint32_t(block.size() - begin);
+  }
+}
+
+ListRow::ListRow(const Utf8Texts& texts, QRgb color, double length) {
   qsizetype size = 0;
   for (const QByteArrayView text : texts) size += text.size();
-  // One block of the exact size: the row's only allocation.
-  texts_ = QByteArray(size, Qt::Uninitialized);
-  char* at = texts_.data();
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (!texts[i].isEmpty()) std::memcpy(at, texts[i].data(), size_t(texts[i].size()));
-    at += texts[i].size();
-    if (i < ends_.size()) ends_[i] = std::uint32_t(at - texts_.data());
-  }
+  // A block of the exact size: the row's only allocation.
+  QByteArray own;
+  own.reserve(size);
+  *this = ListRow(texts, color, length, own);
+  texts_ = std::move(own);
+}
+
+void ListRow::attach(const QByteArray& block, qsizetype begin, qsizetype end) {
+  texts_ = QByteArray::fromRawData(block.constData() + begin, end - begin);
+}
+
+ListRow::ListRow(const ListRow& other)
+    : color(other.color), length(other.length), ends_(other.ends_) {
+  // Texts in a block (which has no capacity of the row's) are copied; texts of the row's
+  // own are shared.
+  texts_ = other.texts_.capacity() > 0 ? other.texts_
+                                       : QByteArray(other.texts_.constData(), other.texts_.size());
+}
+
+ListRow& ListRow::operator=(const ListRow& other) {
+  if (this != &other) *this = ListRow(other);
+  return *this;
 }
 
 ListRow ListRow::FromTexts(const QStringList& texts, QRgb color, double length) {

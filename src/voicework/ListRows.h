@@ -45,6 +45,16 @@ class ListRow {
 
   ListRow() = default;
   ListRow(const Utf8Texts& texts, QRgb color, double length);
+  // A row whose texts are appended to `block`, which holds the texts of many rows: it shows
+  // them once the block is whole and `attach` has given the row its place in it.
+  ListRow(const Utf8Texts& texts, QRgb color, double length, QByteArray& block);
+  // The row's texts are `block`'s from `begin` to `end`; the block outlives the row.
+  void attach(const QByteArray& block, qsizetype begin, qsizetype end);
+  // A copy has texts of its own: it may outlive the block of the row copied.
+  ListRow(const ListRow& other);
+  ListRow& operator=(const ListRow& other);
+  ListRow(ListRow&&) noexcept = default;
+  ListRow& operator=(ListRow&&) noexcept = default;
   // A row of the cells' texts, then the ramp tag and the persistent identifier; missing
   // texts are empty.
   static ListRow FromTexts(const QStringList& texts, QRgb color = 0xFFFFFFFF, double length = 0);
@@ -98,6 +108,13 @@ struct OrderedRows {
 // list changed itself. Every change of the rows themselves (a refill, an emptying) gives a
 // new fill number, so work done on a snapshot of one filling can tell that the list has
 // been filled anew since.
+// Rows whose texts lie in one block for all of them: one allocation, handed straight back
+// to the system when the rows are freed, whichever thread made them.
+struct RowBlock {
+  QByteArray texts;
+  std::vector<ListRow> rows;
+};
+
 class ListRows {
  public:
   int count() const { return int(order_.size()); }

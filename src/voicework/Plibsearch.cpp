@@ -233,15 +233,19 @@ bool Plibsearch::readIfChanged() {
   if (table.read && table.dataVersion == version) return true;
   table.read = false;
   ++tableReads_;
-  // The rows handed over before stay the list's; these are made anew.
-  auto rows = std::make_shared<std::vector<Voicework::ListRow>>();
-  table.rows = rows;
+  // The rows handed over before stay the list's; these are made anew, their texts in one
+  // block.
+  table.rows = std::make_shared<const std::vector<Voicework::ListRow>>();
   table.numbers.clear();
+  auto made = std::make_shared<Voicework::RowBlock>();
+  std::vector<Voicework::ListRow>* rows = &made->rows;
+  std::vector<qsizetype> begins;
   // Room for the rows at once: growing by steps would move every row many times and free
   // the large steps left behind.
   const auto count = size_t(
       std::max<qint64>(0, table.connection->execAndGet("SELECT count(*) FROM library").getInt64()));
   rows->reserve(count);
+  begins.reserve(count);
   table.numbers.reserve(count);
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
@@ -264,14 +268,21 @@ bool Plibsearch::readIfChanged() {
     const int label = query.getColumn(8).getInt();
     const QByteArrayView labelName =
         label >= 0 && size_t(label) < labels.size() ? QByteArrayView(labels[size_t(label)]) : "";
+    begins.push_back(made->texts.size());
     rows->emplace_back(
         Voicework::ListRow::Utf8Texts{rampCells.of(ramp), lengthCells.of(length), text(2), text(1),
                                       text(3), text(5), text(4), labelName, text(0),
                                       rampTags.of(ramp), text(9)},
-        colours_.value(label, 0xFFFFFFFF), length);
+        colours_.value(label, 0xFFFFFFFF), length, made->texts);
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
+  // The block has its final place once it is whole: then the rows find their texts in it.
+  made->texts.squeeze();
+  for (size_t i = 0; i < rows->size(); ++i)
+    (*rows)[i].attach(made->texts, begins[i],
+                      i + 1 < begins.size() ? begins[i + 1] : made->texts.size());
+  table.rows = std::shared_ptr<const std::vector<Voicework::ListRow>>(made, rows);
   table.dataVersion = version;
   table.read = true;
   return true;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -288,6 +289,27 @@ TEST_F(LibrarySearch, everySortOfTheRowsKeptShowsTheSameRecordsInItsOrder) {
   titlesSortedBy(2, -1);
   EXPECT_EQ(Voicework::Rows().row(0).cell(0), "0.0");
   EXPECT_EQ(&Voicework::Rows().row(0), &shared);
+}
+
+// Rows queued after a search's result continue the list with copies of its rows: the list
+// keeps them when the search lets its own rows go (the database remade).
+TEST_F(LibrarySearch, rowsThatContinueTheListOutliveTheSearchsRows) {
+  writeTable(numberedRows(3));
+  ASSERT_EQ(titlesSortedBy(2, 1).size(), 3);
+  const QStringList shown = listed();
+  std::set<const char*> searchTexts;
+  for (int r = 0; r < 3; ++r) searchTexts.insert(Voicework::Rows().row(r).utf8(0).data());
+  LibraryCells more;
+  more.column[2] = "Z-T";
+  SearchMod::LibCell.prepend(more);
+  SearchMod::PopulateLibCellsFromSearch();
+  ASSERT_EQ(Voicework::Rows().count(), 4);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_FALSE(searchTexts.count(Voicework::Rows().row(r).utf8(0).data())) << r;
+  Voicework::DatabaseRemade();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(listed().mid(0, 3), shown);
+  EXPECT_EQ(Voicework::Rows().row(3).cell(2), "Z-T");
 }
 
 // A run hands its rows over only once the listing its coverage scan takes has ended; a
