@@ -298,18 +298,29 @@ std::vector<std::uint32_t> ascendingOrder(const std::vector<Voicework::ListRow>&
   std::vector<std::uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::uint32_t(0));
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    // Each key folded once, not once per comparison, by the pool's threads and this one;
-    // the sort compares views lying side by side with their row's index.
-    std::vector<QString> keys(rows.size());
-    platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cell(column).toCaseFolded();
+    // Each key folded once, not once per comparison, by the pool's threads and this one,
+    // into one text for each batch: no allocation is left behind for each row. The sort
+    // compares views of them lying side by side with their row's index.
+    std::vector<QString> keys((rows.size() + kBatchRows - 1) / kBatchRows);
+    std::vector<std::pair<QStringView, std::uint32_t>> keyed(rows.size());
+    platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+      QString& batch = keys[begin / kBatchRows];
+      std::vector<qsizetype> ends;
+      ends.reserve(end - begin);
+      for (size_t i = begin; i < end; ++i) {
+        batch += rows[i].cell(column).toCaseFolded();
+        ends.push_back(batch.size());
+      }
+      qsizetype from = 0;
+      for (size_t i = begin; i < end; ++i) {
+        const qsizetype to = ends[i - begin];
+        keyed[i] = {QStringView(batch).sliced(from, to - from), std::uint32_t(i)};
+        from = to;
+      }
     });
-    std::vector<std::pair<QStringView, std::uint32_t>> keyed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], std::uint32_t(i)};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
-    Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
     std::stable_sort(order.begin(), order.end(), [&numbers, k](std::uint32_t a, std::uint32_t b) {
