@@ -31,8 +31,8 @@ using KeyHashes = std::array<std::uint64_t, kKeyColumns>;
 // One track of the Intros & Outros list as the table gave it. The rows of a search are
 // shared by the search and the list and never changed; the list changes a row only
 // through ListRows::edit, on its own copy. Its texts lie one after another in one block of
-// UTF-8: a row takes one allocation, and a cell's text is made when it is asked for (the
-// list shows a screenful of 50,000 rows).
+// UTF-8, its own or one for all the rows of a read (RowBlock), and a cell's text is made
+// when it is asked for: the list shows a screenful of 50,000 rows.
 class ListRow {
  public:
   // The texts past the cells: the cell tags of columns 0 and 8, the ramp in seconds as
@@ -96,6 +96,13 @@ KeyHashes VoiceKeyHashes(const ListRow& row);
 // which the main thread need not wait for.
 void ReleaseLater(std::shared_ptr<void> owner);
 
+// Rows whose texts lie in one block for all of them: one allocation, handed straight back
+// to the system when the rows are freed, whichever thread made them.
+struct RowBlock {
+  QByteArray texts;
+  std::vector<ListRow> rows;
+};
+
 // Rows in one order: rows made once and shared, and the order they are shown in.
 struct OrderedRows {
   std::shared_ptr<const std::vector<ListRow>> rows;
@@ -108,13 +115,6 @@ struct OrderedRows {
 // list changed itself. Every change of the rows themselves (a refill, an emptying) gives a
 // new fill number, so work done on a snapshot of one filling can tell that the list has
 // been filled anew since.
-// Rows whose texts lie in one block for all of them: one allocation, handed straight back
-// to the system when the rows are freed, whichever thread made them.
-struct RowBlock {
-  QByteArray texts;
-  std::vector<ListRow> rows;
-};
-
 class ListRows {
  public:
   int count() const { return int(order_.size()); }
