@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -123,18 +122,14 @@ double heapInUse() {
   return double(info.uordblks + info.hblkhd);
 }
 
-// The bytes of the list's texts, each shared text once (its characters and header).
+// The bytes of the list's texts (the search's rows keep them in one block).
 double textBytes() {
-  std::unordered_set<const void*> seen;
   double bytes = 0;
-  auto add = [&](const QString& text) {
-    if (text.constData() && seen.insert(text.constData()).second)
-      bytes += double(text.capacity() + 1) * 2 + 16;
-  };
   for (int r = 0; r < Voicework::Rows().count(); ++r) {
     const Voicework::ListRow& row = Voicework::Rows().row(r);
-    for (const QString& text : row.cells) add(text);
-    for (const QString* text : {&row.rampTag, &row.persistentID}) add(*text);
+    const QByteArrayView first = row.utf8(0);
+    const QByteArrayView last = row.utf8(Voicework::ListRow::kTexts - 1);
+    bytes += double(last.data() + last.size() - first.data());
   }
   return bytes;
 }
@@ -227,7 +222,7 @@ SearchTime timedSearch(const char* what, IntrosOutrosPage& page, int column, int
   if (start == SearchStart::AfterSet) {
     // The ramp of the list's middle row, as Set stores it: its file's block and its row.
     const Voicework::ListRow& row = Voicework::Rows().row(Voicework::Rows().count() / 2);
-    const std::optional<QString> path = Logging::PathFromURL(row.cells[8]);
+    const std::optional<QString> path = Logging::PathFromURL(row.cell(8));
     if (!path || Voicework::SetRampOf(*path, 2.5).isEmpty()) std::printf("(Set stored no ramp)\n");
   }
   QElapsedTimer timer;
@@ -373,7 +368,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(intros);
   int made = 0;
   for (int r = 0; r < Voicework::Rows().count() && made < 20000; r += 3) {
-    const QString key = engine::voice::VoiceKey(2, Voicework::Rows().row(r).cells[2]);
+    const QString key = engine::voice::VoiceKey(2, Voicework::Rows().row(r).cell(2));
     for (int n = 0; n < 2 && made < 20000; ++n, ++made) {
       QString name = engine::voice::VoiceFileName(key, n);
       if (made % 3 == 1) name = name.toUpper();

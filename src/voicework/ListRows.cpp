@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <bit>
+#include <cstring>
 #include <numeric>
 
 #include "store/TextValues.h"
@@ -37,10 +38,77 @@ const QString& noText() {
 
 }  // namespace
 
+ListRow::ListRow(const Utf8Texts& texts, QRgb color, double length, QByteArray& block)
+    : color(color), length(length) {
+  const qsizetype begin = block.size();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    block.append(texts[i]);
+    if (i < ends_.size()) ends_[i] = std::uint32_t(block.size() - begin);
+  }
+}
+
+ListRow::ListRow(const Utf8Texts& texts, QRgb color, double length) {
+  qsizetype size = 0;
+  for (const QByteArrayView text : texts) size += text.size();
+  // A block of the exact size: the row's only allocation.
+  QByteArray own;
+  own.reserve(size);
+  *this = ListRow(texts, color, length, own);
+  texts_ = std::move(own);
+}
+
+void ListRow::attach(const QByteArray& block, qsizetype begin, qsizetype end) {
+  texts_ = QByteArray::fromRawData(block.constData() + begin, end - begin);
+}
+
+ListRow::ListRow(const ListRow& other)
+    : color(other.color), length(other.length), ends_(other.ends_) {
+  // Texts in a block (which has no capacity of the row's) are copied; texts of the row's
+  // own are shared.
+  texts_ = other.texts_.capacity() > 0 ? other.texts_
+                                       : QByteArray(other.texts_.constData(), other.texts_.size());
+}
+
+ListRow& ListRow::operator=(const ListRow& other) {
+  if (this != &other) *this = ListRow(other);
+  return *this;
+}
+
+ListRow ListRow::FromTexts(const QStringList& texts, QRgb color, double length) {
+  std::array<QByteArray, kTexts> utf8;
+  Utf8Texts views;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    utf8[i] = texts.value(qsizetype(i)).toUtf8();
+    views[i] = utf8[i];
+  }
+  return ListRow(views, color, length);
+}
+
+QByteArrayView ListRow::utf8(int which) const {
+  if (which < 0 || which >= kTexts) return {};
+  const qsizetype begin = which == 0 ? 0 : ends_[size_t(which - 1)];
+  const qsizetype end = which == kTexts - 1 ? texts_.size() : ends_[size_t(which)];
+  return QByteArrayView(texts_.constData() + begin, end - begin);
+}
+
+QStringList ListRow::cells() const {
+  QStringList cells;
+  for (int column = 0; column < kListColumns; ++column) cells << cell(column);
+  return cells;
+}
+
+void ListRow::setCell(int which, const QString& text) {
+  const QByteArray made = text.toUtf8();
+  Utf8Texts texts;
+  for (int i = 0; i < kTexts; ++i) texts[size_t(i)] = i == which ? QByteArrayView(made) : utf8(i);
+  // Made whole before it replaces this row, whose texts it reads.
+  *this = ListRow(texts, color, length);
+}
+
 QString ListRow::tag(int column) const {
-  if (column == 0) return rampTag;
+  if (column == 0) return rampTag();
   if (column == 1) return store::numberText(length);
-  if (column == kListColumns - 1) return persistentID;
+  if (column == kListColumns - 1) return persistentID();
   return noText();
 }
 

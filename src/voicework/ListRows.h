@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,20 +30,55 @@ using KeyHashes = std::array<std::uint64_t, kKeyColumns>;
 
 // One track of the Intros & Outros list as the table gave it. The rows of a search are
 // shared by the search and the list and never changed; the list changes a row only
-// through ListRows::edit, on its own copy.
-struct ListRow {
-  std::array<QString, kListColumns> cells;
-  // The Finder label colour; white is no row colour.
-  QRgb color = 0xFFFFFFFF;
-  // The cell tags of columns 0 and 8: the ramp in seconds as text and the persistent
-  // identifier. Column 1's is the length's text, made when asked for: no two rows share it.
-  // The key columns' tags are the list's coverage.
-  QString rampTag;
-  double length = 0;
-  QString persistentID;
+// through ListRows::edit, on its own copy. Its texts lie one after another in one block of
+// UTF-8, its own or one for all the rows of a read (RowBlock), and a cell's text is made
+// when it is asked for: the list shows a screenful of 50,000 rows.
+class ListRow {
+ public:
+  // The texts past the cells: the cell tags of columns 0 and 8, the ramp in seconds as
+  // text and the persistent identifier. Column 1's tag is the length's text, made when
+  // asked for; the key columns' tags are the list's coverage.
+  static constexpr int kRampTag = kListColumns;
+  static constexpr int kPersistentID = kListColumns + 1;
+  static constexpr int kTexts = kListColumns + 2;
+  using Utf8Texts = std::array<QByteArrayView, kTexts>;
+
+  ListRow() = default;
+  ListRow(const Utf8Texts& texts, QRgb color, double length);
+  // A row whose texts are appended to `block`, which holds the texts of many rows: it shows
+  // them once the block is whole and `attach` has given the row its place in it.
+  ListRow(const Utf8Texts& texts, QRgb color, double length, QByteArray& block);
+  // The row's texts are `block`'s from `begin` to `end`; the block outlives the row.
+  void attach(const QByteArray& block, qsizetype begin, qsizetype end);
+  // A copy has texts of its own: it may outlive the block of the row copied.
+  ListRow(const ListRow& other);
+  ListRow& operator=(const ListRow& other);
+  ListRow(ListRow&&) noexcept = default;
+  ListRow& operator=(ListRow&&) noexcept = default;
+  // A row of the cells' texts, then the ramp tag and the persistent identifier; missing
+  // texts are empty.
+  static ListRow FromTexts(const QStringList& texts, QRgb color = 0xFFFFFFFF, double length = 0);
+
+  // A cell's text (column 0 to 8), or the ramp tag or persistent identifier.
+  QString cell(int which) const { return QString::fromUtf8(utf8(which)); }
+  QByteArrayView utf8(int which) const;
+  QString rampTag() const { return cell(kRampTag); }
+  QString persistentID() const { return cell(kPersistentID); }
+  // The nine cells as the list shows them.
+  QStringList cells() const;
+  void setCell(int which, const QString& text);
 
   // The tag of column 0, 1 or 8; none for the others.
   QString tag(int column) const;
+
+  // The Finder label colour; white is no row colour.
+  QRgb color = 0xFFFFFFFF;
+  double length = 0;
+
+ private:
+  QByteArray texts_;
+  // Where each text but the last ends in texts_; the last ends with it.
+  std::array<std::uint32_t, kTexts - 1> ends_{};
 };
 
 // A row's voice files by key column (2 to 6): bit n tells the key's file n.
@@ -50,13 +88,20 @@ using Coverage = std::array<std::uint16_t, kKeyColumns>;
 // none (a null text) for no flags. The texts are made once and shared.
 const QString& CoverageTag(std::uint16_t flags);
 
-// The hashes by which the coverage scan looks up the keys of the five key cells, from
-// `keyCells` (cell 2) on: 0 for a key that names no files (an empty album, genre or year).
-KeyHashes VoiceKeyHashes(const QString* keyCells);
+// The hashes by which the coverage scan looks up the keys of the row's five key cells: 0 for
+// a key that names no files (an empty album, genre or year).
+KeyHashes VoiceKeyHashes(const ListRow& row);
 
 // Frees what `owner` holds on a pool thread: many texts take tens of milliseconds to free,
 // which the main thread need not wait for.
 void ReleaseLater(std::shared_ptr<void> owner);
+
+// Rows whose texts lie in one block for all of them: one allocation, handed straight back
+// to the system when the rows are freed, whichever thread made them.
+struct RowBlock {
+  QByteArray texts;
+  std::vector<ListRow> rows;
+};
 
 // Rows in one order: rows made once and shared, and the order they are shown in.
 struct OrderedRows {

@@ -78,8 +78,8 @@ bool MixPreview::playVoice() {
 void MixPreview::showRowTimes() {
   const int row = Display().SelectedRow();
   if (row < 0 || row >= Rows().count()) return;
-  controls_.timeLabel = Rows().row(row).cells[1];
-  controls_.rampLabel = Rows().row(row).cells[0];
+  controls_.timeLabel = Rows().row(row).cell(1);
+  controls_.rampLabel = Rows().row(row).cell(0);
 }
 
 void MixPreview::PlayPressed() {

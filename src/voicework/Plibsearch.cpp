@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
-#include <QSet>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,7 +16,6 @@
 #include <future>
 #include <numeric>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -52,48 +50,20 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// One text for each value that repeats down a column (a genre, a year, a ramp, a length to
-// the tenth): the rows share it rather than each holding its own copy. Artists and albums
-// are not shared: looking up their thousands of texts slowed a read of 50,000 rows by
-// about 100 ms.
-// Texts are looked up by the bytes the statement gave, numbers by their bits, so a
-// repeat is neither decoded nor formatted again.
-class SharedTexts {
- public:
-  // The text of UTF-8 bytes up to their first NUL.
-  QString of(const char* utf8) {
-    const std::string_view bytes(utf8);
-    if (const auto found = texts_.find(bytes); found != texts_.end()) return found->second;
-    return texts_.emplace(std::string(bytes), QString::fromUtf8(bytes)).first->second;
-  }
-  // The same text as one made before.
-  QString of(QString text) {
-    if (const auto found = made_.constFind(text); found != made_.cend()) return *found;
-    return *made_.insert(std::move(text));
-  }
-
- private:
-  struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-  };
-  std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts_;
-  QSet<QString> made_;
-};
-
-// The text `format` makes of a number, made once for each number and shared.
+// The UTF-8 text `format` makes of a number, made once for each number: ramps and lengths
+// repeat down the column.
 class NumberTexts {
  public:
   explicit NumberTexts(QString (*format)(double)) : format_(format) {}
-  QString of(double value) {
+  QByteArrayView of(double value) {
     const auto [at, made] = texts_.try_emplace(std::bit_cast<std::uint64_t>(value));
-    if (made) at->second = format_(value);
+    if (made) at->second = format_(value).toUtf8();
     return at->second;
   }
 
  private:
   QString (*format_)(double);
-  std::unordered_map<std::uint64_t, QString> texts_;
+  std::unordered_map<std::uint64_t, QByteArray> texts_;
 };
 
 }  // namespace
@@ -263,22 +233,28 @@ bool Plibsearch::readIfChanged() {
   if (table.read && table.dataVersion == version) return true;
   table.read = false;
   ++tableReads_;
-  // The rows handed over before stay the list's; these are made anew.
-  auto rows = std::make_shared<std::vector<Voicework::ListRow>>();
-  table.rows = rows;
+  // The rows handed over before stay the list's; these are made anew, their texts in one
+  // block.
+  table.rows = std::make_shared<const std::vector<Voicework::ListRow>>();
   table.numbers.clear();
+  auto made = std::make_shared<Voicework::RowBlock>();
+  std::vector<Voicework::ListRow>* rows = &made->rows;
+  std::vector<qsizetype> begins;
   // Room for the rows at once: growing by steps would move every row many times and free
   // the large steps left behind.
   const auto count = size_t(
       std::max<qint64>(0, table.connection->execAndGet("SELECT count(*) FROM library").getInt64()));
   rows->reserve(count);
+  begins.reserve(count);
   table.numbers.reserve(count);
   for (std::vector<std::uint32_t>& order : table.orders) order.clear();
   SQLite::Statement& query = *table.query;
   query.reset();
-  SharedTexts shared;
   NumberTexts rampCells(&Voicework::secsToMinsTT);
+  NumberTexts lengthCells(&Voicework::secsToMins);
   NumberTexts rampTags(&store::numberText);
+  std::vector<QByteArray> labels;
+  for (const QString& name : labelNames_) labels.push_back(name.toUtf8());
   // One statement reads one snapshot of the table, whatever other connections commit.
   while (query.executeStep()) {
     if (InterruptSearch) {
@@ -286,32 +262,27 @@ bool Plibsearch::readIfChanged() {
       return false;
     }
     // As C strings: a text ends at its first NUL.
-    auto text = [&query](int column) {
-      return QString::fromUtf8(query.getColumn(column).getText());
-    };
-    auto sharedText = [&shared, &query](int column) {
-      return shared.of(query.getColumn(column).getText());
-    };
+    auto text = [&query](int column) { return QByteArrayView(query.getColumn(column).getText()); };
     const double ramp = query.getColumn(6).getDouble();
     const double length = query.getColumn(7).getDouble();
     const int label = query.getColumn(8).getInt();
-    Voicework::ListRow& row = rows->emplace_back();
-    row.cells = {rampCells.of(ramp),
-                 shared.of(Voicework::secsToMins(length)),
-                 text(2),
-                 text(1),
-                 text(3),
-                 sharedText(5),
-                 sharedText(4),
-                 labelNames_.value(label),
-                 text(0)};
-    row.rampTag = rampTags.of(ramp);
-    row.persistentID = text(9);
-    row.color = colours_.value(label, 0xFFFFFFFF);
-    row.length = length;
+    const QByteArrayView labelName =
+        label >= 0 && size_t(label) < labels.size() ? QByteArrayView(labels[size_t(label)]) : "";
+    begins.push_back(made->texts.size());
+    rows->emplace_back(
+        Voicework::ListRow::Utf8Texts{rampCells.of(ramp), lengthCells.of(length), text(2), text(1),
+                                      text(3), text(5), text(4), labelName, text(0),
+                                      rampTags.of(ramp), text(9)},
+        colours_.value(label, 0xFFFFFFFF), length, made->texts);
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();
+  // The block has its final place once it is whole: then the rows find their texts in it.
+  made->texts.squeeze();
+  for (size_t i = 0; i < rows->size(); ++i)
+    (*rows)[i].attach(made->texts, begins[i],
+                      i + 1 < begins.size() ? begins[i + 1] : made->texts.size());
+  table.rows = std::shared_ptr<const std::vector<Voicework::ListRow>>(made, rows);
   table.dataVersion = version;
   table.read = true;
   return true;
@@ -327,18 +298,29 @@ std::vector<std::uint32_t> ascendingOrder(const std::vector<Voicework::ListRow>&
   std::vector<std::uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::uint32_t(0));
   if (column >= Voicework::kFirstKeyColumn && column <= Voicework::kLastKeyColumn) {
-    // Each key folded once, not once per comparison, by the pool's threads and this one;
-    // the sort compares views lying side by side with their row's index.
-    std::vector<QString> keys(rows.size());
-    platform::FanOut(keys.size(), kBatchRows, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) keys[i] = rows[i].cells[size_t(column)].toCaseFolded();
+    // Each key folded once, not once per comparison, by the pool's threads and this one,
+    // into one text for each batch: no allocation is left behind for each row. The sort
+    // compares views of them lying side by side with their row's index.
+    std::vector<QString> keys((rows.size() + kBatchRows - 1) / kBatchRows);
+    std::vector<std::pair<QStringView, std::uint32_t>> keyed(rows.size());
+    platform::FanOut(rows.size(), kBatchRows, [&](size_t begin, size_t end) {
+      QString& batch = keys[begin / kBatchRows];
+      std::vector<qsizetype> ends;
+      ends.reserve(end - begin);
+      for (size_t i = begin; i < end; ++i) {
+        batch += rows[i].cell(column).toCaseFolded();
+        ends.push_back(batch.size());
+      }
+      qsizetype from = 0;
+      for (size_t i = begin; i < end; ++i) {
+        const qsizetype to = ends[i - begin];
+        keyed[i] = {QStringView(batch).sliced(from, to - from), std::uint32_t(i)};
+        from = to;
+      }
     });
-    std::vector<std::pair<QStringView, std::uint32_t>> keyed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) keyed[i] = {keys[i], std::uint32_t(i)};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
-    Voicework::ReleaseLater(std::make_shared<std::vector<QString>>(std::move(keys)));
   } else if (column == 0 || column == 1 || column == 7) {
     const size_t k = column == 7 ? 2 : size_t(column);
     std::stable_sort(order.begin(), order.end(), [&numbers, k](std::uint32_t a, std::uint32_t b) {

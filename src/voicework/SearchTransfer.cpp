@@ -146,14 +146,10 @@ std::optional<OfferedRows> offered;
 }  // namespace
 
 Voicework::ListRow RowOf(const LibraryCells& cells) {
-  Voicework::ListRow row;
-  const qsizetype columns = std::min<qsizetype>(cells.column.size(), Voicework::kListColumns);
-  for (qsizetype i = 0; i < columns; ++i) row.cells[size_t(i)] = cells.column.at(i);
-  row.color = cells.rtag;
-  row.rampTag = cells.CellTags.value(0);
-  row.length = cells.CellTags.value(1).toDouble();
-  row.persistentID = cells.CellTags.value(8);
-  return row;
+  QStringList texts = cells.column.mid(0, Voicework::kListColumns);
+  while (texts.size() < Voicework::kListColumns) texts << QString();
+  texts << cells.CellTags.value(0) << cells.CellTags.value(8);
+  return Voicework::ListRow::FromTexts(texts, cells.rtag, cells.CellTags.value(1).toDouble());
 }
 
 void OfferRows(Voicework::OrderedRows rows, std::vector<Voicework::Coverage> marks,

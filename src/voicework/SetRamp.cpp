@@ -73,14 +73,14 @@ QString SetRampAtPlayer() {
   VoiceworkDisplay& display = Display();
   const int row = display.SelectedRow();
   if (row < 0 || row >= Rows().count() || !tplayer || selectedTrack.isEmpty()) return {};
-  const QString url = Rows().row(row).cells[8];
+  const QString url = Rows().row(row).cell(8);
   const std::optional<QString> path = Logging::PathFromURL(url);
   if (!path || *path != selectedTrack || tplayerFile != selectedTrack) return {};
   const QString text = SetRampOf(selectedTrack, tplayer->position());
   if (text.isEmpty()) return {};
   ListRow& shown = Rows().edit(row);
-  shown.cells[0] = text;
-  shown.rampTag = QString::number(ramp);
+  shown.setCell(0, text);
+  shown.setCell(ListRow::kRampTag, QString::number(ramp));
   display.ListCellsChanged(row, row);
   // The row of the list's own URL, which an import stored as the library gave it.
   storeRamp(url, ramp);

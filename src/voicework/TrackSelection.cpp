@@ -47,8 +47,8 @@ void loadTrack(const ListRow& row, TrackSelection& shown) {
   tplayerFile = selectedTrack;
   shown.playEnabled = true;
   ramp = ReadTrackProperties(selectedTrack).toDouble();
-  shown.timeLabel = row.cells[kLengthColumn];
-  shown.rampLabel = row.cells[kRampColumn];
+  shown.timeLabel = row.cell(kLengthColumn);
+  shown.rampLabel = row.cell(kRampColumn);
   tplayer->setPosition(start / 10.0);
 }
 
@@ -85,7 +85,7 @@ void listVoiceFiles(int column, const QString& text, const QString& tag,
 }  // namespace
 
 QString TrackFileOfRow(const ListRow& row) {
-  const QString& url = row.cells[kURLColumn];
+  const QString url = row.cell(kURLColumn);
   if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return {};
   return Logging::PathFromURL(url).value_or(QString());
 }
@@ -107,7 +107,7 @@ TrackSelection SelectTrack(const ListRow* row, const Coverage& coverage) {
   fadedown = 0;
   std::optional<engine::voice::FolderListing> listing;
   for (int column = kFirstKeyColumn; column <= kLastKeyColumn; ++column) {
-    const QString& text = row->cells[size_t(column)];
+    const QString text = row->cell(column);
     const QString& tag = CoverageTag(coverage[size_t(column - kFirstKeyColumn)]);
     shown.addEnabled[size_t(column)] = addEnabled(text, tag);
     listVoiceFiles(column, text, tag, shown.voiceFiles, listing);

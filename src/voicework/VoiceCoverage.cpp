@@ -94,7 +94,7 @@ Coverage lookUpKeys(const ListRow& row, const KeyHashes& hashes,
     const std::uint64_t hash = hashes[size_t(k)];
     if (hash == 0 || !files.mayHold(hash)) continue;
     const int column = kFirstKeyColumn + k;
-    engine::voice::VoiceNameKey(column, row.cells[size_t(column)], key);
+    engine::voice::VoiceNameKey(column, row.cell(column), key);
     flags[size_t(k)] = files.flags(key, hash);
   }
   return flags;
@@ -142,12 +142,12 @@ void showCoverage(const CoverageCounts& counts) {
 
 }  // namespace
 
-KeyHashes VoiceKeyHashes(const QString* keyCells) {
+KeyHashes VoiceKeyHashes(const ListRow& row) {
   thread_local std::u16string key;
   KeyHashes hashes{};
   for (int k = 0; k < kKeys; ++k) {
     const int column = kFirstKeyColumn + k;
-    engine::voice::VoiceNameKey(column, keyCells[k], key);
+    engine::voice::VoiceNameKey(column, row.cell(column), key);
     // The empty keys of album, genre and year name no files.
     const bool none = column > kFirstKeyColumn && (key.empty() || key == u"()" || key == u"[]");
     hashes[size_t(k)] = none ? 0 : engine::voice::KeyFiles::hash(key);
@@ -162,7 +162,7 @@ void CoverageCounts::add(const CoverageCounts& other) {
 
 Coverage CoverRow(const ListRow& row, const engine::voice::KeyFiles& files,
                   CoverageCounts& counts) {
-  Coverage flags = lookUpKeys(row, VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]), files);
+  Coverage flags = lookUpKeys(row, VoiceKeyHashes(row), files);
   countRow(flags, counts);
   return flags;
 }
@@ -273,9 +273,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
   // Each row's texts lie apart in memory: those a few rows ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
   auto prefetchKeys = [&](size_t r) {
-    if (r < size_t(rowCount))
-      for (int k = 0; k < kKeys; ++k)
-        __builtin_prefetch(list.row(int(r)).cells[size_t(kFirstKeyColumn + k)].constData());
+    if (r < size_t(rowCount)) __builtin_prefetch(list.row(int(r)).utf8(kFirstKeyColumn).data());
   };
   bool going = true;
   if (!listedAhead) {
@@ -283,7 +281,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
     going = forEachRow([&](size_t r) {
       const ListRow& row = list.row(int(r));
       prefetchKeys(r + kAhead);
-      hashes[r] = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
+      hashes[r] = VoiceKeyHashes(row);
     });
   }
   if (ahead) {
@@ -312,7 +310,7 @@ void DigVoiceFiles(const RowCoverage* marked) {
             if (ahead != 0) files.prefetch(ahead);
       } else {
         prefetchKeys(r + kAhead);
-        made = VoiceKeyHashes(&row.cells[size_t(kFirstKeyColumn)]);
+        made = VoiceKeyHashes(row);
       }
       flags[r] = lookUpKeys(row, *rowHashes, files);
     });

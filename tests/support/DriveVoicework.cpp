@@ -94,7 +94,7 @@ int runVoicework(const QCommandLineParser& parser) {
   waitForSearch();
   const Voicework::ListRows& rows = Voicework::Rows();
   for (int r = 0; r < rows.count(); ++r) {
-    QStringList fields(rows.row(r).cells.begin(), rows.row(r).cells.end());
+    QStringList fields = rows.row(r).cells();
     for (int c = Voicework::kFirstKeyColumn; c <= Voicework::kLastKeyColumn; ++c)
       fields << rows.coverageTag(r, c);
     app::printLine(fields.join(u'\t'));

@@ -14,7 +14,7 @@ inline void showVoiceworkRows(Voicework::VoiceworkDisplay& display,
   for (const QStringList& cells : texts) {
     Voicework::ListRow row;
     for (qsizetype c = 0; c < cells.size() && c < Voicework::kListColumns; ++c)
-      row.cells[size_t(c)] = cells[c];
+      row.setCell(int(c), cells[c]);
     rows.push_back(row);
   }
   Voicework::Rows().replace(std::move(rows));

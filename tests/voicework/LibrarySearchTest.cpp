@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -139,7 +140,7 @@ class LibrarySearch : public TestStation {
     const Voicework::ListRows& shown = Voicework::Rows();
     for (int r = 0; r < shown.count(); ++r) {
       const Voicework::ListRow& row = shown.row(r);
-      QStringList values(row.cells.begin(), row.cells.end());
+      QStringList values = row.cells();
       for (int c = 0; c < Voicework::kListColumns; ++c) values << shown.tag(r, c);
       for (int c = 0; c < Voicework::kListColumns; ++c) values << (shown.bold(r, c) ? "*" : "");
       values << QString::number(row.color, 16);
@@ -156,7 +157,7 @@ class LibrarySearch : public TestStation {
   static QStringList column(int index) {
     QStringList texts;
     for (int r = 0; r < Voicework::Rows().count(); ++r)
-      texts << Voicework::Rows().row(r).cells[size_t(index)];
+      texts << Voicework::Rows().row(r).cell(index);
     return texts;
   }
 };
@@ -250,16 +251,15 @@ TEST_F(LibrarySearch, sortsByEveryColumnInBothDirections) {
   Voicework::PlibsearchA->colsortDir = 1;
   ASSERT_TRUE(searchAndWait());
   const Voicework::ListRow& two = Voicework::Rows().row(1);
-  EXPECT_EQ(QStringList(two.cells.begin(), two.cells.end()),
-            (QStringList{"12.5", "3:20.0", "b-Two", "b", "Zed", "Rock", "2001", "Green",
-                         "file:///m/0.mp3"}));
-  EXPECT_EQ(two.rampTag, "12.5");
+  EXPECT_EQ(two.cells(), (QStringList{"12.5", "3:20.0", "b-Two", "b", "Zed", "Rock", "2001",
+                                      "Green", "file:///m/0.mp3"}));
+  EXPECT_EQ(two.rampTag(), "12.5");
   EXPECT_EQ(two.tag(1), "200");
-  EXPECT_EQ(two.persistentID, "0012345678901234");
+  EXPECT_EQ(two.persistentID(), "0012345678901234");
   EXPECT_EQ(two.color, 0xFF00CC99);
   EXPECT_EQ(Voicework::Rows().row(0).color, 0xFFFFFFFF);
-  EXPECT_EQ(Voicework::Rows().row(0).persistentID, "00000000000001E5");
-  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+  EXPECT_EQ(Voicework::Rows().row(0).persistentID(), "00000000000001E5");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(0), "0.0");
 }
 
 // The rows of a read are held once: every sort of them shows the same records in another
@@ -280,15 +280,36 @@ TEST_F(LibrarySearch, everySortOfTheRowsKeptShowsTheSameRecordsInItsOrder) {
     EXPECT_TRUE(records() == read) << "the rows were copied for the sort by " << column;
   }
   EXPECT_EQ(Voicework::PlibsearchA->tableReads(), reads);
-  EXPECT_EQ(Voicework::Rows().row(0).cells[2], "A000299-T");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(2), "A000299-T");
 
   const Voicework::ListRow& shared = Voicework::Rows().row(0);
-  Voicework::Rows().edit(0).cells[0] = "9.9";
-  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "9.9");
-  EXPECT_EQ(shared.cells[0], "0.0");
+  Voicework::Rows().edit(0).setCell(0, "9.9");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(0), "9.9");
+  EXPECT_EQ(shared.cell(0), "0.0");
   titlesSortedBy(2, -1);
-  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "0.0");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(0), "0.0");
   EXPECT_EQ(&Voicework::Rows().row(0), &shared);
+}
+
+// Rows queued after a search's result continue the list with copies of its rows: the list
+// keeps them when the search lets its own rows go (the database remade).
+TEST_F(LibrarySearch, rowsThatContinueTheListOutliveTheSearchsRows) {
+  writeTable(numberedRows(3));
+  ASSERT_EQ(titlesSortedBy(2, 1).size(), 3);
+  const QStringList shown = listed();
+  std::set<const char*> searchTexts;
+  for (int r = 0; r < 3; ++r) searchTexts.insert(Voicework::Rows().row(r).utf8(0).data());
+  LibraryCells more;
+  more.column[2] = "Z-T";
+  SearchMod::LibCell.prepend(more);
+  SearchMod::PopulateLibCellsFromSearch();
+  ASSERT_EQ(Voicework::Rows().count(), 4);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_FALSE(searchTexts.count(Voicework::Rows().row(r).utf8(0).data())) << r;
+  Voicework::DatabaseRemade();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(listed().mid(0, 3), shown);
+  EXPECT_EQ(Voicework::Rows().row(3).cell(2), "Z-T");
 }
 
 // A run hands its rows over only once the listing its coverage scan takes has ended; a
@@ -440,7 +461,7 @@ TEST_F(LibrarySearch, aLargeTableSortsAsOneStableSortWould) {
     EXPECT_EQ(LibrarySearch::column(8), expected(column, direction)) << column << " " << direction;
     QStringList shown;
     for (int r = 0; r < Voicework::Rows().count(); ++r)
-      shown << Voicework::Rows().row(r).cells[1] + u'|' + Voicework::Rows().row(r).tag(1);
+      shown << Voicework::Rows().row(r).cell(1) + u'|' + Voicework::Rows().row(r).tag(1);
     EXPECT_EQ(shown, lengths(column, direction)) << column << " " << direction;
   }
 }
@@ -601,7 +622,7 @@ TEST_F(LibrarySearch, neverMixesTwoStatesOfATableAnotherConnectionKeepsChanging)
     const int before = commits;
     ASSERT_EQ(Voicework::Rows().count(), 20000);
     // Each search reads the table anew, as one state of it.
-    EXPECT_EQ(Voicework::Rows().row(0).rampTag, Voicework::Rows().row(19999).rampTag) << search;
+    EXPECT_EQ(Voicework::Rows().row(0).rampTag(), Voicework::Rows().row(19999).rampTag()) << search;
     // The next search begins after at least one more commit than this one may have read.
     while (commits == before) QThread::msleep(1);
   }

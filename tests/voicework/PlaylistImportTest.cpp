@@ -161,7 +161,7 @@ class PlaylistImport : public TestStation {
     const Voicework::ListRows& shown = Voicework::Rows();
     for (int r = 0; r < shown.count(); ++r) {
       const Voicework::ListRow& row = shown.row(r);
-      QStringList values(row.cells.begin(), row.cells.end());
+      QStringList values = row.cells();
       for (int c = 0; c < Voicework::kListColumns; ++c) values << shown.tag(r, c);
       values << QString::number(row.color, 16);
       rows << values.join(u'|');
@@ -226,7 +226,7 @@ TEST_F(PlaylistImport, theXmlRoadKeepsTheAudioFilesWithTheirKeysAndTimes) {
   // The search that follows fills the list.
   waitForSearch();
   EXPECT_EQ(Voicework::Rows().count(), 10);
-  EXPECT_EQ(Voicework::Rows().row(0).cells[2], "AC_DC-Back In Black");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(2), "AC_DC-Back In Black");
 }
 
 TEST_F(PlaylistImport, wholeLibraryUnknownDuplicateAndMissingPlaylists) {

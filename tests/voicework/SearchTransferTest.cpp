@@ -38,7 +38,7 @@ class SearchTransfer : public ::testing::Test {
   }
   static QStringList titles() {
     QStringList texts;
-    for (int r = 0; r < Voicework::Rows().count(); ++r) texts << Voicework::Rows().row(r).cells[2];
+    for (int r = 0; r < Voicework::Rows().count(); ++r) texts << Voicework::Rows().row(r).cell(2);
     return texts;
   }
   Voicework::PlainVoiceworkDisplay display_;
@@ -108,7 +108,7 @@ TEST_F(SearchTransfer, leftOverRowsJoinOnlyTheFillingTheyContinue) {
   // The list is filled anew (here by hand) while rows of the old result wait.
   queue({cells("c"), cells("d")});
   std::vector<Voicework::ListRow> other(1);
-  other[0].cells[2] = "x";
+  other[0].setCell(2, "x");
   Voicework::Rows().replace(std::move(other));
   SearchMod::PopulateLibCellsFromSearch();
   EXPECT_EQ(titles(), QStringList{"x"});

@@ -52,7 +52,7 @@ class SetRamp : public TestStation {
   // The track selected as the page does it: its row, its values, its player.
   void select() {
     Voicework::ListRow row;
-    row.cells[8] = url;
+    row.setCell(8, url);
     Voicework::Rows().replace({row});
     display.selectedRow = 0;
     Voicework::selectedTrack = track;
@@ -96,7 +96,7 @@ TEST_F(SetRamp, actsOnlyOnTheSelectedTrackWithItsOwnPlayer) {
   Voicework::stop = 999;
   Voicework::endnote = "other";
   EXPECT_EQ(Voicework::SetRampAtPlayer(), "47.5");
-  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "47.5");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(0), "47.5");
   EXPECT_EQ(block().left(block().indexOf('\0')), "500|25|30|12|7|3|note|B|p|");
   EXPECT_DOUBLE_EQ(storedRamp(), 47.5);
 

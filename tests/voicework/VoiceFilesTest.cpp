@@ -68,7 +68,7 @@ class VoiceFiles : public TestStation {
     std::vector<Voicework::ListRow> rows;
     for (const QStringList& texts : keyTexts) {
       Voicework::ListRow row;
-      for (int k = 0; k < 5; ++k) row.cells[size_t(2 + k)] = texts.value(k);
+      for (int k = 0; k < 5; ++k) row.setCell(2 + k, texts.value(k));
       rows.push_back(row);
     }
     Voicework::Rows().replace(std::move(rows));
@@ -547,8 +547,7 @@ TEST_F(VoiceFiles, theScanCountsExactlyTheFilesABuildFinds) {
         ++random->position;
       } while (random->position < random->lastBound);
 
-      const QString key =
-          engine::voice::VoiceKey(column, Voicework::Rows().row(r).cells[size_t(column)]);
+      const QString key = engine::voice::VoiceKey(column, Voicework::Rows().row(r).cell(column));
       const QString tag = Voicework::Rows().coverageTag(r, column);
       // The picks of this key's names; a build without any goes on to the next key.
       QString found(10, '0');

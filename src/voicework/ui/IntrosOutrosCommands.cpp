@@ -37,7 +37,7 @@ void IntrosOutrosPage::AddAIFButton_Action(int column) {
   if (row < 0 || row >= Voicework::Rows().count()) return;
   // The name is taken from the folder as it is now, so a second press before the next
   // scan makes the next free name.
-  Voicework::AddVoiceFile(column, Voicework::Rows().row(row).cells[size_t(column)]);
+  Voicework::AddVoiceFile(column, Voicework::Rows().row(row).cell(column));
 }
 
 QString IntrosOutrosPage::chosenVoiceFile() const {

@@ -32,7 +32,7 @@ QVariant VoiceworkListModel::data(const QModelIndex& index, int role) const {
   const auto column = static_cast<size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return row.cells[column];
+    case Qt::EditRole: return row.cell(int(column));
     case Qt::TextAlignmentRole:
       // The ramp and the length line up on their decimal point: both end in one decimal.
       if (column <= 1) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -61,9 +61,9 @@ class IntrosOutrosRows : public WindowTest {
     const QString path = home() + "/" + file;
     writeFile(path, QByteArray(4096, '\0'));
     Row row;
-    row.cells = {"12.0", "3:05.2", artist + " - Song",
-                 artist, album,    "Jazz",
-                 "1999", "None",   QUrl::fromLocalFile(path).toString()};
+    static_cast<Voicework::ListRow&>(row) =
+        Voicework::ListRow::FromTexts({"12.0", "3:05.2", artist + " - Song", artist, album, "Jazz",
+                                       "1999", "None", QUrl::fromLocalFile(path).toString()});
     return row;
   }
   void voiceFile(const QString& name) { writeFile(voices + "/" + name, "voice"); }
@@ -162,7 +162,7 @@ TEST_F(IntrosOutrosSelection, aVoiceFileCountedUnderAnotherSpellingIsListedAtIts
 
 TEST_F(IntrosOutrosSelection, addButtonsFollowTheKeyCellsAndTheirCounts) {
   Row row = trackRow("a.mp3", "Nina");
-  row.cells[4].clear();
+  row.setCell(4, QString());
   row.tags[2] = "9:1111111110";
   row.tags[3] = "10:1111111111";
   show({row});
@@ -256,7 +256,7 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
   Voicework::OpenDatabase();
   ASSERT_NE(Voicework::db, nullptr);
   SQLite::Statement insert(*Voicework::db, "INSERT INTO library (filepath, ramp) VALUES (?, 0)");
-  insert.bind(1, row.cells[8].toStdString());
+  insert.bind(1, row.cell(8).toStdString());
   insert.exec();
 
   // No track loaded: nothing happens.
@@ -266,7 +266,7 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
   page->VoiceworkTPlayerRampLabel->setText("9.9");
   page->VoiceworkSetRampButton->click();
   EXPECT_DOUBLE_EQ(Voicework::ramp, 81.0);
-  EXPECT_EQ(Voicework::Rows().row(0).cells[0], "1:21.0");
+  EXPECT_EQ(Voicework::Rows().row(0).cell(0), "1:21.0");
   EXPECT_EQ(page->VoiceworkList->cell(0, 0), "1:21.0");
   EXPECT_EQ(page->VoiceworkTPlayerRampLabel->text(), "0.0");
   TrackProperties written;
@@ -285,7 +285,7 @@ TEST_F(IntrosOutrosSelection, setStoresThePlayersPositionAsTheRampOfTheLoadedTra
   page->VoiceworkList->setListIndex(1);
   Voicework::tplayer->setPosition(10);
   page->VoiceworkSetRampButton->click();
-  EXPECT_EQ(Voicework::Rows().row(1).cells[0], "12.0");
+  EXPECT_EQ(Voicework::Rows().row(1).cell(0), "12.0");
   ASSERT_EQ(SaveRestoreResources::ReadProperties(path, written),
             SaveRestoreResources::TrailerStatus::Found);
   EXPECT_EQ(written.ramp, "835");

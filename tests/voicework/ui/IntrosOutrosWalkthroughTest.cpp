@@ -86,7 +86,7 @@ TEST_F(IntrosOutrosWalkthrough, currentHitsFillsTheListByArtistTitleWithItsVoice
     const Voicework::ListRows& shown = Voicework::Rows();
     EXPECT_TRUE(shown.bold(row, 5)) << row;
     EXPECT_EQ(shown.coverageTag(row, 5).section(':', 0, 0), "1") << row;
-    if (shown.row(row).cells[3] == "The Larks") {
+    if (shown.row(row).cell(3) == "The Larks") {
       ++larks;
       EXPECT_TRUE(shown.bold(row, 3)) << row;
     }
