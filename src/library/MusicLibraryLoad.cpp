@@ -25,16 +25,32 @@ namespace {
 
 using Library::LoadFrame;
 
-bool isUsable(const platform::MediaItem& item) {
-  if (item.isDRMProtected) return false;
-  if (item.locationType != 1) return false;
-  if (item.kind.contains(u"stream") || item.kind.contains(u"URL")) return false;
-  if (item.kind.contains(u"PDF", Qt::CaseInsensitive) ||
-      item.kind.contains(u"book", Qt::CaseInsensitive))
+bool isPlayableKind(const QString& kind) {
+  if (kind.contains(u"stream") || kind.contains(u"URL")) return false;
+  if (kind.contains(u"PDF", Qt::CaseInsensitive) || kind.contains(u"book", Qt::CaseInsensitive))
     return false;
-  if (item.kind.contains(u" app")) return false;
-  return Module1::isValidAudioType(item.location);
+  return !kind.contains(u" app");
 }
+
+// Whether an item can be played. A library has few kinds, so the verdict on the last kind
+// seen is kept for the items that follow.
+class UsableItems {
+ public:
+  bool operator()(const platform::MediaItem& item) {
+    if (item.isDRMProtected) return false;
+    if (item.locationType != 1) return false;
+    if (!kindKnown_ || item.kind != kind_) {
+      kind_ = item.kind;
+      playableKind_ = isPlayableKind(kind_);
+      kindKnown_ = true;
+    }
+    return playableKind_ && Module1::isValidAudioType(item.location);
+  }
+
+ private:
+  QString kind_;
+  bool kindKnown_ = false, playableKind_ = false;
+};
 
 // A row's texts in UTF-8, each in a buffer kept from row to row, so that once the buffers
 // have grown a row's conversions allocate nothing.
@@ -111,6 +127,7 @@ bool FormatSegment::GetMusicLibrary() {
 
     Library::ContainerIndex holders(true);
     RowTexts texts;
+    UsableItems isUsable;
     QString playlists;  // a row's playlists column, its buffer reused from row to row
     int counter = 0;
     // The library is the load's own copy, so the events let run below cannot change it.

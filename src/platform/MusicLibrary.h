@@ -92,6 +92,8 @@ class MusicLibrary {
  private:
   std::optional<MediaItem> item(size_t index, EntryReader& reader) const;
   std::optional<std::vector<MediaItem>> itemsAt(const std::vector<int>& indexes) const;
+  // Records that the file no longer holds the entries it held at the open.
+  void noteChanged() const;
 
   std::vector<quint64> persistentIDs_;
   std::vector<StoredItem> stored_;    // the tracks, when read whole

@@ -494,6 +494,76 @@ TEST_F(RealLibrary, tracksReadWhenAskedForReadAsTheWholeFileGivesThem) {
   EXPECT_EQ(fullFirst, plain);
 }
 
+// An entry in another form than libraries write, or with a fault, anywhere in the file:
+// the plain form opens what the full read opens and gives the same, and refuses what it
+// refuses. The forms a library writes are read by comparing bytes; anything else, and any
+// fault in a value nobody asked for, must still be read or refused as XML reads it.
+TEST_F(RealLibrary, oddAndFaultyEntriesReadAsTheFullReadReadsThem) {
+  const QByteArray odd = oddLibrary();
+  const QByteArray comment = "<key>Comments</key><string>x&#11;y</string>";
+  const QByteArray trackId = "<key>Track ID</key><integer>204</integer>";
+  // An item of a playlist; the same text in the tracks names track 205's own entry.
+  const QByteArray item = "<key>Track ID</key><integer>205</integer>";
+  const struct {
+    const char* what;
+    QByteArray from, to;
+    bool opens;
+    QString libraryItems = {};  // the first playlist's items, where the case changes them
+  } cases[] = {
+      {"an undeclared entity", comment, "<key>Comments</key><string>a &bogus; b</string>", true},
+      {"a reference without its end", comment, "<key>Comments</key><string>a &amp b</string>",
+       false},
+      {"]]> in a value", comment, "<key>Comments</key><string>a ]]> b</string>", false},
+      {"a value closed by another tag", comment, "<key>Comments</key><string>x</integer>",
+       false},
+      {"text between a key and its value", comment,
+       "<key>Comments</key>text<string>x</string>", true},
+      {"a value without its key", comment, comment + "<string>lost</string>", false},
+      {"an element libraries do not use", comment, "<key>Comments</key><blob>1</blob>", true},
+      {"an attribute", comment, "<key>Comments</key><string id=\"1\">x</string>", true},
+      {"a comment inside a value", comment, "<key>Comments</key><string>a<!-- c -->b</string>",
+       true},
+      {"a CDATA section", comment, "<key>Comments</key><string><![CDATA[a<b]]></string>", true},
+      {"an empty value", comment, "<key>Comments</key><string/>", true},
+      {"a nested value", comment,
+       "<key>Comments</key><dict><key>Track ID</key><integer>1</integer></dict>", true},
+      {"a key with a reference", trackId, "<key>Track&#32;ID</key><integer>204</integer>", true},
+      {"an ID with a reference", trackId, "<key>Track ID</key><integer>2&#48;4</integer>", true},
+      {"an ID with a leading zero", trackId, "<key>Track ID</key><integer>0204</integer>", true},
+      {"an ID twice", trackId, trackId + "<key>Track ID</key><integer>206</integer>", true},
+      {"an item naming its track twice", item, item + "<key>Track ID</key><integer>201</integer>",
+       true, "0,1,2,3,0"},
+      {"an item by a leading zero", item, "<key>Track ID</key><integer>0205</integer>", true,
+       "0,1,2"},
+      {"an item with another value", item, item + "<key>Flag</key><true/>", true, "0,1,2,3"},
+      {"an item with a fault", item, item + "<key>Flag</key><string>a &amp b</string>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray text = odd;
+    const qsizetype at =
+        text.indexOf(c.from, c.from == item ? text.indexOf("<key>Playlists</key>") : 0);
+    ASSERT_GE(at, 0);
+    text.replace(at, c.from.size(), c.to);
+    QByteArray full = text;
+    full.insert(full.indexOf("<dict>") + 6, "<!-- read in full -->");
+    writeLibrary(text);
+    QString plainError, fullError;
+    const auto plain = platform::MusicLibrary::open(defaultLibraryPath(), &plainError);
+    const QStringList plainRead = plain ? everythingRead(*plain) : QStringList();
+    writeLibrary(full);
+    const auto whole = platform::MusicLibrary::open(defaultLibraryPath(), &fullError);
+    ASSERT_EQ(bool(whole), c.opens) << fullError.toStdString();
+    EXPECT_EQ(bool(plain), c.opens) << plainError.toStdString();
+    if (whole) EXPECT_EQ(plainRead, everythingRead(*whole));
+    if (!c.libraryItems.isEmpty() && plain) {
+      // Track 203 has no persistent ID, so no entry: 201, 202, 204 and 205 are 0 to 3.
+      ASSERT_FALSE(plainRead.isEmpty());
+      EXPECT_EQ(plainRead[4], "Library|0|1|0|" + c.libraryItems);
+    }
+  }
+}
+
 // A library keeps reading the file it opened: a file put in its place afterwards changes
 // nothing it gives, and a file written over in place makes its reads fail with the reason
 // rather than give another library's tracks.

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -253,8 +255,18 @@ class PlainTokens {
  public:
   // Reads the file from its start.
   explicit PlainTokens(QFile* file) : file_(file) {}
-  // Reads one element already in memory, which starts at `bytes`'s first byte.
-  explicit PlainTokens(QByteArray bytes) : buffer_(std::move(bytes)), started_(true) {}
+  // From now on reads one element of `size` bytes, which the caller writes into the buffer
+  // returned. The buffers are kept, so that reading many elements allocates little.
+  QByteArray& readNext(qsizetype size) {
+    file_ = nullptr;
+    pos_ = offset_ = lastStartTag_ = 0;
+    ended_ = failed_ = pendingEnd_ = false;
+    started_ = true;
+    open_.clear();
+    fileError_.clear();
+    buffer_.resize(size);
+    return buffer_;
+  }
   bool readNextStartElement();
   bool isNamed(Element name) const { return !failed_ && open_.back() == name; }
   // Appends the text in UTF-8 to `out`.
@@ -269,6 +281,14 @@ class PlainTokens {
   // is appended to `out`, or only checked when `out` is null. False, with nothing read,
   // for any other form.
   bool readPlainScalar(QByteArray* out);
+  // Passes over the rest of the dictionary the reader stands in when it holds only keys
+  // and scalar values in that form, each of `keys` at most once, taking the value of each
+  // of `keys` into the matching `values` as the key-by-key reading takes it, and checking
+  // every other value as that reading does; `met`, when given, tells which of `keys` it
+  // held. False, with nothing read, for any other form and any fault: the caller then
+  // reads the dictionary key by key, which tells the fault as before.
+  bool skimDictionary(std::span<const std::string_view> keys, std::span<QByteArray* const> values,
+                      std::span<bool> met = {});
   bool hasError() const { return failed_; }
   void raiseError(const QString&) { failed_ = true; }
   QString errorString() const { return {}; }
@@ -612,6 +632,95 @@ bool PlainTokens::readPlainScalar(QByteArray* out) {
   return true;
 }
 
+bool PlainTokens::skimDictionary(std::span<const std::string_view> keys,
+                                 std::span<QByteArray* const> values, std::span<bool> met) {
+  if (failed_ || pendingEnd_ || !started_ || open_.empty() || open_.back() != Element::Dict)
+    return false;
+  constexpr size_t kMostKeys = 16;
+  if (keys.size() > kMostKeys || values.size() != keys.size() ||
+      (!met.empty() && met.size() != keys.size()))
+    return false;
+  std::array<bool, kMostKeys> seen{};
+  enum class Skim { Done, Odd, Short };
+  // One pass over the buffer from pos_; Short when the dictionary's end is not in it yet.
+  auto skim = [&]() {
+    const char* const begin = buffer_.constData();
+    const char* const end = begin + buffer_.size();
+    const char* p = begin + pos_;
+    seen = {};
+    auto has = [&](std::string_view literal) {
+      return std::memcmp(p, literal.data(), literal.size()) == 0;
+    };
+    for (;;) {
+      while (p < end && isBlank(*p)) ++p;
+      if (end - p < 7) return Skim::Short;
+      if (*p != '<') return Skim::Odd;
+      if (has("</dict>")) {
+        pos_ = p + 7 - begin;
+        return Skim::Done;
+      }
+      // Room for the longest tag looked at in one step: "<integer>".
+      if (end - p < 9) return Skim::Short;
+      if (!has("<key>")) return Skim::Odd;
+      p += 5;
+      const char* keyEnd = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+      if (!keyEnd || end - keyEnd < 6) return Skim::Short;
+      const std::string_view key(p, size_t(keyEnd - p));
+      // A key that is not read as it stands is for the key-by-key reading.
+      if (key.find('&') != key.npos || key.find('>') != key.npos) return Skim::Odd;
+      p = keyEnd;
+      if (!has("</key>")) return Skim::Odd;
+      p += 6;
+      while (p < end && isBlank(*p)) ++p;
+      if (end - p < 9) return Skim::Short;
+      if (*p != '<') return Skim::Odd;
+      const size_t wanted = size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+      QByteArray* const out = wanted < keys.size() ? values[wanted] : nullptr;
+      if (out && std::exchange(seen[wanted], true)) return Skim::Odd;
+      if (has("<true/>") || has("<false/>")) {
+        const bool flag = p[1] == 't';
+        if (out) {
+          out->resize(0);
+          out->append(flag ? "true" : "false");
+        }
+        p += flag ? 7 : 8;
+        continue;
+      }
+      const char* nameEnd = p + 1;
+      while (nameEnd < end && *nameEnd >= 'a' && *nameEnd <= 'z') ++nameEnd;
+      if (nameEnd == end) return Skim::Short;
+      const std::string_view name(p + 1, size_t(nameEnd - p - 1));
+      if (*nameEnd != '>' || !isScalarName(name)) return Skim::Odd;
+      const char* const text = nameEnd + 1;
+      const char* close = static_cast<const char*>(std::memchr(text, '<', size_t(end - text)));
+      if (!close || size_t(end - close) < name.size() + 3) return Skim::Short;
+      p = close;
+      if (!has("</") || std::memcmp(p + 2, name.data(), name.size()) != 0 ||
+          p[2 + name.size()] != '>')
+        return Skim::Odd;
+      p += name.size() + 3;
+      const std::string_view value(text, size_t(close - text));
+      if (out || value.find('&') != value.npos || value.find('>') != value.npos) {
+        QByteArray& into = out ? *out : checked_;
+        into.resize(0);
+        if (!appendText(text - begin, close - begin, into)) return Skim::Odd;
+      }
+    }
+  };
+  for (;;) {
+    switch (skim()) {
+      case Skim::Done:
+        open_.pop_back();
+        std::copy_n(seen.begin(), met.size(), met.begin());
+        return true;
+      case Skim::Odd:
+        return false;
+      case Skim::Short:
+        if (!more()) return false;
+    }
+  }
+}
+
 bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) const {
   QByteArrayView text = QByteArrayView(buffer_).sliced(from, to - from);
   if (isPlainText(text)) {
@@ -663,6 +772,43 @@ bool PlainTokens::appendText(qsizetype from, qsizetype to, QByteArray& out) cons
   return true;
 }
 
+// The tracks by the text of their Track ID. A plain decimal ID, as libraries write them,
+// is kept as its number, which hashes and compares faster than text; any other text is
+// kept as it is. No two texts share a key, so a search finds what a search by text finds.
+class TrackIdIndex {
+ public:
+  // A later track of the same ID takes its place.
+  void insert(QByteArrayView id, int index) {
+    if (const auto number = numberOf(id))
+      numbers_.insert(*number, index);
+    else
+      texts_.insert(id.toByteArray(), index);
+  }
+  std::optional<int> find(QByteArrayView id) const {
+    if (const auto number = numberOf(id)) {
+      const auto found = numbers_.constFind(*number);
+      return found == numbers_.constEnd() ? std::nullopt : std::optional<int>(found.value());
+    }
+    const auto found = texts_.constFind(QByteArray::fromRawData(id.data(), id.size()));
+    return found == texts_.constEnd() ? std::nullopt : std::optional<int>(found.value());
+  }
+
+ private:
+  // Digits without a leading zero (but "0" itself), short enough for the number to hold.
+  static std::optional<quint64> numberOf(QByteArrayView id) {
+    if (id.isEmpty() || id.size() > 18 || (id[0] == '0' && id.size() > 1)) return std::nullopt;
+    quint64 number = 0;
+    for (const char c : id) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + quint64(c - '0');
+    }
+    return number;
+  }
+
+  QHash<quint64, int> numbers_;
+  QHash<QByteArray, int> texts_;
+};
+
 // Reads the property-list XML that iTunes and Music write: a top dictionary holding
 // "Tracks" (a dictionary of track dictionaries) and "Playlists" (an array of playlist
 // dictionaries). Keys may come in any order; unknown keys are skipped. With `entriesOnly`
@@ -696,10 +842,12 @@ class LibraryXmlReader {
     return true;
   }
 
-  // The dictionary of one track entry in `bytes`, whole; nothing when it is no library
-  // item. One reader reads many entries, so that its buffers serve them all.
-  std::optional<StoredItem> readEntry(QByteArray bytes) {
-    xml_ = Tokens(std::move(bytes));
+  // The buffer the next track entry goes into, `size` bytes long. One reader reads many
+  // entries, so that its buffers serve them all.
+  QByteArray& entryBuffer(qsizetype size) { return xml_.readNext(size); }
+  // The dictionary of the track entry in that buffer, whole; nothing when it is no
+  // library item.
+  std::optional<StoredItem> readEntry() {
     if (!xml_.readNextStartElement() || !xml_.isNamed(Element::Dict)) return std::nullopt;
     return readTrack();
   }
@@ -820,11 +968,21 @@ class LibraryXmlReader {
     const size_t first = entriesOnly_ ? size_t(kTrackId) : 0,
                  last = entriesOnly_ ? size_t(kYear) : kValues;
     for (QByteArray& value : values_) value.resize(0);
-    while (nextKey()) {
-      const std::string_view key = key_;
-      size_t k = first;
-      while (k < last && kKeys[k] != key) ++k;
-      if (!readValue(k == last ? nullptr : &values_[k])) break;
+    bool skimmed = false;
+    if constexpr (std::is_same_v<Tokens, PlainTokens>) {
+      std::array<QByteArray*, kValues> values;
+      for (size_t k = 0; k < kValues; ++k) values[k] = &values_[k];
+      skimmed = xml_.skimDictionary(std::span(kKeys).subspan(first, last - first),
+                                    std::span(values).subspan(first, last - first));
+    }
+    if (!skimmed) {
+      for (QByteArray& value : values_) value.resize(0);
+      while (nextKey()) {
+        const std::string_view key = key_;
+        size_t k = first;
+        while (k < last && kKeys[k] != key) ++k;
+        if (!readValue(k == last ? nullptr : &values_[k])) break;
+      }
     }
     if (xml_.hasError()) return std::nullopt;
     bool ok = false;
@@ -896,7 +1054,18 @@ class LibraryXmlReader {
         xml_.skipCurrentElement();
         continue;
       }
-      while (nextKey()) {
+      bool skimmed = false;
+      if constexpr (std::is_same_v<Tokens, PlainTokens>) {
+        static constexpr std::string_view kItemKey = "Track ID";
+        bool met = false;
+        skimmed = xml_.skimDictionary(std::span(&kItemKey, 1), std::array{&value_},
+                                      std::span(&met, 1));
+        if (met) {
+          itemIds_.append(value_);
+          itemEnds_.push_back(quint32(itemIds_.size()));
+        }
+      }
+      while (!skimmed && nextKey()) {
         const bool wanted = key_ == "Track ID";
         if (!readValue(wanted ? &value_ : nullptr)) break;
         if (!wanted) continue;
@@ -913,10 +1082,8 @@ class LibraryXmlReader {
     quint32 from = 0;
     for (size_t p = 0; p < playlists.size(); ++p) {
       for (; item < itemsOf_[p]; from = itemEnds_[item++]) {
-        const QByteArray id =
-            QByteArray::fromRawData(itemIds_.constData() + from, itemEnds_[item] - from);
-        const auto found = indexOfTrackId_.constFind(id);
-        if (found != indexOfTrackId_.constEnd()) playlists[p].items.push_back(found.value());
+        const QByteArrayView id(itemIds_.constData() + from, itemEnds_[item] - from);
+        if (const auto found = indexOfTrackId_.find(id)) playlists[p].items.push_back(*found);
       }
     }
   }
@@ -926,7 +1093,7 @@ class LibraryXmlReader {
   std::string key_;
   QByteArray value_;
   std::array<QByteArray, kValues> values_;  // of the track read, reused from track to track
-  QHash<QByteArray, int> indexOfTrackId_;
+  TrackIdIndex indexOfTrackId_;
   QByteArray itemIds_;             // every playlist item's Track ID, one after another
   std::vector<quint32> itemEnds_;  // where each ends in itemIds_
   std::vector<size_t> itemsOf_;    // where each playlist's items end in itemEnds_
@@ -1062,19 +1229,22 @@ QString MusicLibrary::itemsError() const {
 std::optional<MediaItem> MusicLibrary::item(size_t index, EntryReader& reader) const {
   if (!file_) return stored_[index].item();
   const StoredEntry& entry = entries_[index];
-  QByteArray bytes(qsizetype(entry.length), Qt::Uninitialized);
+  QByteArray& bytes = reader.entryBuffer(qsizetype(entry.length));
   // pread, not the file's own position: several threads may read at once.
   const ssize_t read = ::pread(file_->handle(), bytes.data(), size_t(bytes.size()), entry.start);
   std::optional<StoredItem> stored;
-  if (read == ssize_t(bytes.size()) && stampOf(*file_) == stamp_)
-    stored = reader.readEntry(std::move(bytes));
+  if (read == ssize_t(bytes.size())) stored = reader.readEntry();
   if (!stored || stored->persistentID != persistentIDs_[index]) {
-    const std::lock_guard lock(errorLock_);
-    itemsError_ = QStringLiteral("The library file ") + file_->fileName() +
-                  QStringLiteral(" changed since it was opened; open it again");
+    noteChanged();
     return std::nullopt;
   }
   return stored->item();
+}
+
+void MusicLibrary::noteChanged() const {
+  const std::lock_guard lock(errorLock_);
+  itemsError_ = QStringLiteral("The library file ") + file_->fileName() +
+                QStringLiteral(" changed since it was opened; open it again");
 }
 
 std::optional<std::vector<MediaItem>> MusicLibrary::itemsAt(const std::vector<int>& indexes) const {
@@ -1082,8 +1252,14 @@ std::optional<std::vector<MediaItem>> MusicLibrary::itemsAt(const std::vector<in
   constexpr size_t kBatch = 256;
   std::vector<std::optional<MediaItem>> made(indexes.size());
   FanOut(made.size(), kBatch, [&](size_t begin, size_t end) {
-    EntryReader reader(QByteArray(), false);
+    EntryReader reader(nullptr, false);
     for (size_t i = begin; i < end; ++i) made[i] = item(size_t(indexes[i]), reader);
+    // Entries read while the file was written over may hold anything: the file must still
+    // be the one opened once they are read.
+    if (file_ && stampOf(*file_) != stamp_) {
+      noteChanged();
+      std::fill(made.begin() + qsizetype(begin), made.begin() + qsizetype(end), std::nullopt);
+    }
   });
   std::vector<MediaItem> result;
   result.reserve(made.size());
