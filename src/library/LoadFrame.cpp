@@ -15,6 +15,7 @@
 #include "library/SchedulingDatabase.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "platform/FanOut.h"
 #include "platform/Folders.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
@@ -228,9 +229,24 @@ void LoadFrame::finishRows() {
   writer_.reset();
   const auto start = std::chrono::steady_clock::now();
   // Track selection reads rows by id, and its end-time windows by duration; both indexes
-  // are quicker to build after the rows.
-  database.exec("create index if not exists library_id on library(id)");
-  database.exec("create index if not exists library_duration on library(duration)");
+  // are quicker to build after the rows. On a large library they take a tenth of a second
+  // or more, so they are built on the thread pool while the window's events go on.
+  std::exception_ptr failure;
+  platform::FanOut(
+      1, 1,
+      [&](size_t, size_t) {
+        try {
+          database.exec("create index if not exists library_id on library(id)");
+          database.exec("create index if not exists library_duration on library(duration)");
+        } catch (const std::exception&) {
+          failure = std::current_exception();
+        }
+      },
+      [] {
+        platform::DoEvents();
+        return true;
+      });
+  if (failure) std::rethrow_exception(failure);
   times.index = MillisecondsSince(start);
 }
 
