@@ -400,6 +400,7 @@ class XmlRoad {
     if (persistentWanted) useOneIdKind();
     wanted_.emplace(program_);
     for (size_t s = 0; s < spans_.size(); ++s) {
+      if (s % 4096 == 4095) platform::DoEvents();
       const TrackSpan& span = spans_[s];
       std::string_view id = persistentWanted ? persistentIdOf(span) : std::string_view();
       WantedIds::Entry* entry = wanted_->find(id);
@@ -616,6 +617,8 @@ class XmlRoad {
         if (previous >= 0) addSpan(text, previous, text.end());
         break;
       }
+      // The window's events go on between windows: the whole file is scanned here.
+      platform::DoEvents();
       // Read on, keeping the entry that is open; a window full of one entry grows.
       position = std::max(position, text.end() - keySize + 1);
       const qsizetype keep = previous >= 0 ? previous : position;
