@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -179,6 +180,25 @@ bool benchSize(const QString& driver, const QString& base, int tracks, int runs)
       "    (c) opening the library (on its thread) %.1f ms and reading the wanted playlists' "
       "items (on the thread pool) %.1f ms of the load's %.1f ms\n",
       bench::median(c.open), bench::median(c.fetch), bench::median(c.total));
+  // A station builds again and again on one library file: the next build's load in the
+  // same process, on each road (the XML road keeps its scan, the framework road its library).
+  std::vector<double> againA, againC, gapA, gapC;
+  for (int run = 0; run < runs; ++run)
+    for (auto [road, loads, gaps] : {std::tuple{"xml-again", &againA, &gapA},
+                                     std::tuple{"framework-again", &againC, &gapC}}) {
+      QStringList command = road == std::string_view("xml-again") ? withPath : framework;
+      command[1] = road;
+      const Run result = runProcess(command);
+      if (result.ms < 0) return false;
+      loads->push_back(field(result.output, "again"));
+      gaps->push_back(field(result.output, "againGap"));
+    }
+  const double nextA = bench::median(againA), nextC = bench::median(againC);
+  std::printf(
+      "    the next build's load in the same process, file unchanged: (a) %.1f ms, (c) %.1f ms "
+      "= %.2fx (target <= 1.5: %s); longest event-loop gap (a) %.1f ms, (c) %.1f ms\n",
+      nextA, nextC, nextC / nextA, bench::verdict(nextC, 1.5 * nextA), bench::median(gapA),
+      bench::median(gapC));
   for (auto [name, f] : {std::pair{"(a)", &a}, std::pair{"(b)", &b}, std::pair{"(c)", &c}}) {
     const double total = bench::median(f->total), insertWait = bench::median(f->insertWait),
                  index = bench::median(f->index), wait = bench::median(f->wait);

@@ -60,11 +60,15 @@ int refreshMenus(bool framework, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const QByteArray road = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+  QByteArray road = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   const bool menus = road == "menus-xml" || road == "menus-framework";
+  // "-again": a second build's load follows in the same process, as a station's next
+  // build does with the library file unchanged; its figures are printed.
+  const bool again = road.endsWith("-again");
+  if (again) road.chop(6);
   if (menus ? argc != 4 : argc < 5 || (road != "xml" && road != "framework")) {
     std::fprintf(stderr,
-                 "usage: library_load_driver xml|framework ROOT PATH|- PLAYLIST...\n"
+                 "usage: library_load_driver xml|framework[-again] ROOT PATH|- PLAYLIST...\n"
                  "       library_load_driver menus-xml|menus-framework ROOT PATH\n");
     return 2;
   }
@@ -100,8 +104,23 @@ int main(int argc, char** argv) {
   // is published before the process ends.
   waitForTheRefresh();
   const bool listed = listedAPlaylist();
+  // The next build's load, a fresh program on the same file, as the build watcher starts it.
+  double againMs = 0, againGap = 0;
+  bool againOk = true;
+  if (again && ok) {
+    FormatSegment next;
+    next.Script = program.Script;
+    const bench::LoopGap nextGap;
+    againOk = (framework ? next.GetMusicLibrary() : next.GetXMLLibrary()) &&
+              next.CheckDatabaseIntegrity();
+    againGap = nextGap.longestMs();
+    againMs = Library::LastLoadPhaseTimes().total;
+    Module1::CloseDatabase();
+    Module1::DeleteDatabases();
+    waitForTheRefresh();
+  }
   Library::ResetState();
-  if (!ok) {
+  if (!ok || !againOk) {
     std::fprintf(stderr, "load failed:\n%s\n", qPrintable(log.join('\n')));
     return 1;
   }
@@ -114,5 +133,6 @@ int main(int argc, char** argv) {
       "trailers %d libraryOpen %.1f itemsFetch %.1f loopGap %.1f\n",
       t.total, t.inserts, t.insertWait, t.index, t.trailerWait, t.trailerRead, t.trailers,
       t.libraryOpen, t.itemsFetch, loopGap);
+  if (again) std::printf("again %.1f againGap %.1f\n", againMs, againGap);
   return 0;
 }

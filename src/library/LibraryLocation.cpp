@@ -201,7 +201,7 @@ namespace {
 std::mutex libraryLock;
 SectionStamp libraryStamp;                                // guarded by libraryLock
 QString libraryPath;                                      // guarded by libraryLock
-std::weak_ptr<const platform::MusicLibrary> libraryKept;  // guarded by libraryLock
+std::shared_ptr<const platform::MusicLibrary> libraryKept;  // guarded by libraryLock
 
 }  // namespace
 
@@ -209,8 +209,10 @@ std::shared_ptr<const platform::MusicLibrary> SharedMusicLibrary(const QString& 
                                                                  QString* error) {
   const std::optional<SectionStamp> before = fileStampOf(file);
   const std::lock_guard lock(libraryLock);
-  if (before && libraryPath == file && libraryStamp == *before)
-    if (auto kept = libraryKept.lock()) return kept;
+  if (libraryKept && before && libraryPath == file && libraryStamp == *before)
+    return libraryKept;
+  // Another file, or this one changed: what was kept of the one before goes.
+  libraryKept.reset();
   auto library = platform::MusicLibrary::open(file, error);
   // Only an open of a file that stayed as it was serves the next reader.
   const std::optional<SectionStamp> after = fileStampOf(file);
@@ -220,6 +222,11 @@ std::shared_ptr<const platform::MusicLibrary> SharedMusicLibrary(const QString& 
     libraryKept = library;
   }
   return library;
+}
+
+void ForgetMusicLibrary() {
+  const std::lock_guard lock(libraryLock);
+  libraryKept.reset();
 }
 
 }  // namespace Library

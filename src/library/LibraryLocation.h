@@ -57,10 +57,12 @@ void ForgetPlaylistsSection();
 
 // platform::MusicLibrary::open for every reader of the same file as it is now: the build's
 // load and the playlist list refresh that it starts open the library at once, so one
-// opens it and the other takes that library (waiting for the open when it is under way)
-// for as long as a reader still holds it.
+// opens it and the other takes that library (waiting for the open when it is under way).
+// The last library opened is kept for the builds after it until the file changes or
+// ForgetMusicLibrary: it holds little more than where each track lies.
 std::shared_ptr<const platform::MusicLibrary> SharedMusicLibrary(const QString& file,
                                                                  QString* error);
+void ForgetMusicLibrary();
 
 // The offset of the first match of `needle` in [data, data + size), or -1; found by
 // memchr for the needle's byte at `anchor`: a byte that is rare in the text makes few

@@ -143,7 +143,8 @@ inline const QString kSilenceId = QStringLiteral("9999999");
 // except that 0 gives "0".
 QString formatCount(qint64 count);
 
-// Forgets the scan of the library file that the XML road keeps between loads.
+// Forgets the scan of the library file that the XML road keeps between loads, and the
+// library that the framework road keeps.
 void ForgetLibraryScan();
 
 }  // namespace Library

@@ -864,6 +864,7 @@ class XmlRoad {
 void Library::ForgetLibraryScan() {
   processKeptScan().forget();
   ForgetPlaylistsSection();
+  ForgetMusicLibrary();
 }
 
 bool FormatSegment::GetXMLLibrary() {

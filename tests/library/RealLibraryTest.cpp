@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -598,6 +599,48 @@ TEST_F(RealLibrary, aLibraryReadsTheFileItOpenedOrTellsThatItChanged) {
   EXPECT_FALSE(rewritten->items(rewritten->allPlaylists().at(2)));
   EXPECT_TRUE(rewritten->tracks().empty());
   EXPECT_TRUE(rewritten->itemsError().contains(path)) << rewritten->itemsError().toStdString();
+}
+
+// The framework road keeps the library it opened for the builds after it, as long as the
+// file stays as it was: a file put in its place or written over in place between two
+// builds is what the next build reads.
+TEST_F(RealLibrary, eachBuildOnTheFrameworkRoadReadsTheLibraryFileAsItIsThen) {
+  const QByteArray odd = oddLibrary();
+  auto titles = [](const Rows& rows) {
+    QStringList out;
+    for (const auto& row : rows) out << row["title"];
+    out.sort();
+    return out;
+  };
+  writeLibrary(odd);
+  const QStringList first = titles(load(true, false));
+  ASSERT_TRUE(first.contains("Tab")) << first.join(',').toStdString();
+  EXPECT_EQ(titles(load(true, false)), first);
+
+  // Written beside it and renamed, as the music application saves it.
+  const QString path = defaultLibraryPath();
+  QByteArray renamed = odd;
+  renamed.replace("<string>Tab</string>", "<string>Renamed</string>");
+  ASSERT_TRUE(writeFile(path + ".new", renamed));
+  ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(),
+                        QFile::encodeName(path).constData()),
+            0);
+  // Each of the track's rows (it is in two playlists) has the new title.
+  auto retitled = [](QStringList list, const QString& from, const QString& to) {
+    list.replaceInStrings(QRegularExpression("^" + from + "$"), to);
+    list.sort();
+    return list;
+  };
+  EXPECT_EQ(titles(load(true, false)), retitled(first, "Tab", "Renamed"));
+
+  // Written over in place, at another size.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QByteArray inPlace = odd;
+  inPlace.replace("<string>Tab</string>", "<string>In place</string>");
+  ASSERT_EQ(file.write(inPlace), inPlace.size());
+  file.close();
+  EXPECT_EQ(titles(load(true, false)), retitled(first, "Tab", "In place"));
 }
 
 // Both roads hand the track-properties read the file size the library records, so that
