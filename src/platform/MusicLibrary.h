@@ -70,9 +70,9 @@ class MusicLibrary {
   static std::shared_ptr<const MusicLibrary> open(const QString& libraryFile, QString* error);
 
   const std::vector<LibraryPlaylist>& allPlaylists() const { return playlists_; }
-  // Every media item; made once, on the first call, for the callers that walk them all.
-  // Empty when the file changed since the open (itemsError() tells).
-  const std::vector<MediaItem>& tracks() const;
+  // Every media item, made at each call (the library keeps none of them made, as it may be
+  // kept long). Empty when the file changed since the open (itemsError() tells).
+  std::vector<MediaItem> tracks() const;
   size_t trackCount() const { return persistentIDs_.size(); }
   quint64 persistentID(int index) const { return persistentIDs_[size_t(index)]; }
   // The playlist's media items in playlist order; none when the file changed since the
@@ -101,8 +101,6 @@ class MusicLibrary {
   std::unique_ptr<QFile> file_;
   QByteArray stamp_;  // the file as it was opened
   std::vector<LibraryPlaylist> playlists_;
-  mutable std::once_flag allMade_;
-  mutable std::vector<MediaItem> all_;
   mutable std::mutex errorLock_;
   mutable QString itemsError_;  // guarded by errorLock_
 };

@@ -312,7 +312,7 @@ bool qualifies(const platform::MediaItem& item) {
 void walkMusicLibrary(SnapshotRun& run) {
   const std::shared_ptr<const platform::MusicLibrary> library = Library::OpenMusicLibrary();
   if (!library) return run.fail(QStringLiteral("the music library could not be opened"));
-  const std::vector<platform::MediaItem>& items = library->tracks();
+  const std::vector<platform::MediaItem> items = library->tracks();
   const qint64 last = qint64(items.size()) - 1;
   for (qint64 index = 0; index <= last && !run.failed; ++index) {
     run.updateWhenDue(last > 0 ? kProgressMaximum * index / last : 0, index);

@@ -20,8 +20,9 @@ TEST_F(MusicLibraryReader, readsWhatITunesAndMusicWriteInAnyLayout) {
   const LibraryXml sample = sampleLibrary(home() + "/Music/Audio");
   const auto reference = read(sample);
   ASSERT_TRUE(reference);
-  ASSERT_EQ(reference->tracks().size(), 7u);  // the entry without a persistent ID is left out
-  const platform::MediaItem& first = reference->tracks()[0];
+  const std::vector<platform::MediaItem> referenceTracks = reference->tracks();
+  ASSERT_EQ(referenceTracks.size(), 7u);  // the entry without a persistent ID is left out
+  const platform::MediaItem& first = referenceTracks[0];
   EXPECT_EQ(first.title, "Rock & Roll Song");
   EXPECT_EQ(first.album, "Album <1>");
   EXPECT_EQ(Library::PersistentIdText(first.persistentID), pid(101));
@@ -29,8 +30,8 @@ TEST_F(MusicLibraryReader, readsWhatITunesAndMusicWriteInAnyLayout) {
   EXPECT_EQ(first.year, 1999);
   EXPECT_EQ(first.totalTime, 180000);
   EXPECT_EQ(first.trackNumber, 7);
-  EXPECT_TRUE(reference->tracks()[4].isDRMProtected);
-  EXPECT_EQ(reference->tracks()[2].locationType, 2);  // the stream
+  EXPECT_TRUE(referenceTracks[4].isDRMProtected);
+  EXPECT_EQ(referenceTracks[2].locationType, 2);  // the stream
   ASSERT_EQ(reference->allPlaylists().size(), 10u);
   EXPECT_TRUE(reference->allPlaylists()[0].master);
   EXPECT_FALSE(reference->allPlaylists()[0].visible);
@@ -50,10 +51,11 @@ TEST_F(MusicLibraryReader, readsWhatITunesAndMusicWriteInAnyLayout) {
     xml.indent = layout.indent, xml.lineEnd = layout.lineEnd, xml.keysReversed = layout.reversed;
     const auto library = read(xml);
     ASSERT_TRUE(library);
-    ASSERT_EQ(library->tracks().size(), reference->tracks().size());
-    for (size_t i = 0; i < library->tracks().size(); ++i) {
-      const auto& a = library->tracks()[i];
-      const auto& b = reference->tracks()[i];
+    const std::vector<platform::MediaItem> tracks = library->tracks();
+    ASSERT_EQ(tracks.size(), referenceTracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      const auto& a = tracks[i];
+      const auto& b = referenceTracks[i];
       EXPECT_EQ(std::tie(a.persistentID, a.title, a.artist, a.composer, a.album, a.genre, a.kind,
                          a.comments, a.location, a.locationType, a.year, a.totalTime, a.trackNumber,
                          a.isDRMProtected),
@@ -89,14 +91,15 @@ TEST_F(MusicLibraryReader, eachTextOfATrackKeepsItsOwnCharacters) {
   xml.playlists.push_back(XmlPlaylist{"All", {203, 201, 202}});
   const auto library = read(xml);
   ASSERT_TRUE(library);
-  ASSERT_EQ(library->tracks().size(), std::size(cases));
+  const std::vector<platform::MediaItem> tracks = library->tracks();
+  ASSERT_EQ(tracks.size(), std::size(cases));
   ASSERT_EQ(library->allPlaylists().size(), 1u);
   const std::vector<platform::MediaItem> items = *library->items(library->allPlaylists()[0]);
   ASSERT_EQ(items.size(), 3u);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const auto& c = cases[i];
-    const platform::MediaItem& item = library->tracks()[i];
+    const platform::MediaItem& item = tracks[i];
     EXPECT_EQ(QStringList({item.title, item.artist, item.composer, item.album, item.genre,
                            item.kind, item.comments, item.location}),
               QStringList({c.title, c.artist, c.composer, c.album, c.genre, c.kind, c.comments,
@@ -109,9 +112,9 @@ TEST_F(MusicLibraryReader, eachTextOfATrackKeepsItsOwnCharacters) {
     EXPECT_EQ(listed.persistentID, item.persistentID);
     EXPECT_EQ(library->persistentID(int(i)), item.persistentID);
   }
-  EXPECT_EQ(library->tracks()[0].locationType, 1);
-  EXPECT_EQ(library->tracks()[1].locationType, 0);
-  EXPECT_EQ(library->tracks()[2].locationType, 2);
+  EXPECT_EQ(tracks[0].locationType, 1);
+  EXPECT_EQ(tracks[1].locationType, 0);
+  EXPECT_EQ(tracks[2].locationType, 2);
 }
 
 TEST_F(MusicLibraryReader, refusesFilesThatAreNoCompleteLibrary) {
@@ -162,8 +165,9 @@ TEST_F(MusicLibraryReader, valuesCutByTheReadingPiecesReadWhole) {
     QString error;
     const auto library = platform::MusicLibrary::open(path, &error);
     ASSERT_TRUE(library) << error.toStdString();
-    ASSERT_EQ(library->tracks().size(), 1u);
-    const QString comments = library->tracks()[0].comments;
+    const std::vector<platform::MediaItem> tracks = library->tracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    const QString comments = tracks[0].comments;
     ASSERT_EQ(comments.size(), expected.size() * kRepeats);
     EXPECT_EQ(comments, expected.repeated(kRepeats));
     EXPECT_EQ(library->allPlaylists().at(0).items, std::vector<int>{0});

@@ -1270,13 +1270,11 @@ std::optional<std::vector<MediaItem>> MusicLibrary::itemsAt(const std::vector<in
   return result;
 }
 
-const std::vector<MediaItem>& MusicLibrary::tracks() const {
-  std::call_once(allMade_, [this] {
-    std::vector<int> every(persistentIDs_.size());
-    std::iota(every.begin(), every.end(), 0);
-    if (std::optional<std::vector<MediaItem>> made = itemsAt(every)) all_ = std::move(*made);
-  });
-  return all_;
+std::vector<MediaItem> MusicLibrary::tracks() const {
+  std::vector<int> every(persistentIDs_.size());
+  std::iota(every.begin(), every.end(), 0);
+  std::optional<std::vector<MediaItem>> made = itemsAt(every);
+  return made ? std::move(*made) : std::vector<MediaItem>();
 }
 
 std::optional<std::vector<MediaItem>> MusicLibrary::items(const LibraryPlaylist& playlist) const {
