@@ -395,39 +395,6 @@ class FlightsBySerial {
   QHash<QString, size_t> indexes_;
 };
 
-// The results written while counts are under way, by flight. A count begun in a handler
-// during another's yield sees the flight (and the programs) as that handler left them, so
-// a count whose flight got a result meanwhile writes nothing: it would put its older
-// result over the newer one. Forgotten once no count is under way.
-class WrittenResults {
- public:
-  WrittenResults() { ++depth(); }
-  ~WrittenResults() {
-    if (--depth() == 0) results().clear();
-  }
-  WrittenResults(const WrittenResults&) = delete;
-  WrittenResults& operator=(const WrittenResults&) = delete;
-
-  // The flight's last result so far, to compare with the one when its count ends. The
-  // flight is held meanwhile, so its address names no other flight.
-  static quint64 lastOf(const TrafficFlight& flight) { return results().value(&flight); }
-  static void wrote(const TrafficFlight& flight) { results().insert(&flight, ++lastResult()); }
-
- private:
-  static int& depth() {
-    static int nested = 0;
-    return nested;
-  }
-  static QHash<const TrafficFlight*, quint64>& results() {
-    static QHash<const TrafficFlight*, quint64> written;
-    return written;
-  }
-  static quint64& lastResult() {
-    static quint64 last = 0;
-    return last;
-  }
-};
-
 // The page's progress line for a count of many flights, shown once the count has taken
 // half a second (at once while tests turn the loop often) and hidden when it ends.
 class RunsProgress {
@@ -469,7 +436,6 @@ void evaluateFlights(const QStringList& serials, double now) {
   Yielder yielder(cache);
   RunsProgress progress(static_cast<int>(serials.size()));
   FlightsBySerial stored;
-  const WrittenResults written;
   int done = 0;
   for (const QString& serial : serials) {
     // A step between flights too: flights without times or audio never reach the scan's.
@@ -482,7 +448,9 @@ void evaluateFlights(const QStringList& serials, double now) {
     if (!flight) continue;
     RefreshAllFlightsSkipCounter = 1;
     if (auto* list = CurrentFlightsListView()) list->MarkEvaluating(serial);
-    const quint64 resultBefore = WrittenResults::lastOf(*flight);
+    // A count begun in a handler during this one's yield sees the flight as that handler
+    // left it; once it wrote its result, this count's older one is not put over it.
+    const quint64 resultBefore = flight->RunsWritten;
     Runs runs;
     if (flight->Start && flight->Stop && !flight->AudioFile.isEmpty()) {
       const WeeklyPattern pattern = patternOf(*flight, cache);
@@ -493,12 +461,12 @@ void evaluateFlights(const QStringList& serials, double now) {
         return;
       }
     }
-    if (stored.find(serial) != flight || WrittenResults::lastOf(*flight) != resultBefore) continue;
+    if (stored.find(serial) != flight || flight->RunsWritten != resultBefore) continue;
     // Built apart and set whole, so an evaluation nested in a yield never leaves entries
     // twice, and a report during a yield shows the last finished list.
     flight->FutureFlightTimes = std::move(runs.entries);
     flight->CountedRuns = TrafficFlight::RunCounts{runs.past, runs.future};
-    WrittenResults::wrote(*flight);
+    ++flight->RunsWritten;
     if (auto* list = CurrentFlightsListView())
       list->SetRunsCell(serial, RunsCellText(runs.past, flight->Completed, runs.future));
   }

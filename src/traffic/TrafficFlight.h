@@ -32,6 +32,9 @@ class TrafficFlight {
     qint64 future = 0;
   };
   std::optional<RunCounts> CountedRuns;
+  // How many evaluations wrote their result into this flight; not stored. A count sees
+  // whether another wrote one while it yielded.
+  quint64 RunsWritten = 0;
   qint64 folderRotation = 0;      // next spot of a folder
   qint64 MultiplePerSegment = 0;  // not 0: may be placed more than once in one build
 

@@ -50,8 +50,8 @@ double lap(QElapsedTimer& clock) {
 // A number as the sort takes it: NaN counts as 0.
 double sortNumber(double value) { return std::isnan(value) ? 0.0 : value; }
 
-// The UTF-8 text `format` makes of a number, made once for each number: ramps and lengths
-// repeat down the column.
+// The UTF-8 text `format` makes of a number, made once for each number: ramps repeat down
+// the column (most are 0).
 class NumberTexts {
  public:
   explicit NumberTexts(QString (*format)(double)) : format_(format) {}
@@ -251,7 +251,6 @@ bool Plibsearch::readIfChanged() {
   SQLite::Statement& query = *table.query;
   query.reset();
   NumberTexts rampCells(&Voicework::secsToMinsTT);
-  NumberTexts lengthCells(&Voicework::secsToMins);
   NumberTexts rampTags(&store::numberText);
   std::vector<QByteArray> labels;
   for (const QString& name : labelNames_) labels.push_back(name.toUtf8());
@@ -268,12 +267,13 @@ bool Plibsearch::readIfChanged() {
     const int label = query.getColumn(8).getInt();
     const QByteArrayView labelName =
         label >= 0 && size_t(label) < labels.size() ? QByteArrayView(labels[size_t(label)]) : "";
+    // Lengths are to the millisecond, nearly one for each track: each is made anew.
+    const QByteArray lengthCell = Voicework::secsToMins(length).toUtf8();
     begins.push_back(made->texts.size());
-    rows->emplace_back(
-        Voicework::ListRow::Utf8Texts{rampCells.of(ramp), lengthCells.of(length), text(2), text(1),
-                                      text(3), text(5), text(4), labelName, text(0),
-                                      rampTags.of(ramp), text(9)},
-        colours_.value(label, 0xFFFFFFFF), length, made->texts);
+    rows->emplace_back(Voicework::ListRow::Utf8Texts{rampCells.of(ramp), lengthCell, text(2),
+                                                     text(1), text(3), text(5), text(4), labelName,
+                                                     text(0), rampTags.of(ramp), text(9)},
+                       colours_.value(label, 0xFFFFFFFF), length, made->texts);
     table.numbers.push_back({sortNumber(ramp), sortNumber(length), double(label)});
   }
   query.reset();

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -231,9 +231,6 @@ class FullTokens {
   bool isNamed(Element name) const { return xml_.name() == nameOf(name); }
   void appendElementText(QByteArray& out) { out.append(xml_.readElementText().toUtf8()); }
   void skipCurrentElement() { xml_.skipCurrentElement(); }
-  // Keys and values are read the general way only.
-  bool readPlainKey(std::string&) { return false; }
-  bool readPlainScalar(QByteArray*) { return false; }
   bool hasError() const { return xml_.hasError(); }
   void raiseError(const QString& text) { xml_.raiseError(text); }
   QString errorString() const { return xml_.errorString(); }
@@ -272,19 +269,11 @@ class PlainTokens {
   // Appends the text in UTF-8 to `out`.
   void appendElementText(QByteArray& out);
   void skipCurrentElement();
-  // A dictionary's next key in the form libraries write it, blanks and "<key>…</key>",
-  // read by comparing bytes: its text goes into `out`. False, with nothing read, for any
-  // other form, which the caller then reads the general way.
-  bool readPlainKey(std::string& out);
-  // The value after a key in the form libraries write it: blanks and "<T>…</T>" for a
-  // scalar element T, or "<true/>" or "<false/>". Its text ("true" or "false" for a flag)
-  // is appended to `out`, or only checked when `out` is null. False, with nothing read,
-  // for any other form.
-  bool readPlainScalar(QByteArray* out);
   // Passes over the rest of the dictionary the reader stands in when it holds only keys
-  // and scalar values in that form, each of `keys` at most once, taking the value of each
-  // of `keys` into the matching `values` as the key-by-key reading takes it, and checking
-  // every other value as that reading does; `met`, when given, tells which of `keys` it
+  // and scalar values in the form libraries write them ("<key>…</key>", then "<T>…</T>"
+  // for a scalar element T, or "<true/>" or "<false/>"), each of `keys` at most once, taking the
+  // value of each of `keys` into the matching `values` as the key-by-key reading takes it, and
+  // checking every other value as that reading does; `met`, when given, tells which of `keys` it
   // held. False, with nothing read, for any other form and any fault: the caller then
   // reads the dictionary key by key, which tells the fault as before.
   bool skimDictionary(std::span<const std::string_view> keys, std::span<QByteArray* const> values,
@@ -302,12 +291,6 @@ class PlainTokens {
 
  private:
   static constexpr qint64 kPiece = 1 << 20;
-  // How far a key or a value in the plain form is looked for; a longer one is read the
-  // general way.
-  static constexpr qsizetype kPlainWindow = 4096;
-
-  // The bytes from pos_ on, at least kPlainWindow of them unless the text ends before.
-  std::string_view window();
   // Reads the next piece after what is kept; false at the end of the file.
   bool more();
   // The distance from pos_ to the next `c`, reading more as needed; -1 when there is none.
@@ -550,13 +533,6 @@ void PlainTokens::skipCurrentElement() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether `text` holds `literal` at `at`; written out so that the comparison of a literal's
-// few bytes needs no call.
-inline bool hasAt(std::string_view text, size_t at, std::string_view literal) {
-  return at <= text.size() && text.size() - at >= literal.size() &&
-         std::memcmp(text.data() + at, literal.data(), literal.size()) == 0;
-}
-
 // The name of an element whose value is text.
 bool isScalarName(std::string_view name) {
   switch (name.size()) {
@@ -565,71 +541,6 @@ bool isScalarName(std::string_view name) {
     case 7: return name == "integer";
     default: return false;
   }
-}
-
-size_t skipBlanksIn(std::string_view text, size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
-  return at;
-}
-
-std::string_view PlainTokens::window() {
-  need(kPlainWindow);
-  return std::string_view(buffer_.constData() + pos_, size_t(buffer_.size() - pos_));
-}
-
-// Reads what the general way reads from the same bytes: readNextStartElement, then
-// appendElementText.
-bool PlainTokens::readPlainKey(std::string& out) {
-  if (failed_ || pendingEnd_ || !started_) return false;
-  const std::string_view rest = window();
-  const size_t tag = skipBlanksIn(rest, 0);
-  if (!hasAt(rest, tag, "<key>")) return false;
-  const size_t text = tag + 5;
-  const size_t close = rest.find('<', text);
-  if (close == rest.npos || !hasAt(rest, close, "</key>")) return false;
-  const std::string_view key = rest.substr(text, close - text);
-  if (isPlainText(QByteArrayView(key.data(), qsizetype(key.size())))) {
-    out.assign(key);
-  } else {
-    QByteArray decoded;
-    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), decoded)) return fail();
-    out.assign(decoded.constData(), size_t(decoded.size()));
-  }
-  pos_ += qsizetype(close + 6);
-  return true;
-}
-
-// Reads what the general way reads from the same bytes: readNextStartElement, then
-// appendElementText or skipCurrentElement.
-bool PlainTokens::readPlainScalar(QByteArray* out) {
-  if (failed_ || pendingEnd_ || !started_) return false;
-  const std::string_view rest = window();
-  const size_t tag = skipBlanksIn(rest, 0);
-  for (const std::string_view flag : {"<true/>", "<false/>"}) {
-    if (!hasAt(rest, tag, flag)) continue;
-    if (out) out->append(flag.data() + 1, qsizetype(flag.size() - 3));
-    pos_ += qsizetype(tag + flag.size());
-    return true;
-  }
-  if (!hasAt(rest, tag, "<")) return false;
-  const size_t nameEnd = rest.find('>', tag);
-  if (nameEnd == rest.npos) return false;
-  const std::string_view name = rest.substr(tag + 1, nameEnd - tag - 1);
-  if (!isScalarName(name)) return false;
-  const size_t text = nameEnd + 1;
-  const size_t close = rest.find('<', text);
-  if (close == rest.npos) return false;
-  const size_t end = close + name.size() + 3;  // past "</name>"
-  if (!hasAt(rest, close, "</") || !hasAt(rest, close + 2, name) || !hasAt(rest, end - 1, ">"))
-    return false;
-  const std::string_view value = rest.substr(text, close - text);
-  if (out || value.find('&') != value.npos || value.find('>') != value.npos) {
-    checked_.resize(0);
-    if (!appendText(pos_ + qsizetype(text), pos_ + qsizetype(close), out ? *out : checked_))
-      return fail();
-  }
-  pos_ += qsizetype(end);
-  return true;
 }
 
 bool PlainTokens::skimDictionary(std::span<const std::string_view> keys,
@@ -713,8 +624,7 @@ bool PlainTokens::skimDictionary(std::span<const std::string_view> keys,
         open_.pop_back();
         std::copy_n(seen.begin(), met.size(), met.begin());
         return true;
-      case Skim::Odd:
-        return false;
+      case Skim::Odd: return false;
       case Skim::Short:
         if (!more()) return false;
     }
@@ -873,8 +783,6 @@ class LibraryXmlReader {
 
   // Moves to the next <key> of the current dictionary; false at its end.
   bool nextKey() {
-    // The key's text goes into the same string each time: no allocation per key.
-    if (xml_.readPlainKey(key_)) return true;
     if (!xml_.readNextStartElement()) return false;
     if (!xml_.isNamed(Element::Key)) {
       xml_.raiseError(QStringLiteral("a dictionary value without its key"));
@@ -890,7 +798,6 @@ class LibraryXmlReader {
   // when the dictionary ends instead.
   bool readValue(QByteArray* out) {
     if (out) out->resize(0);
-    if (xml_.readPlainScalar(out)) return true;
     if (!xml_.readNextStartElement()) return false;
     if (out)
       scalar(*out);
@@ -1058,8 +965,8 @@ class LibraryXmlReader {
       if constexpr (std::is_same_v<Tokens, PlainTokens>) {
         static constexpr std::string_view kItemKey = "Track ID";
         bool met = false;
-        skimmed = xml_.skimDictionary(std::span(&kItemKey, 1), std::array{&value_},
-                                      std::span(&met, 1));
+        skimmed =
+            xml_.skimDictionary(std::span(&kItemKey, 1), std::array{&value_}, std::span(&met, 1));
         if (met) {
           itemIds_.append(value_);
           itemEnds_.push_back(quint32(itemIds_.size()));

@@ -10,6 +10,7 @@
 
 #include "clock/ClockTimers.h"
 #include "clock/Housekeeping.h"
+#include "traffic/FlightColumns.h"
 #include "traffic/TrafficModule.h"
 #include "traffic/ui/TrafficWindow.h"
 #include "ui/controls/Controls.h"
@@ -19,7 +20,7 @@
 // that refreshes the week and the turns a running count gives the event loop.
 class TrafficRunsWindowTest : public TrafficWindowTest {
  public:
-  static constexpr int kRunsColumn = 3;
+  static constexpr int kRunsColumn = TrafficModule::FlightColumn::Runs;
   static inline const QChar kEllipsis{0x2026};
 
   static ui::Listbox* list() { return traffic().FlightsListBox; }
