@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringBuilder>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/timing/AudioDuration.h"
@@ -31,7 +32,7 @@ bool hasAudioExtension(const QString& name) {
          name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
 }
 
-constexpr QLatin1StringView kDownloadEnding(".download");
+constexpr QLatin1StringView kDownloadEnding(".download"), kFailedEnding(".failed");
 
 // ".mp3" when the last "/"-field of the enclosure holds ".mp3" (case counting), else ".m4a".
 QString episodeExtension(const QString& enclosure) {
@@ -148,6 +149,9 @@ qsizetype ReadStoredState(PodcastChannelClass& channel, EpisodesFolderListing& l
   while (entries.hasNext()) {
     const QString name = entries.nextFileInfo().fileName();
     listing.names.insert(name);
+    if (name.endsWith(kDownloadEnding))
+      listing.downloading.insert(name.chopped(kDownloadEnding.size()));
+    if (name.endsWith(kFailedEnding)) listing.failed.insert(name.chopped(kFailedEnding.size()));
     if (hasAudioExtension(name)) {
       channel.epFileNames.push_back(name);
       listing.audio.insert(name);
@@ -193,11 +197,13 @@ class DurationYield {
 bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& listing,
                      qsizetype references) {
   // The stored state of a key is its first entry in the list.
+  const qsizetype stateEntries = std::min(references, qsizetype(channel.EpisodeReferences.size()));
   QHash<QString, PodcastEpisode> stored;
-  for (qsizetype k = 0; k < references && k < qsizetype(channel.EpisodeReferences.size()); ++k) {
+  stored.reserve(stateEntries);
+  for (qsizetype k = 0; k < stateEntries; ++k) {
     const PodcastEpisode& entry = channel.EpisodeReferences[size_t(k)];
-    const QString& key = FoldedKey(*entry);
-    if (!stored.contains(key)) stored.insert(key, entry);
+    PodcastEpisode& first = stored[FoldedKey(*entry)];
+    if (!first) first = entry;
   }
   // How many episodes map to each plain title name: a plain-named file (written before
   // names carried the key) still belongs to an episode that alone maps to it. Only a
@@ -207,11 +213,7 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
     for (const PodcastEpisode& episode : channel.Episodes)
       if (const QString& plain = FileNamesOf(*episode).plainName; listing.audio.contains(plain))
         plainCount[plain] += 1;
-  // Whether the folder holds `name` followed by `ending`.
-  const auto listed = [&listing](const QString& name, QLatin1StringView ending) {
-    return !listing.names.isEmpty() && listing.names.contains(name + ending);
-  };
-  const QLatin1StringView download = kDownloadEnding, failed(".failed");
+  const QLatin1StringView download = kDownloadEnding;
 
   DurationYield yield(channel);
   const size_t count = channel.Episodes.size();
@@ -226,8 +228,8 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
     const PodcastEpisodeClass::ParseCache& names = FileNamesOf(*episode);
     const QString& plain = names.plainName;
     const QString& keyed = names.keyedName;
-    const bool keyedOnDisk =
-        listing.names.contains(keyed) || listed(keyed, download) || listed(keyed, failed);
+    const bool keyedOnDisk = listing.names.contains(keyed) || listing.downloading.contains(keyed) ||
+                             listing.failed.contains(keyed);
     const QString& name =
         !keyedOnDisk && plainCount.value(plain) == 1 && listing.audio.contains(plain) ? plain
                                                                                       : keyed;
@@ -241,7 +243,7 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
       episode->downloadedFilePath = channel.episodesFolder % u'/' % name;
       episode->enclosureFiledPath = episode->downloadedFilePath % download;
     }
-    if (listed(name, download)) {
+    if (listing.downloading.contains(name)) {
       episode->downloaded = -1;
     } else if (listing.audio.contains(name)) {
       const QFileInfo file(episode->downloadedFilePath);
@@ -252,7 +254,7 @@ bool ApplyLocalState(PodcastChannelClass& channel, const EpisodesFolderListing& 
             std::trunc(Module1::GetDurationFromFile(episode->downloadedFilePath));
         episode->duration = PodcastModule::SecsToMinsInt(qint64(seconds));
       }
-    } else if (listed(name, failed)) {
+    } else if (listing.failed.contains(name)) {
       // The last transfer failed and left its reason; the tick retries after a back-off.
       episode->downloaded = 1;
     } else {

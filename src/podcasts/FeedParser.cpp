@@ -551,8 +551,6 @@ void parse(PodcastChannelClass& channel) {
   namespace steps = podcasts::parse;
   ++channel.ParsesBegun;
   steps::NewEpisodeTest test;
-  for (const PodcastEpisode& episode : channel.Episodes)
-    test.previousKeys.insert(steps::FoldedKey(*episode));
   const size_t held = channel.Episodes.size();
   channel.EpisodeIdxsNeedingDownload.clear();
   // The episodes a changed feed replaces are let go once the parse is over: freeing them
@@ -580,6 +578,10 @@ void parse(PodcastChannelClass& channel) {
       } else {
         released = std::move(channel.Episodes);
         channel.Episodes.clear();
+        // The keys held before, for finding the new episodes; an unchanged feed needs none.
+        test.previousKeys.reserve(qsizetype(released.size()));
+        for (const PodcastEpisode& episode : released)
+          test.previousKeys.insert(steps::FoldedKey(*episode));
         channel.MarkChanged();
         applyHeader(channel, prepared->header);
       }

@@ -19,6 +19,9 @@ namespace podcasts::parse {
 struct EpisodesFolderListing {
   QSet<QString> names;  // every entry
   QSet<QString> audio;  // the ".m4a" and ".mp3" names, letter case of the extension ignored
+  // The names before ".download" of the entries that end so (transfers under way), and
+  // before ".failed" (transfers that failed).
+  QSet<QString> downloading, failed;
 };
 
 // What the parse knew before it made the episodes, for finding the new ones.

@@ -133,7 +133,14 @@ QByteArray listText(const std::vector<ListEntry>& entries) {
 // replacements: valid UTF-16, no byte order mark where a field begins, a plain count.
 bool readsBackPlainly(const ListEntry& entry) {
   const auto plain = [](const QString& text) {
-    return QStringView(text).isValidUtf16() && !text.startsWith(QChar(0xFEFF));
+    // Only surrogates can make UTF-16 invalid, and most texts hold none: one quick pass
+    // over the units finds that, and only a text with one is checked pair by pair.
+    // (A plain loop over the units, which the compiler makes into vector instructions.)
+    const ushort* units = text.utf16();
+    unsigned surrogates = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+      surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
+    return (!surrogates || QStringView(text).isValidUtf16()) && !text.startsWith(QChar(0xFEFF));
   };
   return entry.playCount >= 0 && plain(entry.guid) && plain(entry.lastPlayed) &&
          plain(entry.title) && plain(entry.pubDate) && plain(entry.duration) &&
@@ -368,11 +375,12 @@ QString channelFolderFor(PodcastChannelClass& channel, const QString& podcasts) 
 std::vector<PodcastEpisode> entriesAwaitingTheSweep(const PodcastChannelClass& channel,
                                                     const QString& episodes) {
   QSet<QString> inFeed;
+  inFeed.reserve(qsizetype(channel.Episodes.size()));
   for (const PodcastEpisode& episode : channel.Episodes)
-    if (episode) inFeed.insert(episode->guid.toCaseFolded());
+    if (episode) inFeed.insert(podcasts::parse::FoldedKey(*episode));
   std::vector<PodcastEpisode> waiting;
   for (const PodcastEpisode& entry : channel.EpisodeReferences) {
-    if (!entry || inFeed.contains(entry->guid.toCaseFolded())) continue;
+    if (!entry || inFeed.contains(podcasts::parse::FoldedKey(*entry))) continue;
     const bool fileThere = std::any_of(channel.epFileNames.begin(), channel.epFileNames.end(),
                                        [&](const QString& name) {
                                          return PodcastModule::IsEpisodeFileOf(*entry, name) &&
