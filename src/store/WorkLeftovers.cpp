@@ -1,5 +1,6 @@
 #include "store/WorkLeftovers.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/DoEvents.h"
 #include "platform/Processes.h"
@@ -63,13 +67,22 @@ bool RemoveFlatEntry(const QString& path) {
 int RemoveWorkLeftovers(const QString& folder, const QRegularExpression& pattern, WorkEntry kind,
                         const QString& what) {
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  const QStringList names = QDir(folder).entryList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  // The names that match, gathered before anything is removed. A walk of the folder, not
+  // a list of every entry's details: a voice folder holds thousands of files, and this
+  // runs before each Add.
+  std::vector<std::pair<QString, QRegularExpressionMatch>> matching;
+  if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      const QString name = QFile::decodeName(entry->d_name);
+      QRegularExpressionMatch match = pattern.match(name);
+      if (match.hasMatch()) matching.emplace_back(name, std::move(match));
+    }
+    ::closedir(dir);
+  }
   int removed = 0;
   int failed = 0;
-  for (const QString& name : names) {
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch()) continue;
+  for (const auto& [name, match] : matching) {
     const QString path = folder + u'/' + name;
     struct stat info {};
     // The entry itself is judged: a link of a matching name is never one of ours.
