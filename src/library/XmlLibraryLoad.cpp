@@ -537,10 +537,17 @@ class XmlRoad {
 
   // Holds the file from its playlists key on in memory.
   void readPlaylists() {
-    // The playlist list refresh that this load started reads the same section.
-    const std::shared_ptr<const Library::PlaylistsSection> section =
-        Library::SharedPlaylistsSection(file_.handle(), window_.limit());
-    if (!section) throw std::runtime_error(std::strerror(errno));
+    // The playlist list refresh that this load started reads the same section. Its read
+    // (tens of MB in a large library), or the wait for the refresh's, lets events run.
+    std::shared_ptr<const Library::PlaylistsSection> section;
+    int error = 0;
+    const int fd = file_.handle();
+    const qsizetype limit = window_.limit();
+    Library::RunWithEvents([&] {
+      section = Library::SharedPlaylistsSection(fd, limit);
+      if (!section) error = errno;
+    });
+    if (!section) throw std::runtime_error(std::strerror(error));
     playlistsMark_ = section->keyAt;
     playlistsFrom_ = section->from;
     playlistsBytes_ = section->bytes;
