@@ -231,29 +231,11 @@ void LoadFrame::finishRows() {
   // Track selection reads rows by id, and its end-time windows by duration; both indexes
   // are quicker to build after the rows. On a large library they take a tenth of a second
   // or more, so they are built on the thread pool while the window's events go on.
-  RunWithEvents([&database] {
+  platform::RunWithEvents([&database] {
     database.exec("create index if not exists library_id on library(id)");
     database.exec("create index if not exists library_duration on library(duration)");
   });
   times.index = MillisecondsSince(start);
-}
-
-void RunWithEvents(const std::function<void()>& step) {
-  std::exception_ptr failure;
-  platform::FanOut(
-      1, 1,
-      [&](size_t, size_t) {
-        try {
-          step();
-        } catch (const std::exception&) {
-          failure = std::current_exception();
-        }
-      },
-      [] {
-        platform::DoEvents();
-        return true;
-      });
-  if (failure) std::rethrow_exception(failure);
 }
 
 bool LoadFrame::countPlaylists(const QString& hint) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <deque>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,10 +142,6 @@ inline const QString kSilenceId = QStringLiteral("9999999");
 // A count with the pattern "###,###,###" (digits grouped by the system's separator),
 // except that 0 gives "0".
 QString formatCount(qint64 count);
-
-// Runs `step` on the thread pool while the window's events go on, for a step of the load
-// that can take a tenth of a second or more; rethrows what it threw.
-void RunWithEvents(const std::function<void()>& step);
 
 // Forgets the scan of the library file that the XML road keeps between loads, and the
 // library that the framework road keeps.

@@ -25,6 +25,7 @@
 #include "library/WantedIds.h"
 #include "platform/Calendar.h"
 #include "platform/DoEvents.h"
+#include "platform/FanOut.h"
 #include "store/FormatSegment.h"
 #include "store/LogHook.h"
 #include "store/Module1.h"
@@ -543,7 +544,7 @@ class XmlRoad {
     int error = 0;
     const int fd = file_.handle();
     const qsizetype limit = window_.limit();
-    Library::RunWithEvents([&] {
+    platform::RunWithEvents([&] {
       section = Library::SharedPlaylistsSection(fd, limit);
       if (!section) error = errno;
     });

@@ -13,4 +13,10 @@ namespace platform {
 bool FanOut(size_t n, size_t batch, const std::function<void(size_t, size_t)>& work,
             const std::function<bool()>& waiting = {});
 
+// Runs `step` on the global thread pool while the calling thread calls `turn` every few
+// milliseconds (without one, it lets its events run) until the step ends: for one long
+// step, such as a large read or a commit, that the window's events must not wait for.
+// Rethrows what the step threw.
+void RunWithEvents(const std::function<void()>& step, const std::function<void()>& turn = {});
+
 }  // namespace platform

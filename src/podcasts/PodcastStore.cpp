@@ -136,11 +136,14 @@ bool readsBackPlainly(const ListEntry& entry) {
     // Only surrogates can make UTF-16 invalid, and most texts hold none: one quick pass
     // over the units finds that, and only a text with one is checked pair by pair.
     // (A plain loop over the units, which the compiler makes into vector instructions.)
-    const ushort* units = text.utf16();
+    // The texts are read through a view: the save worker reads the same entries, and
+    // QString::utf16() would write to a text whose bytes it does not own.
+    const QStringView view(text);
+    const char16_t* units = view.utf16();
     unsigned surrogates = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < view.size(); ++i)
       surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
-    return (!surrogates || QStringView(text).isValidUtf16()) && !text.startsWith(QChar(0xFEFF));
+    return (!surrogates || view.isValidUtf16()) && !text.startsWith(QChar(0xFEFF));
   };
   return entry.playCount >= 0 && plain(entry.guid) && plain(entry.lastPlayed) &&
          plain(entry.title) && plain(entry.pubDate) && plain(entry.duration) &&

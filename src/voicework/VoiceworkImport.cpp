@@ -274,21 +274,8 @@ bool writeRows(size_t count, const std::function<std::optional<ImportRow>(size_t
   // The commit writes the whole file: on a worker thread, while this one serves its
   // event turns (a newer choice is taken after it, as after any commit). Set's statements
   // on the same connection meanwhile wait for it.
-  std::exception_ptr commitFailure;
-  platform::FanOut(
-      1, 1,
-      [&database, &commitFailure](size_t, size_t) {
-        try {
-          database.exec("COMMIT TRANSACTION");
-        } catch (const std::exception&) {
-          commitFailure = std::current_exception();
-        }
-      },
-      [&turns] {
-        turns.go();
-        return true;
-      });
-  if (commitFailure) std::rethrow_exception(commitFailure);
+  platform::RunWithEvents([&database] { database.exec("COMMIT TRANSACTION"); },
+                          [&turns] { turns.go(); });
   rollback.dismiss();
   walAgain();
   inserting.reset();

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+
+#include "platform/DoEvents.h"
 
 namespace platform {
 
@@ -73,6 +76,27 @@ bool FanOut(size_t n, size_t batch, const std::function<void(size_t, size_t)>& w
     }
   }
   return going;
+}
+
+void RunWithEvents(const std::function<void()>& step, const std::function<void()>& turn) {
+  std::exception_ptr failure;
+  FanOut(
+      1, 1,
+      [&](size_t, size_t) {
+        try {
+          step();
+        } catch (const std::exception&) {
+          failure = std::current_exception();
+        }
+      },
+      [&turn] {
+        if (turn)
+          turn();
+        else
+          DoEvents();
+        return true;
+      });
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace platform
